@@ -1,5 +1,6 @@
 #include "setup/tills/fTills.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -86,6 +87,27 @@ void forEachTill(ListStruct& tills, F&& f) {
         f(p);
         return false;
     });
+}
+
+// A location as the till list offers it: "name {number}". Spelt into one
+// text of its length: the list is built from every location at the first
+// paint of the till list.
+QString areaChoiceText(const AreaStruct& area) {
+    const QString name = area.name();
+    char16_t digits[8];
+    int count = 0;
+    for (unsigned n = area.number();; n /= 10) {
+        digits[count++] = char16_t(u'0' + n % 10);
+        if (n < 10) break;
+    }
+    QString text(name.size() + count + 3, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(text.data());
+    to = std::copy_n(reinterpret_cast<const char16_t*>(name.constData()), name.size(), to);
+    *to++ = u' ';
+    *to++ = u'{';
+    while (count) *to++ = digits[--count];
+    *to = u'}';
+    return text;
 }
 
 template <class F>
@@ -391,10 +413,8 @@ void TfrmTills::wireTillList() {
             [this](components::TWideComboBox& combo, uint32_t, void*, int) {
                 if (stores_)
                     forEachArea(stores_->store(tillstore::StoreKind::Area), [&](uint8_t* p) {
-                        components::AddComboItem(combo,
-                                                 viewArea(p).name() + QStringLiteral(" {") +
-                                                     QString::number(viewArea(p).number()) + QLatin1Char('}'),
-                                                 viewArea(p).number(), 0, 0);
+                        const AreaStruct area = viewArea(p);
+                        components::AddComboItem(combo, areaChoiceText(area), area.number(), 0, 0);
                     });
                 components::AddComboItem(combo, TranslateText(" <None>"), 0, 0, 0);
             },

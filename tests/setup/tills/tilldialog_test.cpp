@@ -168,6 +168,36 @@ TEST(TillDialog, LocationChangeOnOKSetsTheFullResetOfThatTillAndRewritesTheTillT
     EXPECT_EQ(site.files().value(areaFile), areaBytes);
 }
 
+TEST(TillDialog, LocationColumnOffersEveryLocationByNameAndNumber) {
+    TillSite site;
+    ListStruct& areas = site.stores().store(tillstore::StoreKind::Area);
+    const auto name = [&](uint16_t n, const QString& text) {
+        tillstore::Record<tillstore::AreaStruct> a;
+        a.setNumber(n);
+        a.setName(text);
+        areas.PutRecord(n, a.data(), 0, tillstore::AreaStruct::Size);
+    };
+    // A name in the code page's own letters, none, one as long as the
+    // field holds, and numbers of one to three digits.
+    name(1, QStringLiteral("Caf\u00e9 \u20acBar"));
+    name(2, QString());
+    name(999, QStringLiteral("ABCDEFGHIJKLMNOP"));
+    name(50, QStringLiteral("Far"));
+    tillView(site.till(3)).setAreaNumber(999);
+    Dialog d(site);
+    d.dlg.show();
+    QApplication::processEvents();
+    components::TOvcCustomTable1* g = d.dlg.ggTillList;
+    const auto shown = [&](uint16_t till) { return g->model()->index(rowOfKey(g, till) - 1, 4).data().toString(); };
+    EXPECT_EQ(shown(1), QStringLiteral("Caf\u00e9 \u20acBar {1}"));
+    EXPECT_EQ(shown(3), QStringLiteral("ABCDEFGHIJKLMNOP {999}"));
+    QStringList offered;
+    for (const auto& item : g->ColumnList[4]->Combo.items()) offered << item.text;
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Caf\u00e9 \u20acBar {1}"), QStringLiteral(" {2}"),
+                                    QStringLiteral("Far {50}"), QStringLiteral("ABCDEFGHIJKLMNOP {999}"),
+                                    QStringLiteral(" <None>")}));
+}
+
 TEST(TillDialog, CancelLeavesEveryFileAndTableAsItWas) {
     TillSite site;
     const auto files = site.files();
