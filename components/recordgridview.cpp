@@ -13,11 +13,54 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QTimeEdit>
+#include <unordered_map>
 #include "components/recordgrid.h"
 #include "platform/cp1252.h"
 #include "platform/datetime.h"
 
 namespace components {
+
+// The texts of a view's plain cells, laid out as they are painted, for the
+// view's life: a grid shows the same texts in many of its cells (a flag
+// letter, " <None>", "Off", "0.00" in row after row), and shaping a text
+// costs more than drawing its glyphs. An entry is the text's layout in the
+// cell's font, room width, alignment, wrap and elision, so drawing it again
+// draws the same glyphs at the same places. Only the view's last font is
+// kept. Main thread only.
+class GridTextLayouts {
+public:
+    struct Entry {
+        std::unique_ptr<QTextLayout> shown;   // the text or its cut; none: the style paints it
+        QSize box;                            // the whole text's size, which places it
+    };
+    template <typename Make>
+    const Entry& find(const QString& text, const QFont& font, int width, int options, Make make) {
+        if (!(font == font_)) {
+            entries_.clear();
+            font_ = font;
+        }
+        Key key{text, width, options};
+        if (const auto it = entries_.find(key); it != entries_.end()) return it->second;
+        if (entries_.size() >= Limit) entries_.clear();
+        return entries_.emplace(std::move(key), make()).first->second;
+    }
+
+private:
+    static constexpr size_t Limit = 512;
+    struct Key {
+        QString text;
+        int width;
+        int options;
+        bool operator==(const Key& o) const { return width == o.width && options == o.options && text == o.text; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.text, k.width, k.options); }
+    };
+    QFont font_;
+    std::unordered_map<Key, Entry, KeyHash> entries_;
+};
+
+GridView::~GridView() = default;
 
 const QString& GridFontKey(const QFont& font) {
     // Kept to the process's end, never freed: a font freed after the
@@ -53,7 +96,7 @@ QSize GridHeader::sectionSizeFromContents(int logicalIndex) const {
     return size;
 }
 
-GridView::GridView(QWidget* parent) : QTableView(parent) {
+GridView::GridView(QWidget* parent) : QTableView(parent), textLayouts_(std::make_unique<GridTextLayouts>()) {
     // As the view's own header is made.
     auto* header = new GridHeader(Qt::Horizontal, this);
     header->setSectionsClickable(true);
@@ -90,78 +133,90 @@ namespace {
 
 GridTextPaint textPaint = GridTextPaint::Quick;
 
+// How a plain text cell lays its text out, beyond the text, font and width.
+int layoutOptions(const QStyleOptionViewItem& opt) {
+    return int(opt.displayAlignment) | (opt.features & QStyleOptionViewItem::WrapText ? 1 << 16 : 0) |
+           (int(opt.textElideMode) << 17);
+}
+
+// A cell's text laid out in `width` as the common style's item view lays it
+// out: the text in the cell's font, aligned as the cell asks; a line wider
+// than the room cut by the font's elision and laid out again. The style
+// lays the text out three times (its size, its elision, the drawing); here
+// it is laid out once, and a second time, cut, when it is wider than the
+// room. Left to the style (no layout) when the text takes more than one
+// line, which the style wraps and elides line by line, or holds several
+// variants, which it elides whole.
+GridTextLayouts::Entry layOut(const QStyleOptionViewItem& opt, int width) {
+    GridTextLayouts::Entry none;
+    if (opt.text.contains(QLatin1Char('\n')) || opt.text.contains(QChar::LineSeparator)) return none;
+    QTextOption how;
+    how.setWrapMode(opt.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    how.setTextDirection(opt.direction);
+    how.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+    auto layout = std::make_unique<QTextLayout>(opt.text, opt.font);
+    layout->setTextOption(how);
+    // Without the cache the layout drops its glyphs at endLayout and shapes
+    // the text again to draw it.
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (!line.isValid()) {
+        layout->endLayout();
+        return none;
+    }
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, 0));
+    const bool moreLines = layout->createLine().isValid();
+    layout->endLayout();
+    if (moreLines) return none;
+    const QSize box = layout->boundingRect().size().toSize();
+    if (line.naturalTextWidth() <= width) return {std::move(layout), box};
+    if (opt.text.contains(QChar(0x9C))) return none;
+    const QString cut = QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, width);
+    auto elided = std::make_unique<QTextLayout>(cut, opt.font);
+    elided->setTextOption(how);
+    elided->setCacheEnabled(true);
+    elided->beginLayout();
+    qreal y = 0;
+    for (QTextLine l = elided->createLine(); l.isValid(); l = elided->createLine()) {
+        l.setLineWidth(width);
+        l.setPosition(QPointF(0, y));
+        y += l.height();
+    }
+    elided->endLayout();
+    return {std::move(elided), box};
+}
+
 // A cell of text alone (no picture, check or open editor), left to right,
 // on an opaque background already filled, painted as the common style's item
 // view paints it: the text laid out in the cell less the focus frame's
 // margin, aligned as the cell asks, in the text colour, clipped to the cell
-// (the style fills the background once more, in the same colour). The style
-// lays the text out three times (its size, its elision, the drawing); here
-// it is laid out once, and a second time, cut, when it is wider than the
-// room. The cell is left to the style (false) when the text takes more
-// than one line, which the style wraps and elides line by line.
+// (the style fills the background once more, in the same colour). False
+// when the cell is left to the style.
 bool paintPlainText(QPainter* painter, const QStyleOptionViewItem& opt, const QColor& back, const QColor& text,
-                    const QStyle* style) {
+                    const QStyle* style, GridTextLayouts& layouts) {
     constexpr auto extras = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator;
     if ((opt.features & extras) || !opt.icon.isNull() || (opt.state & QStyle::State_Editing) ||
         opt.direction != Qt::LeftToRight || !opt.showDecorationSelected ||
         opt.decorationPosition != QStyleOptionViewItem::Left || back.alpha() != 255)
         return false;
     if (opt.text.isEmpty()) return true;   // the background is all the style draws
-    if (opt.text.contains(QLatin1Char('\n')) || opt.text.contains(QChar::LineSeparator)) return false;
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
     const QRect room = opt.rect.adjusted(margin, 0, -margin, 0);
     if (room.width() <= 0 || room.height() <= 0) return false;
-    QTextOption how;
-    how.setWrapMode(opt.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap : QTextOption::ManualWrap);
-    how.setTextDirection(opt.direction);
-    how.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
-    QTextLayout layout(opt.text, opt.font);
-    layout.setTextOption(how);
-    // Without the cache the layout drops its glyphs at endLayout and shapes
-    // the text again to draw it.
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
-        return false;
-    }
-    line.setLineWidth(room.width());
-    line.setPosition(QPointF(0, 0));
-    const bool moreLines = layout.createLine().isValid();
-    layout.endLayout();
-    if (moreLines) return false;
+    const GridTextLayouts::Entry& laid =
+        layouts.find(opt.text, opt.font, room.width(), layoutOptions(opt), [&] { return layOut(opt, room.width()); });
+    if (!laid.shown) return false;
     // The style's start: the room's left, and the top of the whole text's
     // box aligned in the room.
-    const QRect box =
-        QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment, layout.boundingRect().size().toSize(), room);
-    const QPointF at(room.x(), box.top());
-    const auto drawn = [&](QTextLayout& shown) {
-        painter->save();
-        painter->setClipRect(opt.rect);
-        painter->setPen(text);
-        shown.draw(painter, at);
-        painter->restore();
-        return true;
-    };
-    if (line.naturalTextWidth() <= room.width()) return drawn(layout);
-    // A line wider than the room is drawn as the style draws it: the text
-    // cut to the room by the font's elision, laid out again in the room. A
-    // text of several variants is left to the style, which elides it whole.
-    if (opt.text.contains(QChar(0x9C))) return false;
-    const QString cut = QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, room.width());
-    QTextLayout elided(cut, opt.font);
-    elided.setTextOption(how);
-    elided.setCacheEnabled(true);
-    elided.beginLayout();
-    qreal y = 0;
-    for (QTextLine l = elided.createLine(); l.isValid(); l = elided.createLine()) {
-        l.setLineWidth(room.width());
-        l.setPosition(QPointF(0, y));
-        y += l.height();
-    }
-    elided.endLayout();
-    return drawn(elided);
+    const QRect box = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment, laid.box, room);
+    painter->save();
+    painter->setClipRect(opt.rect);
+    painter->setPen(text);
+    laid.shown->draw(painter, QPointF(room.x(), box.top()));
+    painter->restore();
+    return true;
 }
 
 } // namespace
@@ -192,7 +247,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const bool check = opt.features & QStyleOptionViewItem::HasCheckIndicator;
     opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-    if (textPaint != GridTextPaint::Quick || !paintPlainText(painter, opt, back, text, style)) {
+    if (textPaint != GridTextPaint::Quick || !paintPlainText(painter, opt, back, text, style, view_->textLayouts())) {
         opt.backgroundBrush = back;
         opt.palette.setColor(QPalette::Text, text);
         opt.palette.setColor(QPalette::HighlightedText, text);

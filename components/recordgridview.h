@@ -4,6 +4,7 @@
 // check boxes are the model's checkable cells and need no editor. Internal
 // to the grid (recordgrid.cpp); main thread only.
 
+#include <memory>
 #include <QFont>
 #include <QHeaderView>
 #include <QPointer>
@@ -34,17 +35,23 @@ protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
 };
 
+class GridTextLayouts;
+
 class GridView : public QTableView {
     Q_OBJECT
 public:
     explicit GridView(QWidget* parent);
+    ~GridView() override;
     // Ends the open cell editor, keeping (true) or dropping its value.
     void endEdit(bool keep);
     void editorOpened(QWidget* editor) { editor_ = editor; }
     QWidget* openEditor() const { return editor_; }
+    // The cell texts this view has laid out to paint (recordgridview.cpp).
+    GridTextLayouts& textLayouts() const { return *textLayouts_; }
 
 private:
     QPointer<QWidget> editor_;
+    std::unique_ptr<GridTextLayouts> textLayouts_;
 };
 
 // How a cell of one line of plain text that fits its width is painted:

@@ -133,7 +133,8 @@ TEST(RecordGridLook, PlainTextCellsPaintTheSamePixelsAsTheStyle) {
                             {20, "Cider", true},
                             {300, "", false},
                             {4000, "Ginger ale", true},
-                            {5000, "Lemonades", false}};
+                            {5000, "Lemonades", false},
+                            {6000, "Ale", true}};   // a text shown again, in another row's colours
     CountingStyle style;
     TOvcCustomTable1 grid;
     grid.setObjectName(QStringLiteral("ggLook"));
@@ -170,22 +171,31 @@ TEST(RecordGridLook, PlainTextCellsPaintTheSamePixelsAsTheStyle) {
         SetGridTextPaint(GridTextPaint::Quick);
         return img;
     };
-    // Cut texts as the view cuts them, in each of its elision modes.
-    for (Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideLeft, Qt::ElideMiddle, Qt::ElideNone}) {
-        grid.view()->setTextElideMode(mode);
-        const QImage quick = picture(GridTextPaint::Quick);
-        const int styled = style.itemCells;
-        const QImage full = picture(GridTextPaint::Style);
-        const int cells = style.itemCells;
-        ASSERT_EQ(quick.size(), full.size());
-        EXPECT_TRUE(quick == full) << "the quick cells differ from the style's, elision " << int(mode);
-        // Every cell went through the style in the second picture; in the
-        // first only those the style wraps (the narrow "Ginger ale", the
-        // long choice) did. The pictures hold the active cell, the rest of
-        // its row, the locked column, plain cells and cut ones.
-        EXPECT_EQ(cells, int(items.size()) * grid.ColCount());
-        EXPECT_GT(styled, 0);
-        EXPECT_LT(styled, cells / 4);
+    // Cut texts as the view cuts them, in each of its elision modes, in the
+    // view's font, a larger one and the first again (texts laid out in one
+    // font are not drawn in another).
+    const QFont first = grid.view()->font();
+    QFont larger = first;
+    larger.setPointSizeF(first.pointSizeF() * 1.5);
+    for (const QFont& font : {first, larger, first}) {
+        for (Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideLeft, Qt::ElideMiddle, Qt::ElideNone}) {
+            grid.view()->setFont(font);
+            grid.view()->setTextElideMode(mode);
+            const QImage quick = picture(GridTextPaint::Quick);
+            const int styled = style.itemCells;
+            const QImage full = picture(GridTextPaint::Style);
+            const int cells = style.itemCells;
+            ASSERT_EQ(quick.size(), full.size());
+            EXPECT_TRUE(quick == full) << "the quick cells differ from the style's, elision " << int(mode) << ", "
+                                       << font.pointSizeF() << " pt";
+            // Every cell went through the style in the second picture; in the
+            // first only those the style wraps (the narrow "Ginger ale", the
+            // long choice) did. The pictures hold the active cell, the rest of
+            // its row, the locked column, plain cells and cut ones.
+            EXPECT_EQ(cells, int(items.size()) * grid.ColCount());
+            EXPECT_GT(styled, 0);
+            EXPECT_LT(styled, cells / 4);
+        }
     }
     grid.view()->setStyle(nullptr);
 }
