@@ -767,7 +767,10 @@ void* TOvcCustomTable1::GetCurrentItem() const { return GetItemAt(activeRow_); }
 void TOvcCustomTable1::RefreshCell(uint32_t row, uint32_t column) {
     if (row >= RowList.size() || column >= ColumnList.size()) return;
     if (auto* gv = static_cast<GridView*>(view_); gv->openEditor()) gv->openEditor()->update();
-    GridRow& r = *RowList[row];
+    refreshReadCell(*RowList[row], column);
+}
+
+void TOvcCustomTable1::refreshReadCell(GridRow& r, uint32_t column) {
     TGridData& col = *ColumnList[column];
     // A cell not read yet is read from its record when it is needed.
     if (r.Cells.size() <= column || !r.Cells[column].present) return;
@@ -790,10 +793,17 @@ void TOvcCustomTable1::RefreshRow(uint32_t row) {
 }
 
 void TOvcCustomTable1::RefreshCol(uint32_t column) {
-    if (column >= ColumnList.size()) return;
+    if (column >= ColumnList.size() || RowList.empty()) return;
+    // The open editor is asked to repaint once for the whole column (Qt
+    // folds its repaints into one anyway), and a row whose cell has not
+    // been read yet is passed over without a call: it is read from its
+    // record when first needed. A column of twenty thousand rows read at
+    // open then costs a look at each row, not a refresh of each.
+    if (auto* gv = static_cast<GridView*>(view_); gv->openEditor()) gv->openEditor()->update();
     for (size_t r = 0; r < RowList.size(); ++r) {
         if (r == 0) ColumnList[column]->Loading = 0;
-        RefreshCell(uint32_t(r), column);
+        GridRow& row = *RowList[r];
+        if (row.Cells.size() > column && row.Cells[column].present) refreshReadCell(row, column);
         if (r == 0) ColumnList[column]->Loading = 2;
     }
 }

@@ -273,6 +273,8 @@ private:
     void filterChanged();
     uint8_t* fieldAddress(TGridData& col, GridRow& row);
     void readRowCell(GridRow& row, int c, bool create);
+    // RefreshCell's work on a row's cell already read (none on one not).
+    void refreshReadCell(GridRow& row, uint32_t column);
     // The row's cell of a column, read from its record the first time it is
     // asked for; `listReady` when the column's combo list is already the one
     // to read it against.

@@ -515,6 +515,47 @@ TEST(RecordGridRows, AddDeleteDefaultAndTheEmptyState) {
     EXPECT_EQ(g.GetCurrentItem(), nullptr);
 }
 
+// A column's refresh reads again the cells already read, a listed (combo)
+// cell against the column's whole list, and leaves the cells not read yet
+// to be read from their records when first asked for.
+TEST(RecordGridRows, AColumnRefreshReadsAgainTheCellsAlreadyRead) {
+    PluGrid p;
+    TOvcCustomTable1& g = p.make(false);
+    g.Loaded();
+    const auto shown = [&](int row, int col) { return g.model()->index(row, col).data(Qt::DisplayRole).toString(); };
+    const auto cellRead = [&](int row, int col) {
+        const GridRow& r = *g.RowList[size_t(row)];
+        return r.Cells.size() > size_t(col) && r.Cells[size_t(col)].present;
+    };
+    ASSERT_EQ(p.keysShown(), (QStringList{"10", "20", "30"}));
+    // Rows 10 and 30 are read; row 20 is not.
+    EXPECT_EQ(shown(0, 1), QStringLiteral("Ale"));
+    EXPECT_EQ(shown(2, 1), QStringLiteral("Cola"));
+    EXPECT_EQ(shown(0, 3), QStringLiteral("Food"));
+    ASSERT_FALSE(cellRead(1, 1));
+    // The records change behind the grid.
+    platform::ByteView(p.plus[1].bytes).setRawText(2, 10, "Porter");   // key 10
+    platform::ByteView(p.plus[2].bytes).setRawText(2, 10, "Perry");    // key 20
+    platform::ByteView(p.plus[0].bytes).setRawText(2, 10, "Tonic");    // key 30
+    platform::ByteView(p.plus[1].bytes).setI32(16, 1);                 // key 10: Drink
+    EXPECT_EQ(shown(0, 1), QStringLiteral("Ale")) << "the cells hold what they read";
+
+    g.Refresh_Col(1);
+    g.Refresh_Col(3);
+    EXPECT_EQ(shown(0, 1), QStringLiteral("Porter"));
+    EXPECT_EQ(shown(2, 1), QStringLiteral("Tonic"));
+    EXPECT_FALSE(cellRead(1, 1)) << "a cell never read is not read by the refresh";
+    EXPECT_EQ(shown(1, 1), QStringLiteral("Perry")) << "and reads its record when asked";
+    EXPECT_EQ(shown(0, 3), QStringLiteral("Drink")) << "the combo cell reads its new code against the list";
+    EXPECT_EQ(shown(1, 3), QStringLiteral("Drink"));
+    // A refresh of a column beyond the grid's, or of an empty grid, does nothing.
+    g.Refresh_Col(99);
+    EXPECT_EQ(shown(0, 1), QStringLiteral("Porter"));
+    while (!g.RowList.empty()) g.DeleteIndexFromList(0);
+    g.Refresh_Col(1);
+    EXPECT_TRUE(g.RowList.empty());
+}
+
 TEST(RecordGridRows, RightClickBelowTheRowsWithOnlyDeleteOpensNoMenu) {
     PluGrid p;
     TOvcCustomTable1& g = p.make();
