@@ -225,7 +225,11 @@ void TfrmTills::buildForm() {
     auto* split = new QSplitter(Qt::Vertical, body());
     lay->addWidget(split);
 
+    // Both panes before either is filled: the splitter measures every pane
+    // it holds as each one comes in, and a filled pane's measure is thrown
+    // away at the first show.
     auto* top = new QWidget(split);
+    auto* bottom = new QWidget(split);
     auto* topLay = new QHBoxLayout(top);
     topLay->setContentsMargins(0, 0, 0, 0);
     ggTillList = new TOvcCustomTable1(top);
@@ -312,7 +316,6 @@ void TfrmTills::buildForm() {
     side->addStretch(1);
     topLay->addLayout(side, 1);
 
-    auto* bottom = new QWidget(split);
     auto* bl = new QHBoxLayout(bottom);
     bl->setContentsMargins(0, 0, 0, 0);
     ggPorts = new TOvcCustomTable1(bottom);
