@@ -872,7 +872,9 @@ struct RawStocktake {
 // iteration. The export sends it as one MOVEMENT document; MovementXMLAdd
 // reads it and posts it through the movement calls: the location's current
 // stocktake (made with its items by the first document), each line's item
-// with its counts. ours_ms and raw_ms are medians of one document.
+// with its counts. ours_ms and raw_ms are medians of one document;
+// ours_cpu_ms and raw_cpu_ms each side's mean CPU a document on the bench
+// thread, which the load sways less than the wall clock.
 //
 // Figures (release, 3 alternating runs of two build trees, each 5 repeats,
 // medians; machine loaded, load 6-9, so the anchor reads 0.50-0.56 ms
@@ -902,21 +904,28 @@ void BM_SaleExportStocktakeHundredLines(benchmark::State& state) {
     }
     bench::Paired paired;
     Latencies l;
+    double oursCpu = 0, rawCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Buffer buffer(b);
         state.ResumeTiming();
         bool posted = false;
         l.start();
+        const double c0 = threadCpu();
         paired.ours(bench::Paired::seconds([&] { posted = buffer.post(); }));
+        oursCpu += threadCpu() - c0;
         l.stop();
         if (!posted) return state.SkipWithError("movement refused");
         bool stored = false;
+        const double a0 = threadCpu();
         paired.anchor(bench::Paired::seconds([&] { stored = raw.post(lines); }));
+        rawCpu += threadCpu() - a0;
         if (!stored) return state.SkipWithError(raw.lastError().toStdString().c_str());
     }
     l.report(state);
     paired.report(state, "raw_ms");
+    state.counters["ours_cpu_ms"] = oursCpu * 1e3 / double(state.iterations());
+    state.counters["raw_cpu_ms"] = rawCpu * 1e3 / double(state.iterations());
 }
 
 // An Orvane store's sale folder: 100 sales of 10 items and one payment.
