@@ -188,6 +188,18 @@
 // on the server, on new tables at load 4: the captured tables' lock and
 // highest IDs and the sale table's (0.07 of 0.36 ms of statement time a
 // sale, the anchor's 0.27); its inserts take the anchor's time.
+// The sale on SQLite, perf beside the anchor: nearly every sale made,
+// wrote and removed a temporary file. The back office's sale was saved
+// under a savepoint of the posting's transaction, and SQLite copies each
+// page first written under a savepoint into its journal, which beyond
+// 64 KiB goes to a file: the sale's header, lines and payments wrote more.
+// A failed save takes the whole posting back, so the sale is now saved
+// without a savepoint of its own. Release, the trees before and after in
+// turns, medians of 5, ratio (ours ms): load 20, before 1.64, 1.51, 1.53
+// (1.38-1.48 ms), after 1.33, 1.16, 1.38 (1.10-1.35 ms); load 2-8, before
+// 1.38, 1.41, 1.40 (0.84-1.31 ms), after 1.09, 1.08, 1.09 (0.58-0.63 ms).
+// ours_cpu_ms went from 1.02-1.54 to 0.67-1.37; the SQLite work and the
+// system calls of ours now take what the anchor's take.
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>

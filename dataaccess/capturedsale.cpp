@@ -25,6 +25,7 @@
 #include "objects/venue/member.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/tag.h"
+#include "objects/venue/venuequery.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 
@@ -692,7 +693,12 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         CopyToSale(&sale);
         sale.GenerateEventFromTime();
         sale.SetNew();
-        sale.Save();
+        {
+            // A failed save throws below, and the posting's rollback takes
+            // back what it wrote: it needs no savepoint of its own.
+            venue::TCallerRollsBack whole;
+            sale.Save();
+        }
         if (SaveFailed(sale))
             throw TSaveFailure(sdSale, QStringLiteral("the sale could not be saved"));
         chargeStep(charged, sale);

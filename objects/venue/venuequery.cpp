@@ -37,11 +37,31 @@ QList<QVariant> QueryColumn(TBASEObjectDB& db, const QString& sql, const TSqlVal
     return out;
 }
 
+namespace {
+thread_local bool callerRollsBack = false;
+} // namespace
+
+TCallerRollsBack::TCallerRollsBack() : before_(callerRollsBack) { callerRollsBack = true; }
+TCallerRollsBack::~TCallerRollsBack() { callerRollsBack = before_; }
+
 bool InOneTransaction(TBASEObjectDB& db, const std::function<bool()>& body) {
     TQtDatabaseDirector* d = QtDirectorOf(db);
     if (!d)
         return false;
     try {
+        if (callerRollsBack && InTransaction(*d)) {
+            // The caller's rollback takes back what the body wrote; the
+            // body's own InOneTransaction calls take their savepoints.
+            callerRollsBack = false;
+            bool done = false;
+            try {
+                done = body();
+            } catch (...) {
+                done = false;
+            }
+            callerRollsBack = true;
+            return done;
+        }
         if (InTransaction(*d)) {
             // Inside a caller's transaction: a savepoint of it.
             static thread_local int depth = 0;

@@ -36,4 +36,24 @@ QList<QVariant> QueryColumn(TBASEObjectDB& db, const QString& sql, const framewo
 // everything rolled back, when the body throws or answers false.
 bool InOneTransaction(TBASEObjectDB& db, const std::function<bool()>& body);
 
+// While one lives on this thread, the next InOneTransaction inside a
+// caller's transaction runs its body without a savepoint of its own (those
+// its body runs take theirs as before); false when the body throws or
+// answers false, its writes left to the caller. For a caller that takes its
+// whole transaction back whenever that body fails: the savepoint would take
+// back only what the caller's rollback takes back, and on SQLite every page
+// the body writes goes first to the savepoint's journal, which beyond
+// 64 KiB goes to a temporary file (a sale's header, lines and payments
+// write more).
+class TCallerRollsBack {
+public:
+    TCallerRollsBack();
+    ~TCallerRollsBack();
+    TCallerRollsBack(const TCallerRollsBack&) = delete;
+    TCallerRollsBack& operator=(const TCallerRollsBack&) = delete;
+
+private:
+    bool before_;
+};
+
 } // namespace objects::venue

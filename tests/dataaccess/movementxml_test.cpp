@@ -215,6 +215,51 @@ TEST_P(KLSSales, ABrokenRecordIsRefusedAndNothingStored) {
     EXPECT_EQ(Sales_(), 0);
 }
 
+// The back office's own sale refused at its header, at its second line or
+// at its second payment (each the second row of an insert of two): the
+// call fails, nothing of the record stays (the captured sale and its rows
+// go back with the sale) and the failure is counted; with the refusal gone
+// the same record stores whole.
+TEST_P(KLSSales, ARefusedBackOfficeSaleStoresNothingOfTheRecord) {
+    const struct {
+        const char* table;
+        const char* refused;
+    } cases[] = {
+        {"tblSale", "1 = 1"},
+        {"tblSaleItem", "new.TotalPrice < 0"},
+        {"tblSaleTransaction", "new.Amount > 1"},
+    };
+    const QStringList tables{QStringLiteral("tblCapturedSaleNew"), QStringLiteral("tblCapturedSaleNewItem"),
+                             QStringLiteral("tblCapturedSaleNewTransaction"), QStringLiteral("tblSale"),
+                             QStringLiteral("tblSaleItem"), QStringLiteral("tblSaleTransaction")};
+    uint32_t number = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QLatin1String(c.table);
+        const qint64 failed = Number(QStringLiteral("select COALESCE(max(Failed), 0) from tblCapturedSaleState"));
+        Refuse(table, QLatin1String(c.refused));
+        const KelvoSaleRecord s = Sale(++number);
+        EXPECT_EQ(Submit(s), 1010);
+        EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : SubmitKLSSale Failed - Captured sale could not be saved."));
+        for (const QString& t : tables)
+            EXPECT_EQ(Number(QStringLiteral("select count(*) from ") + t), 0) << t.toStdString();
+        EXPECT_EQ(Number(QStringLiteral("select Failed from tblCapturedSaleState")), failed + 1);
+        if (backend() == framework::db::TBackend::PostgreSQL) {
+            Exec(QStringLiteral("drop trigger refuse_%1 on %1").arg(table));
+        } else {
+            Exec(QStringLiteral("drop trigger refuse_%1_insert").arg(table));
+            Exec(QStringLiteral("drop trigger refuse_%1_update").arg(table));
+        }
+        ASSERT_EQ(Submit(s), 0) << Message().toStdString();
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), 2);
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSale where SaleNumber = '%1'").arg(number)), 1);
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSaleItem")), 2);
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSaleTransaction")), 2);
+        for (const QString& t : tables)
+            Exec(QStringLiteral("delete from ") + t);
+    }
+}
+
 // After a failed call the host asks whether the back office still
 // answers: yes after a refused record, no once the server is lost (the
 // PostgreSQL server takes no connection to the database and has dropped the

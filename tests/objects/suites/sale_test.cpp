@@ -5,9 +5,11 @@
 #include "framework/db/sqlvalue.h"
 #include "objects/suites/sale.h"
 #include "objects/suites/servicecharge.h"
+#include "objects/venue/venuequery.h"
 #include "platform/cp1252.h"
 #include "platform/datetime.h"
 #include "tests/objects/suites/suitefixture.h"
+#include "tests/objects/venue/venuefixture.h"
 
 using namespace objects::suites;
 
@@ -452,6 +454,85 @@ TEST_P(SaleRowsTest, ARefusedLineLeavesNothingOfTheSaleAndTheCallersTransactionG
         handler().boxes.clear();
         rec_.boxes.clear();
     }
+}
+
+// A save whose caller takes its whole transaction back when the save fails
+// runs without a savepoint of its own: stored by the caller's commit as any
+// save; refused, failed as before (the sale and its rows new again, shown
+// to the user) and taken back by the caller's rollback; the saves its body
+// runs in turn (two sales saved inside one such InOneTransaction) keep their
+// savepoints, so a refused one among them takes back only itself.
+TEST_P(SaleRowsTest, ASaveWhoseCallerRollsBackRunsWithoutASavepointOfItsOwn) {
+    const auto savepoints = [](venuetest::StatementLog& log) {
+        return log.Lines().filter(QStringLiteral("SAVEPOINT corvix_venue")).size();
+    };
+    {
+        venuetest::StatementLog log;
+        framework::db::TDbTransaction tx(*global());
+        auto s = filled(QStringLiteral("whole"), 10, *a_, *b_);
+        {
+            objects::venue::TCallerRollsBack whole;
+            s->Save();
+        }
+        ASSERT_TRUE(s->DB->IsLoaded()) << handler().boxes.join('\n').toStdString();
+        tx.Commit();
+        EXPECT_EQ(savepoints(log), 0);
+        const TStoredRows rows = lines(s->ID);
+        ASSERT_EQ(rows.keys.size(), 10u);
+        for (int n = 0; n < 10; ++n)
+            EXPECT_EQ(s->Items->GetItem(n)->ID, rows.keys[size_t(n)]) << n;
+        EXPECT_EQ(payments(s->ID).keys.size(), 3u);
+    }
+    Exec(QStringLiteral("delete from tblSaleItem"));
+    Exec(QStringLiteral("delete from tblSaleTransaction"));
+    Exec(QStringLiteral("delete from tblSale"));
+
+    // A column the lines' insert names is gone: the header is written
+    // before the lines are refused.
+    Exec(QStringLiteral("alter table tblSaleItem drop column StockPLU"));
+    auto refused = filled(QStringLiteral("refused"), 10, *a_, *b_);
+    {
+        framework::db::TDbTransaction tx(*global());
+        auto before = sale(QStringLiteral("before"), 1, 1);
+        before->Save();
+        ASSERT_TRUE(before->DB->IsLoaded());
+        objects::venue::TCallerRollsBack whole;
+        refused->Save();
+    }
+    EXPECT_TRUE(refused->DB->IsSaveErr());
+    EXPECT_EQ(refused->ID, 0);
+    for (int n = 0; n < refused->Items->GetCount(); ++n)
+        EXPECT_TRUE(refused->Items->GetItem(n)->ID == 0 && refused->Items->GetItem(n)->DB->IsNew()) << n;
+    for (int n = 0; n < refused->Transactions->GetCount(); ++n)
+        EXPECT_TRUE(refused->Transactions->GetItem(n)->ID == 0 && refused->Transactions->GetItem(n)->DB->IsNew()) << n;
+    EXPECT_FALSE((handler().boxes + rec_.boxes).filter(QStringLiteral("Error in SQL")).isEmpty());
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSale")), 0) << "the caller's rollback takes back both";
+
+    {
+        venuetest::StatementLog log;
+        framework::db::TDbTransaction tx(*global());
+        auto first = sale(QStringLiteral("first"), 1, 1);
+        auto bad = filled(QStringLiteral("bad"), 3, *a_, *b_);
+        objects::venue::TCallerRollsBack whole;
+        const bool done = objects::venue::InOneTransaction(*first->DB, [&] {
+            first->Save();
+            bad->Save();
+            return first->DB->IsLoaded() && bad->DB->IsSaveErr();
+        });
+        EXPECT_TRUE(done);
+        tx.Commit();
+        EXPECT_EQ(savepoints(log), 4) << "each sale's savepoint and its end";
+    }
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSale where SaleNumber = 'first'")), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSale where SaleNumber = 'bad'")), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSaleTransaction")), 0);
+
+    // Put right, the refused sale stores whole.
+    Exec(QStringLiteral("alter table tblSaleItem add column StockPLU integer"));
+    refused->Save();
+    ASSERT_TRUE(refused->DB->IsLoaded()) << handler().boxes.join('\n').toStdString();
+    EXPECT_EQ(lines(refused->ID).keys.size(), 10u);
+    EXPECT_EQ(payments(refused->ID).keys.size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SaleRowsTest, DB_ENGINES);
