@@ -7,8 +7,11 @@
 // the same files raw, whole and synced. The product dialog's category row
 // change is timed on its own, and the member index rebuild the member
 // dialog's OK ends with at four store sizes (per member: flat when linear).
+// The working copy of the PLUs the product dialog's copy workers make at
+// its open is timed against the same copy made in place.
 // Goals: open and OK at most twice their anchors; a row change at most
-// 50 ms. Resident memory per open dialog is reported (rss_kb).
+// 50 ms. Resident memory per open dialog is reported (rss_kb), and the
+// make's own CPU time on the main thread beside its wall time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,11 +25,13 @@
 #include <unordered_map>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "bench/fixtures.h"
 #include "components/fDialog.h"
 #include "components/recordgrid.h"
+#include "components/workingstores.h"
 #include "localdb/localdata.h"
 #include "localdb/localtablemaint.h"
 #include "localdb/seedsources.h"
@@ -282,7 +287,7 @@ void BM_SetupDialog_Open(benchmark::State& state) {
     }
     // The open's parts (made; shown; the first paint and what afterShow
     // loads) and its page faults, medians, to say where its time goes.
-    std::vector<double> made, shownAt, painted, faults;
+    std::vector<double> made, madeCpu, shownAt, painted, faults;
     const auto minorFaults = [] {
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
@@ -290,19 +295,29 @@ void BM_SetupDialog_Open(benchmark::State& state) {
     };
     const auto now = [] { return std::chrono::steady_clock::now(); };
     const auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    // The main thread's own CPU time: the make without the waits for a
+    // worker and without the time other processes took the core.
+    const auto threadCpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
     for (auto _ : state) {
         std::unique_ptr<components::TfrmDialog> dlg;
         paired.ours(bench::Paired::seconds([&] {
             const double faultsBefore = minorFaults();
+            const double cpu0 = threadCpuMs();
             const auto t0 = now();
             dlg.reset(c.make(site.data.get()));
             const auto t1 = now();
+            const double cpu1 = threadCpuMs();
             dlg->show();
             const auto t2 = now();
             if (c.afterShow) c.afterShow(dlg.get());
             QApplication::processEvents();
             const auto t3 = now();
             made.push_back(ms(t0, t1));
+            madeCpu.push_back(cpu1 - cpu0);
             shownAt.push_back(ms(t1, t2));
             painted.push_back(ms(t2, t3));
             faults.push_back(minorFaults() - faultsBefore);
@@ -329,6 +344,7 @@ void BM_SetupDialog_Open(benchmark::State& state) {
         return v[v.size() / 2];
     };
     state.counters["make_ms"] = median(made);
+    state.counters["make_cpu_ms"] = median(madeCpu);
     state.counters["show_ms"] = median(shownAt);
     state.counters["paint_ms"] = median(painted);
     state.counters["page_faults"] = median(faults);
@@ -375,6 +391,28 @@ void BM_SetupDialog_OK(benchmark::State& state) {
     paired.report(state);
 }
 BENCHMARK(BM_SetupDialog_OK)->DenseRange(0, 4)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// The working copy of the 20,000 PLUs the product dialog takes at its open:
+// made by the copy workers (started and taken at once, so the take waits
+// for the whole copy) against the same copy made in place on this thread.
+void BM_SetupDialog_PLUCopy(benchmark::State& state) {
+    Site::shared();
+    const tillstore::ListStruct& live = tillstore::RecordStores::instance()->store(StoreKind::PLU);
+    bench::Paired paired;
+    for (auto _ : state) {
+        std::unique_ptr<tillstore::ListStruct> copy;
+        paired.ours(bench::Paired::seconds([&] {
+            components::CopyAhead ahead;
+            ahead.start(live);
+            copy = ahead.take(live);
+        }));
+        copy.reset();
+        paired.anchor(bench::Paired::seconds([&] { copy = components::WorkingCopy(live); }));
+        copy.reset();
+    }
+    paired.report(state, "in_place_ms");
+}
+BENCHMARK(BM_SetupDialog_PLUCopy)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // The product dialog's category list: moving from one row to the next shows
 // that category's page.
