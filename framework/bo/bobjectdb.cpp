@@ -424,7 +424,7 @@ void TBASEObjectDB::GenerateManagerCountSQL(TSQLStrings& lines) {
 
 // ---- running ------------------------------------------------------------
 
-std::unique_ptr<TBASEQuery> TBASEObjectDB::runLines(const TSQLStrings& lines, bool tracking) {
+std::unique_ptr<TBASEQuery> TBASEObjectDB::runLines(const TSQLStrings& lines, bool tracking, const TRowSink* sink) {
     TDatabaseDirector* d = DatabaseDirector();
     std::unique_ptr<TBASEQuery> q;
     try {
@@ -444,6 +444,7 @@ std::unique_ptr<TBASEQuery> TBASEObjectDB::runLines(const TSQLStrings& lines, bo
     }
     q->SetSQL(lines.Lines);
     q->SetValues(lines.Values);
+    q->SetRowSink(sink);
     // A select marks its table clean before it runs: the mark's own
     // statements must not run on the connection while its rows are read,
     // and a change made meanwhile is newer than the mark.
@@ -459,10 +460,16 @@ std::unique_ptr<TBASEQuery> TBASEObjectDB::runLines(const TSQLStrings& lines, bo
     }
     if (ok && tracking && !select)
         track(*q);
+    if (sink && q->IsSuccessful())
+        FeedRows(*q, *sink);
     return q;
 }
 
 std::unique_ptr<TBASEQuery> TBASEObjectDB::ExecuteSQL(const TSQLStrings& lines) { return runLines(lines, true); }
+
+std::unique_ptr<TBASEQuery> TBASEObjectDB::ExecuteSQL(const TSQLStrings& lines, const TRowSink& sink) {
+    return runLines(lines, true, &sink);
+}
 
 std::unique_ptr<TBASEQuery> TBASEObjectDB::runPlain(const TSQLStrings& lines) { return runLines(lines, false); }
 

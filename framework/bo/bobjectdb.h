@@ -150,6 +150,10 @@ public:
     // statement, when the director tracks tables. Raises "Error creating
     // query; …" or "Error executing query; …" when the director raises.
     std::unique_ptr<TBASEQuery> ExecuteSQL(const TSQLStrings& lines);
+    // The same run of a select whose rows go to the sink (the query then
+    // holds none): the director's read hands them over as they come, or
+    // they are handed over from the query once it has run successfully.
+    std::unique_ptr<TBASEQuery> ExecuteSQL(const TSQLStrings& lines, const framework::db::TRowSink& sink);
     void Load();
     void Save();
     void MakePersistent();
@@ -189,7 +193,8 @@ private:
 
     qint32 newIDByMethod(TIDGenerationType method);
     void readIdentity(TBASEQuery& insert, TIDGenerationType method);
-    std::unique_ptr<TBASEQuery> runLines(const TSQLStrings& lines, bool tracking);
+    std::unique_ptr<TBASEQuery> runLines(const TSQLStrings& lines, bool tracking,
+                                         const framework::db::TRowSink* sink = nullptr);
 };
 
 // The persistence companion of a kind whose select, insert and update are all

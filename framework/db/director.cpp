@@ -864,6 +864,13 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
         // (sqliteread.h); a long result is the driver's.
         if (statements && !postgres && StartsWithSelect(text) &&
             (!query.Values().empty() || RepeatedPlainRead(text))) {
+            // A read into a sink hands its rows over as they come.
+            if (const TRowSink* sink = query.RowSink())
+                if (RunSqliteRead(db, dialect, sent, query.Values(), *statements, *sink, columns)) {
+                    query.AttachFedRows(&dialect, columns);
+                    logRun(Name, query);
+                    return;
+                }
             TRows rows;
             if (RunSqliteRead(db, dialect, sent, query.Values(), *statements, rows, &columns, kSqliteReadRows)) {
                 query.AttachReadRows(std::move(rows), &dialect, columns,

@@ -275,6 +275,29 @@ void TBASEQuery::AttachReadRows(TRows rows, const TSqlDialect* dialect, const TC
     lastInsertID_ = QVariant();
 }
 
+void TBASEQuery::AttachFedRows(const TSqlDialect* dialect, const TColumnIndex& columns) {
+    AttachReadRows(TRows(), dialect, columns, {});
+    sinkFed_ = true;
+}
+
+namespace {
+struct TQueryCells final : TRowCells {
+    const TBASEQuery& query;
+    explicit TQueryCells(const TBASEQuery& q) : query(q) {}
+    TFieldValue Field(int i) const override { return query.Field(i); }
+};
+} // namespace
+
+void FeedRows(TBASEQuery& query, const TRowSink& sink) {
+    if (query.SinkFed())
+        return;
+    if (sink.start)
+        sink.start();
+    const TQueryCells cells(query);
+    for (query.First(); !query.GetEOF(); query.Next())
+        sink.row(cells);
+}
+
 void TBASEQuery::AttachCursor(std::unique_ptr<TRowCursor> cursor, const TSqlDialect* dialect) {
     SetActive(false);
     dialect_ = dialect;
@@ -353,6 +376,7 @@ void TBASEQuery::SetActive(bool active) {
     exact_.clear();
     cached_.clear();
     useCached_ = false;
+    sinkFed_ = false;
     active_ = false;
     eof_ = true;
     empty_ = true;

@@ -101,6 +101,25 @@ private:
     const TSqlDialect* dialect_ = nullptr;
 };
 
+// The cells of the row a read is at, each as the query's Field(i) answers
+// it ("Field index out of range" outside the row).
+class TRowCells {
+public:
+    virtual TFieldValue Field(int i) const = 0;
+
+protected:
+    ~TRowCells() = default;
+};
+
+// Takes the rows of a select one at a time as they are read, in place of the
+// query keeping them for First and Next: start before the first row of each
+// run (a run tried again after a failure reads its rows again), row for each
+// row. Neither runs a statement on the connection: the read is open.
+struct TRowSink {
+    std::function<void()> start;
+    std::function<void(const TRowCells&)> row;
+};
+
 class TBASEQuery {
 public:
     TBASEQuery();
@@ -161,6 +180,16 @@ public:
     // Live query objects of the process.
     static int LiveCount();
 
+    // The rows of the next run go to the sink as they are read when the
+    // director's run can hand them over (SinkFed then, and the query holds
+    // no rows); otherwise the query keeps them as ever. FeedRows hands them
+    // over then.
+    void SetRowSink(const TRowSink* sink) { sink_ = sink; }
+    const TRowSink* RowSink() const { return sink_; }
+    bool SinkFed() const { return sinkFed_; }
+    // The director side: the run's rows went to the sink.
+    void AttachFedRows(const TSqlDialect* dialect, const TColumnIndex& columns);
+
     // Director side: the result of a run. A statement with a home goes back
     // to it when the result ends (at once when it has no rows).
     void AttachResult(std::unique_ptr<QSqlQuery> q, const TSqlDialect* dialect, bool hasRows, int rowsAffected,
@@ -214,7 +243,13 @@ private:
     QVariant lastInsertID_;
     QVector<QVariant> cached_; // the current row of a live result after Last
     bool useCached_ = false;
+    const TRowSink* sink_ = nullptr;
+    bool sinkFed_ = false;
 };
+
+// Hands a run query's rows to the sink, unless its run did (SinkFed): start,
+// then each row from the first.
+void FeedRows(TBASEQuery& query, const TRowSink& sink);
 
 using TPROJBASEQuery = TBASEQuery;
 

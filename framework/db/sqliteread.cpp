@@ -1,6 +1,7 @@
 #include "framework/db/sqliteread.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <QSet>
 #include <QSqlError>
@@ -154,12 +155,16 @@ bool BindSqliteValues(sqlite3_stmt* s, const TSqlDialect& dialect, const TSqlVal
     return true;
 }
 
-bool RunSqliteRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql, const TSqlValues& values,
-                   TStatementCache& cache, TRows& rows, TColumnIndex* columns, int limit) {
-    if (dialect.Backend() != TBackend::SQLite)
-        return false;
-    if (limit > 0 && !longReads().isEmpty() && longReads().contains(sql))
-        return false;
+namespace {
+// The run both reads share: the statement from the cache (prepared when it
+// is not there), its values bound and its columns indexed, then begin with
+// the index and row for each row (false gives up: the run answers false),
+// fail before a failed step throws. The statement goes back to the cache
+// however this ends, reset and with no values bound: the texts bound in
+// place are this run's.
+template <class Begin, class Row, class Fail>
+bool runRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql, const TSqlValues& values,
+             TStatementCache& cache, Begin&& begin, Row&& row, Fail&& fail) {
     TColumnIndex kept;
     std::unique_ptr<QSqlQuery> q = cache.Take(sql, &kept);
     if (!q) {
@@ -169,8 +174,6 @@ bool RunSqliteRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& 
         if (!q->prepare(sql))
             throw TDbException(dialect.Classify(q->lastError()));
     }
-    // The statement goes back to the cache however this ends, reset and
-    // with no values bound: the texts bound in place are this call's.
     struct TGiveBack {
         TStatementCache& cache;
         const QString& sql;
@@ -200,37 +203,87 @@ bool RunSqliteRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& 
             names << QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(s, i))).remove(QLatin1Char('"'));
         kept = IndexColumnNames(names);
     }
-    rows.rows.clear();
-    if (columns) {
-        rows.columns.clear();
-        *columns = kept;
-    } else {
-        rows.columns = kept.names;
-    }
+    begin(kept);
     int stepped;
-    while ((stepped = sqlite3_step(s)) == SQLITE_ROW) {
-        if (limit > 0 && rows.rows.size() == limit) {
-            QSet<QString>& long_ = longReads();
-            if (long_.size() >= kLongReadsKept)
-                long_.clear();
-            long_.insert(sql);
-            rows = TRows();
+    while ((stepped = sqlite3_step(s)) == SQLITE_ROW)
+        if (!row(s, count))
             return false;
-        }
-        QVector<QVariant> row(count);
-        for (int i = 0; i < count; ++i)
-            row[i] = columnValue(s, i);
-        rows.rows.push_back(std::move(row));
-    }
     if (stepped != SQLITE_DONE) {
         // As the driver reports a failed step: the reset's code, the engine's message.
         const int code = sqlite3_reset(s);
         const QString message = QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(sqlite3_db_handle(s))));
-        rows = TRows();
+        fail();
         throw TDbException(dialect.Classify(
             QSqlError(QStringLiteral("Unable to fetch row"), message, QSqlError::ConnectionError, QString::number(code))));
     }
     return true;
+}
+
+// The cells of the engine's current row, as the rows read whole hold them.
+struct TEngineCells final : TRowCells {
+    sqlite3_stmt* s;
+    int count;
+    const TSqlDialect* dialect;
+    TEngineCells(sqlite3_stmt* st, int n, const TSqlDialect* d) : s(st), count(n), dialect(d) {}
+    TFieldValue Field(int i) const override {
+        if (i < 0 || i >= count)
+            throw std::runtime_error("Field index out of range");
+        return TFieldValue(columnValue(s, i), dialect);
+    }
+};
+} // namespace
+
+bool RunSqliteRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql, const TSqlValues& values,
+                   TStatementCache& cache, TRows& rows, TColumnIndex* columns, int limit) {
+    if (dialect.Backend() != TBackend::SQLite)
+        return false;
+    if (limit > 0 && !longReads().isEmpty() && longReads().contains(sql))
+        return false;
+    return runRead(
+        db, dialect, sql, values, cache,
+        [&](const TColumnIndex& kept) {
+            rows.rows.clear();
+            if (columns) {
+                rows.columns.clear();
+                *columns = kept;
+            } else {
+                rows.columns = kept.names;
+            }
+        },
+        [&](sqlite3_stmt* s, int count) {
+            if (limit > 0 && rows.rows.size() == limit) {
+                QSet<QString>& long_ = longReads();
+                if (long_.size() >= kLongReadsKept)
+                    long_.clear();
+                long_.insert(sql);
+                rows = TRows();
+                return false;
+            }
+            QVector<QVariant> row(count);
+            for (int i = 0; i < count; ++i)
+                row[i] = columnValue(s, i);
+            rows.rows.push_back(std::move(row));
+            return true;
+        },
+        [&] { rows = TRows(); });
+}
+
+bool RunSqliteRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql, const TSqlValues& values,
+                   TStatementCache& cache, const TRowSink& sink, TColumnIndex& columns) {
+    if (dialect.Backend() != TBackend::SQLite)
+        return false;
+    return runRead(
+        db, dialect, sql, values, cache,
+        [&](const TColumnIndex& kept) {
+            columns = kept;
+            if (sink.start)
+                sink.start();
+        },
+        [&](sqlite3_stmt* s, int count) {
+            sink.row(TEngineCells(s, count, &dialect));
+            return true;
+        },
+        [] {});
 }
 
 } // namespace framework::db

@@ -53,4 +53,10 @@ constexpr int kSqliteReadRows = 128;
 bool RunSqliteRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql, const TSqlValues& values,
                    TStatementCache& cache, TRows& rows, TColumnIndex* columns = nullptr, int limit = 0);
 
+// The same run handing each row to the sink as it is read (start first), the
+// cells read from the engine's row as the rows above hold them; no result is
+// too long for it. False as above, before the sink has been started.
+bool RunSqliteRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql, const TSqlValues& values,
+                   TStatementCache& cache, const TRowSink& sink, TColumnIndex& columns);
+
 } // namespace framework::db

@@ -158,22 +158,29 @@ std::map<qint32, TStockCountRow> LoadStockCountRows(const TSqlValues& plus, bool
         sql += QLatin1Char(')');
         TSQLStrings lines;
         lines.Add(sql, TSqlValues(plus.begin() + qsizetype(at), plus.begin() + qsizetype(at + n)));
-        auto q = probe.DB->ExecuteSQL(lines);
+        // The rows are taken as they are read; a read run again starts
+        // this statement's rows again.
+        std::vector<TStockCountRow> read;
+        TRowSink sink;
+        sink.start = [&read] { read.clear(); };
+        sink.row = [&read, withDescription](const TRowCells& c) {
+            TStockCountRow& r = read.emplace_back();
+            r.id = c.Field(0).AsInteger();
+            r.plu = c.Field(1).AsInteger();
+            r.stockType = ReturnCharAsStockType(c.Field(2).AsString());
+            r.dataInputUnitType = storedUnitType(c.Field(3).AsString());
+            r.transferUnitBaseQty = c.Field(4).AsFloat();
+            r.stockUnitBaseQty = c.Field(5).AsFloat();
+            r.supplyUnitBaseQty = c.Field(6).AsFloat();
+            if (withDescription)
+                r.shortDescription = c.Field(7).AsString();
+        };
+        auto q = probe.DB->ExecuteSQL(lines, sink);
         if (!q || !q->IsSuccessful()) {
             TDatabaseDirector* d = probe.DB->DatabaseDirector();
             throw TRowLoadError(QStringLiteral("tblStock could not be read: %1").arg(d ? d->LastError : QStringLiteral("no connection")));
         }
-        for (q->First(); !q->GetEOF(); q->Next()) {
-            TStockCountRow r;
-            r.id = q->Field(0).AsInteger();
-            r.plu = q->Field(1).AsInteger();
-            r.stockType = ReturnCharAsStockType(q->Field(2).AsString());
-            r.dataInputUnitType = storedUnitType(q->Field(3).AsString());
-            r.transferUnitBaseQty = q->Field(4).AsFloat();
-            r.stockUnitBaseQty = q->Field(5).AsFloat();
-            r.supplyUnitBaseQty = q->Field(6).AsFloat();
-            if (withDescription)
-                r.shortDescription = q->Field(7).AsString();
+        for (TStockCountRow& r : read) {
             // Of a PLU's rows the lowest ID is kept, in whatever order they
             // come (no sort in the statement).
             auto [found, made] = out.try_emplace(r.plu, r);

@@ -32,6 +32,48 @@ protected:
         }
         return rows;
     }
+    // The same select's rows handed to a sink as they are read: on SQLite a
+    // select with values (or one without run before) hands them over itself,
+    // without the query keeping them; elsewhere they are handed over from
+    // the query.
+    QStringList sunk(const QString& sql, int columns, const TSqlValues& values = {}) {
+        std::vector<QStringList> cells;
+        int starts = 0;
+        TRowSink sink;
+        sink.start = [&] {
+            ++starts;
+            cells.clear();
+        };
+        sink.row = [&](const TRowCells& c) {
+            QStringList row;
+            for (int i = 0; i < columns; ++i)
+                row << shown(c.Field(i).Value());
+            EXPECT_THROW(c.Field(columns), std::runtime_error);
+            cells.push_back(row);
+        };
+        auto q = db_->CreateQuery();
+        q->SetText(sql);
+        q->SetValues(values);
+        q->SetRowSink(&sink);
+        db_->ConnectQuery(*q);
+        EXPECT_TRUE(db_->ExecuteQuery(q.get())) << sql.toStdString();
+        const bool handed = q->SinkFed();
+        if (backend() != TBackend::SQLite || !values.empty())
+            EXPECT_EQ(handed, backend() == TBackend::SQLite) << sql.toStdString();
+        if (handed)
+            EXPECT_TRUE(q->GetEOF() && q->IsEmpty());
+        FeedRows(*q, sink);
+        EXPECT_EQ(starts, 1);
+        EXPECT_EQ(q->FieldCount(), columns);
+        QStringList rows;
+        for (const QStringList& c : cells) {
+            QStringList row;
+            for (int i = 0; i < columns; ++i)
+                row << q->FieldName(i) + QLatin1Char('=') + c[i];
+            rows << row.join(QLatin1Char(' '));
+        }
+        return rows;
+    }
     // The same select run by the driver itself on the thread's connection.
     QStringList driver(const QString& sql, const TSqlValues& values = {}) {
         QSqlQuery q(db_->ThreadConnection());
@@ -98,6 +140,8 @@ TEST_P(ReadsTest, EveryColumnKindReadsAsTheDriverReadsIt) {
     const TSqlValues values{SqlInt(2), SqlText(QStringLiteral("zz"))};
     EXPECT_EQ(ours(some, values), plain.mid(1));
     EXPECT_EQ(driver(some, values), plain.mid(1));
+    EXPECT_EQ(sunk(some, 15, values), plain.mid(1));
+    EXPECT_EQ(sunk(all, 15), plain);
     // Columns of no table, and a select that finds nothing.
     const QString made = QStringLiteral("select ? as A, 1 + ? as B, 'x' as C");
     EXPECT_EQ(ours(made, {SqlText(QStringLiteral("a")), SqlInt(4)}), driver(made, {SqlText(QStringLiteral("a")), SqlInt(4)}));
@@ -136,6 +180,13 @@ TEST_P(ReadsTest, TextsOfEveryKindOfCharacterReadAsTheDriverReadsThem) {
     const QStringList read = ours(all);
     EXPECT_EQ(read.size(), pg ? 9 : 11);
     EXPECT_EQ(read, driver(all));
+    EXPECT_EQ(sunk(QStringLiteral("select ID, T, V, T as Again from tblTexts where ID > ? order by ID"), 4, {SqlInt(0)}), read);
+    // A result longer than the rows a read keeps whole, handed over whole.
+    const QString many = QStringLiteral("select A.ID * 100 + B.ID as N, A.T, B.V from tblTexts A, tblTexts B where A.ID > ? "
+                                        "order by A.ID, B.ID");
+    const QStringList long_ = sunk(many, 3, {SqlInt(0)});
+    EXPECT_EQ(long_.size(), read.size() * read.size());
+    EXPECT_EQ(long_, ours(many, {SqlInt(0)}));
     auto text = [&](int row) {
         auto q = db_->Run(QStringLiteral("select T from tblTexts where ID = ?"), {SqlInt(row)});
         return q->GetEOF() ? QVariant() : q->Field(0).Value();
