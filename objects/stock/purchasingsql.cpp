@@ -37,6 +37,14 @@ std::unique_ptr<TBASEQuery> RunBound(framework::bo::TBASEObjectDB& db, const QSt
     return q;
 }
 
+void RunBound(framework::bo::TBASEObjectDB& db, const QString& sql, const TSqlValues& values, const TRowSink& sink) {
+    framework::bo::TSQLStrings lines;
+    lines.Add(sql, values);
+    auto q = db.ExecuteSQL(lines, sink);
+    if (!q || !q->IsSuccessful())
+        framework::RaiseException(QStringLiteral("Error executing query; ") + lines.LiteralText(), QStringLiteral("RunBound"));
+}
+
 void LoadByID(framework::bo::TBASEObject& object, qint32 id, const QString& directorCode) {
     object.ID = id;
     if (id == 0 || !object.DB)

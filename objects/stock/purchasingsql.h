@@ -49,6 +49,9 @@ private:
 // failure of the statement.
 std::unique_ptr<framework::db::TBASEQuery> RunBound(framework::bo::TBASEObjectDB& db, const QString& sql,
                                                     const framework::db::TSqlValues& values = {});
+// The same run of a select whose rows go to the sink as they are read.
+void RunBound(framework::bo::TBASEObjectDB& db, const QString& sql, const framework::db::TSqlValues& values,
+              const framework::db::TRowSink& sink);
 
 // Loads a row's linked object by its ID straight from the database. Rows
 // read the IDs of their linked objects only: on PostgreSQL a statement run

@@ -636,24 +636,38 @@ void TStockTakeLocation::PostCounts(const std::vector<TCount>& counts) {
     std::vector<Line> lines;
     std::vector<Written> written;
     // The first line of each item in ID order, the one the loaded list's
-    // look-up by item answers.
+    // look-up by item answers. The lines are put in ID order here: the
+    // engine would sort them in a table of its own.
     std::map<qint32, size_t> lineOf;
     {
-        auto q = purchasing::RunBound(db,
-                                      QStringLiteral("select ID, StockID, BaseUnitQuantity, BaseUnitAverageCost, BaseUnitPurchaseCost "
-                                                     "from tblStockTakeLocationItem where StockTakeLocationID = ? order by ID"),
-                                      {SqlInt(ID)});
-        for (q->First(); !q->GetEOF(); q->Next()) {
-            Line l;
-            l.id = q->Field(0).AsInteger();
+        struct Read {
+            qint64 key;
+            qint32 stockID;
+            Line line;
+        };
+        std::vector<Read> read;
+        TRowSink sink;
+        sink.start = [&read] { read.clear(); };
+        sink.row = [&read](const TRowCells& c) {
+            Read& r = read.emplace_back();
+            r.key = c.Field(0).AsInt64();
+            r.line.id = qint32(r.key);
+            r.stockID = c.Field(1).AsInteger();
             for (int k = 0; k < 3; ++k) {
-                const TFieldValue f = q->Field(2 + k);
-                l.figures[k] = Round10(Finite(f.AsFloat()));
-                l.rewrite = l.rewrite || rewrittenBySave(f);
+                const TFieldValue f = c.Field(2 + k);
+                r.line.figures[k] = Round10(Finite(f.AsFloat()));
+                r.line.rewrite = r.line.rewrite || rewrittenBySave(f);
             }
-            if (lineOf.try_emplace(q->Field(1).AsInteger(), lines.size()).second)
-                lines.push_back(l);
-        }
+        };
+        purchasing::RunBound(db,
+                             QStringLiteral("select ID, StockID, BaseUnitQuantity, BaseUnitAverageCost, BaseUnitPurchaseCost "
+                                            "from tblStockTakeLocationItem where StockTakeLocationID = ?"),
+                             {SqlInt(ID)}, sink);
+        std::sort(read.begin(), read.end(), [](const Read& a, const Read& b) { return a.key < b.key; });
+        lines.reserve(read.size());
+        for (const Read& r : read)
+            if (lineOf.try_emplace(r.stockID, lines.size()).second)
+                lines.push_back(r.line);
     }
     for (const TCount& c : counts) {
         const auto found = lineOf.find(c.stockID);
