@@ -898,6 +898,12 @@ struct RawStocktake {
 //                 (ours 1.87-2.13 ms -> 1.15-1.40 ms)
 //     PostgreSQL  0.31x 0.30x 0.41x -> 0.20x 0.20x 0.22x
 //                 (ours 5.8-7.0 ms -> 4.7-6.4 ms)
+//   the stock rows and the entry's lines read into sinks, the entry's lines
+//   in ID order without the engine's sort, and the per-line log text built
+//   in one text (ratio, CPU ratio; load 5-6.6):
+//     SQLite      1.86x 1.80x 1.76x (1.84x 1.80x 1.77x)
+//              -> 1.61x 1.57x 1.61x (1.58x 1.55x 1.59x)
+//                 (ours 0.80-0.83 ms -> 0.69-0.71 ms in the two quieter rounds)
 void BM_SaleExportStocktakeHundredLines(benchmark::State& state) {
     Site* s = site(TBackend(state.range(0)));
     if (!s) return state.SkipWithError("no back office");

@@ -223,10 +223,15 @@ void TDataAccessModuleInterface::expandRecipe(const TStock& stock, double amount
 bool TDataAccessModuleInterface::beginAddStock2(int32_t stockID, int32_t priceLevelID, double totalPrice, double quantity) {
     // A document of many lines calls this once a line: the log text is
     // formatted only when the log would write it.
-    if (logWritten())
-        Log(QStringLiteral("MovementAddStock2( StockID:") + QString::number(stockID) + QStringLiteral(" PriceLevelID:") +
-            QString::number(priceLevelID) + QStringLiteral(" TotalPrice:") + LogFixed(totalPrice) +
-            QStringLiteral(" Quantity:") + LogFixed(quantity) + QStringLiteral(" )"));
+    if (logWritten()) {
+        TLogLine line;
+        line << QLatin1StringView("MovementAddStock2( StockID:");
+        line.Int(stockID) << QLatin1StringView(" PriceLevelID:");
+        line.Int(priceLevelID) << QLatin1StringView(" TotalPrice:");
+        line.Fixed(totalPrice) << QLatin1StringView(" Quantity:");
+        line.Fixed(quantity) << QLatin1StringView(" )");
+        Log(line.Take());
+    }
     SetResult(QStringLiteral("MovementAddStock2 OK."), rSuccess);
     if (!MovementOpened) {
         SetResult(QStringLiteral("MovementAddStock2 Failed - No movement open."), rNothingOpen);

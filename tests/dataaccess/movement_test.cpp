@@ -219,6 +219,40 @@ TEST_P(Movements, CallLogLinesWriteTheirNumbersAsPrintfDoes) {
     }
 }
 
+// A log line built in place reads as its pieces joined with the numbers'
+// own texts: six-decimal values of at most six binary places (written in
+// place) beside ones that round, ties of the seventh decimal, the edges of
+// the values written in place, negative zero, and the whole numbers' edges.
+TEST(LogLine, ReadsAsItsPiecesJoinedWithTheNumbersTexts) {
+    const double fixed[] = {0, -0.0, 1, -1, 0.5, 1.0 / 64, -1.0 / 64, 63.0 / 64, 1.0 / 128, 0.0078125, 0.0234375, 2.0000005,
+                            0x1p46 - 1.0 / 64, -(0x1p46 - 1.0 / 64), 0x1p46, 0x1p46 + 0.5, 0x1p53, 1e300, 5e-324, -1e-9,
+                            123456789.015625, 1e15 + 0.25, std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (double v : fixed) {
+        SCOPED_TRACE(v);
+        dataaccess::TLogLine line;
+        line << QLatin1StringView("Q:");
+        line.Fixed(v) << QLatin1StringView(" )");
+        EXPECT_EQ(line.Take(), QStringLiteral("Q:") + dataaccess::LogFixed(v) + QStringLiteral(" )"));
+    }
+    const qint64 whole[] = {0, 7, -7, 10, -10, 999, std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::min(),
+                            std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+    for (qint64 v : whole) {
+        dataaccess::TLogLine line;
+        line.Int(v);
+        EXPECT_EQ(line.Take(), QString::number(v));
+    }
+    // Many sixty-fourths and other values, either way of writing them.
+    uint64_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double v = i % 2 ? double(qint64(seed >> 20) - (qint64(1) << 43)) / 64 : double(qint64(seed >> 11)) * 0x1p-30 - 4096;
+        dataaccess::TLogLine line;
+        line.Fixed(v);
+        ASSERT_EQ(line.Take(), dataaccess::LogFixed(v)) << v;
+    }
+}
+
 TEST_P(Movements, TransferOfOnlyNonSuppliedStockAnswersTheFailedTransferText) {
     q().MovementOpen(1, 9, Day(0.5));
     q().MovementAddStock(500, 2);
