@@ -1,6 +1,5 @@
 #include "components/workingstores.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -27,61 +26,6 @@ std::unique_ptr<ListStruct> WorkingTillCopy(const ListStruct& live) {
     return copy;
 }
 
-namespace {
-// The workers are kept for the life of the process: a copy is then cut
-// from the same memory arena open after open, with no thread to start.
-constexpr int CopyWorkers = 2;
-QThreadPool& copyWorkers() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(CopyWorkers);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
-    return *pool;
-}
-
-// A copy shared among the workers: each takes the next part not taken yet
-// until none is left.
-struct SharedCopy {
-    ListStruct* into;
-    const ListStruct* live;
-    int parts;
-    std::atomic<int> next{0};
-    std::mutex mutex;
-    std::condition_variable doneSignal;
-    int done = 0;
-
-    SharedCopy(ListStruct* i, const ListStruct* l) : into(i), live(l), parts(i->CopyParts()) {}
-    void work() {
-        for (int part; (part = next.fetch_add(1)) < parts;) {
-            into->CopyPart(*live, part);
-            std::lock_guard<std::mutex> hold(mutex);
-            ++done;
-            doneSignal.notify_all();
-        }
-    }
-    void waitAll() {
-        std::unique_lock<std::mutex> hold(mutex);
-        doneSignal.wait(hold, [this] { return done == parts; });
-    }
-};
-
-// The copy in parts, shared with the other worker: this worker copies part
-// after part and the other joins in when it is free, so a copy never waits
-// for a worker busy elsewhere for more than the one part it has taken.
-// (A worker that comes when every part is taken touches neither list.)
-std::unique_ptr<ListStruct> copyInParts(const ListStruct& live) {
-    constexpr int Parts = 8;
-    std::unique_ptr<ListStruct> copy = ListStruct::PartedCopy(live, Parts);
-    auto shared = std::make_shared<SharedCopy>(copy.get(), &live);
-    if (shared->parts > 1) copyWorkers().start([shared] { shared->work(); });
-    shared->work();
-    shared->waitAll();
-    return copy;
-}
-} // namespace
-
 // What the worker and the dialog share: the worker fills the copy (or the
 // error) and says it is done.
 struct CopyAhead::Job {
@@ -97,9 +41,7 @@ struct CopyAhead::Job {
         std::unique_ptr<ListStruct> made;
         std::exception_ptr failed;
         try {
-            // The copy WorkingCopy (or WorkingTillCopy) makes, in parts.
-            made = copyInParts(*live);
-            if (tills) tillstore::ClearTillStoreUpdateFlags(*made);
+            made = tills ? WorkingTillCopy(*live) : WorkingCopy(*live);
         } catch (...) {
             failed = std::current_exception();
         }
@@ -114,6 +56,20 @@ struct CopyAhead::Job {
         doneSignal.wait(hold, [this] { return done; });
     }
 };
+
+namespace {
+// The workers are kept for the life of the process: a copy is then cut
+// from the same memory arena open after open, with no thread to start.
+QThreadPool& copyWorkers() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+} // namespace
 
 CopyAhead::~CopyAhead() {
     if (job_) job_->wait();

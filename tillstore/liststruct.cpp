@@ -79,34 +79,7 @@ ListStruct::ListStruct(uint16_t capacity, uint16_t baseSize, int16_t recordCode,
     AllocatePages();
 }
 
-ListStruct::ListStruct(const ListStruct& other) : ListStruct(other, nullptr) { CopyRecordsFrom(other); }
-
-std::unique_ptr<ListStruct> ListStruct::PartedCopy(const ListStruct& other, int parts) {
-    std::unique_ptr<ListStruct> copy(new ListStruct(other, nullptr));
-    auto plan = std::make_unique<CopyPlan>();
-    const uint64_t total = copy->planCopy(other, std::max(parts, 1), *plan);
-    std::unique_ptr<uint8_t[]> block;
-    try {
-        if (total) block.reset(new uint8_t[size_t(total)]);
-    } catch (const std::bad_alloc&) {
-        plan->from.assign(1, 0);   // no parts: nothing is copied
-        plan->at.assign(1, 0);
-    }
-    plan->block = block.get();
-    if (block) copy->blocks_.push_back(std::move(block));
-    copy->copyPlan_ = std::move(plan);
-    return copy;
-}
-
-int ListStruct::CopyParts() const { return copyPlan_ ? int(copyPlan_->from.size()) - 1 : 0; }
-
-void ListStruct::CopyPart(const ListStruct& other, int part) {
-    if (!copyPlan_ || part < 0 || part >= CopyParts()) return;
-    const CopyPlan& plan = *copyPlan_;
-    copyRange(other, plan, plan.from[size_t(part)], plan.from[size_t(part) + 1], plan.at[size_t(part)]);
-}
-
-ListStruct::ListStruct(const ListStruct& other, std::nullptr_t) {
+ListStruct::ListStruct(const ListStruct& other) {
     init(other.capacity_, other.baseSize_, other.recordCode_, other.keyed_, other.keyOffset_, other.keyLength_,
          other.flagOffset_, other.flagLength_, other.countOffset_, other.elementSize_);
     memoryOnly_ = true;
@@ -119,6 +92,7 @@ ListStruct::ListStruct(const ListStruct& other, std::nullptr_t) {
     fileRefused_ = other.fileRefused_;
     foundLayout_ = other.foundLayout_;
     AllocatePages();
+    CopyRecordsFrom(other);
 }
 
 ListStruct::~ListStruct() { FreeRecords(); }
@@ -457,89 +431,41 @@ void ListStruct::DeleteRecord(const void* keyBytes) {
 
 // ---------------------------------------------------------------- whole list
 
-namespace {
-// Places in a copy's block keep the alignment of an allocation of their own.
-constexpr uint32_t CopyAlign = alignof(std::max_align_t);
-uint64_t copyPlace(uint64_t n) { return (n + CopyAlign - 1) / CopyAlign * CopyAlign; }
-} // namespace
-
-bool ListStruct::sameLayoutAs(const ListStruct& other) const {
-    bool same = other.hasPages_ && other.capacity_ == capacity_ && other.paged_ == paged_;
-    for (int p = 0; p < MaxPages && same; ++p) same = pages_[size_t(p)].size() == other.pages_[size_t(p)].size();
-    return same;
-}
-
-template <class F>
-void ListStruct::eachCopySlot(const ListStruct& other, bool sameLayout, uint32_t from, uint32_t to, F&& f) {
-    if (!sameLayout) {
-        for (uint32_t i = from; i < to; ++i)
-            if (Record* mine = slot(i)) f(i, *mine, i < other.capacity_ ? other.slotOrNull(i) : nullptr);
-        return;
-    }
-    // Lists of one layout hold each number in the same page and slot: both
-    // are walked a page at a time, each page and slot found once.
-    for (uint32_t n = from; n < to;) {
-        int p, s;
-        PageSlot(paged_, n, p, s);
-        std::vector<Record>& page = pages_[size_t(p)];
-        const std::vector<Record>& theirs = other.pages_[size_t(p)];
-        const size_t end = pageRunEnd(paged_, p, s, page.size(), n, to);
-        if (size_t(s) >= end) {
-            ++n;
-            continue;
-        }
-        for (size_t i = size_t(s); i < end; ++i, ++n) f(n, page[i], theirs[i].data ? &theirs[i] : nullptr);
-    }
-}
-
-uint64_t ListStruct::planCopy(const ListStruct& other, int parts, CopyPlan& plan) {
-    plan.sameLayout = sameLayoutAs(other);
-    uint64_t total = 0;
-    eachCopySlot(other, plan.sameLayout, 0, capacity_, [&](uint32_t, Record&, const Record* theirs) {
-        if (theirs) total += copyPlace(theirs->size);
-    });
-    plan.from.assign(1, 0);
-    plan.at.assign(1, 0);
-    if (parts > 1 && total) {
-        // A part ends before the record that would take it past its share.
-        uint64_t at = 0;
-        eachCopySlot(other, plan.sameLayout, 0, capacity_, [&](uint32_t n, Record&, const Record* theirs) {
-            if (!theirs) return;
-            const uint64_t share = total * plan.from.size() / uint64_t(parts);
-            if (at >= share && at > plan.at.back() && plan.from.size() < size_t(parts)) {
-                plan.from.push_back(n);
-                plan.at.push_back(at);
-            }
-            at += copyPlace(theirs->size);
-        });
-    }
-    plan.from.push_back(capacity_);
-    plan.at.push_back(total);
-    return total;
-}
-
-void ListStruct::copyRange(const ListStruct& other, const CopyPlan& plan, uint32_t from, uint32_t to, uint64_t at) {
-    eachCopySlot(other, plan.sameLayout, from, to, [&](uint32_t, Record& mine, const Record* theirs) {
-        if (!theirs) {
-            mine = Record{};
-            return;
-        }
-        uint8_t* place = plan.block + at;
-        at += copyPlace(theirs->size);
-        std::memcpy(place, theirs->data.get(), theirs->size);
-        Record copy;
-        copy.data = Record::Bytes(place, RecordBytes(true));
-        copy.size = theirs->size;
-        mine = std::move(copy);
-    });
-}
-
 bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
     AllocatePages();
     // Every record of the copy in one block: a working copy of a store of
-    // twenty thousand records is made (and freed) in one allocation.
-    CopyPlan plan;
-    const uint64_t total = planCopy(other, 1, plan);
+    // twenty thousand records is made (and freed) in one allocation. Places
+    // keep the alignment of an allocation of their own.
+    constexpr uint32_t Align = alignof(std::max_align_t);
+    auto rounded = [](uint64_t n) { return (n + Align - 1) / Align * Align; };
+    // Lists of one layout hold each number in the same page and slot: both
+    // are walked a page at a time, each page and slot found once.
+    bool sameLayout = other.hasPages_ && other.capacity_ == capacity_ && other.paged_ == paged_;
+    for (int p = 0; p < MaxPages && sameLayout; ++p)
+        sameLayout = pages_[size_t(p)].size() == other.pages_[size_t(p)].size();
+    const auto eachSlot = [&](auto&& f) {
+        if (!sameLayout) {
+            for (uint32_t i = 0; i < capacity_; ++i)
+                if (Record* mine = slot(i)) f(*mine, i < other.capacity_ ? other.slotOrNull(i) : nullptr);
+            return;
+        }
+        for (uint32_t n = 0; n < capacity_;) {
+            int p, s;
+            PageSlot(paged_, n, p, s);
+            std::vector<Record>& page = pages_[size_t(p)];
+            const std::vector<Record>& theirs = other.pages_[size_t(p)];
+            const size_t end = pageRunEnd(paged_, p, s, page.size(), n, capacity_);
+            if (size_t(s) >= end) {
+                ++n;
+                continue;
+            }
+            for (size_t i = size_t(s); i < end; ++i, ++n) f(page[i], theirs[i].data ? &theirs[i] : nullptr);
+        }
+    };
+    uint64_t total = 0;
+    eachSlot([&](Record&, const Record* theirs) {
+        if (theirs) total += rounded(theirs->size);
+    });
     std::unique_ptr<uint8_t[]> block;
     try {
         if (total) block.reset(new uint8_t[size_t(total)]);
@@ -549,8 +475,20 @@ bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
     // The blocks of an earlier copy go once no record points into them.
     std::vector<std::unique_ptr<uint8_t[]>> earlier = std::move(blocks_);
     blocks_.clear();
-    plan.block = block.get();
-    copyRange(other, plan, 0, capacity_, 0);
+    uint64_t at = 0;
+    eachSlot([&](Record& mine, const Record* theirs) {
+        if (!theirs) {
+            mine = Record{};
+            return;
+        }
+        uint8_t* place = block.get() + at;
+        at += rounded(theirs->size);
+        std::memcpy(place, theirs->data.get(), theirs->size);
+        Record copy;
+        copy.data = Record::Bytes(place, RecordBytes(true));
+        copy.size = theirs->size;
+        mine = std::move(copy);
+    });
     if (block) blocks_.push_back(std::move(block));
     spare_ = nullptr;
     spareBytes_ = 0;

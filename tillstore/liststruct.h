@@ -38,7 +38,6 @@
 // between threads serialises every call.
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -73,18 +72,6 @@ public:
     // Memory-only copy: the other list's layout, file names, offset index and
     // a deep copy of its records.
     ListStruct(const ListStruct& other);
-    // The same copy made in parts, for a store big enough to share the
-    // copying among threads: PartedCopy makes the copy's layout, its pages
-    // and the one block its records go in, copying none of them; CopyPart(i)
-    // copies the records of part i of `parts` (parts of about equal bytes,
-    // fewer when the list has fewer records). Each part is copied once, on
-    // any thread, while nothing else uses either list (other parts may be
-    // copied meanwhile); once every part is, the list is the one the copy
-    // constructor makes. A copy that could not have its block copies no
-    // records, as CopyRecordsFrom leaves it.
-    static std::unique_ptr<ListStruct> PartedCopy(const ListStruct& other, int parts);
-    int CopyParts() const;
-    void CopyPart(const ListStruct& other, int part);
     ListStruct& operator=(const ListStruct&) = delete;
     // Frees every record; writes nothing.
     ~ListStruct();
@@ -246,28 +233,6 @@ private:
               uint16_t keyLength, uint16_t flagOffset, uint16_t flagLength, uint16_t countOffset,
               uint16_t elementSize);
     Record* slot(uint32_t index) const;
-    // The copy constructor's layout and pages, without the records.
-    ListStruct(const ListStruct& other, std::nullptr_t);
-    // Where a whole copy's records go: whether the lists share their pages'
-    // layout, the block, and the numbers each part starts at with the place
-    // in the block its first record takes (one entry more than the parts).
-    struct CopyPlan {
-        bool sameLayout = false;
-        uint8_t* block = nullptr;
-        std::vector<uint32_t> from;
-        std::vector<uint64_t> at;
-    };
-    bool sameLayoutAs(const ListStruct& other) const;
-    // Hands f(number, own slot, other's record or null) each slot from
-    // number `from` up to `to`, in order.
-    template <class F>
-    void eachCopySlot(const ListStruct& other, bool sameLayout, uint32_t from, uint32_t to, F&& f);
-    // The block size for a whole copy of other; with `parts` > 1, also the
-    // parts' starts into plan.
-    uint64_t planCopy(const ListStruct& other, int parts, CopyPlan& plan);
-    // Copies the records from number `from` up to `to` into the block from
-    // place `at` on.
-    void copyRange(const ListStruct& other, const CopyPlan& plan, uint32_t from, uint32_t to, uint64_t at);
     Record* slotOrNull(uint32_t index) const;
     uint32_t keyOf(const Record& r) const;
     uint32_t loadKey(const uint8_t* record) const;
@@ -362,7 +327,6 @@ private:
     uint8_t* spare_ = nullptr;
     size_t spareBytes_ = 0;
     std::array<std::vector<Record>, MaxPages> pages_;
-    std::unique_ptr<CopyPlan> copyPlan_;   // a parted copy's
     std::shared_ptr<Positions> positions_;
     uint64_t generation_ = 0;
     // Set when the file could not be read: the list then starts empty and

@@ -2,9 +2,6 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
-#include <set>
-#include <string>
-#include <thread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -531,87 +528,6 @@ TEST(ListAccess, CopyIsDeepAndMemoryOnly) {
     ASSERT_TRUE(copy.PutRecord(1, &v, 4, 2));
     EXPECT_EQ(payloadAt(*live, 1), 10);
     EXPECT_EQ(payloadAt(copy, 1), 99);
-}
-
-// A copy made in parts, the parts copied in any order and on threads of
-// their own at once, is the copy made whole: every slot's bytes, sizes and
-// emptiness, each record in an aligned place of its own, deep. Paged and
-// unpaged, keyed and sequential lists, records of several sizes across the
-// page ends, one record, none.
-TEST(ListAccess, APartedCopyIsTheCopyMadeWhole) {
-    auto rec = [](uint16_t key, uint16_t count, char fill) {
-        QByteArray r(8 + count * 4, fill);
-        std::memcpy(r.data(), &key, 2);
-        std::memset(r.data() + 2, 0, 2);
-        std::memcpy(r.data() + 6, &count, 2);
-        return r;
-    };
-    struct Case {
-        const char* name;
-        uint16_t capacity;
-        bool keyed;
-        std::vector<uint16_t> numbers;
-    };
-    std::vector<uint16_t> spread;
-    for (uint16_t n = 1; n < 30000; n += 7) spread.push_back(n);
-    for (uint16_t n : {9999, 10000, 10001, 19999, 20000, 20001, 29999}) spread.push_back(n);
-    std::vector<uint16_t> run;
-    for (uint16_t n = 0; n < 40; ++n) run.push_back(n);
-    const Case cases[] = {{"paged, spread over every page", 30000, true, spread},
-                          {"unpaged", 60, true, {1, 2, 3, 17, 40, 59}},
-                          {"sequential", 40, false, run},
-                          {"one record", 100, true, {50}},
-                          {"empty", 100, true, {}}};
-    for (const Case& c : cases) {
-        ListStruct live(c.capacity, 8, 6, c.keyed, 0, 2, 2, 2, c.keyed ? 6 : 0, 4);
-        for (uint16_t n : c.numbers) {
-            const QByteArray r = rec(n, c.keyed ? uint16_t(n % 5) : 0, char('a' + n % 26));
-            ASSERT_TRUE(live.PutRecord(n, r.constData(), 0, uint32_t(r.size()))) << c.name << " " << n;
-        }
-        const ListStruct whole(live);
-        for (int parts : {1, 2, 3, 5}) {
-            SCOPED_TRACE(std::string(c.name) + ", parts " + std::to_string(parts));
-            std::unique_ptr<ListStruct> copy = ListStruct::PartedCopy(live, parts);
-            const int made = copy->CopyParts();
-            EXPECT_LE(made, c.numbers.empty() ? 1 : std::min<int>(parts, int(c.numbers.size())));
-            EXPECT_GE(made, 1);
-            std::vector<std::thread> threads;
-            for (int part = made - 1; part >= 1; --part)
-                threads.emplace_back([&, part] { copy->CopyPart(live, part); });
-            copy->CopyPart(live, 0);
-            for (std::thread& t : threads) t.join();
-            EXPECT_TRUE(copy->IsMemoryOnly());
-            std::set<const uint8_t*> places;
-            for (uint32_t n = 0; n < c.capacity; ++n) {
-                uint8_t *mine = nullptr, *theirs = nullptr, *wholes = nullptr;
-                copy->GetRecordPointer(n, mine);
-                live.GetRecordPointer(n, theirs);
-                whole.GetRecordPointer(n, wholes);
-                ASSERT_EQ(mine != nullptr, wholes != nullptr) << n;
-                if (!mine) continue;
-                ASSERT_EQ(copy->RecordSize(n), whole.RecordSize(n)) << n;
-                EXPECT_EQ(std::memcmp(mine, theirs, copy->RecordSize(n)), 0) << n;
-                EXPECT_NE(mine, theirs) << n;
-                EXPECT_EQ(reinterpret_cast<uintptr_t>(mine) % alignof(std::max_align_t), 0u) << n;
-                EXPECT_TRUE(places.insert(mine).second) << n;
-            }
-            // A walk meets the same records in the same order.
-            std::vector<uint16_t> walked, wanted;
-            int32_t a, b;
-            copy->First(a);
-            while (uint8_t* p = copy->Next(a)) walked.push_back(uint16_t(p[0] | p[1] << 8));
-            whole.First(b);
-            while (uint8_t* p = whole.Next(b)) wanted.push_back(uint16_t(p[0] | p[1] << 8));
-            EXPECT_EQ(walked, wanted);
-            if (!c.numbers.empty()) {
-                const QByteArray z(int(copy->RecordSize(c.numbers.back())), 'z');
-                ASSERT_TRUE(copy->PutRecord(c.numbers.back(), z.constData(), 0, uint32_t(z.size())));
-                uint8_t* p = nullptr;
-                live.GetRecordPointer(c.numbers.back(), p);
-                EXPECT_NE(p[z.size() - 1], 'z') << "the live list is left alone";
-            }
-        }
-    }
 }
 
 TEST(ListAccess, CopyMadeAgainHoldsOnlyTheNewRecordsEachInBytesOfItsOwn) {
