@@ -92,7 +92,9 @@ ListStruct::ListStruct(const ListStruct& other) {
     fileRefused_ = other.fileRefused_;
     foundLayout_ = other.foundLayout_;
     AllocatePages();
-    CopyRecordsFrom(other);
+    // A copy that could not have its block would hold no records: a working
+    // copy taken as the store would then write the store empty.
+    if (!CopyRecordsFrom(other)) throw std::bad_alloc();
 }
 
 ListStruct::~ListStruct() { FreeRecords(); }

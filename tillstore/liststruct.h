@@ -70,7 +70,8 @@ public:
                uint16_t keyLength, uint16_t flagOffset, uint16_t flagLength, uint16_t countOffset,
                uint16_t elementSize);
     // Memory-only copy: the other list's layout, file names, offset index and
-    // a deep copy of its records.
+    // a deep copy of its records. Throws std::bad_alloc when the records'
+    // block cannot be had, rather than answer a copy without them.
     ListStruct(const ListStruct& other);
     ListStruct& operator=(const ListStruct&) = delete;
     // Frees every record; writes nothing.
