@@ -131,7 +131,8 @@ void BM_BackOffice_InsertNative(benchmark::State& state) {
         return;
     if (site->backend == TBackend::SQLite) {
         sqlite3* db = nullptr;
-        sqlite3_open(site->director->Spec().database.toUtf8().constData(), &db);
+        sqlite3_open_v2(site->director->Spec().database.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "unix");
         sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         for (auto _ : state) {
             sqlite3_stmt* st = nullptr;
@@ -199,7 +200,8 @@ void BM_BackOffice_Select1000Native(benchmark::State& state) {
         return;
     if (site->backend == TBackend::SQLite) {
         sqlite3* db = nullptr;
-        sqlite3_open(site->director->Spec().database.toUtf8().constData(), &db);
+        sqlite3_open_v2(site->director->Spec().database.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "unix");
         for (auto _ : state) {
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(db, "select ID, Name, Qty from tblBench where ID <= ? order by ID", -1, &st, nullptr);

@@ -168,7 +168,7 @@ bool writeAndSync(const QString& path, const QByteArray& bytes) {
 }
 
 Sqlite::Sqlite(const QString& path) {
-    if (sqlite3_open_v2(native(path).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+    if (sqlite3_open_v2(native(path).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "unix") !=
         SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;

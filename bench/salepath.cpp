@@ -212,12 +212,15 @@ double threadCpuNow() {
 // ---- the raw servers' storage ----
 // Per sale: the till's buffer (header and the block) written and synced,
 // the sale's daily-file bytes appended, one synced SQLite transaction with
-// the sale's rows. Used by one thread at a time.
+// the sale's rows, through the engine's own file layer ("unix", named, as a
+// plain program writes whatever layer the process made its default). Used
+// by one thread at a time.
 class RawStorage {
 public:
     explicit RawStorage(const QString& folder) : folder_(folder) {
         daily_ = ::open((folder_ + "raw-daily.sls").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        sqlite3_open((folder_ + "raw.db").toLocal8Bit().constData(), &db_);
+        sqlite3_open_v2((folder_ + "raw.db").toLocal8Bit().constData(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "unix");
         sqlite3_exec(db_,
                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
                      // The program's local sale tables, keys and indexes as its

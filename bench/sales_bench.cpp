@@ -127,7 +127,8 @@ void rawAppendSyncAndOneTransaction(benchmark::State& state, bool syncedCommit) 
     const QByteArray bytes(8 * 8 + 120, 'x');
     const int fd = ::open(folder.file("raw.sls").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     sqlite3* db = nullptr;
-    sqlite3_open(folder.file("raw.db").toLocal8Bit().constData(), &db);
+    sqlite3_open_v2(folder.file("raw.db").toLocal8Bit().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                    "unix");
     sqlite3_exec(db, syncedCommit ? "PRAGMA synchronous=FULL;" : "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL;"
                      "create table h (ID integer primary key, SaleID, TillID, LocationID, DateTime);"
@@ -173,7 +174,8 @@ void BM_RawAppendSyncAndOneTransactionInTheSaleTables(benchmark::State& state) {
     const QByteArray bytes(8 * 8 + 120, 'x');
     const int fd = ::open(folder.file("raw.sls").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     sqlite3* db = nullptr;
-    sqlite3_open(tables.db().filePath().toLocal8Bit().constData(), &db);
+    sqlite3_open_v2(tables.db().filePath().toLocal8Bit().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                    "unix");
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
     auto prepare = [db](const char* sql) {
         sqlite3_stmt* st = nullptr;

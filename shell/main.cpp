@@ -12,6 +12,7 @@
 #include "objects/venue/programinstall.h"
 #include "objects/venue/venuekind.h"
 #include "reports/emailreportobjects.h"
+#include "platform/gatheredlog.h"
 #include "platform/libraries.h"
 #include "platform/localzone.h"
 #include "platform/mainthread.h"
@@ -63,6 +64,8 @@ void unblockCloseRequests() {
 
 int main(int argc, char** argv) {
     platform::settleLocalTimeZone();
+    // A commit's log pages go to the local database's log in one write.
+    platform::InstallGatheredLogWrites();
     chooseDisplay();
     takeCloseRequests();
     QApplication app(argc, argv);
