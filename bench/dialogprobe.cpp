@@ -1,0 +1,161 @@
+// A probe of one setup dialog's open for callgrind and for screen grabs:
+//   dialogprobe <dialog 0-4> <rounds> [grab.png]
+// After one warm open, each round's make, show, first paint and the bench's
+// anchor are counted apart (callgrind dumps "make", "show", "paint",
+// "anchor"; run with --collect-atstart=no). With a file name, the screen's
+// picture of the last open's window is saved there.
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+#include <memory>
+#include <valgrind/callgrind.h>
+
+#include "bench/fixtures.h"
+#include "components/fDialog.h"
+#include "localdb/localdata.h"
+#include "localdb/localtablemaint.h"
+#include "localdb/seedsources.h"
+#include "platform/activity.h"
+#include "platform/localzone.h"
+#include "platform/painting.h"
+#include "platform/settings.h"
+#include "setup/tills/fArea.h"
+#include "setup/tills/fClerk.h"
+#include "setup/tills/fMember.h"
+#include "setup/tills/fPLU.h"
+#include "setup/tills/fTills.h"
+#include "tests/support/tempfolder.h"
+#include "tillstore/prodrecords.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/staffrecords.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tillrecords.h"
+
+using tillstore::StoreKind;
+
+namespace {
+
+constexpr int Categories = 253, Locations = 999, Tills = 999, Members = 19999;
+uint32_t memberNumber(uint16_t n) { return 100000u + (uint32_t(n) * 2654435761u) % 8900000u; }
+
+struct Site {
+    testsupport::TempProgramFolder folder;
+    std::unique_ptr<localdb::LocalData> data;
+    Site() {
+        platform::SettingsStore::reset();
+        tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
+        s.SetDefaults();
+        tillstore::SaveSystemSettings(s);
+        tillstore::RecordStores::install(tillstore::RecordStores::Create());
+        tillstore::RecordStores& st = *tillstore::RecordStores::instance();
+        bench::FillPlus(st.store(StoreKind::PLU), bench::PluCount);
+        for (uint16_t n = 1; n <= Categories; ++n) {
+            tillstore::Record<tillstore::CategoryStruct> c;
+            c.Construct();
+            c.InitNew(st.store(StoreKind::Category));
+            c.setChanged(0);
+            st.store(StoreKind::Category).PutRecord(n, c.data(), 0, tillstore::CategoryStruct::Size);
+        }
+        for (uint16_t n = 1; n <= Locations; ++n) {
+            tillstore::Record<tillstore::AreaStruct> a;
+            a.setNumber(n);
+            st.store(StoreKind::Area).PutRecord(n, a.data(), 0, tillstore::AreaStruct::Size);
+        }
+        for (uint16_t id = 1; id <= Tills; ++id) {
+            tillstore::Record<tillstore::TillStruct> t;
+            t.setTillId(id);
+            t.SetDefaults();
+            t.setName(QStringLiteral("Till %1").arg(id));
+            t.setDeviceTypeByte(1);
+            t.setAreaNumber(1 + id % Locations);
+            st.tills().AddRecord(t.data(), t.data(), false);
+        }
+        for (uint16_t n = 1; n <= Members; ++n) {
+            tillstore::Record<tillstore::CustomerStruct> c;
+            c.setNumber(n);
+            c.setMemberID(memberNumber(n));
+            c.setLoyaltyMember(1);
+            c.setName(QStringLiteral("Member %1").arg(n));
+            st.customers().PutRecord(n, c.data(), 0, tillstore::CustomerStruct::Size);
+        }
+        for (StoreKind k : {StoreKind::PLU, StoreKind::Category, StoreKind::Area, StoreKind::Till, StoreKind::Customer})
+            st.store(k).SaveFile();
+        data = std::make_unique<localdb::LocalData>(localdb::AliasFolder(false));
+        data->Connect();
+        localdb::StoreSources sources;
+        sources.SetEditionLevel(3);
+        sources.UseRecordStores(st);
+        sources.SetSettingsBlock(s.view());
+        localdb::UpgradeLocalTables(*data, sources);
+        platform::takeUnsunkActivity();
+    }
+};
+
+components::TfrmDialog* make(int which, localdb::LocalData* d) {
+    using namespace setup::tills;
+    switch (which) {
+    case 0: return new TfrmPLU(nullptr, d);
+    case 1: return new TfrmArea(nullptr, d);
+    case 2: return new TfrmTills(nullptr, d);
+    case 3: return new TfrmMember(nullptr, d);
+    default: return new TfrmClerk(nullptr, d);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    platform::settleLocalTimeZone();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::settleRasterFills();
+    const int which = argc > 1 ? atoi(argv[1]) : 1;
+    const int rounds = argc > 2 ? atoi(argv[2]) : 3;
+    const QString grabFile = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    Site site;
+    const std::vector<StoreKind> files = which == 0   ? std::vector<StoreKind>{StoreKind::PLU, StoreKind::Category, StoreKind::Till}
+                                         : which == 1 ? std::vector<StoreKind>{StoreKind::Area, StoreKind::Till}
+                                         : which == 2 ? std::vector<StoreKind>{StoreKind::Till, StoreKind::Area}
+                                         : which == 3 ? std::vector<StoreKind>{StoreKind::Customer, StoreKind::Till}
+                                                      : std::vector<StoreKind>{StoreKind::Till};
+    auto open = [&](bool counted) {
+        if (counted) CALLGRIND_TOGGLE_COLLECT;
+        std::unique_ptr<components::TfrmDialog> dlg(make(which, site.data.get()));
+        if (counted) { CALLGRIND_TOGGLE_COLLECT; CALLGRIND_DUMP_STATS_AT("make"); CALLGRIND_TOGGLE_COLLECT; }
+        dlg->show();
+        if (counted) { CALLGRIND_TOGGLE_COLLECT; CALLGRIND_DUMP_STATS_AT("show"); CALLGRIND_TOGGLE_COLLECT; }
+        if (which == 4) static_cast<setup::tills::TfrmClerk*>(dlg.get())->SetLoadedDate(QDate::currentDate());
+        QApplication::processEvents();
+        if (counted) { CALLGRIND_TOGGLE_COLLECT; CALLGRIND_DUMP_STATS_AT("paint"); }
+        return dlg;
+    };
+    open(false).reset();
+    for (int r = 0; r < rounds; ++r) {
+        std::unique_ptr<components::TfrmDialog> dlg = open(true);
+        if (r == rounds - 1 && !grabFile.isEmpty()) {
+            QImage screen = dlg->windowHandle()->screen()->grabWindow(dlg->winId()).toImage();
+            screen.save(grabFile);
+            dlg->grab().toImage().save(grabFile + QStringLiteral(".widget.png"));
+        }
+        dlg.reset();
+        CALLGRIND_TOGGLE_COLLECT;
+        qint64 bytes = 0;
+        for (StoreKind k : files) {
+            QFile f(tillstore::RecordStores::instance()->store(k).FilePath());
+            if (f.open(QIODevice::ReadOnly)) bytes += f.readAll().size();
+        }
+        {
+            components::TfrmDialog empty;
+            empty.show();
+            QApplication::processEvents();
+        }
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT("anchor");
+        if (bytes < 0) return 1;
+    }
+    return 0;
+}
