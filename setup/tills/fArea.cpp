@@ -141,6 +141,8 @@ TfrmArea::TfrmArea(QWidget* owner, localdb::LocalData* data)
 
     // (The grids of the pages built on demand load with their pages.)
     ggAreaList->Loaded();
+    opening_ = false;
+    if (!pagesOn_) pgeAreas->setEnabled(false);
     pgeAreas->setCurrentWidget(tabSetup);
     connect(pgeAreas, &QTabWidget::currentChanged, this, [this] { pgeAreasChange(); });
 
@@ -252,6 +254,7 @@ void TfrmArea::buildSetupPage() {
     txtDataMask = named(new QLineEdit(tabSetup), "txtDataMask");
     txtDataMask->setMaxLength(40);
     cbxMasterTill = combo(tabSetup, "cbxMasterTill");
+    makeMasterTillList();
     // A site's thousand tills: the box is as wide as a till's name, not
     // measured by reading every name at its first show.
     cbxMasterTill->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -684,8 +687,16 @@ void TfrmArea::wireAreaList() {
         a.setChanged(1);
     };
     g->OnDefault = [this](TOvcCustomTable1*, uint32_t, void*) { copyArea(); };
-    g->OnDisable = [this](TOvcCustomTable1*) { pgeAreas->setEnabled(false); };
-    g->OnEnable = [this](TOvcCustomTable1*) { pgeAreas->setEnabled(true); };
+    // (While the list first loads, the pages take only the state it ends
+    // with: the load turns them off before its rows are in and on after.)
+    g->OnDisable = [this](TOvcCustomTable1*) {
+        if (opening_) pagesOn_ = false;
+        else pgeAreas->setEnabled(false);
+    };
+    g->OnEnable = [this](TOvcCustomTable1*) {
+        if (opening_) pagesOn_ = true;
+        else pgeAreas->setEnabled(true);
+    };
 }
 
 bool TfrmArea::ggAreaListFlagUpdate(uint32_t key, void* item, int value) {

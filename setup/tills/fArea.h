@@ -192,6 +192,9 @@ public:
 private:
     void buildForm();
     void buildSetupPage();
+    // The master till list, filled once and given to its box before the
+    // box makes its drop-down (which then takes it once).
+    void makeMasterTillList();
     void buildDisplayPage();
     void buildPricesPage();
     void buildPrinterPage();
@@ -256,6 +259,9 @@ private:
     components::CopyAhead areasAhead_;
     uint8_t plWarning_ = 0;
     bool loading_ = false;
+    // Until the location list has first loaded; the pages' state it asked
+    // for meanwhile.
+    bool opening_ = true, pagesOn_ = true;
     QByteArray cellText_;
     std::vector<std::unique_ptr<QOHStruct>> qohRows_;
     std::vector<std::unique_ptr<TransferStruct>> transferRows_;

@@ -12,11 +12,14 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QAbstractListModel>
+#include <cstring>
+#include <string>
 
 #include "components/gridcells.h"
 #include "components/recordgrid.h"
 #include "components/devicekinds.h"
 #include "setup/tills/fArea.h"
+#include "platform/cp1252.h"
 #include "tillstore/attacheddata.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -59,16 +62,20 @@ constexpr size_t ClerkMode = 20 + 1, IdleMode = 136, Scrollable = 137, RunningTo
 // The tills that can be a master till, after " <None>": each row's text is
 // the till's name and its user data an attachment with the till's ID, made
 // when first asked for (the list-item freeing may take it: the row then
-// makes a new one if asked again).
+// makes a new one if asked again). The names are kept as the records held
+// them when the list was filled and spelt when a row is first shown: the
+// box shows one and its list a screenful of a site's thousand tills.
 class MasterTillChoices : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
     ~MasterTillChoices() override {
         for (tillstore::TAttachedData* d : attached_) delete d;
     }
+    // The name field as a till record keeps it (TillStruct::name).
+    static constexpr size_t NameAt = 2, NameWidth = 17;
     void fill(const ListStruct* tills) {
         ids_ = {0};
-        names_ = {QStringLiteral(" <None>")};
+        raw_.clear();
         if (tills) {
             int32_t cursor;
             tills->First(cursor);
@@ -79,10 +86,14 @@ public:
                 case 255: case 13: case 2: case 8: case 10: case 11: continue;
                 default:
                     ids_.push_back(t.tillId());
-                    names_.push_back(t.name());
+                    raw_.append(reinterpret_cast<const char*>(p) + NameAt, NameWidth);
                 }
             }
         }
+        names_.assign(ids_.size(), QString());
+        names_[0] = QStringLiteral(" <None>");
+        spelt_.assign(ids_.size(), false);
+        spelt_[0] = true;
         attached_.assign(ids_.size(), nullptr);
     }
     // As the combo boxes' ID look-up: the row of the ID, else the last row
@@ -101,7 +112,7 @@ public:
         const size_t row = size_t(index.row());
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole: return names_[row];
+        case Qt::EditRole: return name(row);
         case Qt::UserRole:
             if (!attached_[row]) attached_[row] = new tillstore::TAttachedData(ids_[row], 0, 0);
             return QVariant::fromValue(attached_[row]);
@@ -118,10 +129,28 @@ public:
     }
 
 private:
+    // The row's name as the record's text reads (up to its first NUL).
+    const QString& name(size_t row) const {
+        if (!spelt_[row]) {
+            const char* at = raw_.data() + (row - 1) * NameWidth;
+            names_[row] = platform::fromCp1252(at, qsizetype(strnlen(at, NameWidth)));
+            spelt_[row] = true;
+        }
+        return names_[row];
+    }
+
     std::vector<int32_t> ids_;
-    std::vector<QString> names_;
+    std::string raw_;   // the names' fields, one after another, from row 1
+    mutable std::vector<QString> names_;
+    mutable std::vector<bool> spelt_;
     mutable std::vector<tillstore::TAttachedData*> attached_;
 };
+
+void TfrmArea::makeMasterTillList() {
+    masterTills_ = new MasterTillChoices(cbxMasterTill);
+    masterTills_->fill(tills_ ? tills_.get() : stores_ ? &stores_->tills() : nullptr);
+    cbxMasterTill->setModel(masterTills_);
+}
 
 void TfrmArea::setByteField(size_t offset, int value, int flagValue) {
     uint8_t* p = CurrentArea();
@@ -354,13 +383,8 @@ void TfrmArea::ShowArea(uint8_t* record) {
     loading_ = true;
     // 1. the warning comes once per shown location
     plWarning_ = 1;
-    // 2. the tills that can be a master till, once: their names as the
-    // live store has them (the copy, made by an edit, holds the same)
-    if (!masterTills_) {
-        masterTills_ = new MasterTillChoices(cbxMasterTill);
-        masterTills_->fill(tills_ ? tills_.get() : stores_ ? &stores_->tills() : nullptr);
-        cbxMasterTill->setModel(masterTills_);
-    }
+    // 2. (the tills that can be a master till are listed once, as the form
+    // is built: their names as the live store has them)
     if (!record) {
         if (memberPage.built()) showMember(nullptr);
         loading_ = false;

@@ -82,6 +82,8 @@ TfrmMember::TfrmMember(QWidget* owner, localdb::LocalData* data)
     buildForm();
     wireGrid();
     tblMember->Loaded();
+    opening_ = false;
+    if (!pagesOn_) pgeMemType->setEnabled(false);
     btnWizard->show();
     connect(btnWizard, &QPushButton::clicked, this, [this] { btnWizardClick(); });
     pgeMemType->setCurrentWidget(tabLoy);
@@ -338,8 +340,16 @@ void TfrmMember::wireGrid() {
     };
     g->OnFlagUpdate = [this](uint32_t key, void* item, int value) { return tblMemberFlagUpdate(key, item, value); };
     g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void* item) { ShowMemberDetails(static_cast<uint8_t*>(item)); };
-    g->OnDisable = [this](TOvcCustomTable1*) { pgeMemType->setEnabled(false); };
-    g->OnEnable = [this](TOvcCustomTable1*) { pgeMemType->setEnabled(true); };
+    // (While the list first loads, the pages take only the state it ends
+    // with: the load turns them off before its rows are in and on after.)
+    g->OnDisable = [this](TOvcCustomTable1*) {
+        if (opening_) pagesOn_ = false;
+        else pgeMemType->setEnabled(false);
+    };
+    g->OnEnable = [this](TOvcCustomTable1*) {
+        if (opening_) pagesOn_ = true;
+        else pgeMemType->setEnabled(true);
+    };
 }
 
 void TfrmMember::RecalcTotals() {

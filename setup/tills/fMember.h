@@ -99,6 +99,9 @@ private:
     // The member copy, made while the form is built.
     components::CopyAhead membersAhead_;
     QByteArray numberText_;
+    // Until the member list has first loaded; the pages' state it asked for
+    // meanwhile.
+    bool opening_ = true, pagesOn_ = true;
 };
 
 void OpenMemberDialog(QWidget* owner);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTest>
 
 #include "setup/tills/fArea.h"
@@ -127,6 +128,18 @@ TEST(LocationDialog, MasterTillListHoldsTheTillsThatCanBeOneWithTheirIdsAndTakes
     AreaStruct(platform::ByteView(areas.FindRecord(3), AreaStruct::Size)).setMasterTill(4);
     ASSERT_TRUE(areas.SaveFile());
 
+    // Names in the code page's own letters, as long as the field holds, and
+    // none at all read as the till records read them.
+    const QString longest = QString::fromUtf8("Cr\u00e8me br\u00fbl\u00e9e \u20ac16");
+    for (auto [id, name] : {std::pair<uint16_t, QString>{6, longest}, {7, QString()}}) {
+        t.setTillId(id);
+        t.setName(name);
+        t.setDeviceTypeByte(1);
+        site.stores().tills().AddRecord(t.data(), t.data(), false);
+    }
+    ASSERT_EQ(longest.size(), 16);
+    ASSERT_TRUE(site.tills().SaveFile());
+
     Dialog d(site);
     QComboBox* box = d.dlg.cbxMasterTill;
     for (uint32_t location : {3u, 1u, 3u}) {
@@ -139,10 +152,11 @@ TEST(LocationDialog, MasterTillListHoldsTheTillsThatCanBeOneWithTheirIdsAndTakes
             const tillstore::TAttachedData* a = tillstore::AttachedDataOf(box, i);
             ids << (a ? a->ID : -1);
         }
-        EXPECT_EQ(texts, (QStringList{" <None>", "Till 1", "Till 2", "Till 3", "Till 4"}));
-        EXPECT_EQ(ids, (QList<int32_t>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(texts, (QStringList{" <None>", "Till 1", "Till 2", "Till 3", "Till 4", longest, ""}));
+        EXPECT_EQ(ids, (QList<int32_t>{0, 1, 2, 3, 4, 6, 7}));
         EXPECT_EQ(box->currentText(), location == 3 ? "Till 4" : " <None>");
     }
+    EXPECT_EQ(site.tillRecord(6).name(), longest);
     box->setCurrentIndex(box->findText(QStringLiteral("Till 2")));
     EXPECT_EQ(AreaStruct(platform::ByteView(d.dlg.AreaCopy()->FindRecord(3), AreaStruct::Size)).masterTill(), 2);
 }
@@ -275,6 +289,32 @@ TEST(LocationDialog, DeletingALocationResetsItsTillsAndRemovesItsRow) {
     const tillstore::TillStruct t = site.tillRecord(4);
     EXPECT_EQ(word(t, 104), 1);
     EXPECT_EQ(t.areaNumber(), 3) << "the till keeps its number";
+}
+
+TEST(LocationDialog, ThePagesAreOnWhileTheListHasRowsAndOffWithout) {
+    for (bool rows : {true, false}) {
+        SCOPED_TRACE(rows);
+        LocationSite site;
+        ListStruct& areas = site.stores().store(tillstore::StoreKind::Area);
+        if (!rows) {
+            int32_t cursor;
+            areas.First(cursor);
+            while (uint8_t* p = areas.Next(cursor)) AreaStruct(platform::ByteView(p, AreaStruct::Size)).setNumber(0);
+        }
+        Dialog d(site);
+        EXPECT_EQ(d.dlg.pgeAreas->isEnabled(), rows) << "as the open leaves them";
+        if (rows) {
+            // Every row deleted turns them off, a row added on again.
+            while (!d.dlg.ggAreaList->RowList.empty()) {
+                selectRow(d.dlg.ggAreaList, d.dlg.ggAreaList->RowList.front()->Key);
+                QTest::mouseClick(d.dlg.ggAreaList->btnDelete, Qt::LeftButton);
+            }
+            EXPECT_FALSE(d.dlg.pgeAreas->isEnabled());
+        }
+        QTest::mouseClick(d.dlg.ggAreaList->btnAdd, Qt::LeftButton);
+        EXPECT_EQ(d.dlg.ggAreaList->RowList.size(), 1u);
+        EXPECT_TRUE(d.dlg.pgeAreas->isEnabled());
+    }
 }
 
 TEST(LocationDialog, CopyingALocationGivesTheNextNumberAndInsertsItsRow) {

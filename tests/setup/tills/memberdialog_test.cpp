@@ -166,6 +166,30 @@ TEST(MemberDialog, CancelLeavesFilesAndTablesAsTheyWere) {
     EXPECT_EQ(site.rows("select ID, Name, \"Limit\" from tblCustomer order by ID", 3), rows);
 }
 
+TEST(MemberDialog, ThePagesAreOnWhileTheListHasRowsAndOffWithout) {
+    for (bool rows : {true, false}) {
+        SCOPED_TRACE(rows);
+        MemberSite site;
+        if (!rows)
+            for (uint32_t n : {12u, 20u}) cust(site.customers().FindRecord(n)).setNumber(0);
+        Dialog d(site);
+        EXPECT_EQ(d.dlg.pgeMemType->isEnabled(), rows) << "as the open leaves them";
+        if (rows) {
+            // Every row deleted turns them off, a row added on again.
+            d.dlg.tblMember->ConfirmDelete = [](const QString&) { return true; };
+            while (!d.dlg.tblMember->RowList.empty()) {
+                selectRow(d.dlg.tblMember, d.dlg.tblMember->RowList.front()->Key);
+                QTest::mouseClick(d.dlg.tblMember->btnDelete, Qt::LeftButton);
+            }
+            EXPECT_FALSE(d.dlg.pgeMemType->isEnabled());
+        }
+        QTest::mouseClick(d.dlg.tblMember->btnAdd, Qt::LeftButton);
+        EXPECT_EQ(d.dlg.tblMember->RowList.size(), 1u);
+        EXPECT_TRUE(d.dlg.pgeMemType->isEnabled());
+        EXPECT_TRUE(d.warnings.isEmpty()) << d.warnings.join(';').toStdString();
+    }
+}
+
 TEST(MemberDialog, AFullMemberStoreRefusesAddWithAMessage) {
     MemberSite site;
     ListStruct& c = site.customers();
