@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -109,6 +110,34 @@ int32_t selectedId(const QComboBox* box) {
     return d ? d->ID : 0;
 }
 
+// The location pages' tab bar, whose tabs are measured once all of them are
+// in: at each insertion Qt lays every tab out again (to find the tab under
+// the mouse), measuring each one. Held, a tab measures nothing; the
+// insertion after the hold is let go lays the tabs out as Qt does.
+class PageTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+    bool held = false;
+
+protected:
+    QSize tabSizeHint(int index) const override { return held ? QSize() : QTabBar::tabSizeHint(index); }
+    QSize minimumTabSizeHint(int index) const override {
+        return held ? QSize() : QTabBar::minimumTabSizeHint(index);
+    }
+};
+
+// A tab control over a PageTabBar, set up as Qt sets up its own.
+class PageTabs : public QTabWidget {
+public:
+    explicit PageTabs(QWidget* parent) : QTabWidget(parent) {
+        auto* bar = new PageTabBar(this);
+        bar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
+        bar->setDrawBase(false);
+        setTabBar(bar);
+    }
+    PageTabBar* pageBar() const { return static_cast<PageTabBar*>(tabBar()); }
+};
+
 // Items sorted by text, as the sorted lists of the form show them, so
 // those beginning with a blank come first.
 void sortItems(QComboBox* box) { box->model()->sort(0); }
@@ -173,7 +202,8 @@ void TfrmArea::buildForm() {
     lay->addWidget(split);
     ggAreaList = newGrid(split, "ggAreaList");
     split->addWidget(ggAreaList);
-    pgeAreas = named(new QTabWidget(split), "pgeAreas");
+    auto* tabs = named(new PageTabs(split), "pgeAreas");
+    pgeAreas = tabs;
     split->addWidget(pgeAreas);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
@@ -181,6 +211,8 @@ void TfrmArea::buildForm() {
         tab = named(new QWidget, name);
         pgeAreas->addTab(tab, QString::fromLatin1(caption));
     };
+    // (The tabs are laid out once, as the last one comes in.)
+    tabs->pageBar()->held = true;
     page(tabSetup, "tabSetup", "&Setup");
     page(tabDisplay, "tabDisplay", "&Display");
     page(tabPrices, "tabPrices", "Pr&ices");
@@ -189,6 +221,7 @@ void TfrmArea::buildForm() {
     page(tabData, "tabData", "Da&ta");
     page(tabKeypad, "tabKeypad", "Ke&ypad");
     page(tabQOH, "tabQOH", "QOH");
+    tabs->pageBar()->held = false;
     page(tabTransfers, "tabTransfers", "Stock Movements");
     buildSetupPage();
     AddDemandPage(displayPage, pgeAreas, tabDisplay, [this] {

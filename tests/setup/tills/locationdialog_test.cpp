@@ -3,6 +3,9 @@
 // real local tables; its stock pages write the tables at once.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTabBar>
+#include <QToolButton>
 #include <QComboBox>
 #include <QListWidget>
 #include <QLineEdit>
@@ -385,6 +388,42 @@ TEST(LocationDialog, DeletedPriceLevelEntryInEffectGivesItsTillsTheDefaultLevel)
 
 // Every page but Setup is built when first shown; until then moving between
 // locations and OK touch nothing of it.
+TEST(LocationDialog, ThePagesTabsAreLaidOutAsAPlainTabControlLaysThemOut) {
+    LocationSite site;
+    Dialog d(site);
+    QApplication::processEvents();
+    const QTabBar* bar = d.dlg.pgeAreas->tabBar();
+    EXPECT_EQ(bar->objectName(), QStringLiteral("qt_tabwidget_tabbar"));
+    EXPECT_FALSE(bar->drawBase());
+    // The same tabs in a tab control of Qt's own, as wide as the pages.
+    QWidget holder;
+    auto* plain = new QTabWidget(&holder);
+    for (int i = 0; i < d.dlg.pgeAreas->count(); ++i) plain->addTab(new QWidget, d.dlg.pgeAreas->tabText(i));
+    plain->setGeometry(d.dlg.pgeAreas->geometry());
+    holder.resize(d.dlg.pgeAreas->parentWidget()->size());
+    holder.show();
+    QApplication::processEvents();
+    const QTabBar* own = plain->tabBar();
+    ASSERT_EQ(bar->count(), 9);
+    EXPECT_EQ(bar->sizeHint(), own->sizeHint());
+    EXPECT_EQ(bar->minimumSizeHint(), own->minimumSizeHint());
+    EXPECT_EQ(bar->geometry(), own->geometry());
+    for (int i = 0; i < bar->count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bar->tabRect(i), own->tabRect(i));
+    }
+    // The scroll buttons the tabs need, as Qt's own bar shows them.
+    QList<bool> shown, ownShown;
+    for (const QToolButton* b : bar->findChildren<QToolButton*>()) shown << b->isVisible();
+    for (const QToolButton* b : own->findChildren<QToolButton*>()) ownShown << b->isVisible();
+    EXPECT_EQ(shown, ownShown);
+    // A tab's mnemonic shows its page.
+    d.dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dlg));
+    QTest::keyClick(&d.dlg, Qt::Key_Y, Qt::AltModifier);
+    EXPECT_EQ(d.dlg.pgeAreas->currentWidget(), d.dlg.tabKeypad);
+}
+
 TEST(LocationDialog, PagesBuiltOnFirstShowTakeTheLocationThenShown) {
     LocationSite site;
     ListStruct& kpcs = site.stores().store(tillstore::StoreKind::KeypadChange);
