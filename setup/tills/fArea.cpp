@@ -27,6 +27,7 @@
 #include "components/gridcells.h"
 #include "components/recordgrid.h"
 #include "components/workingstores.h"
+#include "setup/tills/formlabel.h"
 #include "setup/tills/programinstall.h"
 #include "dispatch/schedules.h"
 #include "localdb/localdata.h"
@@ -298,7 +299,7 @@ void TfrmArea::buildSetupPage() {
     cbxPP = combo(tabSetup, "cbxPP");
     cbxSeatConfig = combo(tabSetup, "cbxSeatConfig");
     auto row = [&](const char* caption, QWidget* w) {
-        auto* l = new QLabel(QString::fromLatin1(caption), tabSetup);
+        auto* l = new FormLabel(QString::fromLatin1(caption), tabSetup);
         l->setBuddy(w);
         form->addRow(l, w);
         return l;
@@ -330,10 +331,10 @@ void TfrmArea::buildSetupPage() {
     numDrinkDefault = spin("numDrinkDefault", 255);
     numSaleLimit = spin("numSaleLimit", 255);
     numDrinkRate = spin("numDrinkRate", 255);
-    al->addRow(QStringLiteral("Mode"), cbxDrinkMode);
-    al->addRow(QStringLiteral("Default limit"), numDrinkDefault);
-    al->addRow(QStringLiteral("Sale limit"), numSaleLimit);
-    al->addRow(QStringLiteral("Hourly limit"), numDrinkRate);
+    AddFormRow(al, QStringLiteral("Mode"), cbxDrinkMode);
+    AddFormRow(al, QStringLiteral("Default limit"), numDrinkDefault);
+    AddFormRow(al, QStringLiteral("Sale limit"), numSaleLimit);
+    AddFormRow(al, QStringLiteral("Hourly limit"), numDrinkRate);
     lay->addWidget(gpbAlco);
     lay->addStretch();
 }

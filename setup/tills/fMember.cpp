@@ -1,5 +1,6 @@
 #include "setup/tills/fMember.h"
 #include "setup/tills/fMemberWizard.h"
+#include "setup/tills/formlabel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,17 +152,17 @@ void TfrmMember::buildForm() {
     ll->addWidget(tblMember, 1);
     auto* loy = new QGroupBox(QStringLiteral("Loyalty"), left);
     auto* lf = new QFormLayout(loy);
-    numLoyaltyPoints = new QLabel(loy);
+    numLoyaltyPoints = new FormLabel(loy);
     numLoyaltyPoints->setObjectName(QStringLiteral("numLoyaltyPoints"));
-    numLoyaltyWorth = new QLabel(loy);
+    numLoyaltyWorth = new FormLabel(loy);
     numLoyaltyWorth->setObjectName(QStringLiteral("numLoyaltyWorth"));
-    lf->addRow(QStringLiteral("Total points"), numLoyaltyPoints);
-    lf->addRow(QStringLiteral("Redemption value"), numLoyaltyWorth);
+    AddFormRow(lf, QStringLiteral("Total points"), numLoyaltyPoints);
+    AddFormRow(lf, QStringLiteral("Redemption value"), numLoyaltyWorth);
     auto* acc = new QGroupBox(QStringLiteral("Account"), left);
     auto* af = new QFormLayout(acc);
-    numAccountWorth = new QLabel(acc);
+    numAccountWorth = new FormLabel(acc);
     numAccountWorth->setObjectName(QStringLiteral("numAccountWorth"));
-    af->addRow(QStringLiteral("Total balance"), numAccountWorth);
+    AddFormRow(af, QStringLiteral("Total balance"), numAccountWorth);
     ll->addWidget(loy);
     ll->addWidget(acc);
     split->addWidget(left);
@@ -184,8 +185,8 @@ void TfrmMember::buildForm() {
     txtLoyNo->setObjectName(QStringLiteral("txtLoyNo"));
     cbxMemberType = new QComboBox(tabLoy);
     cbxMemberType->setObjectName(QStringLiteral("cbxMemberType"));
-    top->addRow(QStringLiteral("&No"), txtLoyNo);
-    top->addRow(QStringLiteral("&Type"), cbxMemberType);
+    AddFormRow(top, QStringLiteral("&No"), txtLoyNo);
+    AddFormRow(top, QStringLiteral("&Type"), cbxMemberType);
     tl->addLayout(top);
     auto* gl = new QGroupBox(QStringLiteral("Loyalty"), tabLoy);
     auto* glf = new QFormLayout(gl);
@@ -194,7 +195,7 @@ void TfrmMember::buildForm() {
     txtLoyPoints->setReadOnly(true);
     chkMemLoy = new QCheckBox(QStringLiteral("A&ctive"), gl);
     chkMemLoy->setObjectName(QStringLiteral("chkMemLoy"));
-    glf->addRow(QStringLiteral("&Points"), txtLoyPoints);
+    AddFormRow(glf, QStringLiteral("&Points"), txtLoyPoints);
     glf->addRow(chkMemLoy);
     auto* ga = new QGroupBox(QStringLiteral("Account"), tabLoy);
     auto* gaf = new QFormLayout(ga);
@@ -205,8 +206,8 @@ void TfrmMember::buildForm() {
     txtAccLimit->setObjectName(QStringLiteral("txtAccLimit"));
     chkMemAcc = new QCheckBox(QStringLiteral("A&ctive"), ga);
     chkMemAcc->setObjectName(QStringLiteral("chkMemAcc"));
-    gaf->addRow(QStringLiteral("&Balance"), txtAccBal);
-    gaf->addRow(QStringLiteral("Limi&t"), txtAccLimit);
+    AddFormRow(gaf, QStringLiteral("&Balance"), txtAccBal);
+    AddFormRow(gaf, QStringLiteral("Limi&t"), txtAccLimit);
     gaf->addRow(chkMemAcc);
     tl->addWidget(gl);
     tl->addWidget(ga);
