@@ -1,8 +1,27 @@
 #include "setup/tills/choicemodel.h"
 
+#include <algorithm>
+
 #include "tillstore/prodrecords.h"
 
 namespace setup::tills {
+
+QString NumberedChoiceText(const QString& name, unsigned number) {
+    char16_t digits[10];
+    int count = 0;
+    for (unsigned n = number;; n /= 10) {
+        digits[count++] = char16_t(u'0' + n % 10);
+        if (n < 10) break;
+    }
+    QString text(name.size() + count + 3, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(text.data());
+    to = std::copy_n(reinterpret_cast<const char16_t*>(name.constData()), name.size(), to);
+    *to++ = u' ';
+    *to++ = u'{';
+    while (count) *to++ = digits[--count];
+    *to = u'}';
+    return text;
+}
 
 QVariant ChoiceModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || size_t(index.row()) >= choices_.size()) return {};

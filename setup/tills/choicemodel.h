@@ -10,6 +10,11 @@
 
 namespace setup::tills {
 
+// A record's choice text as the till dialog's lists offer it, "name
+// {number}", spelt into one text of its length: the lists are built from
+// every location, category and keypad of the stores.
+QString NumberedChoiceText(const QString& name, unsigned number);
+
 class ChoiceModel : public QAbstractListModel {
     Q_OBJECT
 public:

@@ -542,6 +542,7 @@ void TfrmTills::LoadCategoryList() {
     std::vector<CheckListModel::Entry> entries{{QStringLiteral(" ") + TranslateText(" <All>"), 0},
                                                {TranslateText("<Totals>"), 255},
                                                {TranslateText("<Voided Items>"), 254}};
+    entries.reserve(3 + 252);   // the categories listed are 1 to 252
     if (stores_) {
         ListStruct& cats = stores_->store(tillstore::StoreKind::Category);
         int32_t cursor;
@@ -549,8 +550,7 @@ void TfrmTills::LoadCategoryList() {
         while (uint8_t* p = cats.Next(cursor)) {
             const tillstore::CategoryStruct c(platform::ByteView(p, tillstore::CategoryStruct::Size));
             if (c.number() != 0 && c.number() < 253)
-                entries.push_back({c.name() + QStringLiteral(" {") + QString::number(c.number()) + QLatin1Char('}'),
-                                   c.number()});
+                entries.push_back({NumberedChoiceText(c.name(), c.number()), c.number()});
         }
     }
     categoryChecks_->setEntries(std::move(entries));

@@ -89,26 +89,8 @@ void forEachTill(ListStruct& tills, F&& f) {
     });
 }
 
-// A location as the till list offers it: "name {number}". Spelt into one
-// text of its length: the list is built from every location at the first
-// paint of the till list.
-QString areaChoiceText(const AreaStruct& area) {
-    const QString name = area.name();
-    char16_t digits[8];
-    int count = 0;
-    for (unsigned n = area.number();; n /= 10) {
-        digits[count++] = char16_t(u'0' + n % 10);
-        if (n < 10) break;
-    }
-    QString text(name.size() + count + 3, Qt::Uninitialized);
-    char16_t* to = reinterpret_cast<char16_t*>(text.data());
-    to = std::copy_n(reinterpret_cast<const char16_t*>(name.constData()), name.size(), to);
-    *to++ = u' ';
-    *to++ = u'{';
-    while (count) *to++ = digits[--count];
-    *to = u'}';
-    return text;
-}
+// A location as the till list offers it: "name {number}".
+QString areaChoiceText(const AreaStruct& area) { return NumberedChoiceText(area.name(), area.number()); }
 
 template <class F>
 void forEachArea(ListStruct& areas, F&& f) {
@@ -194,9 +176,13 @@ TfrmTills::TfrmTills(QWidget* owner, localdb::LocalData* data)
     wireChecks();
     // The ports grid first: it makes the working copies.
     ggPorts->Loaded();
+    // The list's load moves to its active till more than once (its sort,
+    // then its rows shown): the details are shown once, after the load, for
+    // the till it ends on (none when the list has none).
+    loadingTills_ = true;
     ggTillList->Loaded();
-    // The list's load shows its active till; a list without one shows none.
-    if (!CurrentTill() || shownTill_ != CurrentTill()) ShowTillDetails();
+    loadingTills_ = false;
+    ShowTillDetails();
 
     disconnect(cmbOK, &QPushButton::clicked, this, nullptr);
     connect(cmbOK, &QPushButton::clicked, this, [this] {
@@ -440,9 +426,7 @@ void TfrmTills::wireTillList() {
                     const tillstore::KeypadStruct k(platform::ByteView(p, tillstore::KeypadStruct::Size));
                     if (k.number() == 0) continue;
                     if (loading == 0 && k.layoutType() != family) continue;
-                    components::AddComboItem(combo, k.name() + QStringLiteral(" {") + QString::number(k.number()) +
-                                                        QLatin1Char('}'),
-                                             k.number(), 0, 0);
+                    components::AddComboItem(combo, NumberedChoiceText(k.name(), k.number()), k.number(), 0, 0);
                 }
                 components::AddComboItem(combo, TranslateText(" <None>"), 0, 0, 0);
             },
@@ -476,7 +460,7 @@ void TfrmTills::wireTillList() {
     g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void*) {
         ggPorts->CommitChanges();
         categoriesChanged_ = false;
-        ShowTillDetails();
+        if (!loadingTills_) ShowTillDetails();
     };
     g->OnLeavingRowChange = [this](TOvcCustomTable1*, uint32_t&, void*& item) {
         ggPorts->CommitChanges();
@@ -587,7 +571,6 @@ void TfrmTills::ShowTillDetails() {
     none.SetDefaults();
     uint8_t* record = CurrentTill();
     const TillStruct t = record ? viewTill(record) : none.view();
-    shownTill_ = record;
     const components::DeviceKind& kind = components::DeviceKindOf(t.deviceType());
     Snapshot1->setVisible(kind.snapshot);
     LocalPortCount() = kind.localPorts;
@@ -787,7 +770,6 @@ void TfrmTills::deleteTill(uint8_t* record) {
     const uint16_t id = viewTill(record).tillId();
     const uint8_t key[4] = {uint8_t(id), uint8_t(id >> 8), 0, 0};
     ggPorts->ClearList();
-    if (shownTill_ == record) shownTill_ = nullptr;
     if (till65535_ == record) till65535_ = nullptr;
     tills_->DeleteRecord(key);
     forEachArea(*areas_, [&](uint8_t* p) {
@@ -828,7 +810,7 @@ void TfrmTills::FirmwareCheck() {
     // The tills by ID, made once at the first location with a master till,
     // instead of a walk of the store per location.
     std::unordered_map<uint16_t, uint8_t*> byId;
-    bool indexed = false;
+    bool indexed = false, anyMaster = false;
     forEachArea(*areas, [&](uint8_t* p) {
         const AreaStruct area = viewArea(p);
         if (area.number() > 255) return;
@@ -856,6 +838,10 @@ void TfrmTills::FirmwareCheck() {
             e.master = 1;
         }
     });
+    // A till is checked against its location's master: without one at any
+    // location there is nothing to check.
+    for (const FirmwareCheckEntry& e : entries) anyMaster = anyMaster || e.master != 0;
+    if (!anyMaster) return;
     components::TfrmFirmwareMismatch* warning = nullptr;
     tillstore::TActiveTills* online = tillstore::OnlineTills();
     forEachTill(*tills_, [&](uint8_t* p) {

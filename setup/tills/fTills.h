@@ -190,9 +190,9 @@ private:
     bool categoriesChanged_ = false;
     bool selectAll_ = true;
     bool checked_ = false;
+    bool loadingTills_ = false;   // the till list is being loaded at the open
     uint8_t* till65535_ = nullptr;
     bool till65535Looked_ = false;
-    uint8_t* shownTill_ = nullptr;
     CheckListModel* categoryChecks_ = nullptr;
     tillstore::Record<tillstore::TillPortStruct> clearedPort_;
 };
