@@ -503,7 +503,7 @@ void TfrmTills::PortRowChange(uint8_t* record, bool changeMark) {
     auto insertTop = [&](int value, const QString& text) {
         if (categoryChecks_->rowOfId(value) < 0) categoryChecks_->insertEntry(0, {text, value, false});
     };
-    grpCategory->setVisible(shown);
+    if (shown || grpCategory.get()) grpCategory->setVisible(shown);
     if (!shown) {
         remove(253);
     } else if (id == 10 || (typeNow >> 24) == 10) {

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "components/captions.h"
 #include "components/devicekinds.h"
 #include "components/fFirmwareMismatch.h"
 #include "components/recordgrid.h"
@@ -307,19 +308,12 @@ void TfrmTills::buildForm() {
     ggPorts = new TOvcCustomTable1(bottom);
     ggPorts->setObjectName(QStringLiteral("ggPorts"));
     bl->addWidget(ggPorts, 3);
-    grpCategory = new QGroupBox(QStringLiteral(" &Category Print"), bottom);
-    grpCategory->setObjectName(QStringLiteral("grpCategory"));
-    auto* cl = new QVBoxLayout(grpCategory);
-    clbCategory = new QListView(grpCategory);
-    clbCategory->setObjectName(QStringLiteral("clbCategory"));
-    categoryChecks_ = new CheckListModel(clbCategory);
-    clbCategory->setModel(categoryChecks_);
-    cl->addWidget(clbCategory);
-    btnSelectAll = new QPushButton(QStringLiteral("Select All"), grpCategory);
-    btnSelectAll->setObjectName(QStringLiteral("btnSelectAll"));
-    btnSelectAll->setAutoDefault(false);
-    cl->addWidget(btnSelectAll);
-    bl->addWidget(grpCategory, 1);
+    // The category print group comes here (makeCategoryGroup); its list's
+    // entries are kept from the open whether it is made or not.
+    portsRow_ = bl;
+    categoryFollows_ = previousInFocusChain();
+    categoryChecks_ = new CheckListModel(this);
+    categoryGroup.setBuild([this] { makeCategoryGroup(); });
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
 
@@ -348,6 +342,46 @@ void TfrmTills::buildForm() {
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
     Button1->setGeometry(8, 11, 80, 25);
+}
+
+void TfrmTills::makeCategoryGroup() {
+    QWidget* pane = portsRow_->parentWidget();
+    auto* group = new QGroupBox(QStringLiteral(" &Category Print"), pane);
+    group->setObjectName(QStringLiteral("grpCategory"));
+    auto* cl = new QVBoxLayout(group);
+    auto* list = new QListView(group);
+    list->setObjectName(QStringLiteral("clbCategory"));
+    list->setModel(categoryChecks_);
+    cl->addWidget(list);
+    auto* all = new QPushButton(QStringLiteral("Select All"), group);
+    all->setObjectName(QStringLiteral("btnSelectAll"));
+    all->setAutoDefault(false);
+    cl->addWidget(all);
+    grpCategory = group;
+    clbCategory = list;
+    btnSelectAll = all;
+    // Hidden until a port shows it, as every port without a print list
+    // leaves it.
+    group->setVisible(false);
+    portsRow_->addWidget(group, 1);
+    connect(all, &QPushButton::clicked, this, &TfrmTills::selectAllClicked);
+    // The caption walk of the form's load may have passed already.
+    components::TranslateCaptionOnce(group);
+    components::TranslateCaptionOnce(all);
+    // In the focus chain where the form's build would have put the group:
+    // after the ports grid, before the controls made after it. (The chain is
+    // reordered only between widgets that take focus: those that take none
+    // take it for the move.)
+    if (categoryFollows_) {
+        std::vector<std::pair<QWidget*, Qt::FocusPolicy>> moved{{categoryFollows_, categoryFollows_->focusPolicy()}};
+        for (QWidget* w = group; w && w != this; w = w->nextInFocusChain()) moved.push_back({w, w->focusPolicy()});
+        for (auto [w, policy] : moved)
+            if (policy == Qt::NoFocus) w->setFocusPolicy(Qt::TabFocus);
+        for (size_t i = 1; i < moved.size(); ++i) QWidget::setTabOrder(moved[i - 1].first, moved[i].first);
+        // Back in reverse: a scroll area's viewport passes its policy on to
+        // the area it stands for.
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) it->first->setFocusPolicy(it->second);
+    }
 }
 
 // ---------------------------------------------------------------- till grid
@@ -688,9 +722,8 @@ void TfrmTills::wireChecks() {
         ShowTillDetails();
         RefreshUpdateColumn();
     });
-    connect(btnSelectAll, &QPushButton::clicked, this, &TfrmTills::selectAllClicked);
     categoryChecks_->OnUserCheck = [this](int row) {
-        if (clbCategory->hasFocus()) categoryClicked(row);
+        if (QListView* list = clbCategory.get(); list && list->hasFocus()) categoryClicked(row);
     };
 }
 

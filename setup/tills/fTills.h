@@ -21,9 +21,11 @@
 #include <vector>
 #include <QByteArray>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 
 #include "components/fDialog.h"
+#include "components/ondemand.h"
 #include "components/workingstores.h"
 #include "components/gridcells.h"
 #include "tillstore/tillrecords.h"
@@ -31,6 +33,7 @@
 class QAction;
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -99,7 +102,7 @@ public:
     components::TOvcCustomTable1 *ggTillList = nullptr, *ggPorts = nullptr;
     QMenu *PopupMenu1 = nullptr, *PopupMenu2 = nullptr;
     QAction *mitSnoop = nullptr, *Snapshot1 = nullptr, *mniLocalPrinters = nullptr;
-    QPushButton *Button1 = nullptr, *btnFWUpdate = nullptr, *btnSelectAll = nullptr;
+    QPushButton *Button1 = nullptr, *btnFWUpdate = nullptr;
     QLabel *txtType = nullptr, *txtVersion = nullptr, *txtTotMem = nullptr, *txtAvailMem = nullptr,
            *txtPortID = nullptr, *lblOpenDelay = nullptr, *lblCodeFile = nullptr;
     QLineEdit* txtCodeVers = nullptr;
@@ -107,9 +110,13 @@ public:
               *chkAllTills = nullptr, *chkLoadBarcodes = nullptr;
     QSpinBox* numOpenDelay = nullptr;
     // The category print list: its entries are categoryChecks' (text, ID as
-    // Qt::UserRole, check box).
-    QListView* clbCategory = nullptr;
-    QGroupBox* grpCategory = nullptr;
+    // Qt::UserRole, check box). Its group is made when a port first shows it,
+    // or when any of its controls is first reached (then hidden): most tills'
+    // first port has no print list.
+    components::DemandPage categoryGroup;
+    components::OnDemand<QGroupBox> grpCategory{categoryGroup};
+    components::OnDemand<QListView> clbCategory{categoryGroup};
+    components::OnDemand<QPushButton> btnSelectAll{categoryGroup};
 
     // ---- working state
     ListStruct* TillCopy() const { return tills_.get(); }
@@ -163,6 +170,7 @@ protected:
 
 private:
     void buildForm();
+    void makeCategoryGroup();
     void wireTillList();
     void wirePorts();
     void wireChecks();
@@ -194,6 +202,10 @@ private:
     uint8_t* till65535_ = nullptr;
     bool till65535Looked_ = false;
     CheckListModel* categoryChecks_ = nullptr;
+    // Where the category print group goes: the ports pane's row, and the
+    // control it follows in the focus chain.
+    QHBoxLayout* portsRow_ = nullptr;
+    QPointer<QWidget> categoryFollows_;
     tillstore::Record<tillstore::TillPortStruct> clearedPort_;
 };
 

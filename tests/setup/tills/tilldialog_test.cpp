@@ -3,6 +3,7 @@
 // and the local till table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -19,6 +20,7 @@
 
 #include "components/fFirmwareMismatch.h"
 #include "platform/activity.h"
+#include "platform/translate.h"
 #include "setup/tills/fTillFlags.h"
 #include "setup/tills/fTills.h"
 #include "tests/setup/tills/productsite.h"
@@ -524,6 +526,50 @@ TEST(TillDialog, CategoryPrintChecksShowAndSetTheActivePortsCategories) {
 
     d.dlg.ggPorts->MoveActiveCell(rowOfKey(d.dlg.ggPorts, 2), 1);
     EXPECT_EQ(checked(), (std::vector<int>{0, 255, 3}));
+}
+
+// The category print group is made when a port first shows it (the open's
+// till has no port that prints): it then stands where the form puts it, with
+// its captions translated as the form's are, in the focus chain right after
+// the ports grid and before the Flags button (its list taking focus as a
+// list does), and hides again for a till without one.
+TEST(TillDialog, CategoryPrintGroupMadeWhenFirstShownKeepsTheFormsPlace) {
+    platform::setTranslator([](const QString& s) { return QStringLiteral("T:") + s; });
+    struct Untranslate {
+        ~Untranslate() { platform::setTranslator(nullptr); }
+    } untranslate;
+    TillSite site;
+    usePort(site.till(1), 0, 2, 0x2);
+    usePort(site.till(2), 0, 1, 0x1);
+    Dialog d(site);
+    d.dlg.show();
+    selectRow(d.dlg.ggTillList, 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(d.dlg.grpCategory.built());
+
+    selectRow(d.dlg.ggTillList, 2);
+    QApplication::processEvents();
+    ASSERT_TRUE(d.dlg.grpCategory.built());
+    QGroupBox* group = d.dlg.grpCategory;
+    EXPECT_TRUE(group->isVisible());
+    EXPECT_EQ(group->title(), QStringLiteral("T: &Category Print"));
+    EXPECT_EQ(d.dlg.btnSelectAll->text(), QStringLiteral("T:Select All"));
+    EXPECT_EQ(group->parentWidget(), d.dlg.ggPorts->parentWidget());
+    EXPECT_GT(group->geometry().left(), d.dlg.ggPorts->geometry().right());
+    EXPECT_EQ(d.dlg.clbCategory->focusPolicy(), Qt::StrongFocus);
+
+    std::vector<QWidget*> chain;
+    for (QWidget* w = d.dlg.nextInFocusChain(); w && w != &d.dlg; w = w->nextInFocusChain()) chain.push_back(w);
+    const auto at = [&](QWidget* w) { return std::find(chain.begin(), chain.end(), w) - chain.begin(); };
+    const auto groupAt = at(group);
+    ASSERT_LT(size_t(groupAt), chain.size());
+    EXPECT_TRUE(d.dlg.ggPorts->isAncestorOf(chain[size_t(groupAt - 1)]));
+    for (auto i = groupAt + 1; i < at(d.dlg.Button1); ++i)
+        EXPECT_TRUE(group->isAncestorOf(chain[size_t(i)])) << chain[size_t(i)]->metaObject()->className();
+    EXPECT_EQ(at(d.dlg.Button1) - groupAt, ptrdiff_t(group->findChildren<QWidget*>().size()) + 1);
+
+    selectRow(d.dlg.ggTillList, 1);
+    EXPECT_TRUE(d.dlg.grpCategory->isHidden());
 }
 
 TEST(TillDialog, MovingOntoAMonitorPortRowSetsTheAreaWordWithoutAnEdit) {
