@@ -1955,9 +1955,17 @@ namespace {
 // A heading cut with "..." to the room its column leaves it. Headings are
 // asked for many times per load and paint (the header's size, each paint),
 // so each cut is measured once per text, font and room. Main thread only.
+struct CutKey {
+    QString full;
+    int room;
+    int font;
+    bool operator==(const CutKey& o) const { return room == o.room && font == o.font && full == o.full; }
+};
+size_t qHash(const CutKey& k, size_t seed = 0) { return qHashMulti(seed, k.full, k.room, k.font); }
+
 QString cutHeading(const QString& full, const QFont& font, int room) {
-    static QHash<QString, QString> cuts;
-    const QString key = full + QChar(0x1F) + QString::number(room) + QChar(0x1F) + GridFontKey(font);
+    static QHash<CutKey, QString> cuts;
+    CutKey key{full, room, GridFontId(font)};
     if (const auto it = cuts.constFind(key); it != cuts.cend()) return *it;
     const QFontMetrics fm(font);
     QString text = full;
@@ -1969,7 +1977,7 @@ QString cutHeading(const QString& full, const QFont& font, int room) {
     }
     if (text != full) text += QStringLiteral("...");
     if (cuts.size() >= 4096) cuts.clear();
-    cuts.insert(key, text);
+    cuts.insert(std::move(key), text);
     return text;
 }
 

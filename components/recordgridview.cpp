@@ -1,5 +1,7 @@
 #include "components/recordgridview.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -62,37 +64,58 @@ private:
 
 GridView::~GridView() = default;
 
-const QString& GridFontKey(const QFont& font) {
+int GridFontId(const QFont& font) {
     // Kept to the process's end, never freed: a font freed after the
     // application has gone would reach for its font cache.
     static QFont* lastFont = nullptr;
-    static QString* lastKey = new QString;
+    static int lastId = -1;
+    static auto* keys = new std::vector<QString>;
     if (!lastFont || !(font == *lastFont)) {
         delete lastFont;
         lastFont = new QFont(font);
-        *lastKey = font.key();
+        const QString key = font.key();
+        auto it = std::find(keys->begin(), keys->end(), key);
+        if (it == keys->end()) it = keys->insert(keys->end(), key);
+        lastId = int(it - keys->begin());
     }
-    return *lastKey;
+    return lastId;
 }
+
+namespace {
+
+// A heading's measured size: its text, the header's font, orientation and
+// sort arrow, and the style.
+struct HeadingSizeKey {
+    QString text;
+    int font;
+    int flags;
+    quintptr style;
+    bool operator==(const HeadingSizeKey& o) const {
+        return font == o.font && flags == o.flags && style == o.style && text == o.text;
+    }
+};
+size_t qHash(const HeadingSizeKey& k, size_t seed = 0) { return qHashMulti(seed, k.text, k.font, k.flags, k.style); }
+
+} // namespace
 
 QSize GridHeader::sectionSizeFromContents(int logicalIndex) const {
     ensurePolished();   // the font and style the size is for
     const QAbstractItemModel* m = model();
     // Only a heading of text alone in the header's font is kept; a size,
-    // font or picture of the model's own is the model's to change.
-    if (!m || m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
-        m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
-        m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
+    // font or picture of the model's own is the model's to change (the
+    // grid's own model gives none).
+    if (!m || (!qobject_cast<const GridModel*>(m) &&
+               (m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
+                m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
+                m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())))
         return QHeaderView::sectionSizeFromContents(logicalIndex);
-    static QHash<QString, QSize> sizes;   // main thread only
-    const QString text = m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
-    const QString key = text + QChar(0x1F) + GridFontKey(font()) + QChar(0x1F) + QString::number(int(orientation())) +
-                        QString::number(int(isSortIndicatorShown())) + QChar(0x1F) +
-                        QString::number(quintptr(style()), 16);
+    static QHash<HeadingSizeKey, QSize> sizes;   // main thread only
+    HeadingSizeKey key{m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString(), GridFontId(font()),
+                       int(orientation()) | (isSortIndicatorShown() ? 1 << 4 : 0), quintptr(style())};
     if (const auto it = sizes.constFind(key); it != sizes.cend()) return *it;
     const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
     if (sizes.size() >= 4096) sizes.clear();
-    sizes.insert(key, size);
+    sizes.insert(std::move(key), size);
     return size;
 }
 

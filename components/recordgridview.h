@@ -16,11 +16,12 @@ namespace components {
 
 class TOvcCustomTable1;
 
-// The font's key, for the grid's caches of measured headings. QFont spells
-// its key out afresh at each call, most of a cache look-up's cost, while a
-// process draws its headings in one or two fonts: the last font's key is
-// kept. Main thread only.
-const QString& GridFontKey(const QFont& font);
+// A number for the font, for the grid's caches of measured headings: fonts
+// of one key have one number, for the process's life. QFont spells its key
+// out afresh at each call, and a process draws its headings in one or two
+// fonts: the last font's number is kept, and a key is spelled only when the
+// font differs from the last one. Main thread only.
+int GridFontId(const QFont& font);
 
 // The column headings. A heading's size is the style's size for its text
 // in the header's bold font; the header asks for it for every heading each

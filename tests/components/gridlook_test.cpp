@@ -298,6 +298,50 @@ TEST(RecordGridLook, HeadingSizesAreThoseQtMeasures) {
     EXPECT_EQ(kept.sizeHint(), own.sizeHint());
 }
 
+// Over the grid's own model the header asks for no size, font or picture of
+// the model's; its sizes are still Qt's for each font the header takes, the
+// first font again after another, and with the sort arrow.
+TEST(RecordGridLook, GridHeadingSizesFollowTheFontAndTheSortArrow) {
+    struct Kept : GridHeader {
+        using GridHeader::GridHeader;
+        using GridHeader::sectionSizeFromContents;
+    };
+    struct Own : QHeaderView {
+        using QHeaderView::QHeaderView;
+        using QHeaderView::sectionSizeFromContents;
+    };
+    ShownGrid g(false);
+    QWidget host;
+    Kept kept(Qt::Horizontal, &host);
+    Own own(Qt::Horizontal, &host);
+    kept.setModel(g.grid.model());
+    own.setModel(g.grid.model());
+    const QFont normal = kept.font();
+    QFont big = normal, other = normal;
+    big.setPointSize(normal.pointSize() + 9);
+    other.setFamily(QStringLiteral("Monospace"));
+    const auto same = [&](const char* what) {
+        for (int i = 0; i < g.grid.ColCount(); ++i)
+            EXPECT_EQ(kept.sectionSizeFromContents(i), own.sectionSizeFromContents(i)) << what << " " << i;
+    };
+    for (const auto& [font, what] : {std::pair{normal, "as made"}, std::pair{big, "a larger font"},
+                                     std::pair{other, "another family"}, std::pair{normal, "the first font again"},
+                                     std::pair{big, "the larger font again"}}) {
+        kept.setFont(font);
+        own.setFont(font);
+        same(what);
+        kept.setSortIndicatorShown(true);
+        own.setSortIndicatorShown(true);
+        same(what);
+        kept.setSortIndicatorShown(false);
+        own.setSortIndicatorShown(false);
+    }
+    kept.setFont(normal);
+    const QSize first = kept.sectionSizeFromContents(1);
+    kept.setFont(big);
+    EXPECT_NE(kept.sectionSizeFromContents(1), first) << "the larger font's heading is larger";
+}
+
 TEST(RecordGridLook, CheckCellsDrawTheirGlyphsAndToggleOnAnyClick) {
     const QImage& glyphs = NewCheckGlyphs();
     EXPECT_EQ(glyphs.size(), QSize(41, 13));
