@@ -38,7 +38,7 @@
 #include "services/activityqueue.h"
 #include "setup/tills/choicemodel.h"
 #include "setup/tills/fTillFlags.h"
-#include "setup/tills/plaincaption.h"
+#include "setup/tills/formlabel.h"
 #include "tillstore/activetills.h"
 #include "tillstore/firmware.h"
 #include "tillstore/keypadrecord.h"
@@ -231,7 +231,7 @@ void TfrmTills::buildForm() {
     // The captions and values of one line measure themselves with one
     // layout of their text.
     auto valueLabel = [details](QLabel*& l, const char* name) {
-        l = new PlainCaption(details);
+        l = new FormLabel(details);
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
@@ -241,7 +241,7 @@ void TfrmTills::buildForm() {
                                          {"Total memory units", &txtTotMem, "txtTotMem"},
                                          {"Available memory units", &txtAvailMem, "txtAvailMem"},
                                          {"Port ID", &txtPortID, "txtPortID"}}) {
-        dg->addWidget(new PlainCaption(QString::fromLatin1(caption), details), r, 0);
+        dg->addWidget(new FormLabel(QString::fromLatin1(caption), details), r, 0);
         dg->addWidget(valueLabel(*target, name), r++, 1);
     }
     side->addWidget(details);
@@ -292,10 +292,10 @@ void TfrmTills::buildForm() {
     int lr = 0;
     for (auto [letter, text] : {std::pair{"u", "= Update pending"}, {"w", "= Till is currently updating"},
                                 {"x", "= Code mismatch"}}) {
-        lg->addWidget(new PlainCaption(QString::fromLatin1(letter), legend), lr, 0);
-        lg->addWidget(new PlainCaption(QString::fromLatin1(text), legend), lr++, 1);
+        lg->addWidget(new FormLabel(QString::fromLatin1(letter), legend), lr, 0);
+        lg->addWidget(new FormLabel(QString::fromLatin1(text), legend), lr++, 1);
     }
-    lg->addWidget(new PlainCaption(QStringLiteral("p"), legend), lr, 0);
+    lg->addWidget(new FormLabel(QStringLiteral("p"), legend), lr, 0);
     auto* pText = new QLabel(legend);
     components::SetCaptionAsShown(
         pText, TranslateText("=") + QLatin1Char(' ') +
