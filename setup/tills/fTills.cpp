@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -320,22 +321,34 @@ void TfrmTills::buildForm() {
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    mitSnoop = PopupMenu1->addAction(TranslateText("&Snoop"));
-    mitSnoop->setObjectName(QStringLiteral("mitSnoop"));
+    // The context menus are made at their first use; their actions are the
+    // form's from the start.
+    auto action = [this](QAction*& a, const char* text, const char* name) {
+        a = new QAction(TranslateText(QString::fromLatin1(text)), this);
+        a->setObjectName(QString::fromLatin1(name));
+    };
+    action(mitSnoop, "&Snoop", "mitSnoop");
     mitSnoop->setCheckable(true);
-    Snapshot1 = PopupMenu1->addAction(TranslateText("Snapshot"));
-    Snapshot1->setObjectName(QStringLiteral("Snapshot1"));
+    action(Snapshot1, "Snapshot", "Snapshot1");
+    tillMenu_.setBuild([this] {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("PopupMenu1"));
+        menu->addAction(mitSnoop);
+        menu->addAction(Snapshot1);
+        PopupMenu1 = menu;
+    });
     ggTillList->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ggTillList->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(ggTillList->view()->viewport()->mapToGlobal(at)); });
 
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    mniLocalPrinters = PopupMenu2->addAction(TranslateText("&Show printers within location only"));
-    mniLocalPrinters->setObjectName(QStringLiteral("mniLocalPrinters"));
+    action(mniLocalPrinters, "&Show printers within location only", "mniLocalPrinters");
     mniLocalPrinters->setCheckable(true);
+    portMenu_.setBuild([this] {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("PopupMenu2"));
+        menu->addAction(mniLocalPrinters);
+        PopupMenu2 = menu;
+    });
     ggPorts->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ggPorts->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu2->popup(ggPorts->view()->viewport()->mapToGlobal(at)); });
@@ -484,8 +497,15 @@ void TfrmTills::wireTillList() {
     };
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
         if (!tills_) return;
+        // Whether a device kind is listed, looked up once a kind (the tills
+        // of a site are of a few kinds).
+        std::array<int8_t, 256> listed;
+        listed.fill(-1);
         forEachTill(*tills_, [&](uint8_t* p) {
-            if (components::DeviceKindOf(viewTill(p).deviceType()).listed) grid->AddTList(viewTill(p).tillId(), p);
+            const TillStruct t = viewTill(p);
+            int8_t& shown = listed[t.deviceType()];
+            if (shown < 0) shown = components::DeviceKindOf(t.deviceType()).listed ? 1 : 0;
+            if (shown) grid->AddTList(t.tillId(), p);
         });
     };
     g->OnFlagUpdate = [this](uint32_t key, void* item, int value) { return ggTillListFlagUpdate(key, item, value); };

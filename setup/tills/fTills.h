@@ -100,7 +100,10 @@ public:
 
     // ---- controls
     components::TOvcCustomTable1 *ggTillList = nullptr, *ggPorts = nullptr;
-    QMenu *PopupMenu1 = nullptr, *PopupMenu2 = nullptr;
+    // The till list's and the ports grid's context menus, made when first
+    // shown or reached.
+    components::DemandPage tillMenu_, portMenu_;
+    components::OnDemand<QMenu> PopupMenu1{tillMenu_}, PopupMenu2{portMenu_};
     QAction *mitSnoop = nullptr, *Snapshot1 = nullptr, *mniLocalPrinters = nullptr;
     QPushButton *Button1 = nullptr, *btnFWUpdate = nullptr;
     QLabel *txtType = nullptr, *txtVersion = nullptr, *txtTotMem = nullptr, *txtAvailMem = nullptr,

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -570,6 +571,38 @@ TEST(TillDialog, CategoryPrintGroupMadeWhenFirstShownKeepsTheFormsPlace) {
 
     selectRow(d.dlg.ggTillList, 1);
     EXPECT_TRUE(d.dlg.grpCategory->isHidden());
+}
+
+// The till list's and the ports grid's context menus, made at their first
+// use, pop up at the click with the form's actions in the form's order.
+TEST(TillDialog, ContextMenusPopUpWithTheirActions) {
+    TillSite site;
+    Dialog d(site);
+    d.dlg.show();
+    EXPECT_FALSE(d.dlg.PopupMenu1.built());
+    EXPECT_FALSE(d.dlg.PopupMenu2.built());
+    const struct {
+        components::TOvcCustomTable1* grid;
+        components::OnDemand<QMenu>& menu;
+        const char* name;
+        std::vector<QAction*> actions;
+    } cases[] = {{d.dlg.ggTillList, d.dlg.PopupMenu1, "PopupMenu1", {d.dlg.mitSnoop, d.dlg.Snapshot1}},
+                 {d.dlg.ggPorts, d.dlg.PopupMenu2, "PopupMenu2", {d.dlg.mniLocalPrinters}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTableView* view = c.grid->view();
+        emit view->customContextMenuRequested(QPoint(5, 5));
+        ASSERT_TRUE(c.menu.built());
+        QMenu* menu = c.menu;
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(menu->objectName(), QString::fromLatin1(c.name));
+        EXPECT_EQ(menu->actions().toVector(), QList<QAction*>(c.actions.begin(), c.actions.end()).toVector());
+        EXPECT_EQ(menu->pos(), view->viewport()->mapToGlobal(QPoint(5, 5)));
+        menu->hide();
+    }
+    EXPECT_TRUE(d.dlg.mitSnoop->isCheckable());
+    EXPECT_TRUE(d.dlg.mniLocalPrinters->isCheckable());
+    EXPECT_EQ(d.dlg.mitSnoop->text(), QStringLiteral("&Snoop"));
 }
 
 TEST(TillDialog, MovingOntoAMonitorPortRowSetsTheAreaWordWithoutAnEdit) {
