@@ -40,8 +40,10 @@ public:
         const QStringView v = value(name);
         if (failed()) return 0;
         bool ok = false;
-        const qlonglong n = v.toLongLong(&ok);
-        if (!wholeForm(v) || !ok || n < low || n > high) {
+        int64_t n = 0;
+        if (!shortWhole(v, n)) n = v.toLongLong(&ok);
+        else ok = true;
+        if (!ok || !wholeForm(v) || n < low || n > high) {
             fail(name + QStringLiteral(" is not a whole number in range: \"") + v.left(40).toString() + QLatin1Char('"'));
             return 0;
         }
@@ -51,8 +53,10 @@ public:
         const QStringView v = value(name);
         if (failed()) return 0;
         bool ok = false;
-        const double d = v.toLatin1().toDouble(&ok);  // the C locale whatever the system's
-        if (!numberForm(v) || !ok || !std::isfinite(d)) {
+        double d = 0;
+        if (shortDecimal(v, d)) ok = true;
+        else d = v.toLatin1().toDouble(&ok);  // the C locale whatever the system's
+        if (!ok || !numberForm(v) || !std::isfinite(d)) {
             fail(name + QStringLiteral(" is not a number: \"") + v.left(40).toString() + QLatin1Char('"'));
             return 0;
         }
@@ -113,6 +117,42 @@ private:
             if (!digits(v, i, 3)) return false;
         }
         return i == v.size();
+    }
+
+    // A whole number of at most 18 digits (which no 64-bit value overflows),
+    // read digit by digit: what toLongLong reads from it.
+    static bool shortWhole(QStringView v, int64_t& n) {
+        v = body(v);
+        qsizetype i = !v.isEmpty() && v[0] == u'-' ? 1 : 0;
+        const qsizetype from = i;
+        int64_t m = 0;
+        for (; i < v.size() && digit(v[i]) && i - from < 18; ++i) m = m * 10 + (v[i].unicode() - u'0');
+        if (i != v.size() || i == from) return false;
+        n = from ? -m : m;
+        return true;
+    }
+    // A number without exponent of at most 15 digits in all, read as its
+    // digits (below 2^53, so exact) over a power of ten up to 10^15 (exact):
+    // the one division rounds once, to the double nearest the decimal,
+    // which is what the general reading answers for it.
+    static bool shortDecimal(QStringView v, double& d) {
+        static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        v = body(v);
+        qsizetype i = !v.isEmpty() && v[0] == u'-' ? 1 : 0;
+        const bool negative = i == 1;
+        int64_t m = 0;
+        int count = 0, places = 0;
+        for (; i < v.size() && digit(v[i]) && count < 15; ++i, ++count) m = m * 10 + (v[i].unicode() - u'0');
+        if (count == 0) return false;
+        if (i < v.size() && v[i] == u'.') {
+            ++i;
+            for (; i < v.size() && digit(v[i]) && count < 15; ++i, ++count, ++places) m = m * 10 + (v[i].unicode() - u'0');
+            if (places == 0) return false;
+        }
+        if (i != v.size()) return false;
+        const double q = double(m) / kTens[places];
+        d = negative ? -q : q;
+        return true;
     }
 
     const QString& text_;

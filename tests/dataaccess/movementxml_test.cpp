@@ -1,6 +1,8 @@
 // A till's MOVEMENT document through MovementXMLAdd and a till's sale record
 // through SubmitKLSSale: each posted whole in one transaction or refused
 // with nothing of it kept.
+#include <algorithm>
+#include <bit>
 #include <functional>
 #include <limits>
 #include <QSqlDatabase>
@@ -135,6 +137,84 @@ TEST(MovementReader, NumbersAreTakenInTheirPlainFormsOnly) {
     QString why;
     EXPECT_FALSE(dataaccess::ReadMovementDocument(QString(Document(12, Plu(100, "9", "1"))).replace(QStringLiteral("</QTY>"), QStringLiteral("</QTX>")), why));
     EXPECT_TRUE(why.startsWith(QStringLiteral("expected </QTY> at character "))) << why.toStdString();
+}
+
+// A document's numbers are the values the C locale's general reading gives
+// their texts, bit for bit: short decimals and whole numbers (which the
+// reader takes digit by digit), and the longer ones, exponents and signed
+// zeros beside them. A whole number out of its range refuses the document
+// by the same reason, however many digits it has.
+TEST(MovementReader, NumbersAreTheGeneralReadingsOfTheirTexts) {
+    using TMovementStock = dataaccess::TMovementDocument::Stock;
+    std::vector<QByteArray> reals = {"0", "-0", "0.0", "-0.00", "0.1", "0.3", "-0.7", "2.675", "1.005", "46082.5",
+                                     "999999999999999", "-999999999999999", "9999999999999999", "99999999999999.9",
+                                     "0.00000000000001", "0.000000000000001", "0.0000000000000001", "9007199254740993",
+                                     "123456789012345.5", "12345678901234567890.12345678901234567890", "000000000000000001",
+                                     "0.123456789012345", "1.23456789012345", "5e-324", "1.7976931348623157e308", "1e22",
+                                     "2.5E+3", "0.1e1", "007.50", "00000000000000000000"};
+    std::vector<QByteArray> wholes = {"0", "-0", "7", "0007", "2147483647", "-2147483648", "2147483648", "-2147483649",
+                                      "999999999999999999", "-999999999999999999", "1000000000000000000", "9223372036854775807",
+                                      "9223372036854775808", "-9223372036854775809", "0000000000000000000"};
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed](uint64_t n) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed % n;
+    };
+    auto digits = [&](int n) {
+        QByteArray d;
+        for (int i = 0; i < n; ++i) d += char('0' + next(10));
+        return d;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        QByteArray r = next(4) == 0 ? "-" : "";
+        r += digits(1 + int(next(k % 3 == 0 ? 20 : 9)));
+        if (next(3) != 0) r += "." + digits(1 + int(next(k % 5 == 0 ? 20 : 7)));
+        if (next(50) == 0) r += "e" + QByteArray::number(int(next(40)) - 20);
+        reals.push_back(r);
+        wholes.push_back((next(4) == 0 ? "-" : "") + digits(1 + int(next(k % 50 == 0 ? 19 : 9))));
+    }
+    const auto line = [](const QByteArray& plid, const QByteArray& qty) {
+        return QStringLiteral("<STOCK><PLU>1</PLU><PLID>%1</PLID><TOTPRICE>%2</TOTPRICE><QTY>%2</QTY><CLERKID>5</CLERKID></STOCK>")
+            .arg(QLatin1String(plid), QLatin1String(qty));
+    };
+    // A whole number out of its range refuses the document, named.
+    std::vector<QByteArray> inRange;
+    for (const QByteArray& w : wholes) {
+        bool ok = false;
+        const qlonglong n = w.toLongLong(&ok);
+        if (ok && n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max()) {
+            inRange.push_back(w);
+            continue;
+        }
+        QString why;
+        EXPECT_FALSE(dataaccess::ReadMovementDocument(Document(12, line(w, "1")), why).has_value()) << w.constData();
+        EXPECT_TRUE(why.startsWith(QStringLiteral("PLID is not a whole number in range: \"") + QLatin1String(w) +
+                                   QStringLiteral("\" at character ")))
+            << why.toStdString();
+    }
+    ASSERT_GT(inRange.size(), 15000u);
+    constexpr size_t kLines = 2000;
+    for (size_t from = 0; from < reals.size(); from += kLines) {
+        QString stock;
+        const size_t to = std::min(reals.size(), from + kLines);
+        for (size_t i = from; i < to; ++i)
+            stock += line(inRange[i % inRange.size()], reals[i]);
+        QString why;
+        const auto d = dataaccess::ReadMovementDocument(Document(12, stock), why);
+        ASSERT_TRUE(d.has_value()) << why.toStdString();
+        ASSERT_EQ(d->stock.size(), to - from);
+        for (size_t i = from; i < to; ++i) {
+            const TMovementStock& s = d->stock[i - from];
+            bool ok = false;
+            const double expected = reals[i].toDouble(&ok);
+            ASSERT_TRUE(ok) << reals[i].constData();
+            EXPECT_EQ(std::bit_cast<uint64_t>(s.quantity), std::bit_cast<uint64_t>(expected)) << reals[i].constData();
+            EXPECT_EQ(std::bit_cast<uint64_t>(s.totalPrice), std::bit_cast<uint64_t>(expected)) << reals[i].constData();
+            EXPECT_EQ(s.priceLevel, inRange[i % inRange.size()].toLongLong()) << inRange[i % inRange.size()].constData();
+        }
+    }
 }
 
 class KLSSales : public HostTest {
