@@ -35,7 +35,10 @@ QString fromCp1252(const char* data, qsizetype len) {
     // Every byte is one character: the text is written in place at its size.
     out.resize(len);
     char16_t* to = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < len; ++i) to[i] = char16_t(cp1252ToUnicode(uint8_t(data[i])));
+    for (qsizetype i = 0; i < len; ++i) {
+        const uint8_t b = uint8_t(data[i]);
+        to[i] = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b);
+    }
     return out;
 }
 
