@@ -92,18 +92,72 @@ QString el(const char* name, const QString& v) {
 // sends a line a counted item, so its elements are not made as texts of
 // their own first. The prices and quantities have two decimals and "."
 // whatever the locale, as tillstore::FormatFixed writes them.
+//
+// The line's characters are written into a buffer on the stack and go to
+// the document together. Whole numbers are written digit by digit, as
+// QString::number writes them; an amount whose fourfold is whole (whole
+// numbers, halves and quarters, as prices in cents and most quantities are)
+// has an exact two-decimal text, written the same way; any other amount is
+// QString::number's own text.
+class StockLineText {
+public:
+    explicit StockLineText(QString& out) : out_(out) {}
+    ~StockLineText() { flush(); }
+    StockLineText(const StockLineText&) = delete;
+    StockLineText& operator=(const StockLineText&) = delete;
+    void text(QLatin1String t) {
+        for (char c : t) buf_[n_++] = char16_t(uint8_t(c));
+    }
+    void whole(int64_t v) {
+        uint64_t m = v < 0 ? 0 - uint64_t(v) : uint64_t(v);
+        char16_t digits[20];
+        int k = 0;
+        do {
+            digits[k++] = char16_t(u'0' + m % 10);
+            m /= 10;
+        } while (m != 0);
+        if (v < 0) buf_[n_++] = u'-';
+        while (k > 0) buf_[n_++] = digits[--k];
+    }
+    void fixed2(double v) {
+        const double quarters = v * 4;
+        if (v != 0 && std::fabs(quarters) < 9007199254740992.0 && quarters == std::trunc(quarters)) {
+            const int64_t q = int64_t(quarters);
+            const uint64_t m = q < 0 ? uint64_t(-q) : uint64_t(q);
+            if (q < 0) buf_[n_++] = u'-';
+            whole(int64_t(m / 4));
+            static constexpr char16_t kParts[4][4] = {u".00", u".25", u".50", u".75"};
+            for (int i = 0; i < 3; ++i) buf_[n_++] = kParts[m % 4][i];
+            return;
+        }
+        flush();
+        out_ += QString::number(v, 'f', 2);
+    }
+
+private:
+    void flush() {
+        out_.append(reinterpret_cast<const QChar*>(buf_), qsizetype(n_));
+        n_ = 0;
+    }
+    QString& out_;
+    // A line's six tags (90 characters), three whole numbers of at most 20
+    // and two amounts written here of at most 20.
+    char16_t buf_[192];
+    size_t n_ = 0;
+};
 void appendStockLine(QString& out, int64_t plu, int64_t level, double total, double quantity, int64_t clerk) {
-    out += QLatin1String("<STOCK><PLU>");
-    out += QString::number(plu);
-    out += QLatin1String("</PLU><PLID>");
-    out += QString::number(level);
-    out += QLatin1String("</PLID><TOTPRICE>");
-    out += QString::number(total, 'f', 2);
-    out += QLatin1String("</TOTPRICE><QTY>");
-    out += QString::number(quantity, 'f', 2);
-    out += QLatin1String("</QTY><CLERKID>");
-    out += QString::number(clerk);
-    out += QLatin1String("</CLERKID></STOCK>");
+    StockLineText t(out);
+    t.text(QLatin1String("<STOCK><PLU>"));
+    t.whole(plu);
+    t.text(QLatin1String("</PLU><PLID>"));
+    t.whole(level);
+    t.text(QLatin1String("</PLID><TOTPRICE>"));
+    t.fixed2(total);
+    t.text(QLatin1String("</TOTPRICE><QTY>"));
+    t.fixed2(quantity);
+    t.text(QLatin1String("</QTY><CLERKID>"));
+    t.whole(clerk);
+    t.text(QLatin1String("</CLERKID></STOCK>"));
 }
 QString num(int64_t v) { return QString::number(v); }
 // The general real form: up to 15 significant digits, "." always.

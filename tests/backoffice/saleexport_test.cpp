@@ -231,12 +231,15 @@ TEST_F(SaleExport, StockTakeOfTwoItemsIsOneMovementDocument) {
 
 // A counted line's price and quantity go in the document with two
 // decimals, as the till amounts' fixed form writes them: whole, fractional,
-// negative, rounded and large amounts and encoded quantities alike.
+// negative, rounded and large amounts and encoded quantities alike, and
+// quantities of halves, quarters and eighths, the last rounded.
 TEST_F(SaleExport, StockLinesWriteTheirPriceAndQuantityInTheFixedForm) {
     const struct {
         uint16_t quantity;
         int32_t price;
-    } lines[] = {{2, 450}, {10001, 300}, {1, -125}, {3, 2147483000}, {10015, 333}, {20003, -1}, {7, 1}, {65535, 999999}};
+    } lines[] = {{2, 450},      {10001, 300}, {1, -125},     {3, 2147483000}, {10015, 333},     {20003, -1},
+                 {7, 1},        {65535, 999999}, {10025, 100}, {20025, 7},    {20075, -9},      {30125, 11},
+                 {30375, -3},   {1, 0},       {9999, -2147483647}, {20050, 1}, {10005, -2},      {5, -2147483648}};
     std::vector<QByteArray> records{stamp(), clerkMember(5, 0)};
     QString expected;
     uint16_t plu = 100;
