@@ -106,6 +106,20 @@ private:
 class TRowCells {
 public:
     virtual TFieldValue Field(int i) const = 0;
+    // The cell as Field(i).AsInt64(), AsInteger(), AsFloat() and AsString()
+    // read it; a read may answer them from its row without making the value.
+    virtual qint64 Int64(int i) const { return Field(i).AsInt64(); }
+    qint32 Integer(int i) const { return qint32(Int64(i)); }
+    virtual double Float(int i) const { return Field(i).AsFloat(); }
+    virtual QString Text(int i) const { return Field(i).AsString(); }
+    // The number of a cell that holds a real (Field(i).Value() a double),
+    // none for a cell of any other kind or none.
+    virtual std::optional<double> Real(int i) const {
+        const TFieldValue f = Field(i);
+        if (f.IsNull() || f.Value().typeId() != QMetaType::Double)
+            return std::nullopt;
+        return f.AsFloat();
+    }
 
 protected:
     ~TRowCells() = default;

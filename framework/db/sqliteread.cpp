@@ -20,6 +20,20 @@ QString engineText(const void* text, int bytes) {
     return QString(static_cast<const QChar*>(text), bytes / qsizetype(sizeof(QChar)));
 }
 
+// A text column of the current row, as the driver reads it.
+QString columnText(sqlite3_stmt* s, int i) {
+    // A text of ASCII alone, as most stored texts are, is taken from the
+    // engine's own bytes: the UTF-16 copy the engine would make for it is
+    // the same characters. Any other text, and an empty one (whose emptiness
+    // the UTF-16 read gives), is read as UTF-16.
+    const auto* bytes = sqlite3_column_text(s, i);
+    const int n = sqlite3_column_bytes(s, i);
+    if (bytes && n > 0 && std::all_of(bytes, bytes + n, [](unsigned char c) { return c < 0x80; }))
+        return QString::fromLatin1(reinterpret_cast<const char*>(bytes), n);
+    const void* text = sqlite3_column_text16(s, i);
+    return engineText(text, sqlite3_column_bytes16(s, i));
+}
+
 // The value of a column of the current row, as the driver reads it.
 QVariant columnValue(sqlite3_stmt* s, int i) {
     switch (sqlite3_column_type(s, i)) {
@@ -30,18 +44,7 @@ QVariant columnValue(sqlite3_stmt* s, int i) {
     case SQLITE_INTEGER: return qint64(sqlite3_column_int64(s, i));
     case SQLITE_FLOAT: return sqlite3_column_double(s, i);
     case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    default: {
-        // A text of ASCII alone, as most stored texts are, is taken from
-        // the engine's own bytes: the UTF-16 copy the engine would make for
-        // it is the same characters. Any other text, and an empty one (whose
-        // emptiness the UTF-16 read gives), is read as UTF-16.
-        const auto* bytes = sqlite3_column_text(s, i);
-        const int n = sqlite3_column_bytes(s, i);
-        if (bytes && n > 0 && std::all_of(bytes, bytes + n, [](unsigned char c) { return c < 0x80; }))
-            return QString::fromLatin1(reinterpret_cast<const char*>(bytes), n);
-        const void* text = sqlite3_column_text16(s, i);
-        return engineText(text, sqlite3_column_bytes16(s, i));
-    }
+    default: return columnText(s, i);
     }
 }
 
@@ -226,9 +229,49 @@ struct TEngineCells final : TRowCells {
     const TSqlDialect* dialect;
     TEngineCells(sqlite3_stmt* st, int n, const TSqlDialect* d) : s(st), count(n), dialect(d) {}
     TFieldValue Field(int i) const override {
+        check(i);
+        return TFieldValue(columnValue(s, i), dialect);
+    }
+    // The engine's whole numbers, numbers and NULLs, and its texts, read
+    // without the value: columnValue gives them as a whole number, a double,
+    // a null text and a text, which the field reads as these do (the SQLite
+    // dialect reads a text as it stands). Any other kind is the field's.
+    qint64 Int64(int i) const override {
+        check(i);
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_INTEGER: return sqlite3_column_int64(s, i);
+        case SQLITE_NULL: return 0;
+        default: return Field(i).AsInt64();
+        }
+    }
+    double Float(int i) const override {
+        check(i);
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_FLOAT: return sqlite3_column_double(s, i);
+        case SQLITE_INTEGER: return double(sqlite3_column_int64(s, i));
+        case SQLITE_NULL: return 0.0;
+        default: return Field(i).AsFloat();
+        }
+    }
+    QString Text(int i) const override {
+        check(i);
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_TEXT: return columnText(s, i);
+        case SQLITE_NULL: return QString();
+        default: return Field(i).AsString();
+        }
+    }
+    std::optional<double> Real(int i) const override {
+        check(i);
+        if (sqlite3_column_type(s, i) == SQLITE_FLOAT)
+            return sqlite3_column_double(s, i);
+        return std::nullopt;
+    }
+
+private:
+    void check(int i) const {
         if (i < 0 || i >= count)
             throw std::runtime_error("Field index out of range");
-        return TFieldValue(columnValue(s, i), dialect);
     }
 };
 } // namespace

@@ -165,15 +165,15 @@ std::map<qint32, TStockCountRow> LoadStockCountRows(const TSqlValues& plus, bool
         sink.start = [&read] { read.clear(); };
         sink.row = [&read, withDescription](const TRowCells& c) {
             TStockCountRow& r = read.emplace_back();
-            r.id = c.Field(0).AsInteger();
-            r.plu = c.Field(1).AsInteger();
-            r.stockType = ReturnCharAsStockType(c.Field(2).AsString());
-            r.dataInputUnitType = storedUnitType(c.Field(3).AsString());
-            r.transferUnitBaseQty = c.Field(4).AsFloat();
-            r.stockUnitBaseQty = c.Field(5).AsFloat();
-            r.supplyUnitBaseQty = c.Field(6).AsFloat();
+            r.id = c.Integer(0);
+            r.plu = c.Integer(1);
+            r.stockType = ReturnCharAsStockType(c.Text(2));
+            r.dataInputUnitType = storedUnitType(c.Text(3));
+            r.transferUnitBaseQty = c.Float(4);
+            r.stockUnitBaseQty = c.Float(5);
+            r.supplyUnitBaseQty = c.Float(6);
             if (withDescription)
-                r.shortDescription = c.Field(7).AsString();
+                r.shortDescription = c.Text(7);
         };
         auto q = probe.DB->ExecuteSQL(lines, sink);
         if (!q || !q->IsSuccessful()) {

@@ -584,10 +584,11 @@ void TStockTakeLocation::writeUntouched(bool expected) {
 namespace {
 // Whether a line's save would store a figure it read otherwise than it is
 // stored: the save writes each rounded, a missing or non-number one as 0.
-bool rewrittenBySave(const TFieldValue& f) {
-    if (f.IsNull() || f.Value().typeId() != QMetaType::Double)
+// The figure is its cell's real, none when the cell holds anything else.
+bool rewrittenBySave(const std::optional<double>& real) {
+    if (!real)
         return true;
-    const double stored = f.AsFloat(), saved = Round10(Finite(stored));
+    const double stored = *real, saved = Round10(Finite(stored));
     return std::memcmp(&stored, &saved, sizeof stored) != 0;
 }
 
@@ -650,13 +651,13 @@ void TStockTakeLocation::PostCounts(const std::vector<TCount>& counts) {
         sink.start = [&read] { read.clear(); };
         sink.row = [&read](const TRowCells& c) {
             Read& r = read.emplace_back();
-            r.key = c.Field(0).AsInt64();
+            r.key = c.Int64(0);
             r.line.id = qint32(r.key);
-            r.stockID = c.Field(1).AsInteger();
+            r.stockID = c.Integer(1);
             for (int k = 0; k < 3; ++k) {
-                const TFieldValue f = c.Field(2 + k);
-                r.line.figures[k] = Round10(Finite(f.AsFloat()));
-                r.line.rewrite = r.line.rewrite || rewrittenBySave(f);
+                const std::optional<double> real = c.Real(2 + k);
+                r.line.figures[k] = Round10(Finite(real ? *real : c.Float(2 + k)));
+                r.line.rewrite = r.line.rewrite || rewrittenBySave(real);
             }
         };
         purchasing::RunBound(db,

@@ -2,6 +2,7 @@
 // kind, with and without values, bound values matched as the driver matches
 // them, and on PostgreSQL rows read as they come without another
 // statement's rows ever taken for them.
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <QDateTime>
@@ -46,9 +47,29 @@ protected:
         };
         sink.row = [&](const TRowCells& c) {
             QStringList row;
-            for (int i = 0; i < columns; ++i)
-                row << shown(c.Field(i).Value());
+            for (int i = 0; i < columns; ++i) {
+                const TFieldValue f = c.Field(i);
+                row << shown(f.Value());
+                // The typed reads are the field's readings, bit for bit.
+                const QString at = QStringLiteral("column %1: ").arg(i) + shown(f.Value());
+                EXPECT_EQ(c.Int64(i), f.AsInt64()) << at.toStdString();
+                EXPECT_EQ(c.Integer(i), f.AsInteger()) << at.toStdString();
+                EXPECT_EQ(std::bit_cast<quint64>(c.Float(i)), std::bit_cast<quint64>(f.AsFloat())) << at.toStdString();
+                const QString text = c.Text(i);
+                EXPECT_EQ(text, f.AsString()) << at.toStdString();
+                EXPECT_EQ(text.isNull(), f.AsString().isNull()) << at.toStdString();
+                const std::optional<double> real = c.Real(i);
+                const bool isReal = !f.IsNull() && f.Value().typeId() == QMetaType::Double;
+                EXPECT_EQ(real.has_value(), isReal) << at.toStdString();
+                if (real && isReal) {
+                    EXPECT_EQ(std::bit_cast<quint64>(*real), std::bit_cast<quint64>(f.AsFloat())) << at.toStdString();
+                }
+            }
             EXPECT_THROW(c.Field(columns), std::runtime_error);
+            EXPECT_THROW(c.Int64(columns), std::runtime_error);
+            EXPECT_THROW(c.Float(-1), std::runtime_error);
+            EXPECT_THROW(c.Text(columns), std::runtime_error);
+            EXPECT_THROW(c.Real(columns), std::runtime_error);
             cells.push_back(row);
         };
         auto q = db_->CreateQuery();
