@@ -613,9 +613,16 @@ void ExportRun::mediaRecord(SaleRecord r) {
 }
 
 bool ExportRun::sendMovement() {
-    const QString doc = QStringLiteral("<MOVEMENT>") + header_ + clerkElement_ + memberElement_ +
-                        QStringLiteral("</HEADER>") + stockItems_ + QStringLiteral("</STOCKITEMS>") + mediaItems_ +
-                        QStringLiteral("</MEDIAITEMS></MOVEMENT>");
+    // The document is put together in one text of its size: joined a piece
+    // at a time, each join copied the whole text so far (a stocktake's lines
+    // are most of it).
+    const QLatin1String open("<MOVEMENT>"), headerEnd("</HEADER>"), stockEnd("</STOCKITEMS>"),
+        end("</MEDIAITEMS></MOVEMENT>");
+    QString doc;
+    doc.reserve(open.size() + header_.size() + clerkElement_.size() + memberElement_.size() + headerEnd.size() +
+                stockItems_.size() + stockEnd.size() + mediaItems_.size() + end.size());
+    doc.append(open).append(header_).append(clerkElement_).append(memberElement_).append(headerEnd);
+    doc.append(stockItems_).append(stockEnd).append(mediaItems_).append(end);
     return libs_.MovementXMLAdd(doc.toLatin1()) || refused(QStringLiteral("the back office refused its movement"));
 }
 
