@@ -191,8 +191,10 @@ TOvcCustomTable1::TOvcCustomTable1(QWidget* parent) : QWidget(parent) {
     auto* view = new GridView(this);
     view_ = view;
     view_->setObjectName(QStringLiteral("table"));
+    // The view is given the model once the columns are defined (Loaded):
+    // given it now, with no column, the table and its headers lay out an
+    // empty table three times over, and again when the columns come.
     model_ = new GridModel(this);
-    view_->setModel(model_);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -208,11 +210,6 @@ TOvcCustomTable1::TOvcCustomTable1(QWidget* parent) : QWidget(parent) {
     hintTimer_.setSingleShot(true);
     connect(&hintTimer_, &QTimer::timeout, this, &TOvcCustomTable1::showHeadHint);
 
-    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& cur, const QModelIndex&) {
-                if (silentMove_ || !cur.isValid()) return;
-                MoveActiveCell(cur.row() + 1, cur.column());
-            });
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TOvcCustomTable1::HeadingClick);
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int w) {
         if (size_t(c) < ColumnList.size()) ColumnList[size_t(c)]->Width = w;
@@ -227,6 +224,16 @@ TOvcCustomTable1::TOvcCustomTable1(QWidget* parent) : QWidget(parent) {
         MyStopEditingState(true);
         if (OnLoseFocus) OnLoseFocus(this);
     });
+}
+
+void TOvcCustomTable1::attachModel() {
+    if (view_->model() == model_) return;
+    view_->setModel(model_);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& cur, const QModelIndex&) {
+                if (silentMove_ || !cur.isValid()) return;
+                MoveActiveCell(cur.row() + 1, cur.column());
+            });
 }
 
 TOvcCustomTable1::~TOvcCustomTable1() {
@@ -313,6 +320,7 @@ void TOvcCustomTable1::Loaded() {
     updateButtons();
 
     DefineColumns();
+    attachModel();
     Init();
     LoadData();
     SetRows();
@@ -1080,6 +1088,7 @@ void TOvcCustomTable1::setActiveSilently(int row, int col) {
     activeRow_ = row;
     activeCol_ = col;
     if (row < 1 || size_t(row) > RowList.size()) return;
+    attachModel();   // rows moved to before the grid is loaded
     silentMove_ = true;
     view_->selectionModel()->setCurrentIndex(model_->index(row - 1, std::max(0, col)),
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

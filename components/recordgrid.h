@@ -238,7 +238,12 @@ public:
     // The look in force; the row highlight switch changes the active cell's.
     const GridColours& Colours() const { return colours_; }
 
-    QTableView* view() const { return view_; }
+    // The table, with the grid's model (given it now if the grid is not
+    // loaded yet).
+    QTableView* view() const {
+        const_cast<TOvcCustomTable1*>(this)->attachModel();
+        return view_;
+    }
     GridModel* model() const { return model_; }
 
     // ---- what the model and the delegates call ----
@@ -266,6 +271,9 @@ protected:
 
 private:
     void Init();
+    // Gives the view its model (at the load, or when the table or a row is
+    // asked for before it) and follows the view's current cell.
+    void attachModel();
     void createCellComponent(int index, TGridData& col);
     void createFilterControl(int index, TGridData& col);
     void makeFilterControls();

@@ -388,6 +388,26 @@ TEST(RecordGridEvents, LoadEditRowChangeAndCommitInOrder) {
     EXPECT_EQ(p.plus[1].bytes.mid(2, 7), QByteArray("Bitter\0", 7));
 }
 
+// The table holds the grid's model from the load, or from when code asks for
+// the table before it, and a current cell the user moves to is the grid's
+// active cell, told once.
+TEST(RecordGridEvents, TheTableHoldsTheModelAndFollowsTheCurrentCell) {
+    for (const bool askedEarly : {false, true}) {
+        PluGrid p;
+        TOvcCustomTable1& g = p.make();
+        auto* table = g.findChild<QTableView*>(QStringLiteral("table"));
+        ASSERT_NE(table, nullptr);
+        if (askedEarly) EXPECT_EQ(g.view()->model(), g.model()) << "asked before the load";
+        g.Loaded();
+        EXPECT_EQ(table->model(), g.model()) << askedEarly;
+        EXPECT_EQ(table->currentIndex().row(), -1) << "no current cell after the load, as before";
+        p.log.clear();
+        table->setCurrentIndex(g.model()->index(1, 1));
+        EXPECT_EQ(g.ActiveRow(), 2) << askedEarly;
+        EXPECT_EQ(p.log, (QStringList{"LeavingRowChange 10", "ActiveRowChange 20"})) << askedEarly;
+    }
+}
+
 // Columns of one kind share their cell delegate: an edit typed into the
 // editor of either column reaches that column's cell once, and no other.
 TEST(RecordGridEvents, TypedEditsOfTwoColumnsOfOneKindEachReachTheirOwnCellOnce) {
