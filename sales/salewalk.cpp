@@ -7,6 +7,7 @@
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/localtables.h"
+#include "sales/linetexts.h"
 #include "sales/saledates.h"
 #include "sales/saleintake.h"
 #include "sales/salejournal.h"
@@ -46,8 +47,8 @@ constexpr int TextBytes = salerecord::TextItemBytes;
 
 void journal(const QString& line) { tillstore::PostActivityLine(line, false, false, false, false); }
 
-QString money(Money m) { return QString::asprintf("%9.2f", m.toDouble()); }
-QString money11(Money m) { return QString::asprintf("%11.2f", m.toDouble()); }
+QString money(Money m) { return AmountText(m, 9); }
+QString money11(Money m) { return AmountText(m, 11); }
 
 int32_t eventClerk(int32_t amount) {
     const int64_t m = event::ClerkModulus;
@@ -95,9 +96,7 @@ private:
     void saleHeaderLine(uint16_t saleNumber) {
         const bool monthFirst = tillstore::YearFirstFileNames();
         const uint16_t a = monthFirst ? r_.date.month : r_.date.day, b = monthFirst ? r_.date.day : r_.date.month;
-        show(QString::asprintf("%s %hu (%s), %.2hu:%.2hu, %.2hu-%.2hu-%.4hu", "Sale#", saleNumber,
-                               in_.tillName.toLocal8Bit().constData(), r_.time.hour, r_.time.minute, a, b,
-                               r_.date.year));
+        show(SaleHeaderText(saleNumber, in_.tillName, r_.time.hour, r_.time.minute, a, b, r_.date.year));
     }
     void mediaRow(uint16_t mediaId, int64_t cents) {
         r_.mediaStatements.push_back({mediaSql(), {QVariant(), mediaId, qlonglong(cents)}, true});
@@ -256,7 +255,7 @@ void Walk::record(SaleBlock block, int blockIndex, int i) {
             pendingText_.values.push_back(text);
             r_.itemStatements.push_back(pendingText_);
             if (!r_.stockUpdates.empty()) r_.stockUpdates.back().StringPLU = text;
-            show(QString::asprintf("    %-16s ", pendingTextName_.toLocal8Bit().constData()) + text);
+            show(QLatin1String("    ") + NameText16(pendingTextName_) + QLatin1Char(' ') + text);
         }
         return;
     }
@@ -326,7 +325,7 @@ void Walk::media(SaleRecord rec) {
         if (r_.memberNumber != 0 && r_.accountNumber == 0) r_.accountNumber = r_.memberNumber;
     }
     if (m == media::Rounding || m == media::Discount) {
-        show(QString::asprintf("    %-16s ", mediaName(m).toLocal8Bit().constData()) + money(-amount), true);
+        show(QLatin1String("    ") + NameText16(mediaName(m)) + QLatin1Char(' ') + money(-amount), true);
         r_.saleTotal += amount;
         tillstore::LoyaltyConditionPercent(r_.time, r_.date, entry_, area_, in_.loyaltyEntries, 0, rec.amount(),
                                            r_.pointsBase);
@@ -335,7 +334,7 @@ void Walk::media(SaleRecord rec) {
     }
     if (m >= media::CountedTaxFirst && m <= media::CountedTaxLast) {
         showSubTotal();
-        show(QString::asprintf("    %-16s ", mediaName(m).toLocal8Bit().constData()) + money(-amount), true);
+        show(QLatin1String("    ") + NameText16(mediaName(m)) + QLatin1Char(' ') + money(-amount), true);
         r_.saleTotal += amount;
         tillstore::LoyaltyConditionPercent(r_.time, r_.date, entry_, area_, in_.loyaltyEntries, 0, rec.amount(),
                                            r_.pointsBase);
@@ -343,7 +342,7 @@ void Walk::media(SaleRecord rec) {
         return;
     }
     if (m >= media::ShownTaxFirst && m <= media::ShownTaxLast) {
-        show(QString::asprintf("   {%-16s ", mediaName(m).toLocal8Bit().constData()) + money(-amount) + '}', true);
+        show(QLatin1String("   {") + NameText16(mediaName(m)) + QLatin1Char(' ') + money(-amount) + '}', true);
         mediaRow(m, rec.amount());
         return;
     }
@@ -363,7 +362,7 @@ void Walk::media(SaleRecord rec) {
         showSubTotal();
         if (m != media::NotCounted) r_.tenderTotal += amount;
     }
-    show(QString::asprintf("    %-16s ", mediaName(m).toLocal8Bit().constData()) + money(amount), true);
+    show(QLatin1String("    ") + NameText16(mediaName(m)) + QLatin1Char(' ') + money(amount), true);
     mediaRow(m, rec.amount());
 }
 
@@ -387,18 +386,19 @@ void Walk::item(SaleRecord rec) {
                                  {QVariant(), rec.code(), twoDecimals(quantity), qlonglong(lineCents), itemClerk_, level,
                                   multiplier, QString()},
                                  true});
-    const QByteArray n = name.toLocal8Bit();
     const Money unit = Money::fromCents(rec.amount());
     if (rec.value() == 1) {
         if (instruction)
-            show(rec.amount() == 0 ? QString::asprintf("     %-16s", n.constData())
-                                   : QString::asprintf("     %-16s", n.constData()) + money(unit), true);
+            show(rec.amount() == 0 ? QLatin1String("     ") + NameText16(name)
+                                   : QLatin1String("     ") + NameText16(name) + money(unit), true);
         else
-            show(QString::asprintf("    %-16s ", n.constData()) + money(unit), true);
+            show(QLatin1String("    ") + NameText16(name) + QLatin1Char(' ') + money(unit), true);
     } else {
-        show(QString::asprintf("    %-16s", n.constData()));
+        show(QLatin1String("    ") + NameText16(name));
         if (!(instruction && rec.amount() == 0))
-            show(QString::asprintf("    %5g @%-9.2f ", quantity, unit.toDouble()) + money(line), true);
+            show(QLatin1String("    ") + QuantityText(rec.value(), rec.amount() < 0 ? -1 : 1) +
+                     QLatin1String(" @") + AmountText(unit, 9, true) + QLatin1Char(' ') + money(line),
+                 true);
     }
 }
 
@@ -483,7 +483,7 @@ void Walk::clock(SaleRecord rec, bool in, uint16_t code) {
         show(QStringLiteral("  Clock Out"));
     }
     if (in_.showSaleLines) tillstore::LogClerkName(low, true);
-    show(QString::asprintf("%s %hu", "    Clerk Number", low));
+    show(QLatin1String("    Clerk Number ") + QString::number(low));
 }
 
 void Walk::eventRecord(SaleRecord rec, SaleBlock) {
@@ -563,22 +563,22 @@ void Walk::buttonLevy(SaleRecord rec, SaleRecord pair) {
     int levyKind = 0;
     auto levyLines = [&](const char* first, int levy) {
         show(QString::asprintf("%s %lu", first, (unsigned long)uint32_t(button)));
-        show(QString::asprintf("%s %hu", "    Levy Number:  ", uint16_t(levy)));
+        show(QLatin1String("    Levy Number:   ") + QString::number(uint16_t(levy)));
         show(QString::asprintf("%s ", "    Levy Balance: ") + money11(Money::fromCents(balanceCents)), true);
     };
     if (code == levy::Cancelled) {
-        show(QString::asprintf("%s %lu", "    Cancelled Button:", (unsigned long)uint32_t(button)));
+        show(QLatin1String("    Cancelled Button: ") + QString::number((unsigned long)uint32_t(button)));
         levyKind = -17;
     } else if (code == levy::Unverified) {
-        show(QString::asprintf("%s %lu", "    Unverified Update:", (unsigned long)uint32_t(button)));
+        show(QLatin1String("    Unverified Update: ") + QString::number((unsigned long)uint32_t(button)));
         levyKind = -18;
     } else if (code >= levy::ChargeFirst && code <= levy::ChargeLast) {
         levyKind = code - 65536 + 32;
         show(QString::fromLatin1(Separator));
         show(QStringLiteral("    Levy Charge:     ") + money(-(r_.saleTotal + r_.tenderTotal)), true);
         show(QString());
-        show(QString::asprintf("%s %lu", "    Button Number:", (unsigned long)uint32_t(button)));
-        show(QString::asprintf("%s %hu", "    Levy Number:  ", uint16_t(levyKind)));
+        show(QLatin1String("    Button Number: ") + QString::number((unsigned long)uint32_t(button)));
+        show(QLatin1String("    Levy Number:   ") + QString::number(uint16_t(levyKind)));
         show(QString::asprintf("%s ", "    Levy Balance: ") + money11(Money::fromCents(balanceCents)), true);
     } else if (code >= levy::UpdateFirst && code <= levy::UpdateLast) {
         levyKind = code - 65536 + 25;
@@ -621,7 +621,7 @@ void Walk::finish() {
         mediaRow(media::SaleChangeStored, 0);
         tillstore::LogAccountBalance(uint32_t(r_.accountNumber), r_.accountBalance, in_.showSaleLines);
         if (r_.accountNumber != r_.memberNumber)
-            show(QString::asprintf("%s %lu", "    Account Number", (unsigned long)uint32_t(r_.accountNumber)));
+            show(QLatin1String("    Account Number ") + QString::number((unsigned long)uint32_t(r_.accountNumber)));
     }
     if (r_.memberNumber != 0) {
         show(QString());
@@ -630,12 +630,12 @@ void Walk::finish() {
             r_.pointsBase = 0;
             r_.redeemTotal = 0;
         }
-        show(QString::asprintf("%s %lu", "    Loyalty Number", (unsigned long)uint32_t(r_.memberNumber)));
+        show(QLatin1String("    Loyalty Number ") + QString::number((unsigned long)uint32_t(r_.memberNumber)));
     }
     if (r_.clerk != 0) {
         show(QString());
         if (in_.showSaleLines) tillstore::LogClerkName(r_.clerk, true);
-        show(QString::asprintf("%s %hu", "    Clerk Number", r_.clerk));
+        show(QLatin1String("    Clerk Number ") + QString::number(r_.clerk));
     }
 
     QDateTime when(QDate(r_.date.year, r_.date.month, r_.date.day),
