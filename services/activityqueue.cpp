@@ -12,6 +12,7 @@
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
+#include "services/activitylinedelegate.h"
 #include "tillstore/datedfiles.h"
 
 namespace services {
@@ -202,10 +203,14 @@ bool ActivityWindowLists::updateListShown() const {
 void setActivityWindowLists(ActivityWindowLists* lists) {
     registeredLists = lists;
     // The drain best-fits the column to the rows in view only, not to every
-    // row the list holds.
+    // row the list holds; each list measures and paints its lines through a
+    // painter of its own that keeps their measures.
     if (lists)
-        for (QTreeWidget* l : {lists->lstATW, lists->lstUpdateATW})
-            if (l) l->header()->setResizeContentsPrecision(0);
+        for (QTreeWidget* l : {lists->lstATW, lists->lstUpdateATW}) {
+            if (!l) continue;
+            l->header()->setResizeContentsPrecision(0);
+            if (!qobject_cast<ActivityLineDelegate*>(l->itemDelegate())) l->setItemDelegate(new ActivityLineDelegate(l));
+        }
 }
 
 void AddActivityLines(ActivityWindowLists& lists, const std::vector<ActivityLine>& lines) {
