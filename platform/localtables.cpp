@@ -480,7 +480,25 @@ void LocalStatement::bind(int position, const QVariant& value) {
 }
 
 void LocalStatement::bind(const QString& name, const QVariant& value) {
-    const QByteArray n = (name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name).toUtf8();
+    // A short name of plain letters is spelt in place, ':' first: the same
+    // bytes its UTF-8 gives, without a text made for the colon and another
+    // for the bytes at every bind.
+    char spelt[64];
+    const qsizetype colon = name.startsWith(QLatin1Char(':')) ? 0 : 1;
+    bool plain = name.size() + colon < qsizetype(sizeof spelt);
+    for (qsizetype i = 0; plain && i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        plain = c != 0 && c < 0x80;
+        spelt[colon + i] = char(c);
+    }
+    if (plain) {
+        spelt[0] = ':';
+        spelt[colon + name.size()] = '\0';
+        const int at = sqlite3_bind_parameter_index(stmt_, spelt);
+        if (at > 0) bind(at, value);
+        return;
+    }
+    const QByteArray n = (colon ? QLatin1Char(':') + name : name).toUtf8();
     const int at = sqlite3_bind_parameter_index(stmt_, n.constData());
     if (at > 0) bind(at, value);
 }

@@ -73,6 +73,34 @@ TEST(LocalStatements, TheSameTextIsCompiledOnceAndBindingsDoNotOutliveARun) {
     EXPECT_THROW(again.bind(9, 1), LocalTableError);
 }
 
+// A value bound by name reaches the parameter of that name however the name
+// is spelt: with or without its colon, in letters beyond ASCII, longer than
+// a short name, or as a name the text does not give (nothing is bound).
+TEST(LocalStatements, ValuesBoundByNameReachTheirParameterForEverySpellingOfTheName) {
+    Db d;
+    const QString longName = QStringLiteral("n").repeated(70);
+    const QString text = QString::fromUtf8("insert into tblT (ID, Name, Qty, Price) values (:id, :gr\xc3\xb6\xc3\x9fe, :") +
+                         longName + QStringLiteral(", :p)");
+    struct Case {
+        QString id, name, qty, price;
+    };
+    const Case cases[] = {
+        {"id", QString::fromUtf8("gr\xc3\xb6\xc3\x9fe"), longName, "p"},
+        {":id", QString::fromUtf8(":gr\xc3\xb6\xc3\x9fe"), ":" + longName, ":p"},
+        {"id", "grosse", longName.left(69), QStringLiteral("p") + QChar(0) + "x"},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        LocalStatement& st = d.db.statement(text);
+        st.bind(c.id, ++id);
+        st.bind(c.name, QString("n%1").arg(id));
+        st.bind(c.qty, 10 * id);
+        st.bind(c.price, 1.5);
+        st.run();
+    }
+    EXPECT_EQ(d.rows(), (QStringList{"1:text:n1:integer:10:real", "2:text:n2:integer:20:real", "3:null:-:null:-:real"}));
+}
+
 TEST(LocalStatements, AKeyConflictIsAnsweredWhenAskedAndEveryOtherFailureThrows) {
     Db d;
     LocalStatement& insert = d.db.statement("insert into tblT (ID, Name) values (?1, ?2)");
