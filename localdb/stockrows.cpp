@@ -51,13 +51,18 @@ bool SetQOHInDB(LocalQuery& q, int32_t location, int32_t ingredient, int32_t qua
 }
 
 bool DeductRecipeFromQOH(LocalQuery& q, float quantity, int32_t location, int32_t plu) {
+    // Every sold item runs it: its text and names are made once.
+    static const QStringList lines = {
+        QStringLiteral("update tblQOH set QOH = QOH - cast((:qty * (select Quantity from tblRecipeItems R where "
+                       "R.PLUID = :plu and R.IngredientID = tblQOH.IngredientID)) as Integer)"),
+        QStringLiteral("where LocationID = :loc and IngredientID in (select IngredientID from tblRecipeItems where "
+                       "PLUID = :plu2)")};
     return Writer(q, [&] {
-        RunStatement(q,
-                     {"update tblQOH set QOH = QOH - cast((:qty * (select Quantity from tblRecipeItems R where "
-                      "R.PLUID = :plu and R.IngredientID = tblQOH.IngredientID)) as Integer)",
-                      "where LocationID = :loc and IngredientID in (select IngredientID from tblRecipeItems where "
-                      "PLUID = :plu2)"},
-                     {{"qty", Fixed(double(quantity), 6)}, {"plu", plu}, {"loc", location}, {"plu2", plu}});
+        RunStatement(q, lines,
+                     {{QStringLiteral("qty"), Fixed(double(quantity), 6)},
+                      {QStringLiteral("plu"), plu},
+                      {QStringLiteral("loc"), location},
+                      {QStringLiteral("plu2"), plu}});
         return q.RowsAffected() > 0;
     });
 }
