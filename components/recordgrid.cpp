@@ -714,12 +714,35 @@ int TOvcCustomTable1::AddTList(uint32_t key, void* item) {
     // The row's cells are read from its record when they are first needed
     // (painted, edited, sorted on, filtered or committed), so a grid of
     // twenty thousand rows reads only the rows it shows.
+    loadAscending_ = -1;
     GridRow* row = newRow();
     row->Key = key;
     row->Item = static_cast<uint8_t*>(item);
     AllRowList.push_back(row);
     RowList.push_back(row);
     return int(RowList.size()) - 1;
+}
+
+void TOvcCustomTable1::AddTLists(const RowEntry* rows, size_t count, int ascendingColumn) {
+    const bool first = AllRowList.empty() && RowList.empty();
+    loadAscending_ = -1;
+    if (count == 0) return;
+    // One block of exactly these rows; later single rows start a block of
+    // their own (spare rows are kept for them).
+    auto block = std::make_unique<GridRow[]>(count);
+    GridRow* made = block.get();
+    rowBlocks_.push_back(std::move(block));
+    lastBlockSize_ = lastBlockUsed_ = count;
+    AllRowList.reserve(AllRowList.size() + count);
+    RowList.reserve(RowList.size() + count);
+    for (size_t i = 0; i < count; ++i) {
+        GridRow* row = made + i;
+        row->Key = rows[i].key;
+        row->Item = static_cast<uint8_t*>(rows[i].item);
+        AllRowList.push_back(row);
+        RowList.push_back(row);
+    }
+    if (first) loadAscending_ = ascendingColumn;
 }
 
 GridRow* TOvcCustomTable1::newRow() {
@@ -744,6 +767,7 @@ void TOvcCustomTable1::freeRow(GridRow* row) {
 
 void TOvcCustomTable1::ClearList() {
     MyStopEditingState(false);
+    loadAscending_ = -1;
     AllRowList.clear();
     RowList.clear();
     // No row is listed any more: every block goes (rows the filter had left
@@ -757,6 +781,7 @@ void TOvcCustomTable1::ClearList() {
 
 void TOvcCustomTable1::DeleteTList(int index) {
     if (index < 0 || size_t(index) >= AllRowList.size()) return;
+    loadAscending_ = -1;
     GridRow* r = AllRowList[size_t(index)];
     AllRowList.erase(AllRowList.begin() + index);
     RowList.erase(std::remove(RowList.begin(), RowList.end(), r), RowList.end());
@@ -862,6 +887,7 @@ bool TOvcCustomTable1::FlagActiveUpdate(int value, bool force) {
 }
 
 void TOvcCustomTable1::InternalCommit() {
+    loadAscending_ = -1;   // the fields may change
     for (GridRow* r : RowList) {
         if (!r->Changed) continue;
         for (size_t c = 0; c < ColumnList.size(); ++c) cellOf(*r, int(c));
@@ -952,6 +978,7 @@ void TOvcCustomTable1::afterRowCountChange(bool) {
 void TOvcCustomTable1::DeleteFromList(int position) {
     if (position < 0 || size_t(position) >= RowList.size()) return;
     MyStopEditingState(false);   // the row's editor goes first
+    loadAscending_ = -1;
     GridRow* r = RowList[size_t(position)];
     RowList.erase(RowList.begin() + position);
     AllRowList.erase(std::remove(AllRowList.begin(), AllRowList.end(), r), AllRowList.end());
@@ -961,6 +988,7 @@ void TOvcCustomTable1::DeleteFromList(int position) {
 
 void TOvcCustomTable1::DeleteDataItem(void* item) {
     MyStopEditingState(false);
+    loadAscending_ = -1;
     auto shown = std::find_if(RowList.begin(), RowList.end(), [item](GridRow* r) { return r->Item == item; });
     if (shown != RowList.end()) RowList.erase(shown);
     auto all = std::find_if(AllRowList.begin(), AllRowList.end(), [item](GridRow* r) { return r->Item == item; });
@@ -1039,6 +1067,7 @@ void TOvcCustomTable1::SetRows() {
         // telling lays out every row again).
         if (sortBy(first)) ActiveRowChange(activeRow_);
         else model_->reset();
+        loadAscending_ = -1;
         SetActiveRow();
     } else {
         Access = otxInvisible;
@@ -1155,6 +1184,7 @@ const GridCell* TOvcCustomTable1::CellData(int row, int col, bool forEdit) {
 
 bool TOvcCustomTable1::EditCell(int row, int col, const QVariant& value) {
     if (!IsEditableDataCell(row, col)) return false;
+    loadAscending_ = -1;
     GridRow& r = *RowList[size_t(row - 1)];
     TGridData& c = *ColumnList[size_t(col)];
     GridCell& cell = cellOf(r, col);
@@ -1448,6 +1478,7 @@ bool TOvcCustomTable1::dropOnRow(QMouseEvent* me, QEvent::Type type) {
 void TOvcCustomTable1::RowsExchanged(int r1, int r2) {
     if (r1 < 1 || r2 < 1 || size_t(r1) > RowList.size() || size_t(r2) > RowList.size()) return;
     std::swap(RowList[size_t(r1 - 1)], RowList[size_t(r2 - 1)]);
+    loadAscending_ = -1;
     GridRow& moved = *RowList[size_t(r1 - 1)];
     FlagUpdate(moved.Changed, moved.Key, moved.Item, 0, false);
     repaint();
@@ -1507,6 +1538,8 @@ void TOvcCustomTable1::QSortData(int c) {
     TGridData& col = *ColumnList[size_t(c)];
     col.SortDown = c == SortColumn ? !col.SortDown : false;
     SortColumn = c;
+    const bool vouched = c == loadAscending_;
+    loadAscending_ = -1;
     // Whole-number kinds compare by their 32-bit value alone (as
     // compareCells does: signed, a DWORD unsigned), so each row keeps just
     // that value; other kinds compare whole cells.
@@ -1534,6 +1567,9 @@ void TOvcCustomTable1::QSortData(int c) {
     const auto valueOf = [&col](int32_t i) { return col.Type == wpDWORD ? int64_t(uint32_t(i)) : int64_t(i); };
     std::vector<Entry> e;
     std::vector<GridCell> aside;
+    // Rows the load found in strict ascending order of the column are the
+    // ascending sort's result as they stand (as the values below would show).
+    if (whole && vouched && !col.SortDown) return;
     if (whole) {
         // The values alone first: rows already in strict order of the column
         // (keys loaded in key order, a day's clock rows in time order) are

@@ -141,6 +141,20 @@ public:
 
     // ---- rows ----
     int AddTList(uint32_t key, void* item);
+    // Rows listed in one go, in their order, as AddTList lists them one by
+    // one (a load of twenty thousand rows makes one block of rows and grows
+    // each list once). `ascendingColumn`: a whole-number column whose values,
+    // as the sort reads them from these rows' fields, rise strictly from each
+    // row to the next, as the caller found while it gathered them (-1: none
+    // known). Given on a grid with no rows listed yet, the sort the next
+    // SetRows makes by that column keeps the rows as they stand without
+    // reading them, as it would after reading them; any other change of the
+    // rows before that SetRows forgets it.
+    struct RowEntry {
+        uint32_t key;
+        void* item;
+    };
+    void AddTLists(const RowEntry* rows, size_t count, int ascendingColumn = -1);
     void ClearList();
     void DeleteTList(int index);
     void* GetCurrentItem() const;
@@ -325,6 +339,9 @@ private:
     // of the family.
     std::array<QAbstractItemDelegate*, 5> kindDelegates_{};
     std::vector<std::unique_ptr<GridRow[]>> rowBlocks_;
+    // The column AddTLists' caller found the rows ascending by, until the
+    // next SetRows or change of the rows (-1: none).
+    int loadAscending_ = -1;
     size_t lastBlockSize_ = 0, lastBlockUsed_ = 0;
     std::vector<GridRow*> spareRows_;
     int activeRow_ = 0;

@@ -37,6 +37,7 @@
 // No locking: a list belongs to the main thread, and code that shares one
 // between threads serialises every call.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -145,6 +146,12 @@ public:
     bool ReadNext(int32_t& cursor, void* buffer, uint32_t offset = 0, uint32_t length = 0) const;
     // Next record, skipping empty slots in keyed lists; null at the end.
     uint8_t* Next(int32_t& cursor) const;
+    // The walk First and Next make, in one go: f(number, record) for every
+    // record it meets, in the same order, without a call per step (a walk
+    // of twenty thousand records costs a look at each slot). The list must
+    // not gain or lose records while f runs.
+    template <class F>
+    void ForEachRecord(F&& f) const;
 
     // ---- changing by key
     // Stores data (write-through). Keyed: at the number given by the key.
@@ -337,6 +344,37 @@ private:
     std::unique_ptr<Gathered> group_;
     int groupDepth_ = 0;
 };
+
+template <class F>
+void ListStruct::ForEachRecord(F&& f) const {
+    if (!hasPages_) return;
+    if (!keyed_) {
+        // Slots 0, 1, 2 ... up to the first empty one.
+        for (uint32_t n = 0; n < capacity_; ++n) {
+            const Record* r = slotOrNull(n);
+            if (!r) return;
+            f(n, r->data.get());
+        }
+        return;
+    }
+    // Numbers 1 to capacity - 1: up to 10000 in the first page at their own
+    // slot, above that page n / 10000 at slot n mod 10000 (slot 0 of the
+    // second page is never a number's).
+    const uint32_t capacity = capacity_;
+    for (int p = 0; p < MaxPages; ++p) {
+        const std::vector<Record>& page = pages_[size_t(p)];
+        const uint32_t base = !paged_ || p == 0 ? 0 : uint32_t(p) * 10000u;
+        if (base >= capacity) break;
+        const uint32_t first = p <= 1 ? 1 : 0;
+        uint32_t end = uint32_t(std::min<size_t>(page.size(), capacity - base));
+        if (p > 0) end = std::min<uint32_t>(end, 10000u);
+        else if (paged_) end = std::min<uint32_t>(end, 10001u);
+        const Record* held = page.data();
+        for (uint32_t s = first; s < end; ++s)
+            if (uint8_t* data = held[s].data.get()) f(base + s, data);
+        if (!paged_) break;
+    }
+}
 
 // Gathers the single-record and flagged writes made to one list while it
 // lives into one change of the record file: one undo journal and one sync

@@ -373,14 +373,24 @@ void TfrmPLU::wirePLUList() {
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
         if (!plus_ && stores_) plus_ = plusAhead_.take(stores_->store(tillstore::StoreKind::PLU));
         if (!plus_) return;
-        int32_t cursor;
-        plus_->First(cursor);
-        while (uint8_t* p = plus_->Next(cursor)) {
+        // Every PLU in store order, listed in one go. The ID column's values
+        // are the numbers (the word at 0): rising from each row to the next,
+        // as they do in a keyed store, the load's sort by ID has nothing to do.
+        std::vector<TOvcCustomTable1::RowEntry> rows;
+        rows.reserve(plus_->Capacity());
+        uint16_t last = 0;
+        bool ascending = true;
+        plus_->ForEachRecord([&](uint32_t, uint8_t* p) {
             const ProdStruct r = prod(p);
             r.setChanged(0);
             r.bytes().setI32(568, 0);
-            if (r.number() != 0) grid->AddTList(r.number(), p);
-        }
+            const uint16_t number = r.number();
+            if (number == 0) return;
+            ascending = ascending && number > last;
+            last = number;
+            rows.push_back({number, p});
+        });
+        grid->AddTLists(rows.data(), rows.size(), ascending ? 0 : -1);
         loadLinks();
     };
     g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {

@@ -683,6 +683,94 @@ TEST(RecordGridSort, WholeNumberKindsSortByTheirFieldsValue) {
     }
 }
 
+// Rows listed in one go (AddTLists) are the rows AddTList lists one by one:
+// the same events at the load, the same sorted order, records and edits,
+// and single rows added and deleted after them. A column the caller found
+// ascending spares the load's sort the reading of the rows, and only that
+// sort: rows listed before or after them, or a grid that already holds
+// rows, are sorted by their values again.
+TEST(RecordGridRows, RowsListedInOneGoAreTheRowsListedOneByOne) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> keys;   // the PLUs' keys, in the order listed
+        int ascending;                // the column vouched for
+        bool singleFirst;             // key 5 listed alone before them
+        bool singleAfter;             // key 5 listed alone after them
+        QStringList shown;            // after the load
+    };
+    const Case cases[] = {
+        {"unordered, nothing vouched", {30, 10, 20}, -1, false, false, {"10", "20", "30"}},
+        {"ascending, vouched", {10, 20, 30}, 0, false, false, {"10", "20", "30"}},
+        {"ascending, not vouched", {10, 20, 30}, -1, false, false, {"10", "20", "30"}},
+        {"a row after them", {30, 10, 20}, 0, false, true, {"5", "10", "20", "30"}},
+        {"a row before them", {30, 10, 20}, 0, true, false, {"5", "10", "20", "30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One by one, as the reference.
+        PluGrid ref;
+        ref.plus.clear();
+        for (uint16_t k : c.keys) ref.plus.push_back({k, "Item", 100 + k, 1, false});
+        if (c.singleFirst || c.singleAfter) ref.plus.push_back({5, "Five", 105, 2, true});
+        ref.make().Loaded();
+
+        PluGrid p;
+        p.plus = ref.plus;
+        TOvcCustomTable1& g = p.make();
+        g.OnLoadData = [&](TOvcCustomTable1* t) {
+            p.log << QStringLiteral("LoadData");
+            std::vector<TOvcCustomTable1::RowEntry> rows;
+            for (size_t i = 0; i < c.keys.size(); ++i) rows.push_back({c.keys[i], p.plus[i].data()});
+            if (c.singleFirst) t->AddTList(5, p.plus.back().data());
+            t->AddTLists(rows.data(), rows.size(), c.ascending);
+            if (c.singleAfter) t->AddTList(5, p.plus.back().data());
+        };
+        g.Loaded();
+        EXPECT_EQ(p.keysShown(), c.shown);
+        EXPECT_EQ(p.log, ref.log);
+        EXPECT_EQ(g.AllRowList.size(), ref.grid->AllRowList.size());
+        for (int r = 0; r < int(g.RowList.size()); ++r)
+            for (int col = 0; col < 4; ++col)
+                EXPECT_EQ(g.model()->index(r, col).data(Qt::DisplayRole),
+                          ref.grid->model()->index(r, col).data(Qt::DisplayRole))
+                    << r << " " << col;
+        // Only the load's sort is spared: heading clicks sort by the values.
+        g.HeadingClick(0);
+        QStringList down = c.shown;
+        std::reverse(down.begin(), down.end());
+        EXPECT_EQ(p.keysShown(), down);
+        g.HeadingClick(0);
+        EXPECT_EQ(p.keysShown(), c.shown);
+        // An edit reaches its record; a row added and one deleted after them.
+        g.MoveActiveCell(1, 1);
+        EXPECT_TRUE(g.model()->setData(g.model()->index(0, 1), QStringLiteral("Renamed"), Qt::EditRole));
+        g.CommitChanges();
+        void* first = g.RowList[0]->Item;
+        EXPECT_EQ(platform::ByteView(static_cast<uint8_t*>(first), 12).text(2, 10), QStringLiteral("Renamed"));
+        Plu extra{40, "Extra", 400, 1, false};
+        uint32_t key = 40;
+        void* item = extra.data();
+        g.AddItem(key, item);
+        EXPECT_EQ(g.RowList.back()->Item, extra.data());
+        g.DeleteTList(0);   // the first row listed
+        QList<uint32_t> left;
+        for (const GridRow* r : g.AllRowList) left << r->Key;
+        EXPECT_EQ(left.size(), c.shown.size());
+        std::sort(left.begin(), left.end());
+        QStringList sorted;
+        for (uint32_t k : left) sorted << QString::number(k);
+        g.SetRows();
+        EXPECT_EQ(p.keysShown(), sorted);
+        // Cleared and listed again in one go.
+        g.ClearList();
+        EXPECT_TRUE(g.RowList.empty());
+        std::vector<TOvcCustomTable1::RowEntry> again = {{20, p.plus[0].data()}, {10, p.plus[1].data()}};
+        g.AddTLists(again.data(), again.size());
+        EXPECT_EQ(g.RowList.size(), 2u);
+        EXPECT_EQ(g.RowList[1]->Key, 10u);
+    }
+}
+
 TEST(RecordGridSort, HeadingClicksAlternateAndFiltersShowLoadOrder) {
     PluGrid p;
     TOvcCustomTable1& g = p.make(false);

@@ -29,6 +29,22 @@ std::unique_ptr<ListStruct> sequentialFile(const QString& name, uint16_t capacit
 ListStruct keyedMemory(uint16_t capacity = 51) { return ListStruct(capacity, 8, 3, true, 0, 2, 2, 2, 0, 0); }
 ListStruct sequentialMemory(uint16_t capacity = 10) { return ListStruct(capacity, 8, 4, false, 0, 2, 2, 2, 0, 0); }
 
+// The records a walk meets, with their numbers: by First and Next, and in
+// one go (ForEachRecord).
+using Walked = std::vector<std::pair<uint32_t, uint8_t*>>;
+Walked walkByNext(const ListStruct& l) {
+    Walked out;
+    int32_t c;
+    l.First(c);
+    while (uint8_t* p = l.Next(c)) out.push_back({uint32_t(c), p});
+    return out;
+}
+Walked walkInOneGo(const ListStruct& l) {
+    Walked out;
+    l.ForEachRecord([&](uint32_t n, uint8_t* p) { out.push_back({n, p}); });
+    return out;
+}
+
 uint16_t payloadAt(const ListStruct& l, uint32_t index) {
     uint8_t* p = nullptr;
     l.GetRecordPointer(index, p);
@@ -301,6 +317,15 @@ TEST(ListAccess, SequentialIterationEndsAtTheFirstEmptySlot) {
     EXPECT_NE(l.Next(c), nullptr);
     EXPECT_NE(l.Next(c), nullptr);
     EXPECT_EQ(l.Next(c), nullptr);
+    // In one go: slots 0 and 1, then the empty slot ends it; a full list
+    // ends at its capacity, and one with no records meets none.
+    EXPECT_EQ(walkInOneGo(l), walkByNext(l));
+    EXPECT_EQ(walkInOneGo(l).size(), 2u);
+    ListStruct full = sequentialMemory(3);
+    for (uint16_t k : {4, 8, 15}) ASSERT_TRUE(full.AddRecord(key(k).constData(), record(k, k).constData(), false));
+    EXPECT_EQ(walkInOneGo(full), walkByNext(full));
+    EXPECT_EQ(walkInOneGo(full).size(), 3u);
+    EXPECT_TRUE(walkInOneGo(sequentialMemory()).empty());
 }
 
 TEST(ListAccess, FindRecordAndKeyDiffers) {
@@ -357,6 +382,9 @@ TEST(ListAccess, AKeyedWalkVisitsEveryRecordOverThePageEdges) {
         }
         EXPECT_EQ(walked, put);
         EXPECT_EQ(c, int32_t(capacity));
+        // The walk in one go meets the same records at the same numbers.
+        EXPECT_EQ(walkInOneGo(l), walkByNext(l));
+        EXPECT_EQ(walkInOneGo(l).size(), put.size());
         // A whole copy holds the same records at the same numbers, and a
         // copy into a list of another capacity those that fit it.
         ListStruct copy(l);
@@ -370,6 +398,7 @@ TEST(ListAccess, AKeyedWalkVisitsEveryRecordOverThePageEdges) {
         std::vector<uint32_t> copied;
         for (copy.First(c); copy.Next(c);) copied.push_back(uint32_t(c));
         EXPECT_EQ(copied, put);
+        EXPECT_EQ(walkInOneGo(copy), walkByNext(copy));
         EXPECT_EQ(l.Next(c), nullptr);
         EXPECT_EQ(c, int32_t(capacity) + 1);
         // From a cursor set on a record, the walk goes on with the next one.
@@ -382,6 +411,7 @@ TEST(ListAccess, AKeyedWalkVisitsEveryRecordOverThePageEdges) {
         l.First(c);
         EXPECT_EQ(l.Next(c), nullptr);
         EXPECT_EQ(c, int32_t(capacity));
+        EXPECT_TRUE(walkInOneGo(l).empty());
     }
 }
 
