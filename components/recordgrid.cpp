@@ -679,7 +679,10 @@ void TOvcCustomTable1::readRowCell(GridRow& row, int c, bool create) {
         RebuildComboList(col, row, col.Loading);
     uint8_t* field = fieldAddress(col, row);
     if (!create && !field && col.Type != wpBitmap && col.Type != wpIcon) return;
-    if (row.Cells.size() <= size_t(c)) row.Cells.resize(ColumnList.size());
+    if (row.Cells.size() <= size_t(c)) {
+        row.Cells.resize(ColumnList.size());
+        cellsMade_ = true;
+    }
     ReadCell(col, row.Cells[size_t(c)], field, create);
 }
 
@@ -699,7 +702,10 @@ void TOvcCustomTable1::readFirstTime(GridRow& row, int c, GridCell& into, bool l
 }
 
 GridCell& TOvcCustomTable1::cellOf(GridRow& row, int c, bool listReady) {
-    if (row.Cells.size() < ColumnList.size()) row.Cells.resize(ColumnList.size());
+    if (row.Cells.size() < ColumnList.size()) {
+        row.Cells.resize(ColumnList.size());
+        cellsMade_ = true;
+    }
     GridCell& cell = row.Cells[size_t(c)];
     const MyCell_Type t = ColumnList[size_t(c)]->Type;
     if (!cell.present && t != wpLockedCol && t != wpNone) readFirstTime(row, c, cell, listReady);
@@ -733,14 +739,17 @@ void TOvcCustomTable1::AddTLists(const RowEntry* rows, size_t count, int ascendi
     GridRow* made = block.get();
     rowBlocks_.push_back(std::move(block));
     lastBlockSize_ = lastBlockUsed_ = count;
-    AllRowList.reserve(AllRowList.size() + count);
-    RowList.reserve(RowList.size() + count);
+    const size_t allAt = AllRowList.size(), shownAt = RowList.size();
+    AllRowList.resize(allAt + count);
+    RowList.resize(shownAt + count);
+    GridRow** all = AllRowList.data() + allAt;
+    GridRow** shown = RowList.data() + shownAt;
     for (size_t i = 0; i < count; ++i) {
         GridRow* row = made + i;
         row->Key = rows[i].key;
         row->Item = static_cast<uint8_t*>(rows[i].item);
-        AllRowList.push_back(row);
-        RowList.push_back(row);
+        all[i] = row;
+        shown[i] = row;
     }
     if (first) loadAscending_ = ascendingColumn;
 }
@@ -775,6 +784,7 @@ void TOvcCustomTable1::ClearList() {
     spareRows_.clear();
     rowBlocks_.clear();
     lastBlockSize_ = lastBlockUsed_ = 0;
+    cellsMade_ = false;
     for (auto& col : ColumnList) col->Loading = 1;
     model_->reset();
 }
@@ -833,11 +843,17 @@ void TOvcCustomTable1::RefreshCol(uint32_t column) {
     // record when first needed. A column of twenty thousand rows read at
     // open then costs a look at each row, not a refresh of each.
     if (auto* gv = static_cast<GridView*>(view_); gv->openEditor()) gv->openEditor()->update();
+    TGridData& col = *ColumnList[column];
+    // No row has a cell read yet (a grid just loaded): nothing to look at.
+    if (!cellsMade_) {
+        col.Loading = 2;
+        return;
+    }
     for (size_t r = 0; r < RowList.size(); ++r) {
-        if (r == 0) ColumnList[column]->Loading = 0;
+        if (r == 0) col.Loading = 0;
         GridRow& row = *RowList[r];
         if (row.Cells.size() > column && row.Cells[column].present) refreshReadCell(row, column);
-        if (r == 0) ColumnList[column]->Loading = 2;
+        if (r == 0) col.Loading = 2;
     }
 }
 

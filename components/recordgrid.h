@@ -342,6 +342,8 @@ private:
     // The column AddTLists' caller found the rows ascending by, until the
     // next SetRows or change of the rows (-1: none).
     int loadAscending_ = -1;
+    // False while no row listed since the last ClearList has any cell made.
+    bool cellsMade_ = false;
     size_t lastBlockSize_ = 0, lastBlockUsed_ = 0;
     std::vector<GridRow*> spareRows_;
     int activeRow_ = 0;
