@@ -844,16 +844,21 @@ void TOvcCustomTable1::RefreshCol(uint32_t column) {
     // open then costs a look at each row, not a refresh of each.
     if (auto* gv = static_cast<GridView*>(view_); gv->openEditor()) gv->openEditor()->update();
     TGridData& col = *ColumnList[column];
+    // A listed column's cells are all read again when next needed, against
+    // its whole list as it is then: the list is built again at the first of
+    // those reads (its items may have changed since it was built, and a
+    // column refreshed before any of its cells was read has none yet).
+    const int after = listedColumn(col) ? 0 : 2;
     // No row has a cell read yet (a grid just loaded): nothing to look at.
     if (!cellsMade_) {
-        col.Loading = 2;
+        col.Loading = after;
         return;
     }
     for (size_t r = 0; r < RowList.size(); ++r) {
         if (r == 0) col.Loading = 0;
         GridRow& row = *RowList[r];
         if (row.Cells.size() > column && row.Cells[column].present) refreshReadCell(row, column);
-        if (r == 0) col.Loading = 2;
+        if (r == 0) col.Loading = after;
     }
 }
 

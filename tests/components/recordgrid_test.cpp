@@ -304,6 +304,7 @@ struct PluGrid {
     std::unique_ptr<TOvcCustomTable1> grid;
     QStringList log;
     int refills = 0;
+    QString drink = QStringLiteral("Drink");   // the kind list's first item
 
     PluGrid() {
         platform::SettingsStore::reset();
@@ -323,7 +324,7 @@ struct PluGrid {
             t->AddCellComponent(QStringLiteral("Kind"), wpCombobox, 16, 0,
                                 [this](TWideComboBox& combo, uint32_t, void*, int) {
                                     ++refills;
-                                    AddComboItem(combo, QStringLiteral("Drink"), 1, 0, 0);
+                                    AddComboItem(combo, drink, 1, 0, 0);
                                     AddComboItem(combo, QStringLiteral("Food"), 2, 0, 0);
                                 });
             t->AddCellComponent(QStringLiteral("Stock"), wpCheckbox, 20, 0, {}, {}, {}, {}, {}, false);
@@ -574,6 +575,30 @@ TEST(RecordGridRows, AColumnRefreshReadsAgainTheCellsAlreadyRead) {
     while (!g.RowList.empty()) g.DeleteIndexFromList(0);
     g.Refresh_Col(1);
     EXPECT_TRUE(g.RowList.empty());
+}
+
+// A listed column refreshed before any of its cells is read (as a dialog
+// refreshes a column at its open) shows its cells against its list, built
+// once for them when the first is read; refreshed after the list's items
+// changed, it shows the new items in the cells read before and in those not.
+TEST(RecordGridRows, AListedColumnRefreshedShowsItsCellsAgainstItsListAsItIsNow) {
+    PluGrid p;
+    TOvcCustomTable1& g = p.make(false);
+    g.Loaded();
+    const auto shown = [&](int row, int col) { return g.model()->index(row, col).data(Qt::DisplayRole).toString(); };
+    ASSERT_EQ(p.keysShown(), (QStringList{"10", "20", "30"}));
+    g.Refresh_Col(3);
+    const int builds = p.refills;
+    EXPECT_EQ(shown(0, 3), QStringLiteral("Food"));
+    EXPECT_EQ(shown(1, 3), QStringLiteral("Drink"));
+    EXPECT_EQ(shown(2, 3), QStringLiteral("Drink"));
+    EXPECT_EQ(p.refills, builds + 1) << "one list for the cells read after the refresh";
+    p.drink = QStringLiteral("Soft drink");
+    EXPECT_EQ(shown(1, 3), QStringLiteral("Drink")) << "the cells hold what they read";
+    g.Refresh_Col(3);
+    EXPECT_EQ(shown(1, 3), QStringLiteral("Soft drink"));
+    EXPECT_EQ(shown(2, 3), QStringLiteral("Soft drink"));
+    EXPECT_EQ(shown(0, 3), QStringLiteral("Food"));
 }
 
 TEST(RecordGridRows, RightClickBelowTheRowsWithOnlyDeleteOpensNoMenu) {

@@ -604,3 +604,30 @@ TEST(ProductDialog, PagesAreMadeWhenFirstShownOrAskedForAndReadAsTheFormsOwn) {
     d.page(d.dlg.tabLinking);
     EXPECT_GT(d.dlg.trvCatProd->topLevelItemCount(), 0);
 }
+
+// The PLU list shows each PLU's category by name from the open on, and a
+// category renamed on the category page by its new name once the PLU page
+// is back.
+TEST(ProductDialog, ThePLUListShowsEachPLUsCategoryFromTheOpenAndAfterARename) {
+    ProductSite site;
+    Dialog d(site);
+    QApplication::processEvents();
+    const auto categoryName = [&](uint16_t n) {
+        return tillstore::CategoryStruct(
+                   platform::ByteView(d.dlg.CategoryCopy()->FindRecord(n), tillstore::CategoryStruct::Size))
+            .name();
+    };
+    const auto shown = [&](uint32_t plu) {
+        return d.dlg.ggPLUList->model()->index(rowOfKey(d.dlg.ggPLUList, plu) - 1, 2).data().toString();
+    };
+    for (auto [plu, category] : {std::pair<uint32_t, uint16_t>{5, 1}, {7, 1}, {10, 2}, {12, 1}}) {
+        ASSERT_FALSE(categoryName(category).isEmpty());
+        EXPECT_EQ(shown(plu), categoryName(category)) << plu;
+    }
+    d.page(d.dlg.tabCategory);
+    ASSERT_TRUE(editCell(d.dlg.ggCatList, rowOfKey(d.dlg.ggCatList, 2), 1, QStringLiteral("Mixers")));
+    d.page(d.dlg.tabPLU);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(10), QStringLiteral("Mixers"));
+    EXPECT_EQ(shown(5), categoryName(1));
+}
