@@ -14,7 +14,8 @@
 #include <memory>
 #include <valgrind/callgrind.h>
 
-#include "bench/fixtures.h"
+#include "bench/dialogsite.h"
+#include "tillstore/liststruct.h"
 #include "components/fDialog.h"
 #include "localdb/localdata.h"
 #include "localdb/localtablemaint.h"
@@ -39,61 +40,7 @@ using tillstore::StoreKind;
 
 namespace {
 
-constexpr int Categories = 253, Locations = 999, Tills = 999, Members = 19999;
-uint32_t memberNumber(uint16_t n) { return 100000u + (uint32_t(n) * 2654435761u) % 8900000u; }
-
-struct Site {
-    testsupport::TempProgramFolder folder;
-    std::unique_ptr<localdb::LocalData> data;
-    Site() {
-        platform::SettingsStore::reset();
-        tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
-        s.SetDefaults();
-        tillstore::SaveSystemSettings(s);
-        tillstore::RecordStores::install(tillstore::RecordStores::Create());
-        tillstore::RecordStores& st = *tillstore::RecordStores::instance();
-        bench::FillPlus(st.store(StoreKind::PLU), bench::PluCount);
-        for (uint16_t n = 1; n <= Categories; ++n) {
-            tillstore::Record<tillstore::CategoryStruct> c;
-            c.Construct();
-            c.InitNew(st.store(StoreKind::Category));
-            c.setChanged(0);
-            st.store(StoreKind::Category).PutRecord(n, c.data(), 0, tillstore::CategoryStruct::Size);
-        }
-        for (uint16_t n = 1; n <= Locations; ++n) {
-            tillstore::Record<tillstore::AreaStruct> a;
-            a.setNumber(n);
-            st.store(StoreKind::Area).PutRecord(n, a.data(), 0, tillstore::AreaStruct::Size);
-        }
-        for (uint16_t id = 1; id <= Tills; ++id) {
-            tillstore::Record<tillstore::TillStruct> t;
-            t.setTillId(id);
-            t.SetDefaults();
-            t.setName(QStringLiteral("Till %1").arg(id));
-            t.setDeviceTypeByte(1);
-            t.setAreaNumber(1 + id % Locations);
-            st.tills().AddRecord(t.data(), t.data(), false);
-        }
-        for (uint16_t n = 1; n <= Members; ++n) {
-            tillstore::Record<tillstore::CustomerStruct> c;
-            c.setNumber(n);
-            c.setMemberID(memberNumber(n));
-            c.setLoyaltyMember(1);
-            c.setName(QStringLiteral("Member %1").arg(n));
-            st.customers().PutRecord(n, c.data(), 0, tillstore::CustomerStruct::Size);
-        }
-        for (StoreKind k : {StoreKind::PLU, StoreKind::Category, StoreKind::Area, StoreKind::Till, StoreKind::Customer})
-            st.store(k).SaveFile();
-        data = std::make_unique<localdb::LocalData>(localdb::AliasFolder(false));
-        data->Connect();
-        localdb::StoreSources sources;
-        sources.SetEditionLevel(3);
-        sources.UseRecordStores(st);
-        sources.SetSettingsBlock(s.view());
-        localdb::UpgradeLocalTables(*data, sources);
-        platform::takeUnsunkActivity();
-    }
-};
+using Site = bench::DialogSite;
 
 components::TfrmDialog* make(int which, localdb::LocalData* d) {
     using namespace setup::tills;

@@ -28,6 +28,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "bench/dialogsite.h"
 #include "bench/fixtures.h"
 #include "components/fDialog.h"
 #include "components/recordgrid.h"
@@ -58,11 +59,8 @@ namespace {
 using tillstore::ListStruct;
 using tillstore::StoreKind;
 
-constexpr int Categories = 253, Locations = 999, Tills = 999, Members = 19999, ClockRecords = 20000;
-
-// Member numbers spread as issued cards are, not one run of consecutive
-// numbers (which would fill the index's slots in order without a probe).
-uint32_t memberNumber(uint16_t n) { return 100000u + (uint32_t(n) * 2654435761u) % 8900000u; }
+constexpr int Categories = bench::DialogCategories, ClockRecords = 20000;
+constexpr auto memberNumber = bench::DialogMemberNumber;
 
 long residentKb() {
     QFile f(QStringLiteral("/proc/self/statm"));
@@ -71,57 +69,10 @@ long residentKb() {
     return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
-// The site, made once for the run.
-struct Site {
-    testsupport::TempProgramFolder folder;
-    std::unique_ptr<localdb::LocalData> data;
-
+// The site, made once for the run: the dialogs' stores, and a day of
+// clock records for the clerk dialog.
+struct Site : bench::DialogSite {
     Site() {
-        platform::SettingsStore::reset();
-        tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
-        s.SetDefaults();
-        tillstore::SaveSystemSettings(s);
-        tillstore::RecordStores::install(tillstore::RecordStores::Create());
-        tillstore::RecordStores& st = *tillstore::RecordStores::instance();
-        bench::FillPlus(st.store(StoreKind::PLU), bench::PluCount);
-        for (uint16_t n = 1; n <= Categories; ++n) {
-            tillstore::Record<tillstore::CategoryStruct> c;
-            c.Construct();
-            c.InitNew(st.store(StoreKind::Category));
-            c.setChanged(0);
-            st.store(StoreKind::Category).PutRecord(n, c.data(), 0, tillstore::CategoryStruct::Size);
-        }
-        for (uint16_t n = 1; n <= Locations; ++n) {
-            tillstore::Record<tillstore::AreaStruct> a;
-            a.setNumber(n);
-            st.store(StoreKind::Area).PutRecord(n, a.data(), 0, tillstore::AreaStruct::Size);
-        }
-        for (uint16_t id = 1; id <= Tills; ++id) {
-            tillstore::Record<tillstore::TillStruct> t;
-            t.setTillId(id);
-            t.SetDefaults();
-            t.setName(QStringLiteral("Till %1").arg(id));
-            t.setDeviceTypeByte(1);
-            t.setAreaNumber(1 + id % Locations);
-            st.tills().AddRecord(t.data(), t.data(), false);
-        }
-        for (uint16_t n = 1; n <= Members; ++n) {
-            tillstore::Record<tillstore::CustomerStruct> c;
-            c.setNumber(n);
-            c.setMemberID(memberNumber(n));
-            c.setLoyaltyMember(1);
-            c.setName(QStringLiteral("Member %1").arg(n));
-            st.customers().PutRecord(n, c.data(), 0, tillstore::CustomerStruct::Size);
-        }
-        for (StoreKind k : {StoreKind::PLU, StoreKind::Category, StoreKind::Area, StoreKind::Till, StoreKind::Customer})
-            st.store(k).SaveFile();
-        data = std::make_unique<localdb::LocalData>(localdb::AliasFolder(false));
-        data->Connect();
-        localdb::StoreSources sources;
-        sources.SetEditionLevel(3);
-        sources.UseRecordStores(st);
-        sources.SetSettingsBlock(s.view());
-        localdb::UpgradeLocalTables(*data, sources);
         // A day of clock records of 40 clerks.
         exec("begin");
         for (int c = 1; c <= 40; ++c)
