@@ -19,6 +19,7 @@
 #include "objects/venue/till.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "platform/decimaltext.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
 #include "sales/exceptions.h"
@@ -109,15 +110,9 @@ public:
         for (char c : t) buf_[n_++] = char16_t(uint8_t(c));
     }
     void whole(int64_t v) {
-        uint64_t m = v < 0 ? 0 - uint64_t(v) : uint64_t(v);
-        char16_t digits[20];
-        int k = 0;
-        do {
-            digits[k++] = char16_t(u'0' + m % 10);
-            m /= 10;
-        } while (m != 0);
-        if (v < 0) buf_[n_++] = u'-';
-        while (k > 0) buf_[n_++] = digits[--k];
+        char16_t digits[platform::DecimalTextMax];
+        char16_t* const end = digits + platform::DecimalTextMax;
+        for (const char16_t* c = platform::SpellDecimal(v, end); c != end; ++c) buf_[n_++] = *c;
     }
     void fixed2(double v) {
         const double quarters = v * 4;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <QString>
 
+#include "platform/decimaltext.h"
+
 namespace dataaccess {
 
 inline QString LogFixed(double v) { return QString::number(v, 'f', 6); }
@@ -22,16 +24,10 @@ public:
     }
     // As QString::number(v).
     TLogLine& Int(qint64 v) {
-        char16_t digits[24];
-        qsizetype at = 24;
-        uint64_t u = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
-        do {
-            digits[--at] = char16_t(u'0' + u % 10);
-            u /= 10;
-        } while (u != 0);
-        if (v < 0)
-            digits[--at] = u'-';
-        text_.append(QStringView(digits + at, 24 - at));
+        char16_t digits[platform::DecimalTextMax];
+        char16_t* const end = digits + platform::DecimalTextMax;
+        const char16_t* const begin = platform::SpellDecimal(v, end);
+        text_.append(QStringView(begin, end - begin));
         return *this;
     }
     // As LogFixed(v). A value of at most six binary places (n / 64) has an

@@ -2,23 +2,21 @@
 
 #include <algorithm>
 
+#include "platform/decimaltext.h"
 #include "tillstore/prodrecords.h"
 
 namespace setup::tills {
 
 QString NumberedChoiceText(const QString& name, unsigned number) {
-    char16_t digits[10];
-    int count = 0;
-    for (unsigned n = number;; n /= 10) {
-        digits[count++] = char16_t(u'0' + n % 10);
-        if (n < 10) break;
-    }
-    QString text(name.size() + count + 3, Qt::Uninitialized);
+    char16_t digits[platform::DecimalTextMax];
+    char16_t* const end = digits + platform::DecimalTextMax;
+    const char16_t* const begin = platform::SpellDecimal(number, end);
+    QString text(name.size() + (end - begin) + 3, Qt::Uninitialized);
     char16_t* to = reinterpret_cast<char16_t*>(text.data());
     to = std::copy_n(reinterpret_cast<const char16_t*>(name.constData()), name.size(), to);
     *to++ = u' ';
     *to++ = u'{';
-    while (count) *to++ = digits[--count];
+    to = std::copy(begin, static_cast<const char16_t*>(end), to);
     *to = u'}';
     return text;
 }
