@@ -38,7 +38,9 @@
 // ("relay"; it runs at idle priority, so it is the first to wait). For
 // the program also, per till: the resident memory the tills' coming up adds
 // (/proc/<pid>/status) and the CPU of the whole program per second while
-// they are up and idle, less its CPU before they came.
+// they are up and idle, less its CPU before they came; and on 8888 beside it
+// the raw threaded server's CPU per till per second with the same tills up
+// and idle, which is what answering the interfaces' polls costs in itself.
 //
 // Options: --tills 1,20,200,500   --seconds N (10, measured after a 2 s warm-up)
 //          --only corvix|raw   --ports 8885,8888
@@ -1002,6 +1004,23 @@ int main(int argc, char** argv) {
             runTills(port, server, ours, maxTills, 0, corvixSales, hooks);
             std::printf("%-5s %-6d corvix  idle, per till: %.1f KB resident, %.1f us CPU per second\n", portName(port),
                         maxTills, (rss1 - rss0) / maxTills, (idle1 - idle0) * 1e6 / maxTills);
+            waitMs(1000);
+        }
+        if (!tracing && only != "corvix" && port != Port::Interface) {
+            // The same tills up and idle against the raw threaded server:
+            // what answering the interfaces' polls costs in itself, beside
+            // which the program's idle line reads. (The raw 8885 server
+            // shares this process's main thread with the interfaces.)
+            double idle0 = 0, idle1 = 0;
+            RunHooks hooks;
+            hooks.tillsUp = [&](const std::function<void(int)>& idle) {
+                idle0 = anchor.cpu();
+                idle(3000);
+                idle1 = anchor.cpu();
+            };
+            runTills(port, rawAt, rawPortOf, maxTills, 0, saleNumbers[port], hooks);
+            std::printf("%-5s %-6d raw     idle, per till: %.1f us CPU per second\n", portName(port), maxTills,
+                        (idle1 - idle0) / 3.0 * 1e6 / maxTills);
             waitMs(1000);
         }
         for (int tills : tillCounts) {
