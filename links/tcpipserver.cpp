@@ -150,17 +150,25 @@ public:
 private:
     bool connected() const { return !c_->terminated.load() && !peerClosed_; }
     size_t buffered() const { return in_.size() - at_; }
-    bool WaitForData();
+    // Data waits (or the connection ended); false after the whole silence.
+    // With takeFirst, what the socket already holds is taken without a wait
+    // first: the interface's next poll is usually there by then.
+    bool WaitForData(bool takeFirst = false);
     // One receive into the buffer, waiting at most timeoutMs: the bytes
     // read, 0 when the peer closed (or the socket failed), -1 on a time-out.
+    // Bytes already in the socket are taken without a wait.
     int fill(int timeoutMs);
+    // One receive into the buffer: the bytes read, 0 when the peer closed
+    // (or the socket failed), -1 when nothing waits (only with MSG_DONTWAIT).
+    int receive(int flags);
     // Exactly n bytes (the stream time-out for each read); false when fewer came.
     bool readExact(uint8_t* out, size_t n);
     // The next whole record; false when the connection must close.
     bool readRecord(QByteArray& record);
     void answerPoll();
-    // Bytes of the interface wait in the buffer or the socket.
-    bool moreWaiting() const;
+    // Bytes of the interface wait in the buffer or the socket (those in the
+    // socket are taken into the buffer), or the peer closed.
+    bool moreWaiting();
     void close() {
         c_->closing = true;
         c_->shutdownSocket();
@@ -177,8 +185,9 @@ private:
     EthernetFrameBuffer frame_{services::Dialect::Threaded};
 };
 
-bool TTCPRead::WaitForData() {
+bool TTCPRead::WaitForData(bool takeFirst) {
     if (buffered() > 0) return true;
+    if (takeFirst && connected() && receive(MSG_DONTWAIT) >= 0) return true;
     // One wait for the whole silence: the end of the connection shuts the
     // socket down, which wakes it, so an idle reader costs no wake-ups.
     const auto deadline = std::chrono::steady_clock::now() +
@@ -197,12 +206,17 @@ bool TTCPRead::WaitForData() {
 }
 
 int TTCPRead::fill(int timeoutMs) {
+    if (const int n = receive(MSG_DONTWAIT); n >= 0) return n;
     pollfd p{c_->fd(), POLLIN, 0};
     int r;
     do {
         r = ::poll(&p, 1, timeoutMs);
     } while (r < 0 && errno == EINTR);
     if (r == 0) return -1;
+    return receive(0);
+}
+
+int TTCPRead::receive(int flags) {
     // What was taken goes: a stream whose reads end inside records would
     // otherwise keep every byte it ever sent.
     if (at_ > 0 && (at_ == in_.size() || at_ >= 64 * 1024)) {
@@ -212,8 +226,9 @@ int TTCPRead::fill(int timeoutMs) {
     uint8_t chunk[4096];
     ssize_t n;
     do {
-        n = ::recv(c_->fd(), chunk, sizeof chunk, 0);
+        n = ::recv(c_->fd(), chunk, sizeof chunk, flags);
     } while (n < 0 && errno == EINTR);
+    if (n < 0 && (flags & MSG_DONTWAIT) && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
     if (n <= 0) {
         peerClosed_ = true;
         return 0;
@@ -293,10 +308,8 @@ void TTCPRead::answerPoll() {
     if (sent == 0 && !moreWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(TTCPIPServer::IdleSleepMs));
 }
 
-bool TTCPRead::moreWaiting() const {
-    if (buffered() > 0) return true;
-    pollfd p{c_->fd(), POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+bool TTCPRead::moreWaiting() {
+    return buffered() > 0 || receive(MSG_DONTWAIT) >= 0;
 }
 
 void TTCPRead::ClientExecute() {
@@ -308,7 +321,7 @@ void TTCPRead::ClientExecute() {
                 close();
                 break;
             }
-            if (!WaitForData()) {
+            if (!WaitForData(true)) {
                 close();
                 continue;
             }

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QElapsedTimer>
@@ -653,6 +654,40 @@ TEST_F(ThreadedServer, PollsAlreadyWaitingAreAnsweredWithoutAPauseEach) {
     // 250 pauses of 20 ms would take 5 s.
     EXPECT_TRUE(waitFor([&] { return !sink.messages.isEmpty(); }, 2500));
     EXPECT_TRUE(waitFor([&] { return sim.syncCount() >= 250; }, 2500)) << sim.syncCount();
+}
+
+// A poll that found nothing pauses the reader a whole pause, even when the
+// next poll comes during it; a peer that hangs up during the pause ends its
+// connection at once, not at the end of the silence. Timed on a raw socket
+// read off the main thread.
+TEST_F(ThreadedServer, AnEmptyPollPausesTheReaderAndAHangUpDuringThePauseEndsItAtOnce) {
+    start();
+    const int fd = rawConnect(address, server().serverPort());
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
+    const std::shared_ptr<TTCPReadConnection> c = server().clients()[0];
+    using Clock = std::chrono::steady_clock;
+    const auto syncAt = [&] {
+        pollfd p{fd, POLLIN, 0};
+        char b = 0;
+        if (::poll(&p, 1, 2000) != 1 || ::recv(fd, &b, 1, 0) != 1) ADD_FAILURE() << "no sync byte";
+        EXPECT_EQ(b, char(services::kSyncByte));
+        return Clock::now();
+    };
+    const char pollByte = char(services::inrecord::Poll);
+    ASSERT_EQ(::send(fd, &pollByte, 1, MSG_NOSIGNAL), 1);
+    Clock::time_point last = syncAt();
+    for (int round = 0; round < 5; ++round) {
+        // Well inside the pause: this poll waits for its end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        ASSERT_EQ(::send(fd, &pollByte, 1, MSG_NOSIGNAL), 1);
+        const Clock::time_point at = syncAt();
+        EXPECT_GE(at - last, std::chrono::milliseconds(TTCPIPServer::IdleSleepMs - 5)) << round;
+        last = at;
+    }
+    ::close(fd);
+    EXPECT_TRUE(waitOffMain([&] { return c->closing.load(); }, 1000));
+    EXPECT_LT(Clock::now() - last, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(waitFor([&] { return server().clients().empty(); }));
 }
 
 
