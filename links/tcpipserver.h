@@ -145,6 +145,25 @@ private:
     std::array<std::unique_ptr<services::TTCPIPQueueOld>, QueueCount> queues_;
 };
 
+// The turn over a connection's nine slots that every connection of the
+// server shares: each call answers the next slot, 0 to 8 and round again, in
+// order however many calls there have been and from whatever threads.
+class SlotTurn {
+public:
+    explicit SlotTurn(int at = 0) : at_(((at % TTCPReadConnection::QueueCount) + TTCPReadConnection::QueueCount) %
+                                        TTCPReadConnection::QueueCount) {}
+    int next() {
+        int at = at_.load(std::memory_order_relaxed);
+        while (!at_.compare_exchange_weak(at, at + 1 == TTCPReadConnection::QueueCount ? 0 : at + 1,
+                                          std::memory_order_relaxed))
+            ;
+        return at;
+    }
+
+private:
+    std::atomic<int> at_;
+};
+
 class TTCPIPServer : public QObject {
     Q_OBJECT
 public:
@@ -207,9 +226,9 @@ private:
     // Main thread: whether a message of that till is taken from c (see the
     // file-mode rule above); posts the line of a dropped one.
     static bool fromKnownTill(TTCPReadConnection& c, uint16_t tillId);
-    int nextSlot() { return sendIndex_.fetch_add(1) % TTCPReadConnection::QueueCount; }
+    int nextSlot() { return sendIndex_.next(); }
 
-    std::atomic<int> sendIndex_{0};
+    SlotTurn sendIndex_;
     int listenFd_ = -1;
     int wakePipe_[2] = {-1, -1};
     quint16 port_ = 0;

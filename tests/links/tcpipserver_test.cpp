@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <limits>
 #include <random>
 #include <thread>
 #include <arpa/inet.h>
@@ -896,4 +898,40 @@ TEST_F(ThreadedServer, HundredsOfIdleConnectionsStayOpenUntilTheirSilenceEnds) {
     EXPECT_EQ(server().clients().size(), size_t(total));
     for (int fd : fds) ::close(fd);
     EXPECT_TRUE(waitFor([&] { return server().clients().empty(); }));
+}
+
+// The slot turn the connections share steps 0 to 8 and round again from any
+// count it starts at, the largest an int holds included (a plain counter
+// taken modulo 9 turns negative past it and names no queue), and from many
+// threads at once it hands every slot out equally often.
+TEST(ThreadedServerSlotTurn, StepsInOrderFromAnyCountAndSharesFairlyAcrossThreads) {
+    constexpr int Slots = TTCPReadConnection::QueueCount;
+    for (const int start : {0, 8, 9, 1000, std::numeric_limits<int>::max() - 2, std::numeric_limits<int>::max(),
+                            std::numeric_limits<int>::min()}) {
+        SlotTurn turn(start);
+        int last = turn.next();
+        EXPECT_TRUE(last >= 0 && last < Slots) << start;
+        for (int i = 0; i < 3 * Slots; ++i) {
+            const int at = turn.next();
+            EXPECT_EQ(at, (last + 1) % Slots) << start << " step " << i;
+            last = at;
+        }
+    }
+    SlotTurn shared;
+    constexpr int Threads = 8, Rounds = 2000;
+    std::vector<std::array<int, Slots>> seen(Threads, std::array<int, Slots>{});
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < Rounds * Slots; ++i) {
+                const int at = shared.next();
+                if (at >= 0 && at < Slots) ++seen[size_t(t)][size_t(at)];
+            }
+        });
+    for (auto& th : threads) th.join();
+    for (int s = 0; s < Slots; ++s) {
+        int n = 0;
+        for (const auto& counts : seen) n += counts[size_t(s)];
+        EXPECT_EQ(n, Threads * Rounds) << "slot " << s;
+    }
 }
