@@ -70,6 +70,10 @@ bool TTCPReadConnection::trySend(const char* data, size_t size) {
 
 void TTCPReadConnection::shutdownSocket() { ::shutdown(fd_, SHUT_RDWR); }
 
+bool TTCPReadConnection::anyQueued() const {
+    return std::any_of(queues_.begin(), queues_.end(), [](const auto& q) { return !q->Empty(); });
+}
+
 int TTCPReadConnection::queuedRecords() const {
     int n = 0;
     for (const auto& q : queues_) n += q->Count();
@@ -278,6 +282,9 @@ void TTCPRead::answerPoll() {
     const int version = c_->LinkVersion.load();
     int sent = 0;
     do {
+        // With every queue empty the nine tries would find nothing and step
+        // the shared turn a whole round, back where it was: none is made.
+        if (!c_->anyQueued()) break;
         QByteArray queued;
         int size = 0;
         for (int tries = 0; tries < TTCPReadConnection::QueueCount && size == 0; ++tries)

@@ -119,6 +119,8 @@ public:
 
     // The records waiting in the connection's queues, all slots.
     int queuedRecords() const;
+    // Whether any slot's queue holds a record (no lock taken).
+    bool anyQueued() const;
     // Waits while the queues hold `bound` records or more, until they fall
     // to half of it; false when the connection ended first (the server's
     // end, or the peer hung up).

@@ -24,10 +24,12 @@ bool TCPIPQueueBase::Push(QByteArray record, int priority) {
     List& l = lists_[priority >= 2 ? High : priority == 1 ? Normal : Low];
     std::lock_guard lk(l.mu);
     l.records.push_back(std::move(record));
+    held_.fetch_add(1, std::memory_order_release);
     return true;
 }
 
 int TCPIPQueueBase::Pop(QByteArray& record) {
+    if (Empty()) return 0;
     for (List& l : lists_) {
         for (;;) {
             QByteArray r;
@@ -36,6 +38,7 @@ int TCPIPQueueBase::Pop(QByteArray& record) {
                 if (l.records.empty()) break;
                 r = std::move(l.records.front());
                 l.records.pop_front();
+                held_.fetch_sub(1, std::memory_order_relaxed);
             }
             const int size = sizeOf(r);
             if (size <= 0) {
@@ -66,6 +69,7 @@ int TCPIPQueueBase::RemoveIf(const std::function<bool(const QByteArray&)>& pred)
         for (auto it = l.records.begin(); it != l.records.end();) {
             if (pred(*it)) {
                 it = l.records.erase(it);
+                held_.fetch_sub(1, std::memory_order_relaxed);
                 ++removed;
             } else {
                 ++it;

@@ -10,6 +10,7 @@
 // TTCPIPQueueOld serves the thread-per-connection server, TTCPIPQueueNew the
 // event-driven till and ECM servers (record layouts in ethernetrecord.h).
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -48,6 +49,9 @@ public:
     // every level is empty.
     int Pop(QByteArray& record);
     int Count() const;
+    // Nothing is queued at any level (without a lock: a record pushed at the
+    // same moment may or may not be seen, as with a Pop just before it).
+    bool Empty() const { return held_.load(std::memory_order_acquire) == 0; }
     // Removes, level by level under that level's lock, every record the
     // predicate accepts (the dequeue of one till's or one kind's messages).
     // Answers how many were removed.
@@ -65,6 +69,8 @@ private:
         std::deque<QByteArray> records;
     };
     List lists_[3];
+    // Records at all levels, changed under the level's lock with its list.
+    std::atomic<int> held_{0};
     PendingRAM pending_;
 };
 

@@ -18,6 +18,7 @@ QByteArray newRecord(uint32_t till, int payload) {
 
 TEST(TCPIPQueue, PopsByPriorityThenInOrder) {
     services::TTCPIPQueueOld q;
+    EXPECT_TRUE(q.Empty());
     // Priority -> expected pop position.
     q.Push(oldRecord(10, 1), 0);
     q.Push(oldRecord(11, 1), 1);
@@ -27,7 +28,11 @@ TEST(TCPIPQueue, PopsByPriorityThenInOrder) {
     EXPECT_EQ(q.Count(), 5);
     std::vector<uint16_t> order;
     QByteArray r;
-    while (q.Pop(r) > 0) order.push_back(platform::ByteView(r).u16(services::oldrecord::TillID));
+    while (q.Pop(r) > 0) {
+        order.push_back(platform::ByteView(r).u16(services::oldrecord::TillID));
+        // The last one left (priority -5) keeps the queue not empty.
+        EXPECT_EQ(q.Empty(), order.size() == 5) << order.size();
+    }
     EXPECT_EQ(order, (std::vector<uint16_t>{12, 14, 11, 10, 13}));
     QByteArray untouched("keep");
     EXPECT_EQ(q.Pop(untouched), 0);
@@ -68,6 +73,7 @@ TEST(TCPIPQueue, UnknownOrShortRecordsAreDroppedWithALine) {
     EXPECT_EQ(q.Pop(r), 22);
     EXPECT_EQ(platform::ByteView(r).u32(services::newrecord::TillID), 3u);
     EXPECT_EQ(q.Count(), 0);
+    EXPECT_TRUE(q.Empty());
     EXPECT_EQ(platform::takeUnsunkActivity(),
               (QStringList{"Invalid WTCP Message Popped, Type 42", "Invalid WTCP Message Popped, Type 9"}));
 }
@@ -80,6 +86,11 @@ TEST(TCPIPQueue, RemoveIfTakesOneTillsRecordsFromEveryLevel) {
     }
     EXPECT_EQ(q.RemoveIf([](const QByteArray& r) { QByteArray c = r; return platform::ByteView(c).u32(services::newrecord::TillID) == 5; }), 3);
     EXPECT_EQ(q.Count(), 3);
+    EXPECT_FALSE(q.Empty());
+    EXPECT_EQ(q.RemoveIf([](const QByteArray&) { return true; }), 3);
+    EXPECT_TRUE(q.Empty());
+    q.Push(newRecord(7, 1), 1);
+    EXPECT_FALSE(q.Empty());
 }
 
 // Each device slot's queue carries the device's RAM-code download state,
