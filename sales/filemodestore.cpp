@@ -816,17 +816,20 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         return false;
     }
     const int fd = sale.bufferHandle;
-    const qint64 start = platform::files().seek(fd, 0, SEEK_CUR);
+    const bool slotsGiven = sale.blockCount >= 1 && sale.readSlots &&
+                            sale.readSlots->size() == qsizetype(sale.blockCount) * qsizetype(bufferedblock::Size);
+    const qint64 start = slotsGiven ? qint64(0) : platform::files().seek(fd, 0, SEEK_CUR);
     uint16_t area = sale.till && sale.till->areaNumber ? *sale.till->areaNumber : 0;
     QString areaName;
     if (auto* stores = tillstore::RecordStores::instance())
         if (uint8_t* a = tillstore::FindRecordByNumber(area, stores->store(tillstore::StoreKind::Area)))
             areaName = tillstore::AreaStruct(platform::ByteView(a, tillstore::AreaStruct::Size)).name();
-    // The sale's slots are read once, at the handle's place, which they leave
-    // where it was; the walk takes them from here. The first slot starts
-    // with the till's ID.
-    QByteArray buffered(int(sale.blockCount * bufferedblock::Size), '\0');
-    if (start < 0 || buffered.size() < 2 || !platform::readExactAt(fd, buffered.data(), buffered.size(), start)) {
+    // The sale's slots are read once (by the buffer, or here at the handle's
+    // place, which they leave where it was); the walk takes them from here.
+    // The first slot starts with the till's ID.
+    QByteArray buffered = slotsGiven ? *sale.readSlots : QByteArray(int(sale.blockCount * bufferedblock::Size), '\0');
+    if (!slotsGiven &&
+        (start < 0 || buffered.size() < 2 || !platform::readExactAt(fd, buffered.data(), buffered.size(), start))) {
         uint8_t tillBytes[2];
         journal(start >= 0 && platform::readExactAt(fd, tillBytes, 2, start) ? QStringLiteral("FW_Sale, Read fail 2")
                                                                               : QStringLiteral("FW_Sale, Write fail 1"));

@@ -41,6 +41,10 @@ struct SaleToPost {
     uint16_t saleNumber = 0;
     uint32_t blockCount = 0;
     int bufferHandle = -1;       // open buffer, at the first slot
+    // The sale's slots as the buffer read them already (blockCount of them,
+    // end to end), or null; a store may take them from here instead of
+    // reading them from the handle, which is at the first slot either way.
+    const QByteArray* readSlots = nullptr;
     QString* nameBuffer = nullptr;  // the store names the daily file here
     const TillContext* till = nullptr;
 };

@@ -76,6 +76,18 @@ public:
         b += slot;
         return ok(platform::writeExactAt(fd(), b.constData(), b.size(), 0));
     }
+    // The header and the first slot in one read, for a file that holds both.
+    // A failed read marks nothing: the caller then reads them one by one and
+    // those reads decide, as they would have alone.
+    bool readHeaderAndFirstSlot(Header& h, QByteArray& slot) {
+        uint8_t b[FirstSlotOffset + bufferedblock::Size];
+        if (!platform::readExactAt(fd(), b, qint64(sizeof b), 0)) return false;
+        const platform::ByteView v(b, HeaderSize);
+        h.count = v.u32(BlockCountOffset);
+        h.complete = v.u8(SaleCompleteOffset);
+        slot = QByteArray(reinterpret_cast<const char*>(b) + FirstSlotOffset, int(bufferedblock::Size));
+        return true;
+    }
     bool readSlot(uint32_t k, QByteArray& slot) {
         slot = QByteArray(int(bufferedblock::Size), '\0');
         return ok(platform::readExactAt(fd(), slot.data(), slot.size(), slotOffset(k)));
@@ -160,14 +172,32 @@ bool writeIncompleteCopy(BufferFile& f, const Header& h, uint16_t storedTill, ui
     return false;
 }
 
-bool postStored(BufferFile& f, uint16_t storedTill, uint16_t storedSale, uint32_t count, const TillContext& till) {
+// Posts the stored sale with the handle at its first slot. first: slot 0
+// as read already; the slots after it are read here in one go when the file
+// (size bytes) holds them all, and the store takes the sale's slots from
+// memory. Otherwise it reads them from the handle itself (and says what it
+// could not read).
+bool postStored(BufferFile& f, uint16_t storedTill, uint16_t storedSale, uint32_t count, const QByteArray& first,
+                qint64 size, const TillContext& till) {
     if (!f.at(qint64(FirstSlotOffset))) return false;
+    QByteArray whole = first;
+    bool read = count >= 1 && first.size() == qsizetype(bufferedblock::Size);
+    if (read && count > 1) {
+        if (size < slotOffset(count)) {
+            read = false;
+        } else {
+            whole.resize(qsizetype(count) * qsizetype(bufferedblock::Size));
+            read = platform::readExactAt(f.fd(), whole.data() + bufferedblock::Size,
+                                         whole.size() - qsizetype(bufferedblock::Size), slotOffset(1));
+        }
+    }
     QString name;
     SaleToPost sale;
     sale.tillId = storedTill;
     sale.saleNumber = storedSale;
     sale.blockCount = count;
     sale.bufferHandle = f.fd();
+    if (read) sale.readSlots = &whole;
     sale.nameBuffer = &name;
     sale.till = &till;
     return PostTillSale(sale);
@@ -223,11 +253,20 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
     if (fd < 0) return false;
     BufferFile f(path, fd);
 
+    // The buffer is held exclusively from its first open (no one else opens
+    // it), so what is read here is what it holds until this call writes it:
+    // the header and slot 0 are read once, and the store gets the stored
+    // sale's slots from memory.
     Header h;
-    if (!created && size > 0 && !f.readHeader(h)) {
-        f.discard();
-        setAside(path);
-        return false;
+    QByteArray stored;
+    bool haveStored = false;
+    if (!created && size > 0) {
+        haveStored = size >= slotOffset(1) && f.readHeaderAndFirstSlot(h, stored);
+        if (!haveStored && !f.readHeader(h)) {
+            f.discard();
+            setAside(path);
+            return false;
+        }
     }
 
     if (h.count == 0) {
@@ -239,8 +278,7 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
         return h.count != 0;
     }
 
-    QByteArray stored;
-    if (!f.readSlot(0, stored)) return false;
+    if (!haveStored && !f.readSlot(0, stored)) return false;
     const BufferedSaleBlock storedBlock{platform::ByteView(stored)};
     const uint16_t storedTill = storedBlock.tillId();
     const uint16_t b = storedBlock.block().saleNumber();
@@ -257,7 +295,7 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
     if (n != b) {  // 2 and 7: post the complete stored sale
         // The header as read above: the buffer has been held since.
         const Header again = h;
-        if (!postStored(f, storedTill, b, again.count, till)) {
+        if (!postStored(f, storedTill, b, again.count, stored, size, till)) {
             journal(QStringLiteral("FW_Sale %1 %2 %3 %4")
                         .arg(uint16_t(messageTillId))
                         .arg(b)
@@ -326,19 +364,21 @@ bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) {
     BufferFile f(path, fd);
     Header h;
     if (size == 0) return true;
-    if (!f.readHeader(h)) {
+    // Held since its open: header and slot 0 are read once (as above).
+    QByteArray stored;
+    const bool haveStored = size >= slotOffset(1) && f.readHeaderAndFirstSlot(h, stored);
+    if (!haveStored && !f.readHeader(h)) {
         f.discard();
         setAside(path);
         return false;
     }
     if (h.count == 0) return true;
-    QByteArray stored;
-    if (!f.readSlot(0, stored) || !f.readHeader(h)) return false;
+    if (!haveStored && !f.readSlot(0, stored)) return false;
     const BufferedSaleBlock storedBlock{platform::ByteView(stored)};
     const uint16_t b = storedBlock.block().saleNumber();
     const QString values = QStringLiteral("%1 %2 %3 %4").arg(tillId).arg(b).arg(h.count).arg(h.complete);
     if (h.complete != 0) {
-        if (!postStored(f, storedBlock.tillId(), b, h.count, till)) {
+        if (!postStored(f, storedBlock.tillId(), b, h.count, stored, size, till)) {
             journal(QStringLiteral("FW_Sale ") + values);
             return false;
         }

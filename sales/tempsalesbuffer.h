@@ -9,8 +9,10 @@
 // shortened: slots past BlockCount are left-overs. A ".cps" copy has the same
 // layout with exactly BlockCount slots.
 //
-// Main thread only. Every call opens the file exclusively and closes it
-// before it returns; nothing is cached. A write is ordered so that a crash
+// Main thread only. A till's buffer stays open with its exclusive lock from
+// call to call (nothing else opens it), so a call reads what the buffer
+// holds once and hands the stored sale's slots on as read; no bytes are
+// kept in memory between calls. A write is ordered so that a crash
 // part-way leaves either the old buffer or an empty one, never a header that
 // counts a slot not yet written, and the file is synced before the caller
 // answers the till.

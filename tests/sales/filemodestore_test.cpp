@@ -59,6 +59,50 @@ struct Store : localdbtest::Db {
     }
 };
 
+// The bytes read from till 7's buffer, by any read.
+struct BufferReads : platform::FileLayer {
+    int open(const QString& path, int flags, platform::ShareMode share, int perm) override {
+        const int fd = FileLayer::open(path, flags, share, perm);
+        if (fd >= 0 && path.endsWith(QStringLiteral("/7.sls"))) buffer = fd;
+        return fd;
+    }
+    qint64 read(int fd, void* buf, qint64 len) override { return counted(fd, FileLayer::read(fd, buf, len)); }
+    qint64 readAt(int fd, void* buf, qint64 len, qint64 offset) override {
+        return counted(fd, FileLayer::readAt(fd, buf, len, offset));
+    }
+    qint64 counted(int fd, qint64 n) {
+        if (fd == buffer && n > 0) bytes += n;
+        return n;
+    }
+    int buffer = -1;
+    qint64 bytes = 0;
+};
+
+// A stored sale's header and slots are read from its buffer once on their
+// way into the store, and the store keeps what it keeps when it reads them.
+TEST(FileModeStore, AStoredSaleIsReadFromItsBufferOnce) {
+    BufferReads layer;
+    platform::ScopedFileLayer scope(&layer);
+    Store s;
+    const QByteArray stamp = stampRecord(14, 5, 9, 1, 3, 2024);
+    ASSERT_TRUE(s.in->send(7, block(60, 0, {stamp, rec(1, 1, 100), media(1, 100)})));
+    layer.bytes = 0;
+    ASSERT_TRUE(s.in->send(7, block(61, 1, {stamp, rec(1, 1, 200)})));
+    EXPECT_EQ(layer.bytes, 5 + 255) << "sale 60, one block";
+    ASSERT_TRUE(s.in->send(7, block(61, 2, {rec(1, 1, 300)})));
+    ASSERT_TRUE(s.in->send(7, block(61, 0, {media(1, 500)})));
+    layer.bytes = 0;
+    ASSERT_TRUE(s.in->send(7, block(62, 0, {rec(1, 1, 1)})));
+    EXPECT_EQ(layer.bytes, 5 + 3 * 255) << "sale 61, three blocks";
+    const QByteArray daily = s.in->folder.read(tillstore::FormatDailySalesFileName({1, 3, 2024}));
+    EXPECT_EQ(daily.toHex().toStdString(), (rec(65523, 60, 7 | (1 << 16)) + stamp + rec(65524, 1, 0) + rec(1, 1, 100) + media(1, 100) +
+                              rec(65523, 61, 7 | (1 << 16)) + stamp + rec(65524, 1, 0) + rec(1, 1, 200) +
+                              rec(1, 1, 300) + media(1, 500))
+                                 .toHex()
+                                 .toStdString());
+    EXPECT_EQ(s.texts("select SaleID from tblSaleHeader order by ID"), (QStringList{"60", "61"}));
+}
+
 TEST(FileModeStore, ATwoBlockSaleReachesTheDailyFileAndTheLocalTables) {
     Store s;
     Intake::tillRecord(7).setScheduledPriceLevel(2);

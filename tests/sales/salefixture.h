@@ -3,6 +3,7 @@
 // handed, and a fresh program folder with a till store and a message queue.
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 #include <QByteArray>
@@ -52,11 +53,13 @@ inline QByteArray itemsBlock(uint16_t sale, uint8_t part, int n) {
 }
 inline QByteArray message(const QByteArray& blk) { return QByteArray(1, char(0x53)) + blk; }
 
-// What a store was handed: the sale and the bytes of its slotBytes.
+// What a store was handed: the sale and the bytes of its slotBytes (read
+// from the handle), and whether its slots came read already.
 struct PostedSale {
     uint16_t tillId, saleNumber;
     uint32_t blockCount;
     std::vector<QByteArray> slotBytes;
+    bool slotsGiven = false;
 };
 
 struct RecordingStores : sales::SaleStores {
@@ -65,12 +68,16 @@ struct RecordingStores : sales::SaleStores {
     bool StoreFileModeSale(const sales::SaleToStore& s) override { return take(s); }
     bool ExportSqlModeSale(const sales::SaleToStore& s) override { return take(s); }
     bool take(const sales::SaleToStore& s) {
-        PostedSale p{s.sale.tillId, s.sale.saleNumber, s.sale.blockCount, {}};
+        PostedSale p{s.sale.tillId, s.sale.saleNumber, s.sale.blockCount, {}, s.sale.readSlots != nullptr};
+        QByteArray read;
         for (uint32_t i = 0; i < s.sale.blockCount; ++i) {
             QByteArray slot(int(sales::bufferedblock::Size), '\0');
             if (!platform::readExact(s.sale.bufferHandle, slot.data(), slot.size())) break;
             p.slotBytes.push_back(slot);
+            read += slot;
         }
+        // Slots handed over read already are the ones the handle holds.
+        if (s.sale.readSlots) EXPECT_EQ(s.sale.readSlots->toHex(), read.toHex());
         posted.push_back(p);
         *s.clerk = clerk;
         return answer;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include "platform/clock.h"
 #include "tests/sales/salefixture.h"
 #include "tillstore/datedfiles.h"
@@ -150,6 +151,48 @@ TEST(SaleBuffer, EveryCaseLeavesTheHeaderItsRowSays) {
         want.replace(0, 5, c.header);
         want.replace(5 + 255 * slot, 255, MakeBufferedSaleBlock(7, incoming));
         EXPECT_EQ(in.buffer().toHex(), want.toHex());
+    }
+}
+
+// A stored sale is handed to the store with its slots read already, as the
+// buffer holds them (checked against the handle by the recording store);
+// a buffer shorter than its count leaves the store to read what there is
+// from the handle.
+TEST(SaleBuffer, AStoredSaleIsHandedOverWithItsSlotsAsTheBufferHoldsThem) {
+    struct Case {
+        const char* name;
+        int blocks;       // of the stored sale 100
+        bool flush;       // posted by a flush, else by sale 101
+        int cutTo;        // the buffer cut to this size first, 0 not
+        bool slotsGiven;
+        int readable;     // slots the store finds at the handle
+    } cases[] = {
+        {"one block, next sale", 1, false, 0, true, 1},
+        {"three blocks, next sale", 3, false, 0, true, 3},
+        {"three blocks, flush", 3, true, 0, true, 3},
+        {"three blocks cut to two, next sale", 3, false, 5 + 2 * 255, false, 2},
+        {"one block cut into its slot, flush", 1, true, 5 + 100, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Intake in;
+        for (int k = 1; k < c.blocks; ++k) ASSERT_TRUE(in.send(7, itemsBlock(100, uint8_t(k), k)));
+        ASSERT_TRUE(in.send(7, itemsBlock(100, 0, 4)));
+        const QByteArray before = in.buffer();
+        if (c.cutTo) ASSERT_TRUE(QFile::resize(in.folder.path() + "/7.sls", c.cutTo));
+        if (c.flush) EXPECT_EQ(sales::ClearTillSaleBuffer(7, in.till), c.readable > 0);
+        else EXPECT_TRUE(in.send(7, itemsBlock(101, 0, 1)));
+        if (c.readable == 0) {
+            EXPECT_TRUE(in.stores.posted.empty()) << "slot 0 unreadable: nothing to post";
+            continue;
+        }
+        ASSERT_EQ(in.stores.posted.size(), 1u);
+        const PostedSale& p = in.stores.posted[0];
+        EXPECT_EQ(p.saleNumber, 100);
+        EXPECT_EQ(p.blockCount, uint32_t(c.blocks));
+        EXPECT_EQ(p.slotsGiven, c.slotsGiven);
+        ASSERT_EQ(p.slotBytes.size(), size_t(c.readable));
+        for (int k = 0; k < c.readable; ++k) EXPECT_EQ(p.slotBytes[size_t(k)], before.mid(5 + 255 * k, 255));
     }
 }
 
