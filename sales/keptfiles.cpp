@@ -41,11 +41,16 @@ int KeptFiles::take(const QString& path, const std::function<int()>& open, qint6
     auto it = kept_.find(path);
     if (it != kept_.end()) {
         if (it->lent) return -1;
+        // The loan's lock before its size: a writer that appends between
+        // loans does so under its own lock (and at the file's end), so the
+        // size read under this lock is where the caller's append goes; read
+        // before it, it could miss an append made in between.
+        const bool locked = lock_ != Lock::PerLoan || ::flock(it->fd, LOCK_EX | LOCK_NB) == 0;
         // A file removed or replaced (renamed over) meanwhile has no name
         // left: its name is opened afresh.
         struct stat held {};
         if (::fstat(it->fd, &held) == 0 && held.st_nlink > 0) {
-            if (lock_ == Lock::PerLoan && ::flock(it->fd, LOCK_EX | LOCK_NB) != 0) return -1;
+            if (!locked) return -1;
             it->lent = true;
             it->used = ++clock_;
             if (size) *size = held.st_size;
