@@ -457,6 +457,23 @@ void LocalStatement::bind(int position, const QString& value) {
 }
 
 void LocalStatement::bind(int position, const QVariant& value) {
+    // The kinds a row's values nearly always are go to the engine as below,
+    // read in place: no copy of the value and no conversion of it.
+    const void* held = value.constData();
+    switch (value.typeId()) {
+    case QMetaType::Int: check(sqlite3_bind_int(stmt_, position, *static_cast<const int*>(held))); return;
+    case QMetaType::Double: check(sqlite3_bind_double(stmt_, position, *static_cast<const double*>(held))); return;
+    case QMetaType::LongLong:
+        check(sqlite3_bind_int64(stmt_, position, *static_cast<const qlonglong*>(held)));
+        return;
+    case QMetaType::QString: bind(position, *static_cast<const QString*>(held)); return;
+    case QMetaType::QByteArray: {
+        const QByteArray& b = *static_cast<const QByteArray*>(held);
+        check(sqlite3_bind_blob(stmt_, position, b.constData(), int(b.size()), SQLITE_TRANSIENT));
+        return;
+    }
+    default: break;
+    }
     const QVariant v = storable(value);
     if (!v.isValid() || v.isNull()) {
         check(sqlite3_bind_null(stmt_, position));

@@ -43,6 +43,8 @@ TEST(LocalStatements, ValuesAreStoredWithTheTypesTheQueryLayerGivesThem) {
         {2, QString(), QVariant(), QVariant(7)},           // a null text is an empty one; no value is null
         {3, QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7)), true, qlonglong(12)},
         {4, QVariant(uint(9)), QVariant(false), QVariant(float(1.5))},
+        {5, QByteArray("ab"), QVariant(qlonglong(1) << 40), QVariant(uint(3000000000u))},
+        {6, QByteArray(), QVariant(QVariant::fromValue(nullptr)), -0.25},
     };
     for (const Case& c : cases) {
         insert.bind(1, c.id);
@@ -51,9 +53,18 @@ TEST(LocalStatements, ValuesAreStoredWithTheTypesTheQueryLayerGivesThem) {
         insert.bind(4, c.price);
         EXPECT_EQ(insert.run(), 1);
     }
-    EXPECT_EQ(insert.lastInsertId().toLongLong(), 4);
+    EXPECT_EQ(insert.lastInsertId().toLongLong(), 6);
     EXPECT_EQ(d.rows(), (QStringList{"1:text:Caf\u00e9 'x':integer:5:real", "2:text::null:-:real",
-                                     "3:text:2024-02-29 13:05:07:integer:1:real", "4:text:9:integer:0:real"}));
+                                     "3:text:2024-02-29 13:05:07:integer:1:real", "4:text:9:integer:0:real",
+                                     "5:blob:ab:integer:1099511627776:real", "6:blob::null:-:real"}));
+    LocalQuery q(d.db);
+    q.add("select hex(Name), Price from tblT where ID in (5, 6) order by ID");
+    q.Open();
+    EXPECT_EQ(q.field(0).toString(), "6162");
+    EXPECT_EQ(q.field(1).toLongLong(), 3000000000LL);
+    q.Next();
+    EXPECT_EQ(q.field(0).toString(), "");
+    EXPECT_EQ(q.field(1).toDouble(), -0.25);
 }
 
 TEST(LocalStatements, TheSameTextIsCompiledOnceAndBindingsDoNotOutliveARun) {
