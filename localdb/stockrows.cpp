@@ -57,12 +57,17 @@ bool DeductRecipeFromQOH(LocalQuery& q, float quantity, int32_t location, int32_
                        "R.PLUID = :plu and R.IngredientID = tblQOH.IngredientID)) as Integer)"),
         QStringLiteral("where LocationID = :loc and IngredientID in (select IngredientID from tblRecipeItems where "
                        "PLUID = :plu2)")};
+    // The engine numbers the names in the order the text first gives them
+    // (:qty 1, :plu 2, :loc 3, :plu2 4): bound by those numbers, no name is
+    // looked up per run.
+    static const QString text = lines.join(QLatin1Char('\n'));
     return Writer(q, [&] {
-        RunStatement(q, lines,
-                     {{QStringLiteral("qty"), Fixed(double(quantity), 6)},
-                      {QStringLiteral("plu"), plu},
-                      {QStringLiteral("loc"), location},
-                      {QStringLiteral("plu2"), plu}});
+        q.ExecCached(text, lines, [&](platform::LocalStatement& s) {
+            s.bind(1, Fixed(double(quantity), 6));
+            s.bind(2, int(plu));
+            s.bind(3, int(location));
+            s.bind(4, int(plu));
+        });
         return q.RowsAffected() > 0;
     });
 }

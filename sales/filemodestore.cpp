@@ -293,6 +293,29 @@ qint64 insertRow(platform::LocalDatabase& db, const QString& sql, const QVariant
 // row. Each count is a text of its own, kept compiled on the connection.
 constexpr size_t RowsPerInsert = 16;
 
+// The insert text of n rows of one row's text, and the rows it takes (one
+// for a text with no "values"). Made once per text and count on the thread:
+// every sale asks for the same few.
+struct RowsInsert {
+    QString sql;
+    size_t wanted = 0, rows = 0;
+    QString text;
+};
+const RowsInsert& rowsInsertFor(const QString& sql, size_t n) {
+    static thread_local std::vector<RowsInsert> made;
+    for (const RowsInsert& m : made)
+        if (m.wanted == n && m.sql == sql) return m;
+    RowsInsert m{sql, n, n, sql};
+    const qsizetype values = sql.lastIndexOf(QLatin1String("values"), -1, Qt::CaseInsensitive);
+    if (values < 0) m.rows = 1;
+    const qsizetype head = values + qsizetype(std::char_traits<char>::length("values"));
+    if (m.rows > 1) m.text = platform::RowsText(sql.left(head), sql.mid(head), m.rows);
+    // A caller that makes texts without end: the oldest goes.
+    if (made.size() >= 32) made.erase(made.begin());
+    made.push_back(std::move(m));
+    return made.back();
+}
+
 // The rows in their order, the sale's ID bound in each row's SaleIdSlot;
 // each run of rows of one text goes by inserts of several rows.
 void insertSaleRows(platform::LocalDatabase& db, const std::vector<SaleStatement>& rows, const QVariant& saleId) {
@@ -300,11 +323,9 @@ void insertSaleRows(platform::LocalDatabase& db, const std::vector<SaleStatement
         const QString& sql = rows[i].sql;
         size_t n = 1;
         while (i + n < rows.size() && n < RowsPerInsert && rows[i + n].sql == sql) ++n;
-        const qsizetype values = sql.lastIndexOf(QLatin1String("values"), -1, Qt::CaseInsensitive);
-        if (values < 0) n = 1;
-        const qsizetype head = values + qsizetype(std::char_traits<char>::length("values"));
-        platform::LocalStatement& st =
-            db.statement(n == 1 ? sql : platform::RowsText(sql.left(head), sql.mid(head), n));
+        const RowsInsert& insert = rowsInsertFor(sql, n);
+        n = insert.rows;
+        platform::LocalStatement& st = db.statement(insert.text);
         qsizetype count = 0;
         for (size_t k = i; k < i + n; ++k) count += rows[k].values.size();
         if (count != st.parameterCount()) throw platform::LocalTableError(QStringLiteral("Parameter count mismatch"));
@@ -326,7 +347,9 @@ void addWork(platform::LocalDatabase& db, qint64 posting, const std::vector<File
     static const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?)");
     for (size_t i = 0; i < work.size();) {
         const size_t n = std::min(work.size() - i, RowsPerInsert);
-        platform::LocalStatement& st = db.statement(platform::RowsText(head, row, n));
+        static thread_local QString texts[RowsPerInsert + 1];
+        if (texts[n].isEmpty()) texts[n] = platform::RowsText(head, row, n);
+        platform::LocalStatement& st = db.statement(texts[n]);
         int position = 0;
         for (size_t k = i; k < i + n; ++k) {
             const FileModeSaleStore::Work& w = *work[k];
