@@ -25,16 +25,50 @@ platform::Hook<std::vector<AuditJournalDefinition>()> journalSource{"tillstore.a
 std::atomic<int> tradingStart{0};  // hour * 60 + minute
 std::atomic<bool> shortJournalNames{false};
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-QString four(int v) { return QStringLiteral("%1").arg(v, 4, 10, QLatin1Char('0')); }
+// The date part of a dated name, built without a text per number: each
+// number in decimal, zero-padded to its width (a wider one kept whole).
+struct DateDigits {
+    char text[16];
+    int size = 0;
+    void put(uint16_t v, int width) {
+        char d[5];
+        int n = 0;
+        do {
+            d[n++] = char('0' + v % 10);
+            v = uint16_t(v / 10);
+        } while (v != 0);
+        for (int i = n; i < width; ++i) text[size++] = '0';
+        while (n > 0) text[size++] = d[--n];
+    }
+};
 
-// The extension is written with a minimum width of three (a shorter one
-// gets leading blanks, a longer one is kept whole); the tag is cut to two.
-QString ext3(const QString& e) { return e.rightJustified(3, QLatin1Char(' ')); }
+// The date digits, then the tag, a dot and the extension written with a
+// minimum width of three (a shorter one gets leading blanks, a longer one is
+// kept whole).
+QString datedText(const DateDigits& digits, QStringView tag, const QString& extension) {
+    QString name;
+    const qsizetype blanks = extension.size() < 3 ? 3 - extension.size() : 0;
+    name.reserve(digits.size + tag.size() + 1 + blanks + extension.size());
+    name.append(QLatin1StringView(digits.text, digits.size));
+    name.append(tag);
+    name.append(QLatin1Char('.'));
+    for (qsizetype i = 0; i < blanks; ++i) name.append(QLatin1Char(' '));
+    name.append(extension);
+    return name;
+}
 
 QString datedName(uint16_t day, uint16_t month, uint16_t year, const QString& extension) {
-    if (YearFirstFileNames()) return four(year) + two(month) + two(day) + '.' + ext3(extension);
-    return two(day) + two(month) + four(year) + '.' + ext3(extension);
+    DateDigits digits;
+    if (YearFirstFileNames()) {
+        digits.put(year, 4);
+        digits.put(month, 2);
+        digits.put(day, 2);
+    } else {
+        digits.put(day, 2);
+        digits.put(month, 2);
+        digits.put(year, 4);
+    }
+    return datedText(digits, {}, extension);
 }
 
 // Opens a journal for appending, others kept out; created when missing.
@@ -139,9 +173,17 @@ QString FormatShortDatedFileName(const TimeRecord& time, const DateRecord& date,
                                  const QString& extension) {
     DateRecord d = date;
     ApplyTradingDayStart(time, d);
-    const QString yy = two(d.year % 100);
-    if (YearFirstFileNames()) return yy + two(d.month) + two(d.day) + tag.left(2) + '.' + ext3(extension);
-    return two(d.day) + two(d.month) + yy + tag.left(2) + '.' + ext3(extension);
+    DateDigits digits;
+    if (YearFirstFileNames()) {
+        digits.put(uint16_t(d.year % 100), 2);
+        digits.put(d.month, 2);
+        digits.put(d.day, 2);
+    } else {
+        digits.put(d.day, 2);
+        digits.put(d.month, 2);
+        digits.put(uint16_t(d.year % 100), 2);
+    }
+    return datedText(digits, QStringView(tag).left(2), extension);
 }
 
 QString FormatDailySalesFileName(const DateRecord& date) { return FormatDatedFileName(date, QStringLiteral("sls")); }

@@ -59,6 +59,36 @@ TEST_F(DatedFilesTest, NamesInBothOrders) {
     EXPECT_EQ(FormatTillSalesFileName(42), QString("42.sls"));
 }
 
+// Each number is zero-padded to its width (day and month two, year four, the
+// short year two) and a wider one is kept whole, in both orders.
+TEST_F(DatedFilesTest, NumbersOfEveryWidth) {
+    struct Case { DateRecord date; const char* tag; const char* extension; const char* dayFirst; const char* yearFirst; };
+    const Case dated[] = {
+        {{0, 12, 5}, "", "ajl", "00120005.ajl", "00051200.ajl"},
+        {{31, 1, 65535}, "", "sls", "310165535.sls", "655350131.sls"},
+        {{100, 7, 2024}, "", "x", "100072024.  x", "202407100.  x"},
+        {{9, 10, 999}, "", "", "09100999.   ", "09991009.   "},
+        {{1, 2, 10000}, "", "toolong", "010210000.toolong", "100000201.toolong"},
+    };
+    const Case shortNames[] = {
+        {{9, 1, 2000}, "T", "", "090100T.   ", "000109T.   "},
+        {{15, 11, 65535}, "", "ajl", "151135.ajl", "351115.ajl"},
+        {{5, 3, 2007}, "Till", "ajl", "050307Ti.ajl", "070305Ti.ajl"},
+        {{123, 456, 1}, "T1", "a", "12345601T1.  a", "01456123T1.  a"},
+    };
+    for (bool first : {false, true}) {
+        yearFirst(first);
+        for (const Case& c : dated) {
+            const QString expect = QString::fromLatin1(first ? c.yearFirst : c.dayFirst);
+            EXPECT_EQ(FormatDatedFileName(c.date, QString::fromLatin1(c.extension)), expect);
+            EXPECT_EQ(FormatDatedFileNameWithRollover(kNoon, c.date, QString::fromLatin1(c.extension)), expect);
+        }
+        for (const Case& c : shortNames)
+            EXPECT_EQ(FormatShortDatedFileName(kNoon, c.date, QString::fromLatin1(c.tag), QString::fromLatin1(c.extension)),
+                      QString::fromLatin1(first ? c.yearFirst : c.dayFirst));
+    }
+}
+
 TEST_F(DatedFilesTest, TradingDayStartMovesEarlyTimesToThePreviousDay) {
     SetTradingDayStart(6, 30);
     struct Case { DateRecord date; TimeRecord time; DateRecord expect; };
