@@ -194,6 +194,24 @@ bool QueueEthernetTillMessage(uint32_t type, uint32_t count, uint32_t dbTag, uin
     return true;
 }
 
+namespace {
+// "<tick>Send sale delete <till> Sale ID <sale>, Items <items>", sent with
+// every sale's acknowledgement: written in one go rather than by a chain
+// of argument replacements, each a new text.
+void postSaleDeleteLine(uint16_t tillId, const uint8_t* data) {
+    QString line;
+    line.reserve(64);
+    line += QString::number(platform::tickCount());
+    line += QLatin1String("Send sale delete ");
+    line += QString::number(tillId);
+    line += QLatin1String(" Sale ID ");
+    line += QString::number(data[1] | (data[2] << 8));
+    line += QLatin1String(", Items ");
+    line += QString::number(data[3]);
+    platform::postActivity(line, {false, false, false, false});
+}
+} // namespace
+
 bool EthernetRouter::QueueTillMessage(int type, int count, int dbTag, uint16_t tillId, int length,
                                       const uint8_t* data, const SRMStruct* endpoint, int priority, int) {
     // Made only for a line that names the message: most messages need none.
@@ -228,13 +246,7 @@ bool EthernetRouter::QueueTillMessage(int type, int count, int dbTag, uint16_t t
         }
         {
             std::lock_guard lk(QueueLock);
-            if (data[0] == SaleDelete && length >= 4)
-                platform::postActivity(QStringLiteral("%1Send sale delete %2 Sale ID %3, Items %4")
-                                           .arg(platform::tickCount())
-                                           .arg(tillId)
-                                           .arg(data[1] | (data[2] << 8))
-                                           .arg(data[3]),
-                                       {false, false, false, false});
+            if (data[0] == SaleDelete && length >= 4) postSaleDeleteLine(tillId, data);
             if (port->PortKind == 0) {
                 // The queue layer takes the high bit off a type once (such a
                 // type is not resent) and awaits the reply of the type sent.

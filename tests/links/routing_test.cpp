@@ -5,6 +5,7 @@
 #include "links/portslots.h"
 #include "platform/activity.h"
 #include "platform/bytes.h"
+#include "platform/clock.h"
 #include "services/ethernetrecord.h"
 #include "services/tcpipqueue.h"
 
@@ -140,6 +141,43 @@ TEST_F(Routing, TooLongMessageIsLoggedAndCutTo256) {
     const QList<QByteArray> out = c.drain(3);
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out[0].size(), 20 + 256);
+}
+
+// A sale's acknowledgement ('A', sale ID, items) leaves with a journal line
+// that names the tick, the till, the sale and its items; other messages and
+// a cut-short 'A' leave without one. The line goes out whether or not a
+// connection takes the message.
+TEST_F(Routing, AnAcknowledgementJournalsItsSaleAndItems) {
+    struct Ticks : platform::Clock {
+        uint32_t ticks() const override { return at; }
+        uint32_t at = 0;
+    } clock;
+    platform::ScopedClock scoped(&clock);
+    QueuedConnection c(tillstore::esInterface, "127.0.0.2");
+    const struct {
+        uint16_t till;
+        QByteArray message;
+        uint32_t tick;
+        QStringList lines;
+    } cases[] = {
+        {7, QByteArray("A\x05\x00\x03\x00", 5), 0, {"0Send sale delete 7 Sale ID 5, Items 3"}},
+        {65535, QByteArray("A\xff\xff\xff", 4), 4294967295u,
+         {"4294967295Send sale delete 65535 Sale ID 65535, Items 255"}},
+        {12, QByteArray("A\x34\x12\x00\x01", 5), 120034, {"120034Send sale delete 12 Sale ID 4660, Items 0"}},
+        {12, QByteArray("A\x34\x12", 3), 5, {}},
+        {12, QByteArray("B\x34\x12\x00\x01", 5), 5, {}},
+    };
+    for (const auto& k : cases) {
+        clock.at = k.tick;
+        EXPECT_TRUE(queue(tcpTill(k.till, "127.0.0.2", 0, &c), k.message)) << k.till;
+        EXPECT_EQ(platform::takeUnsunkActivity(), k.lines) << k.till;
+    }
+    EXPECT_EQ(c.drain(0).size(), 5);
+    clock.at = 0;
+    EXPECT_FALSE(queue(tcpTill(9, "127.0.0.9", 0), QByteArray("A\x01\x00\x02", 4)));
+    EXPECT_EQ(platform::takeUnsunkActivity(),
+              (QStringList{"0Send sale delete 9 Sale ID 1, Items 2",
+                           "Error pushing Msg to queue, TillID: 9 Type:18 Count:4 DBTag:5"}));
 }
 
 TEST_F(Routing, RoutesByConnectionThenFallsBackToTheLiveAddress) {
