@@ -104,6 +104,18 @@ double ScaleByEncodedQuantity(uint16_t scaledQuantity, int32_t amount) {
 }
 
 QString FormatFixed(double value, int decimals) {
+    // A whole number (most quantities) is its digits and the zeros of the
+    // decimals; the formatter writes every other value, and a negative zero.
+    if (decimals >= 0 && decimals <= 32 && std::isfinite(value) && value == std::trunc(value) &&
+        std::fabs(value) < 1e15 && !(value == 0 && std::signbit(value))) {
+        QString text = QString::number(int64_t(value));
+        if (decimals > 0) {
+            text.reserve(text.size() + 1 + decimals);
+            text += QLatin1Char('.');
+            for (int i = 0; i < decimals; ++i) text += QLatin1Char('0');
+        }
+        return text;
+    }
     return QString::asprintf("%.*f", decimals, value);
 }
 
@@ -176,7 +188,7 @@ bool PLUItemName(const uint8_t* areaRecord, double& total, uint16_t plu, int32_t
     RecordStores* stores = RecordStores::instance();
     const uint8_t* rec = stores ? FindRecordByNumber(number, stores->store(StoreKind::PLU)) : nullptr;
     if (!rec) {
-        text = open + QString::asprintf("%s %hu", "PLU", number) + close;
+        text = open + QStringLiteral("PLU ") + QString::number(number) + close;
         return true;
     }
     const ListStruct& plus = stores->store(StoreKind::PLU);

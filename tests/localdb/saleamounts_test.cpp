@@ -103,8 +103,16 @@ TEST(SaleAmounts, ScaledNumbers) {
 
 TEST(SaleAmounts, TextsAndLevels) {
     Stores s;
-    EXPECT_EQ(FormatFixed(2.456, 2), "2.46");
-    EXPECT_EQ(FormatFixed(-1, 0), "-1");
+    // Whole numbers and the rest, negative zero (written unsigned), halves
+    // (away from zero), wide numbers, no decimals and many.
+    const struct { double value; int decimals; const char* text; } fixed[] = {
+        {2.456, 2, "2.46"}, {-1, 0, "-1"}, {1, 2, "1.00"}, {0, 2, "0.00"}, {-0.0, 2, "0.00"}, {-0.0, 0, "0"},
+        {-3, 3, "-3.000"}, {12345, 0, "12345"}, {999999999999999, 2, "999999999999999.00"},
+        {-999999999999999, 1, "-999999999999999.0"}, {1e15, 2, "1000000000000000.00"}, {2.5, 1, "2.5"},
+        {0.5, 0, "1"}, {2.5, 0, "3"}, {-2.5, 0, "-3"}, {1, -1, "1.000000"}, {7, 33, "7.000000000000000000000000000000000"},
+        {7, 32, "7.00000000000000000000000000000000"}, {1e20, 0, "100000000000000000000"},
+    };
+    for (const auto& f : fixed) EXPECT_EQ(FormatFixed(f.value, f.decimals), QString::fromLatin1(f.text)) << f.value << " " << f.decimals;
     QString amount = "   12.50";
     InsertCurrencySymbol(amount);
     EXPECT_EQ(amount, "  $12.50");
@@ -148,8 +156,16 @@ TEST(SaleAmounts, ItemNames) {
     PLUItemName(nullptr, total, 77, 10, text, instruction);
     EXPECT_EQ(text, "PLU 77");
     EXPECT_EQ(instruction, 0);
-    PLUItemName(nullptr, total, 20077, 10, text, instruction);
-    EXPECT_EQ(text, "{PLU 77}");
+    // Numbers the PLU list does not hold: a modifier's (20001 to 40000) in
+    // braces, by its number less 20000.
+    const struct { uint16_t plu; const char* text; } unknown[] = {
+        {20077, "{PLU 77}"}, {0, "PLU 0"}, {20000, "PLU 20000"}, {20001, "{PLU 1}"}, {40000, "{PLU 0}"},
+        {40001, "PLU 40001"}, {65535, "PLU 65535"},
+    };
+    for (const auto& u : unknown) {
+        PLUItemName(nullptr, total, u.plu, 10, text, instruction);
+        EXPECT_EQ(text, QString::fromLatin1(u.text)) << u.plu;
+    }
 }
 
 TEST(MemberBalances, LogLinesAndBalances) {
