@@ -176,7 +176,36 @@ QString quoteName(const QString& name) {
 }
 
 QString timestampText(const QDateTime& dt) {
-    if (dt.time().msec() != 0) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    // Years of four digits are written digit by digit (a sale stores one per
+    // row); other years, and an invalid time, as the date's text writes them.
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    if (dt.isValid() && d.year() >= 0 && d.year() <= 9999) {
+        char text[23];
+        int n = 0;
+        const auto put = [&](int v, int width) {
+            for (int i = width - 1; i >= 0; --i, v /= 10) text[n + i] = char('0' + v % 10);
+            n += width;
+        };
+        const auto sep = [&](char c) { text[n++] = c; };
+        put(d.year(), 4);
+        sep('-');
+        put(d.month(), 2);
+        sep('-');
+        put(d.day(), 2);
+        sep(' ');
+        put(t.hour(), 2);
+        sep(':');
+        put(t.minute(), 2);
+        sep(':');
+        put(t.second(), 2);
+        if (t.msec() != 0) {
+            sep('.');
+            put(t.msec(), 3);
+        }
+        return QString::fromLatin1(text, n);
+    }
+    if (t.msec() != 0) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 

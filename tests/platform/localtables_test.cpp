@@ -244,6 +244,27 @@ TEST(LocalDatabaseFile, ANewFileIsOwnerOnly) {
     EXPECT_EQ(QFileInfo(folder.file("Fresh")).permissions() & 0x0077, 0);
 }
 
+// Whole seconds, or milliseconds when there are any; years of four digits
+// zero-padded, and the others as the date's own text gives them.
+TEST(LocalTimestamps, StoredFormsAreWritten) {
+    const struct {
+        QDateTime at;
+        const char* text;
+    } cases[] = {
+        {QDateTime(QDate(2024, 3, 5), QTime(14, 30, 45)), "2024-03-05 14:30:45"},
+        {QDateTime(QDate(2024, 3, 5), QTime(14, 30, 45, 120)), "2024-03-05 14:30:45.120"},
+        {QDateTime(QDate(2024, 12, 31), QTime(9, 5, 0, 7)), "2024-12-31 09:05:00.007"},
+        {QDateTime(QDate(1, 1, 1), QTime(0, 0)), "0001-01-01 00:00:00"},
+        {QDateTime(QDate(999, 2, 3), QTime(1, 2, 3, 999)), "0999-02-03 01:02:03.999"},
+        {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), "9999-12-31 23:59:59.999"},
+        {QDateTime(QDate(10000, 1, 2), QTime(3, 4, 5)), "10000-01-02 03:04:05"},
+        {QDateTime(QDate(-44, 3, 15), QTime(12, 0)), "-0044-03-15 12:00:00"},
+        {QDateTime(QDate(2024, 3, 5), QTime(14, 30, 45), Qt::UTC), "2024-03-05 14:30:45"},
+        {QDateTime(), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::timestampText(c.at), QString::fromLatin1(c.text)) << c.text;
+}
+
 TEST(LocalTimestamps, StoredFormsAndOthersReadBack) {
     const struct {
         const char* text;
