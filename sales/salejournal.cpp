@@ -47,6 +47,88 @@ bool discountLevel(uint16_t value, uint16_t& field) {
     return true;
 }
 
+// A journal line of whole numbers, scaled quantities and cents written as
+// printf writes them, digit by digit; a value whose text is not plainly its
+// digits tells the caller, which leaves the line to FormatLine.
+class LineBytes {
+public:
+    LineBytes& text(const char* t) {
+        while (*t) letter(*t++);
+        return *this;
+    }
+    LineBytes& letter(char c) {
+        if (n_ == int(sizeof buf_)) flush();
+        buf_[n_++] = c;
+        return *this;
+    }
+    // %u, or %<width>u (blank-padded) or %.<width>u (zero-padded).
+    LineBytes& number(uint64_t v, int width = 0, char fill = ' ') {
+        char d[20];
+        int n = 0;
+        do {
+            d[n++] = char('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        for (int i = n; i < width; ++i) letter(fill);
+        while (n > 0) letter(d[--n]);
+        return *this;
+    }
+    // %g of the scaled quantity's value (mantissa x 10^-decimals): four
+    // digits at most, which %g's six significant digits give back exactly,
+    // without an exponent from above 0.0001 up. A zero and the smaller
+    // values are not taken.
+    bool scaled(uint16_t value) {
+        const int mantissa = value % 10000;
+        const int decimals = value / 10000;
+        int scale = 1;
+        for (int i = 0; i < decimals; ++i) scale *= 10;
+        if (mantissa == 0 || int64_t(mantissa) * 10000 <= scale) return false;
+        number(uint64_t(mantissa / scale));
+        int fraction = mantissa % scale, digits = decimals;
+        while (digits > 0 && fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        if (digits > 0) {
+            letter('.');
+            int lead = 1;
+            for (int i = 1; i < digits; ++i) lead *= 10;
+            for (; lead > 1 && fraction < lead; lead /= 10) letter('0');
+            number(uint64_t(fraction));
+        }
+        return true;
+    }
+    // %.2f of the amount as a double (units / 10000). Away from a half cent
+    // its binary value rounds to the units' own cents, halves away from
+    // zero; a half cent, and a negative amount that rounds to zero, are not
+    // taken.
+    bool cents(Money amount) {
+        const int64_t v = amount.units();
+        constexpr int64_t Limit = int64_t(1000000000000000);  // well inside a double's whole numbers
+        const int64_t a = v < 0 ? -v : v;
+        if (v <= -Limit || v >= Limit || a % 100 == 50 || (v < 0 && a <= 50)) return false;
+        const int64_t c = (a + 50) / 100;
+        if (v < 0) letter('-');
+        number(uint64_t(c / 100));
+        letter('.');
+        number(uint64_t(c % 100), 2, '0');
+        return true;
+    }
+    QByteArray bytes() {
+        flush();
+        return bytes_;
+    }
+
+private:
+    void flush() {
+        bytes_.append(buf_, n_);
+        n_ = 0;
+    }
+    char buf_[96];
+    int n_ = 0;
+    QByteArray bytes_;
+};
+
 } // namespace
 
 QByteArray FormatLine(const char* format, ...) {
@@ -119,11 +201,15 @@ bool SaleJournal::timeStampLine(int n, SaleRecord stamp, const JournalDayRange& 
         skipSale_ = true;
         return true;
     }
-    QByteArray line = FormatLine("%c, %hu, %lu, %2hu, %2hu, %.2hu, %.2hu, %4hu, %hu", 'H', tillId_,
-                                 (unsigned long)saleNumber_, time_.hour, time_.minute, date_.day, date_.month,
-                                 date_.year, area_);
-    if (journalSeconds()) line += FormatLine(", %2hu", time_.second);
-    return put(n, line + '\n');
+    // "%c, %hu, %lu, %2hu, %2hu, %.2hu, %.2hu, %4hu, %hu" and ", %2hu" of the seconds.
+    LineBytes line;
+    line.text("H, ").number(tillId_).text(", ").number((unsigned long)saleNumber_).text(", ");
+    line.number(time_.hour, 2).text(", ").number(time_.minute, 2).text(", ");
+    line.number(date_.day, 2, '0').text(", ").number(date_.month, 2, '0').text(", ");
+    line.number(date_.year, 4).text(", ").number(area_);
+    if (journalSeconds()) line.text(", ").number(time_.second, 2);
+    line.letter('\n');
+    return put(n, line.bytes());
 }
 
 bool SaleJournal::JournalMake(SaleRecord header, SaleRecord stamp, SaleRecord memberPoints, SaleBlock block,
@@ -283,11 +369,18 @@ bool SaleJournal::JournalMake(SaleRecord header, SaleRecord stamp, SaleRecord me
         default: {
             // An item: quantity and line total.
             const Money line = tillstore::LineTotal(rec.value(), rec.amount());
-            const double quantity = tillstore::DecodeScaledNumber(rec.value(), 1);
-            const QByteArray text =
-                rec.amount() < 0 ? FormatLine("%c, %hu, -%g, %.2f\n", 'I', code, quantity, (-line).toDouble())
-                                 : FormatLine("%c, %hu, %g, %.2f\n", 'I', code, quantity, line.toDouble());
-            if (!put(27, text)) return false;
+            const bool refund = rec.amount() < 0;
+            LineBytes text;
+            text.text("I, ").number(code).text(refund ? ", -" : ", ");
+            if (text.scaled(rec.value()) && text.text(", ").cents(refund ? -line : line)) {
+                text.letter('\n');
+                if (!put(27, text.bytes())) return false;
+            } else {
+                const double quantity = tillstore::DecodeScaledNumber(rec.value(), 1);
+                if (!put(27, refund ? FormatLine("%c, %hu, -%g, %.2f\n", 'I', code, quantity, (-line).toDouble())
+                                    : FormatLine("%c, %hu, %g, %.2f\n", 'I', code, quantity, line.toDouble())))
+                    return false;
+            }
             carry.runningTotal += line;
             break;
         }
@@ -305,7 +398,13 @@ bool SaleJournal::JournalMake(SaleRecord header, SaleRecord stamp, SaleRecord me
 bool SaleJournal::media(SaleRecord rec, SaleJournalCarry& carry) {
     const uint16_t m = rec.value();
     const Money amount = Money::fromCents(rec.amount());
-    auto tender = [&](int n) { return put(n, FormatLine("%c, %hu, %.2f\n", 'T', rec.value(), amount.toDouble())); };
+    auto tender = [&](int n) {
+        LineBytes line;
+        if (!line.text("T, ").number(rec.value()).text(", ").cents(amount))
+            return put(n, FormatLine("%c, %hu, %.2f\n", 'T', rec.value(), amount.toDouble()));
+        line.letter('\n');
+        return put(n, line.bytes());
+    };
     if (m == media::Discount || (m >= media::CountedTaxFirst && m <= media::CountedTaxLast)) {
         carry.runningTotal -= amount;
         return tender(12);

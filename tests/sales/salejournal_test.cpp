@@ -58,6 +58,67 @@ TEST(SaleJournal, ItemsTendersAndTheHeaderLineReadAsTheJournalKeepsThem) {
                                       "T, 1, 10.00", "R, 0.02", "C, 3", "D, 12", "P, 2"}));
 }
 
+// Item quantities of every scale (none, whole, fractions, the smallest ones
+// in exponent form), refunds, amounts that round and the largest ones, and
+// tenders, as printf would write them.
+TEST(SaleJournal, ItemAndTenderLinesOfEveryQuantityAndAmount) {
+    const struct {
+        QByteArray record;
+        const char* line;
+    } cases[] = {
+        {rec(12, 1, 250), "I, 12, 1, 2.50\n"},
+        {rec(12, 9999, 1), "I, 12, 9999, 99.99\n"},
+        {rec(12, 10015, 333), "I, 12, 1.5, 5.00\n"},
+        {rec(12, 10015, -333), "I, 12, -1.5, 5.00\n"},
+        {rec(12, 20125, 101), "I, 12, 1.25, 1.26\n"},
+        {rec(12, 20100, 101), "I, 12, 1, 1.01\n"},
+        {rec(4321, 30001, 100000), "I, 4321, 0.001, 1.00\n"},
+        {rec(4321, 30999, 7), "I, 4321, 0.999, 0.07\n"},
+        {rec(4321, 40001, 1000000), "I, 4321, 0.0001, 1.00\n"},
+        {rec(4321, 40002, 1000000), "I, 4321, 0.0002, 2.00\n"},
+        {rec(4321, 50001, 123456789), "I, 4321, 1e-05, 12.35\n"},
+        {rec(4321, 65535, 2147483647), "I, 4321, 0.005535, 118863.22\n"},
+        {rec(4321, 0, 250), "I, 4321, 0, 0.00\n"},
+        {rec(4321, 0, -250), "I, 4321, -0, 0.00\n"},
+        {rec(4321, 10000, -1), "I, 4321, -0, 0.00\n"},
+        {rec(12, 1, 2147483647), "I, 12, 1, 21474836.47\n"},
+        {rec(12, 1, -2147483647 - 1), "I, 12, -1, 21474836.48\n"},
+        {rec(12, 60005, -3), "I, 12, -5e-06, 0.00\n"},
+        {media(1, 0), "T, 1, 0.00\n"},
+        {media(1, -1), "T, 1, -0.01\n"},
+        {media(7, 2147483647), "T, 7, 21474836.47\n"},
+        {media(1, -2147483647 - 1), "T, 1, -21474836.48\n"},
+    };
+    for (const auto& c : cases) {
+        Journalled j;
+        ASSERT_TRUE(j.make({block(117, 0, {c.record})}));
+        EXPECT_EQ(j.text.toStdString(), c.line);
+    }
+}
+
+// The header line's blank- and zero-padded fields at their narrowest and
+// widest, with and without the seconds.
+TEST(SaleJournal, HeaderLinesOfEveryWidth) {
+    const struct {
+        QByteArray stamp;
+        uint16_t sale;
+        bool seconds;
+        const char* line;
+    } cases[] = {
+        {stamp(0, 0, 0, 7, 3, 2024), 1, false, "H, 7, 1,  0,  0, 07, 03, 2024, 3\n"},
+        {stamp(23, 59, 59, 7, 3, 2024), 65535, true, "H, 7, 65535, 23, 59, 07, 03, 2024, 3, 59\n"},
+        {stamp(9, 10, 5, 7, 3, 2024), 0, true, "H, 7, 0,  9, 10, 07, 03, 2024, 3,  5\n"},
+    };
+    for (const auto& c : cases) {
+        Journalled j;
+        tillstore::SystemSettings().setSaleTimeSeconds(c.seconds ? 1 : 0);
+        const bool made = j.make({block(c.sale, 0, {c.stamp})}, c.sale);
+        tillstore::SystemSettings().setSaleTimeSeconds(0);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(j.text.toStdString(), c.line);
+    }
+}
+
 TEST(SaleJournal, TheSecondsFollowWhenTheSettingsAskForThem) {
     Journalled j;
     tillstore::SystemSettings().setSaleTimeSeconds(1);
