@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include "platform/activity.h"
+#include "platform/decimaltext.h"
 #include "platform/files.h"
 #include "platform/localrows.h"
 
@@ -183,10 +184,7 @@ QString timestampText(const QDateTime& dt) {
     if (dt.isValid() && d.year() >= 0 && d.year() <= 9999) {
         char text[23];
         int n = 0;
-        const auto put = [&](int v, int width) {
-            for (int i = width - 1; i >= 0; --i, v /= 10) text[n + i] = char('0' + v % 10);
-            n += width;
-        };
+        const auto put = [&](int v, int width) { n = int(SpellPadded(uint64_t(v), width, '0', text + n) - text); };
         const auto sep = [&](char c) { text[n++] = c; };
         put(d.year(), 4);
         sep('-');

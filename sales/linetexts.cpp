@@ -29,20 +29,45 @@ void appendTwoDigits(QString& text, uint16_t v) {
 
 } // namespace
 
-QString AmountText(platform::Money amount, int width, bool leftAligned) {
+bool CertainCents(platform::Money amount, bool& negative, int64_t& cents) {
     // The amount is units / 10000 as a double, which %.2f rounds to cents by
     // its exact binary value. Away from a half cent that value lies on the
     // same side of every rounding point as the units do, so the cents are the
-    // units' own, halves away from zero; a half cent is left to the
-    // formatter, as is a negative amount that rounds to zero ("-0.00").
+    // units' own, halves away from zero.
     const int64_t v = amount.units();
     constexpr int64_t Limit = int64_t(1000000000000000);  // well inside a double's whole numbers
     const int64_t a = v < 0 ? -v : v;
-    if (v > -Limit && v < Limit && a % 100 != 50 && (v >= 0 || a > 50)) {
-        const int64_t cents = (a + 50) / 100;
+    if (v <= -Limit || v >= Limit || a % 100 == 50 || (v < 0 && a <= 50)) return false;
+    negative = v < 0;
+    cents = (a + 50) / 100;
+    return true;
+}
+
+bool CertainScaled(uint16_t scaled, ScaledParts& parts) {
+    // Four digits at most, so %g's six significant digits give them back
+    // exactly, without an exponent from above 0.0001 up.
+    const int mantissa = scaled % 10000;
+    const int decimals = scaled / 10000;
+    int scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    if (mantissa == 0 || int64_t(mantissa) * 10000 <= scale) return false;
+    parts.whole = mantissa / scale;
+    parts.fraction = mantissa % scale;
+    parts.fractionDigits = decimals;
+    while (parts.fractionDigits > 0 && parts.fraction % 10 == 0) {
+        parts.fraction /= 10;
+        --parts.fractionDigits;
+    }
+    return true;
+}
+
+QString AmountText(platform::Money amount, int width, bool leftAligned) {
+    bool negative = false;
+    int64_t cents = 0;
+    if (CertainCents(amount, negative, cents)) {
         QString text;
         text.reserve(width > 16 ? width : 16);
-        if (v < 0) text += QLatin1Char('-');
+        if (negative) text += QLatin1Char('-');
         text += QString::number(cents / 100);
         text += QLatin1Char('.');
         appendTwoDigits(text, uint16_t(cents % 100));
@@ -69,28 +94,15 @@ QString NameText16(const QString& text) {
 }
 
 QString QuantityText(uint16_t scaled, int sign) {
-    // mantissa x 10^-decimals: four digits at most, so %g's six significant
-    // digits give them back exactly, without an exponent from 0.0001 up. A
-    // zero (which may be negative) and the smaller values are left to the
-    // formatter.
-    const int mantissa = scaled % 10000;
-    const int decimals = scaled / 10000;
-    int scale = 1;
-    for (int i = 0; i < decimals; ++i) scale *= 10;
-    if (mantissa == 0 || int64_t(mantissa) * 10000 <= scale)
-        return QString::asprintf("%5g", tillstore::DecodeScaledNumber(scaled, sign));
+    ScaledParts parts;
+    if (!CertainScaled(scaled, parts)) return QString::asprintf("%5g", tillstore::DecodeScaledNumber(scaled, sign));
     QString text;
     if (sign < 0) text += QLatin1Char('-');
-    text += QString::number(mantissa / scale);
-    int fraction = mantissa % scale, digits = decimals;
-    while (digits > 0 && fraction % 10 == 0) {
-        fraction /= 10;
-        --digits;
-    }
-    if (digits > 0) {
+    text += QString::number(parts.whole);
+    if (parts.fractionDigits > 0) {
         text += QLatin1Char('.');
-        const QString f = QString::number(fraction);
-        for (qsizetype i = f.size(); i < digits; ++i) text += QLatin1Char('0');
+        const QString f = QString::number(parts.fraction);
+        for (qsizetype i = f.size(); i < parts.fractionDigits; ++i) text += QLatin1Char('0');
         text += f;
     }
     pad(text, 5, false);

@@ -14,6 +14,21 @@
 
 namespace sales {
 
+// The cents that "%.2f" writes of amount.toDouble(), where they are certain
+// (negative: a '-' goes first). False for an amount exactly half a cent off,
+// a negative amount that shows as zero ("-0.00") and amounts past the range
+// where a double holds the units exactly: those are the formatter's.
+bool CertainCents(platform::Money amount, bool& negative, int64_t& cents);
+
+// What "%g" writes of a scaled quantity's value (mantissa x 10^-decimals),
+// where it writes it plainly: `whole`, then, when fractionDigits is above 0,
+// a point and `fraction` zero-padded to that many digits. False for a zero
+// and for values of at most 0.0001, which are the formatter's.
+struct ScaledParts {
+    int whole = 0, fraction = 0, fractionDigits = 0;
+};
+bool CertainScaled(uint16_t scaled, ScaledParts& parts);
+
 // QString::asprintf("%<width>.2f", amount.toDouble()), or "%-<width>.2f" when
 // leftAligned.
 QString AmountText(platform::Money amount, int width, bool leftAligned = false);

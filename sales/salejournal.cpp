@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include "platform/cp1252.h"
+#include "platform/decimaltext.h"
+#include "sales/linetexts.h"
 #include "tillstore/clerkclock.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -61,57 +63,31 @@ public:
         buf_[n_++] = c;
         return *this;
     }
-    // %u, or %<width>u (blank-padded) or %.<width>u (zero-padded).
+    // %u, or %<width>u (blank-padded) or %.<width>u (zero-padded); widths
+    // up to 12.
     LineBytes& number(uint64_t v, int width = 0, char fill = ' ') {
-        char d[20];
-        int n = 0;
-        do {
-            d[n++] = char('0' + v % 10);
-            v /= 10;
-        } while (v != 0);
-        for (int i = n; i < width; ++i) letter(fill);
-        while (n > 0) letter(d[--n]);
+        char d[32];
+        const char* const end = platform::SpellPadded(v, width, fill, d);
+        for (const char* c = d; c != end; ++c) letter(*c);
         return *this;
     }
-    // %g of the scaled quantity's value (mantissa x 10^-decimals): four
-    // digits at most, which %g's six significant digits give back exactly,
-    // without an exponent from above 0.0001 up. A zero and the smaller
-    // values are not taken.
+    // %g of the scaled quantity's value where that is plainly its digits
+    // (CertainScaled); false, writing nothing, for the others.
     bool scaled(uint16_t value) {
-        const int mantissa = value % 10000;
-        const int decimals = value / 10000;
-        int scale = 1;
-        for (int i = 0; i < decimals; ++i) scale *= 10;
-        if (mantissa == 0 || int64_t(mantissa) * 10000 <= scale) return false;
-        number(uint64_t(mantissa / scale));
-        int fraction = mantissa % scale, digits = decimals;
-        while (digits > 0 && fraction % 10 == 0) {
-            fraction /= 10;
-            --digits;
-        }
-        if (digits > 0) {
-            letter('.');
-            int lead = 1;
-            for (int i = 1; i < digits; ++i) lead *= 10;
-            for (; lead > 1 && fraction < lead; lead /= 10) letter('0');
-            number(uint64_t(fraction));
-        }
+        ScaledParts parts;
+        if (!CertainScaled(value, parts)) return false;
+        number(uint64_t(parts.whole));
+        if (parts.fractionDigits > 0) letter('.').number(uint64_t(parts.fraction), parts.fractionDigits, '0');
         return true;
     }
-    // %.2f of the amount as a double (units / 10000). Away from a half cent
-    // its binary value rounds to the units' own cents, halves away from
-    // zero; a half cent, and a negative amount that rounds to zero, are not
-    // taken.
+    // %.2f of the amount as a double (units / 10000) where its cents are
+    // certain (CertainCents); false, writing nothing, for the others.
     bool cents(Money amount) {
-        const int64_t v = amount.units();
-        constexpr int64_t Limit = int64_t(1000000000000000);  // well inside a double's whole numbers
-        const int64_t a = v < 0 ? -v : v;
-        if (v <= -Limit || v >= Limit || a % 100 == 50 || (v < 0 && a <= 50)) return false;
-        const int64_t c = (a + 50) / 100;
-        if (v < 0) letter('-');
-        number(uint64_t(c / 100));
-        letter('.');
-        number(uint64_t(c % 100), 2, '0');
+        bool negative = false;
+        int64_t c = 0;
+        if (!CertainCents(amount, negative, c)) return false;
+        if (negative) letter('-');
+        number(uint64_t(c / 100)).letter('.').number(uint64_t(c % 100), 2, '0');
         return true;
     }
     QByteArray bytes() {

@@ -7,6 +7,7 @@
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
+#include "platform/decimaltext.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
 #include "platform/programfolder.h"
@@ -30,16 +31,7 @@ std::atomic<bool> shortJournalNames{false};
 struct DateDigits {
     char text[16];
     int size = 0;
-    void put(uint16_t v, int width) {
-        char d[5];
-        int n = 0;
-        do {
-            d[n++] = char('0' + v % 10);
-            v = uint16_t(v / 10);
-        } while (v != 0);
-        for (int i = n; i < width; ++i) text[size++] = '0';
-        while (n > 0) text[size++] = d[--n];
-    }
+    void put(uint16_t v, int width) { size = int(platform::SpellPadded(v, width, '0', text + size) - text); }
 };
 
 // The date digits, then the tag, a dot and the extension written with a

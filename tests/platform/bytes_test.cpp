@@ -1,6 +1,10 @@
+#include <cstdint>
+#include <cstdio>
+#include <string>
 #include <gtest/gtest.h>
 #include "platform/bytes.h"
 #include "platform/cp1252.h"
+#include "platform/decimaltext.h"
 
 using platform::ByteView;
 
@@ -81,4 +85,40 @@ TEST(Cp1252, AllBytesRoundTrip) {
     const QChar low[] = {QChar(0), QChar(1)};
     EXPECT_EQ(platform::fromCp1252(all.constData(), 2), QString(low, 2));
     EXPECT_TRUE(platform::fromCp1252(all.constData(), 0).isEmpty());
+}
+
+// The digit writers against the formatters whose texts they stand in for:
+// QString::number for SpellDecimal, printf's "%*llu" and "%.*llu" for
+// SpellPadded, in both character types.
+TEST(DecimalText, SpellsAndPadsAsTheFormattersDo) {
+    const int64_t signedValues[] = {0, 7, -7, 9, 10, -10, 99, 100, 65535, 2147483647, -2147483647 - 1,
+                                    INT64_MAX, INT64_MIN};
+    for (int64_t v : signedValues) {
+        char16_t wide[platform::DecimalTextMax];
+        char narrow[platform::DecimalTextMax];
+        char16_t* const wideEnd = wide + platform::DecimalTextMax;
+        char* const narrowEnd = narrow + platform::DecimalTextMax;
+        const char16_t* w = platform::SpellDecimal(v, wideEnd);
+        const char* n = platform::SpellDecimal(v, narrowEnd);
+        EXPECT_EQ(QString(reinterpret_cast<const QChar*>(w), wideEnd - w), QString::number(v)) << v;
+        EXPECT_EQ(QByteArray(n, narrowEnd - n), QByteArray::number(qlonglong(v))) << v;
+    }
+    const uint64_t values[] = {0, 5, 10, 99, 123, 2026, 99999, UINT64_MAX};
+    for (uint64_t v : values) {
+        for (int width : {0, 1, 2, 3, 4, 12}) {
+            for (char fill : {' ', '0'}) {
+                if (fill == '0' && width == 0) continue;  // "%.0u" writes no digit for a zero
+                char out[32];
+                const char* end = platform::SpellPadded(v, width, fill, out);
+                char expected[40];
+                std::snprintf(expected, sizeof expected, fill == ' ' ? "%*llu" : "%.*llu", width,
+                              (unsigned long long)v);
+                EXPECT_EQ(std::string(static_cast<const char*>(out), end), std::string(expected)) << v << " width " << width << " fill '"
+                                                                        << fill << "'";
+                char16_t wide[32];
+                const char16_t* wideEnd = platform::SpellPadded(v, width, char16_t(fill), wide);
+                EXPECT_EQ(QString(reinterpret_cast<const QChar*>(wide), wideEnd - wide), QString::fromLatin1(expected));
+            }
+        }
+    }
 }
