@@ -53,14 +53,7 @@ int TCPIPQueueBase::Pop(QByteArray& record) {
     return 0;
 }
 
-int TCPIPQueueBase::Count() const {
-    int n = 0;
-    for (const List& l : lists_) {
-        std::lock_guard lk(l.mu);
-        n += int(l.records.size());
-    }
-    return n;
-}
+int TCPIPQueueBase::Count() const { return held_.load(std::memory_order_acquire); }
 
 int TCPIPQueueBase::RemoveIf(const std::function<bool(const QByteArray&)>& pred) {
     int removed = 0;

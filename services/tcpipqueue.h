@@ -48,10 +48,11 @@ public:
     // (cut to its size) and answers its size; 0 with `record` untouched when
     // every level is empty.
     int Pop(QByteArray& record);
+    // The records queued at all levels, and whether there are none; without
+    // a lock: a record pushed or popped at the same moment may or may not be
+    // counted yet.
     int Count() const;
-    // Nothing is queued at any level (without a lock: a record pushed at the
-    // same moment may or may not be seen, as with a Pop just before it).
-    bool Empty() const { return held_.load(std::memory_order_acquire) == 0; }
+    bool Empty() const { return Count() == 0; }
     // Removes, level by level under that level's lock, every record the
     // predicate accepts (the dequeue of one till's or one kind's messages).
     // Answers how many were removed.
