@@ -40,6 +40,16 @@ KeptFiles& keptBuffers() {
 // A failed transfer gives the kept handle up: the next call opens the file
 // afresh.
 class BufferFile {
+    static Header decodeHeader(uint8_t* b) {
+        const platform::ByteView v(b, HeaderSize);
+        return Header{v.u32(BlockCountOffset), v.u8(SaleCompleteOffset)};
+    }
+    static void encodeHeader(const Header& h, uint8_t* b) {
+        const platform::ByteView v(b, HeaderSize);
+        v.setU32(BlockCountOffset, h.count);
+        v.setU8(SaleCompleteOffset, h.complete);
+    }
+
 public:
     BufferFile(const QString& path, int fd) : path_(path), fd_(fd) {}
     ~BufferFile() { release(); }
@@ -54,25 +64,19 @@ public:
     bool readHeader(Header& h) {
         uint8_t b[HeaderSize];
         if (!ok(platform::readExactAt(fd(), b, HeaderSize, 0))) return false;
-        const platform::ByteView v(b, HeaderSize);
-        h.count = v.u32(BlockCountOffset);
-        h.complete = v.u8(SaleCompleteOffset);
+        h = decodeHeader(b);
         return true;
     }
     bool writeHeader(const Header& h) {
         uint8_t b[HeaderSize] = {};
-        const platform::ByteView v(b, HeaderSize);
-        v.setU32(BlockCountOffset, h.count);
-        v.setU8(SaleCompleteOffset, h.complete);
+        encodeHeader(h, b);
         return ok(platform::writeExactAt(fd(), b, HeaderSize, 0));
     }
     // The header and the first slot, which follows it, in one write.
     bool writeHeaderAndFirstSlot(const Header& h, const QByteArray& slot) {
         static_assert(FirstSlotOffset == HeaderSize);
         QByteArray b(int(HeaderSize), '\0');
-        const platform::ByteView v(b);
-        v.setU32(BlockCountOffset, h.count);
-        v.setU8(SaleCompleteOffset, h.complete);
+        encodeHeader(h, reinterpret_cast<uint8_t*>(b.data()));
         b += slot;
         return ok(platform::writeExactAt(fd(), b.constData(), b.size(), 0));
     }
@@ -82,9 +86,7 @@ public:
     bool readHeaderAndFirstSlot(Header& h, QByteArray& slot) {
         uint8_t b[FirstSlotOffset + bufferedblock::Size];
         if (!platform::readExactAt(fd(), b, qint64(sizeof b), 0)) return false;
-        const platform::ByteView v(b, HeaderSize);
-        h.count = v.u32(BlockCountOffset);
-        h.complete = v.u8(SaleCompleteOffset);
+        h = decodeHeader(b);
         slot = QByteArray(reinterpret_cast<const char*>(b) + FirstSlotOffset, int(bufferedblock::Size));
         return true;
     }
