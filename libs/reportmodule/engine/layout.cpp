@@ -642,6 +642,17 @@ Pages layoutReport(const RunInput& in) {
     return out;
 }
 
+QFont deviceFont(const QFont& font, const QPainter& painter) {
+    // A point size is turned into device pixels at the device's resolution
+    // before the painter's own scale applies; the page's coordinates are
+    // already points, so the font is given at one point per device pixel.
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 72;
+    if (dpi <= 0 || dpi == 72) return font;
+    QFont f = font;
+    f.setPointSizeF(font.pointSizeF() * 72.0 / dpi);
+    return f;
+}
+
 void paintPage(QPainter& painter, const Pages& pages, int index) {
     if (index < 0 || index >= pages.count()) return;
     int font = -1;
@@ -657,7 +668,7 @@ void paintPage(QPainter& painter, const Pages& pages, int index) {
         }
         if (item.font != font) {
             font = item.font;
-            painter.setFont(pages.fonts[item.font]);
+            painter.setFont(deviceFont(pages.fonts[item.font], painter));
         }
         if (item.late >= 0) {
             const Pages::Late& l = pages.late[size_t(item.late)];

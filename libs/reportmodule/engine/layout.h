@@ -77,6 +77,10 @@ struct RunInput {
 // Throws EngineError.
 Pages layoutReport(const RunInput& input);
 
+// The font to set on a painter whose coordinates are points, so that its
+// size is in points whatever the device's resolution.
+QFont deviceFont(const QFont& font, const QPainter& painter);
+
 // Paints a chart into the rectangle (points), with Qt Charts.
 void paintChart(QPainter& painter, const QRectF& rect, const ChartData& chart);
 

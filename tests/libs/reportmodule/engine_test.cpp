@@ -2,8 +2,13 @@
 // database, into real PDF files read back with pdftotext.
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <iostream>
+#include <QImage>
 #include <QProcess>
 #include <QWidget>
+
+#include "platform/printing.h"
 
 #include "libs/reportmodule/engine/engine.h"
 #include "tests/libs/reportmodule/reportfixture.h"
@@ -206,6 +211,83 @@ TEST_F(EngineTest, ThePreviewWindowIsMaximisedAndTitled) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), QString("Media, Clerk & Group Summary"));
     EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+}
+
+// How alike two pages' layouts are: the correlation of their ink per pixel
+// row and per pixel column (1 for the same lines and columns of text), so
+// the rasterisers' own anti-aliasing and hinting do not count.
+double layoutLikeness(const QImage& a, const QImage& b) {
+    const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage gb = b.convertToFormat(QImage::Format_Grayscale8).scaled(ga.size(), Qt::IgnoreAspectRatio,
+                                                                           Qt::SmoothTransformation);
+    auto correlation = [](const std::vector<double>& x, const std::vector<double>& y) {
+        const double n = double(x.size());
+        double mx = 0, my = 0;
+        for (size_t i = 0; i < x.size(); ++i) mx += x[i] / n, my += y[i] / n;
+        double sxy = 0, sxx = 0, syy = 0;
+        for (size_t i = 0; i < x.size(); ++i) {
+            sxy += (x[i] - mx) * (y[i] - my);
+            sxx += (x[i] - mx) * (x[i] - mx);
+            syy += (y[i] - my) * (y[i] - my);
+        }
+        return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0.0;
+    };
+    std::vector<double> rowsA(size_t(ga.height())), rowsB(rowsA.size()), colsA(size_t(ga.width())), colsB(colsA.size());
+    for (int y = 0; y < ga.height(); ++y)
+        for (int x = 0; x < ga.width(); ++x) {
+            const double ia = 255 - qGray(ga.pixel(x, y)), ib = 255 - qGray(gb.pixel(x, y));
+            rowsA[size_t(y)] += ia, rowsB[size_t(y)] += ib, colsA[size_t(x)] += ia, colsB[size_t(x)] += ib;
+        }
+    // A text's place, not its glyphs' hinting: each profile averaged over
+    // seven pixels.
+    auto smooth = [](const std::vector<double>& v) {
+        std::vector<double> out(v.size());
+        for (size_t i = 0; i < v.size(); ++i)
+            for (size_t j = i >= 3 ? i - 3 : 0; j <= i + 3 && j < v.size(); ++j) out[i] += v[j];
+        return out;
+    };
+    return std::min(correlation(smooth(rowsA), smooth(rowsB)), correlation(smooth(colsA), smooth(colsB)));
+}
+
+TEST_F(EngineTest, ThePrintedPageIsLaidOutAsThePreview) {
+    ReportEngine e;
+    e.setReportName(folder.file("_45BK/test.bkr"));
+    e.Tables().Items(0).setPath(":Corvix32DB:");
+    e.setOutput(Output::toWindow);
+    e.Execute();
+    ASSERT_NE(e.previewWindow(), nullptr);
+    auto* view = e.previewWindow()->findChild<QWidget*>("pgvPage");
+    ASSERT_NE(view, nullptr);
+    // The view's page is drawn inside a one-pixel frame.
+    const QImage shown = view->grab().toImage().copy(1, 1, view->width() - 2, view->height() - 2);
+
+    ReportEngine printed;
+    printed.setReportName(folder.file("_45BK/test.bkr"));
+    printed.Tables().Items(0).setPath(":Corvix32DB:");
+    printed.setOutput(Output::toPrinter);
+    printed.setPrinterName(platform::PdfPrinterName);
+    printed.Execute();
+    const QStringList prints = QDir(platform::pdfPrintFolder()).entryList({"*.pdf"}, QDir::Files);
+    ASSERT_EQ(prints.size(), 1);
+    const QString pdf = platform::pdfPrintFolder() + prints.first();
+    // The preview shows 1.25 pixels a point: 90 dots an inch.
+    QProcess raster;
+    raster.start("pdftoppm", {"-png", "-r", "90", "-f", "1", "-l", "1", "-singlefile", pdf, folder.file("printed")});
+    ASSERT_TRUE(raster.waitForFinished(20000));
+    ASSERT_EQ(raster.exitCode(), 0);
+    const QImage page(folder.file("printed.png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_LE(std::abs(page.width() - shown.width()), 2);
+    EXPECT_LE(std::abs(page.height() - shown.height()), 2);
+    QDir().mkpath(QStringLiteral(REPORT_ARTEFACTS));
+    shown.save(QStringLiteral(REPORT_ARTEFACTS) + "preview.png");
+    page.save(QStringLiteral(REPORT_ARTEFACTS) + "printed.png");
+    const double likeness = layoutLikeness(shown, page);
+    std::cout << "layout likeness " << likeness << std::endl;
+    EXPECT_GT(likeness, 0.85) << "printed and shown pages differ (see " REPORT_ARTEFACTS ")";
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains("Location Bar")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Item 1")) << text.toStdString();
 }
 
 TEST(ReportDefinition, FaultsNameTheFileAndThePlace) {
