@@ -11,8 +11,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <vector>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -340,9 +344,45 @@ void TfrmReportMain::Prepare() {
     ShowFilters(false);
 }
 
+QPixmap TfrmReportMain::ReportTreeImage(int index) {
+    // Drawn once: a page for a report, a folder for a group, a blank page
+    // for an entry without one; the chosen form of each is the same shape
+    // filled.
+    static const std::vector<QPixmap> images = [] {
+        std::vector<QPixmap> list;
+        for (int i = 0; i < 6; ++i) {
+            QPixmap p(16, 16);
+            p.fill(Qt::transparent);
+            QPainter painter(&p);
+            painter.setPen(QColor(60, 60, 60));
+            const bool chosen = i % 2 == 1;
+            const QColor fill = chosen ? QColor(255, 214, 90) : Qt::white;
+            if (i / 2 == 1) {   // a group: a folder
+                painter.setBrush(fill);
+                painter.drawRect(1, 5, 13, 9);
+                painter.drawRect(1, 3, 5, 2);
+            } else {            // a page, lined when it holds a report
+                painter.setBrush(fill);
+                painter.drawRect(3, 1, 10, 14);
+                if (i / 2 == 0)
+                    for (int y = 4; y <= 11; y += 3) painter.drawLine(5, y, 11, y);
+            }
+            list.push_back(p);
+        }
+        return list;
+    }();
+    return index >= 0 && index < int(images.size()) ? images[size_t(index)] : QPixmap();
+}
+
 void TfrmReportMain::AddReportNode(int reportNumber, const QString& caption) {
     auto* node = new QTreeWidgetItem(trvReports, QStringList{caption});
     node->setData(0, Qt::UserRole, reportNumber);
+    const int image = reportNumber == 0 ? 4 : reportNumber == -1 ? 2 : 0;
+    node->setData(0, ReportNodeImageRole, image);
+    node->setData(0, ReportNodeSelectedImageRole, image + 1);
+    QIcon icon(ReportTreeImage(image));
+    icon.addPixmap(ReportTreeImage(image + 1), QIcon::Selected);
+    node->setIcon(0, icon);
 }
 
 void TfrmReportMain::FillReportTree() {

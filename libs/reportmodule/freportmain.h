@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <utility>
 #include <QDialog>
+#include <QPixmap>
 #include <QSqlDatabase>
 
 #include "libs/reportmodule/reportlists.h"
@@ -79,7 +80,16 @@ public:
     // ---- operations
     void Prepare();
     void FillReportTree();
+    // A top-level node whose data (Qt::UserRole) is the report number, with
+    // the tree's pictures: image 0, selected 1 for a report number, 4 and 5
+    // for 0, 2 and 3 for -1 (their indices in ReportNodeImageRole and
+    // ReportNodeSelectedImageRole).
     void AddReportNode(int reportNumber, const QString& caption);
+    static constexpr int ReportNodeImageRole = Qt::UserRole + 1;
+    static constexpr int ReportNodeSelectedImageRole = Qt::UserRole + 2;
+    // The tree's image list: 0 report, 1 report chosen, 2 and 3 a group,
+    // 4 and 5 an entry without a report.
+    static QPixmap ReportTreeImage(int index);
     void TranslateCaptions();
     void ShowFilters(bool visible);
     void SetupFilters();

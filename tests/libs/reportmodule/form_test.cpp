@@ -169,6 +169,33 @@ TEST_F(ReportFormTest, ReportTextsComeFromTheTableTheLibrarySeeds) {
     EXPECT_TRUE(folder.boxes.isEmpty());
 }
 
+// Every report node of the tree shows the report picture, its chosen form
+// while selected; entries without a report and groups have their own.
+TEST_F(ReportFormTest, TreeNodesShowTheirPictures) {
+    auto form = prepared();
+    ASSERT_GT(form->trvReports->topLevelItemCount(), 0);
+    for (int i = 0; i < form->trvReports->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = form->trvReports->topLevelItem(i);
+        EXPECT_EQ(node->data(0, TfrmReportMain::ReportNodeImageRole).toInt(), 0) << node->text(0).toStdString();
+        EXPECT_EQ(node->data(0, TfrmReportMain::ReportNodeSelectedImageRole).toInt(), 1);
+        EXPECT_FALSE(node->icon(0).isNull());
+        EXPECT_EQ(node->icon(0).pixmap(16, QIcon::Normal).toImage(), TfrmReportMain::ReportTreeImage(0).toImage());
+        EXPECT_EQ(node->icon(0).pixmap(16, QIcon::Selected).toImage(), TfrmReportMain::ReportTreeImage(1).toImage());
+    }
+    struct Case {
+        int number, image;
+    };
+    for (Case c : {Case{0, 4}, Case{-1, 2}, Case{7, 0}}) {
+        form->AddReportNode(c.number, QStringLiteral("entry"));
+        QTreeWidgetItem* node = form->trvReports->topLevelItem(form->trvReports->topLevelItemCount() - 1);
+        EXPECT_EQ(node->data(0, TfrmReportMain::ReportNodeImageRole).toInt(), c.image) << c.number;
+        EXPECT_EQ(node->data(0, TfrmReportMain::ReportNodeSelectedImageRole).toInt(), c.image + 1) << c.number;
+    }
+    for (int i = 0; i < 6; ++i) EXPECT_FALSE(TfrmReportMain::ReportTreeImage(i).isNull()) << i;
+    for (int i = 0; i < 6; i += 2)
+        EXPECT_NE(TfrmReportMain::ReportTreeImage(i).toImage(), TfrmReportMain::ReportTreeImage(i + 1).toImage()) << i;
+}
+
 TEST_F(ReportFormTest, WithoutItsDatabaseTheFormUsesTheDefaultTextsAndSaysSoOnce) {
     SetActiveAlias("NoSuchAlias");
     auto form = prepared();
