@@ -119,3 +119,37 @@ TEST(TimeAttendanceReport, EarlierHoursOfTheWeekFromSundayOn) {
     ASSERT_NE(data.FindClerk(12), nullptr);
     EXPECT_NEAR(data.FindClerk(12)->ClockTimes.at(0).PreviousHoursWorked * 24, 8, 1e-9);
 }
+
+// The automatic check with a minor in breach shows the report's own text in
+// the server's minor-alert window, once, even with no till to print on.
+TEST(TimeAttendanceReport, AutomaticMinorBreachShowsTheReportInTheAlertWindow) {
+    Site s;
+    s.setting("M_Age1", 16);
+    s.setting("M_Hours1", 20);
+    s.setting("M_Start1", 0.9999);   // every clock-in today is before it
+    s.setting("M_Finish1", 0.99999);
+    s.db().exec("update Clerks set DOB = ?, ClockOnLocation = 1, LastClockOnLocation = 1, TALastClockOn = ?, "
+                "TALastClockOff = ? where ID = 12",
+                {QDateTime(Today.addYears(-14), QTime(0, 0)),
+                 platform::toDateTimeValue(QDateTime(Today, QTime(20, 59))),
+                 platform::toDateTimeValue(QDateTime(Today, QTime(19, 0)))});
+    QStringList shown;
+    MinorAlerts().showMinorError = [&](const QString& text) { shown << text; };
+    TTimeAttendanceReportThread t(-1, std::nullopt, TimeRecord{0, 0, 21}, TodayRec, AutomaticMinor, 0);
+    t.Now = CurrentEvent();
+    t.Settings = TimeAttendanceSettings::Read();
+    t.TradingDate = TodayRec;
+    t.PeriodStart = Event{TimeRecord{0, 0, 6}, TodayRec};
+    const std::atomic<bool> stop{false};
+    t.Execute(stop);
+    MinorAlerts().showMinorError = nullptr;
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], t.MinorAlertText);
+    EXPECT_TRUE(shown[0].startsWith("----------- Automatic Minor ------------\r\n" + GeneratedLine(t.Now)))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("Requested by: Auto\r\n\r\n************* MINOR ALERT **************\r\nSam(#12)\r\n"
+                                  "    is clocked in outside allowed times\r\n\r\n"
+                                  "********* CLOCKOUT IMMEDIATELY *********\r\n"))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith("-------------- End Report --------------\r\n")) << shown[0].toStdString();
+}
