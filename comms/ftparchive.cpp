@@ -1,6 +1,8 @@
 #include "comms/ftparchive.h"
 
 #include <zip.h>
+#include <zlib.h>
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +72,78 @@ QString memberName(const QString& full, QString& why) {
     return base;
 }
 
+bool isAes(zip_uint16_t method) {
+    return method == ZIP_EM_AES_128 || method == ZIP_EM_AES_192 || method == ZIP_EM_AES_256;
+}
+
+// A deflated AES member whose archive stores no CRC (the AE-2 form, which
+// other archivers write: the member's authentication code stands in for
+// it). libzip reads it as it is stored, decrypted and its code verified,
+// and the member is inflated here, so the CRC of 0 is never checked against
+// the data. (libzip checks the CRC of a stored member whatever it is asked;
+// a stored AE-2 member is refused as damaged.)
+bool storedWithoutCrc(zip_t* z, zip_uint64_t index, zip_stat_t& st) {
+    zip_stat_init(&st);
+    if (zip_stat_index(z, index, 0, &st) != 0) return false;
+    const zip_uint64_t need = ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_COMP_METHOD | ZIP_STAT_SIZE;
+    return (st.valid & need) == need && isAes(st.encryption_method) && st.crc == 0 && st.size > 0 &&
+           st.comp_method == ZIP_CM_DEFLATE;
+}
+
+// Reads a deflated member opened as stored (ZIP_FL_COMPRESSED) and hands
+// it out inflated; the same results as the plain read below.
+class StoredMemberReader {
+public:
+    explicit StoredMemberReader(zip_file_t* f) : f_(f) { ok_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK; }
+    ~StoredMemberReader() {
+        if (ok_) inflateEnd(&z_);
+    }
+    bool supported() const { return ok_; }
+    // Up to `room` bytes into out: the count, 0 at the member's end, -1 on
+    // a read fault (zip_file_get_error says which), -2 on damaged data.
+    zip_int64_t read(char* out, zip_uint64_t room) {
+        if (ended_) return drain();
+        z_.next_out = reinterpret_cast<Bytef*>(out);
+        z_.avail_out = uInt(room);
+        while (z_.avail_out > 0) {
+            if (z_.avail_in == 0) {
+                if (eof_) break;
+                const zip_int64_t n = zip_fread(f_, in_, sizeof in_);
+                if (n < 0) return -1;
+                if (n == 0) {
+                    eof_ = true;
+                    continue;
+                }
+                z_.next_in = reinterpret_cast<Bytef*>(in_);
+                z_.avail_in = uInt(n);
+            }
+            const int r = inflate(&z_, Z_NO_FLUSH);
+            if (r == Z_STREAM_END) {
+                ended_ = true;
+                break;
+            }
+            if (r != Z_OK) return -2;
+        }
+        const auto produced = zip_int64_t(room - z_.avail_out);
+        if (produced > 0) return produced;
+        return ended_ ? drain() : -2;   // no end of the stream: cut short
+    }
+
+private:
+    // The rest of the stored data is read, so that its code is verified.
+    zip_int64_t drain() {
+        for (zip_int64_t n; !eof_ && (n = zip_fread(f_, in_, sizeof in_)) != 0;)
+            if (n < 0) return -1;
+        eof_ = true;
+        return 0;
+    }
+
+    zip_file_t* f_;
+    z_stream z_{};
+    char in_[16384];
+    bool ok_ = false, eof_ = false, ended_ = false;
+};
+
 } // namespace
 
 ArchiveResult UnpackArchive(const QString& zipPath, const QString& folder, const QString& password, QString& why,
@@ -102,7 +176,10 @@ ArchiveResult UnpackArchive(const QString& zipPath, const QString& folder, const
             break;
         }
         if (name == QLatin1String("/")) continue;
-        zip_file_t* f = zip_fopen_index_encrypted(z, zip_uint64_t(i), 0, pw.constData());
+        zip_stat_t st;
+        const bool withoutCrc = storedWithoutCrc(z, zip_uint64_t(i), st);
+        zip_file_t* f =
+            zip_fopen_index_encrypted(z, zip_uint64_t(i), withoutCrc ? ZIP_FL_COMPRESSED : 0, pw.constData());
         if (!f) {
             const int ze = zip_error_code_zip(zip_get_error(z));
             why = ze == ZIP_ER_WRONGPASSWD || ze == ZIP_ER_NOPASSWD ? QStringLiteral("wrong password")
@@ -118,9 +195,25 @@ ArchiveResult UnpackArchive(const QString& zipPath, const QString& folder, const
             result = ArchiveResult::CannotWrite;
             break;
         }
+        std::optional<StoredMemberReader> stored;
+        if (withoutCrc) {
+            stored.emplace(f);
+            if (!stored->supported()) {
+                zip_fclose(f);
+                why = QStringLiteral("member %1 cannot be inflated").arg(name);
+                result = ArchiveResult::Damaged;
+                break;
+            }
+        }
         char buffer[65536];
+        zip_uint64_t unpacked = 0;
         for (;;) {
-            const zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
+            const zip_int64_t n = stored ? stored->read(buffer, sizeof buffer) : zip_fread(f, buffer, sizeof buffer);
+            if (n == -2 || (n == 0 && stored && unpacked != st.size)) {
+                why = QStringLiteral("damaged member ") + name;
+                result = ArchiveResult::Damaged;
+                break;
+            }
             if (n < 0) {
                 const int ze = zip_error_code_zip(zip_file_get_error(f));
                 why = ze == ZIP_ER_WRONGPASSWD ? QStringLiteral("wrong password")
@@ -130,6 +223,7 @@ ArchiveResult UnpackArchive(const QString& zipPath, const QString& folder, const
             }
             if (n == 0) break;
             total += n;
+            unpacked += zip_uint64_t(n);
             if (total > limits.maxTotalBytes) {
                 why = QStringLiteral("unpacks to more than %1 bytes").arg(limits.maxTotalBytes);
                 result = ArchiveResult::Refused;

@@ -64,7 +64,7 @@ int debugLine(CURL*, curl_infotype type, char* data, size_t size, void* user) {
 
 struct TFtpClient::Job {
     FtpRequest request = FtpRequest::None;
-    QString host, port, user, password, path, local;
+    QString host, port, user, password, path, local, caFile;
     bool tls = false, binary = true;
     int connectSeconds = 20, stallSeconds = 30;
 };
@@ -122,7 +122,9 @@ struct TFtpClient::Worker {
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping);
+        const QByteArray caFile = QFile::encodeName(job.caFile);
         if (job.tls) curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        if (job.tls && !caFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
         curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, job.binary ? 0L : 1L);
 
         curl_slist* quote = nullptr;
@@ -225,6 +227,7 @@ void TFtpClient::submit(FtpRequest request, const QString& path, const QString& 
     job.path = path;
     job.local = local;
     job.tls = UseTls;
+    job.caFile = TlsCaFile;
     job.binary = Binary;
     job.connectSeconds = ConnectSeconds;
     job.stallSeconds = StallSeconds;

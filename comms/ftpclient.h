@@ -49,6 +49,10 @@ public:
     QString Port = QStringLiteral("ftp");
     QString UserName, PassWord;
     bool UseTls = false;       // FTPS (explicit TLS, required)
+    // The certificate file the server's certificate must chain to (PEM);
+    // empty: the system's certificate authorities. The server is verified
+    // either way, its name included.
+    QString TlsCaFile;
     QString HostDirName, HostFileName, LocalFileName;
     bool Binary = true;
     int ConnectSeconds = 20;

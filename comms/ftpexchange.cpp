@@ -20,8 +20,10 @@
 #include "localdb/programinstall.h"
 #include "platform/activity.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/localtables.h"
 #include "platform/programfolder.h"
+#include "services/registry.h"
 #include "setup/system/rplimport.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/liststruct.h"
@@ -49,6 +51,29 @@ QString withSlash(QString folder) {
 }
 
 QString fileNameOf(const QString& path) { return path.section('/', -1); }
+
+// The refused archives: one line each, the server path and the listing
+// stamp separated by a tab.
+QByteArray refusedKey(const TFTPDirFile& e) { return (e.Path + '\t' + e.Stamp).toUtf8(); }
+
+QList<QByteArray> refusedArchives() {
+    const std::optional<QByteArray> bytes = platform::readWholeFile(FtpRefusedArchivesPath());
+    return bytes ? bytes->split('\n') : QList<QByteArray>{};
+}
+
+void rememberRefused(const TFTPDirFile& e) {
+    constexpr int Kept = 1000;   // the oldest go first
+    QList<QByteArray> lines = refusedArchives();
+    lines.removeAll(QByteArray());
+    const QByteArray key = refusedKey(e);
+    if (lines.contains(key)) return;
+    lines << key;
+    if (lines.size() > Kept) lines = lines.mid(lines.size() - Kept);
+    QDir().mkpath(QFileInfo(FtpRefusedArchivesPath()).path());
+    if (!platform::replaceFileAtomic(FtpRefusedArchivesPath(), lines.join('\n') + '\n'))
+        platform::postActivity(QStringLiteral("FTP: Error the list of refused archives could not be written (") +
+                               FtpRefusedArchivesPath() + ')');
+}
 QString folderOf(const QString& path) { return path.left(path.lastIndexOf('/') + 1); }
 
 // The data-access module's update writer completes on its own thread,
@@ -137,6 +162,13 @@ void FtpRunSalesNow() { ProgramFtpExchange().FtpRunSalesNow(); }
 bool IsFtpSiteConnected(uint16_t site) { return ProgramFtpExchange().IsFtpSiteConnected(site); }
 void RunFtpSchedule() { ProgramFtpExchange().RunFtpSchedule(); }
 bool HeadOfficeMode() { return tillstore::SystemSettings().corporateLink() != 0; }
+
+std::function<int()>& FtpEditionLevel() {
+    static std::function<int()> level;
+    return level;
+}
+
+bool FtpExchangeInEdition() { return HeadOfficeMode() || (FtpEditionLevel() && FtpEditionLevel()() == 3); }
 
 bool IsFtpSiteDue(const uint8_t* record, const QDateTime& now) {
     const tillstore::FTPStruct site(platform::ByteView(const_cast<uint8_t*>(record), tillstore::FTPStruct::Size));
@@ -243,6 +275,8 @@ bool FtpExchange::FtpConnect(uint16_t number) {
     c.UserName = site.user();
     c.PassWord = secret.password.isEmpty() ? FtpRecordPassword(site.password()) : secret.password;
     c.UseTls = secret.useTls;
+    c.TlsCaFile = services::ReadRegString(QStringLiteral("FtpTlsCaFile"), services::regsection::SystemSettings,
+                                          services::HKEY_LOCAL_MACHINE);
     c.UserData = number;
     c.UserSubMode = ftpmode::Idle;
     c.ActionMode = ActionScheduled;
@@ -646,6 +680,7 @@ bool FtpExchange::FtpProcessListing() {
                 auto e = std::make_unique<TFTPDirFile>();
                 e->IsFolder = entry.folder ? 1 : 0;
                 e->Path = c.HostFileName + '/' + entry.name;
+                e->Stamp = entry.stamp;
                 c.UserList.push_back(std::move(e));
                 break;
             }
@@ -682,10 +717,17 @@ void FtpExchange::FtpShareLocalFolder(const QString& localFolder, const QString&
 
 bool FtpExchange::FtpDownloadNext() {
     TFtpClient& c = *client_;
+    const QList<QByteArray> refused = refusedArchives();
     for (auto& ep : c.UserList) {
         TFTPDirFile& e = *ep;
         if (e.IsFolder != 0 || e.State != EntryNew) continue;
         e.State = EntryHandled;
+        if (refused.contains(refusedKey(e))) {
+            e.Failed = true;
+            journal(QStringLiteral("FTP: ") + e.Path +
+                    QStringLiteral(" could not be unpacked before and has not changed; it is not fetched again"));
+            continue;
+        }
         c.UserSubMode = ftpmode::Download + digit();
         c.HostDirName = c.HostFileName = e.Path;
         const QString relative = FtpRemoteToLocalPath(e.Path);
@@ -733,8 +775,10 @@ void FtpExchange::FtpUncompressData() {
             e.State = EntryUploading;   // unpacked: its remote file may go
             continue;
         }
-        // Kept aside, and the remote file stays for the operator to see to.
+        // Kept aside, and the remote file stays for the operator to see to;
+        // it is not fetched again while it stays as it is.
         e.Failed = true;
+        rememberRefused(e);
         QDir().mkpath(keptFolder());
         const QString kept = keptFolder() + platform::clock().now().toString(QStringLiteral("yyyyMMddHHmmss_")) +
                              FtpRemoteToLocalPath(e.Path).replace('/', '_');

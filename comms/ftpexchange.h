@@ -91,6 +91,11 @@ void FtpRunSalesNow();
 bool IsFtpSiteConnected(uint16_t site);
 // The minute job.
 void RunFtpSchedule();
+// The program's edition level (comms/setup fills it when installed; empty
+// reads as no edition). The FTP exchange belongs to head office and to the
+// edition that has it, level 3.
+std::function<int()>& FtpEditionLevel();
+bool FtpExchangeInEdition();
 // The site's connection window holds now.
 bool IsFtpSiteDue(const uint8_t* siteRecord, const class QDateTime& now);
 // The installation is the exchange's head office.

@@ -29,12 +29,13 @@ QString decode(const QByteArray& bytes) {
     return utf8.contains(QChar::ReplacementCharacter) ? platform::fromCp1252(bytes) : utf8;
 }
 
-ListingLine named(const QByteArray& raw, bool folder, ListingEntry& out, QString& why) {
+ListingLine named(const QByteArray& raw, bool folder, const QByteArray& stamp, ListingEntry& out, QString& why) {
     const QString name = decode(raw);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return ListingLine::Nothing;
     if (!IsSafeRemoteName(name, &why)) return ListingLine::Refused;
     out.name = name;
     out.folder = folder;
+    out.stamp = QString::fromLatin1(stamp.simplified());
     return ListingLine::Entry;
 }
 
@@ -70,15 +71,17 @@ ListingLine ParseListingLine(const QByteArray& rawLine, ListingEntry& out, QStri
         }
         if (fields.size() < 8 || at >= line.size()) return ListingLine::Nothing;
         const QByteArray name = line.mid(at + 1);
-        if (line[0] == 'd') return named(name, true, out, why);
-        if (line[0] == '-') return named(name, false, out, why);
+        // The size, the date and the time: fields 5 to 8.
+        const QByteArray stamp = fields[4] + ' ' + fields[5] + ' ' + fields[6] + ' ' + fields[7];
+        if (line[0] == 'd') return named(name, true, stamp, out, why);
+        if (line[0] == '-') return named(name, false, stamp, out, why);
         return ListingLine::Nothing;
     }
     if (line.size() <= 39) return ListingLine::Nothing;
     const QByteArray kind = line.mid(24, 15).trimmed();
     const QByteArray name = line.mid(39).trimmed();
     if (name.isEmpty()) return ListingLine::Nothing;
-    return named(name, !wholeNumber(kind), out, why);
+    return named(name, !wholeNumber(kind), line.left(39), out, why);
 }
 
 } // namespace comms

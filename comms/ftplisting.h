@@ -21,6 +21,9 @@ constexpr int MaxListingName = 254;
 struct ListingEntry {
     QString name;
     bool folder = false;
+    // What the line says of the entry besides its name (its date, time and
+    // size as the server gives them): it changes when the file does.
+    QString stamp;
 };
 
 enum class ListingLine {

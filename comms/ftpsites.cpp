@@ -78,6 +78,8 @@ QString FtpRecordPasswordToStore(const QString& password) {
     return QLatin1Char('~') + QString::fromLatin1(framework::db::EncryptBytes(platform::toCp1252(password)).toHex());
 }
 
+QString FtpRefusedArchivesPath() { return platform::programPath(QStringLiteral("FtpRefused.txt")); }
+
 QString FtpSecretsPath() { return platform::programPath(QStringLiteral("FtpSites.dat")); }
 
 FtpSiteSecret FtpSiteSecretOf(uint16_t site) {
@@ -114,7 +116,9 @@ bool SetFtpArchivePassword(const QString& sixDigits) {
     if (!IsValidArchivePassword(sixDigits)) return false;
     Secrets s = loadForWrite();
     s.archive = sixDigits;
-    return save(s);
+    if (!save(s)) return false;
+    platform::files().remove(FtpRefusedArchivesPath());
+    return true;
 }
 
 } // namespace comms

@@ -38,8 +38,14 @@ bool SetFtpSiteSecret(uint16_t site, const FtpSiteSecret& secret);
 
 // The archive password: exactly six digits. nullopt while none is set.
 std::optional<QString> FtpArchivePassword();
-// False (nothing stored) unless the text is six digits.
+// False (nothing stored) unless the text is six digits. A password stored
+// gives every archive refused so far another try (FtpRefusedArchivesPath).
 bool SetFtpArchivePassword(const QString& sixDigits);
+
+// The exchange's list of fetched archives it could not unpack, by their
+// server path and listing stamp: such an archive is not fetched again
+// until its listing line changes or a new archive password is set.
+QString FtpRefusedArchivesPath();
 bool IsValidArchivePassword(const QString& text);
 
 } // namespace comms

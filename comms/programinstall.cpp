@@ -62,7 +62,17 @@ public:
 } // namespace
 
 void InstallIntoProgram() {
-    dispatch::MinuteJobs().runFtpSchedule = [] { RunFtpSchedule(); };
+    dispatch::MinuteJobs().runFtpSchedule = [] {
+        if (FtpExchangeInEdition()) {
+            RunFtpSchedule();
+            return;
+        }
+        static bool said = false;
+        if (!said)
+            platform::postActivity(QStringLiteral("The FTP schedule does not run: this edition has no FTP exchange"),
+                                   {false, false, false, false});
+        said = true;
+    };
     static MemberLinks members;
     if (dispatch::Members() != &members) members.sqlWorker = dispatch::Members();
     dispatch::RegisterMemberServices(&members);

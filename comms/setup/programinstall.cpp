@@ -1,5 +1,6 @@
 #include "comms/setup/programinstall.h"
 
+#include "comms/ftpexchange.h"
 #include "comms/roomcharge.h"
 #include "comms/setup/fCommunications.h"
 #include "comms/setup/fCredit.h"
@@ -9,6 +10,7 @@
 namespace comms::setup {
 
 void InstallIntoProgram(std::function<int()> editionLevel) {
+    comms::FtpEditionLevel() = editionLevel;
     TfrmCommunications::EditionLevel() = std::move(editionLevel);
     services::RegisterDialog(services::DialogId::Communications, OpenCommunicationsDialog);
     services::RegisterDialog(services::DialogId::Credit, OpenCreditDialog);

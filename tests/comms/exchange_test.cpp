@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include "comms/ftpstaging.h"
+#include "services/registry.h"
 #include "tillstore/sharedhelpers.h"
 #include "tests/comms/exchangefixture.h"
 
@@ -210,6 +211,119 @@ TEST_F(Exchange, BadArchivesAreKeptAsideAndStayOnTheServer) {
     EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const QString& s) { return s.contains("leaving its folder"); }));
     // The folders that still hold their file could not be removed, and say so.
     EXPECT_TRUE(l.contains("FTP: Unable to delete dir (/DevazOdur/Updates/12/20250101)..."));
+
+    // The next run fetches none of them again while they stay as they are.
+    seen.clear();
+    ASSERT_TRUE(runOnce());
+    EXPECT_EQ(QDir(home.file("DevazOdur/Kept")).entryList(QDir::Files).size(), 3) << "kept once each";
+    EXPECT_TRUE(lines().contains("FTP: /DevazOdur/Updates/12/20250102/other.zip could not be unpacked before and has "
+                                 "not changed; it is not fetched again"))
+        << lines().join('\n').toStdString();
+    EXPECT_FALSE(lines().join('\n').contains("Unable to uncompress"));
+    // One put right on the server is fetched and run.
+    server.put("/DevazOdur/Updates/12/20250102/other.zip", archive({{"b.rpl", "now readable"}}));
+    seen.clear();
+    ASSERT_TRUE(runOnce());
+    ASSERT_EQ(ran.size(), 2);
+    EXPECT_TRUE(ran[1].endsWith("b.rpl"));
+    EXPECT_FALSE(server.exists("/DevazOdur/Updates/12/20250102"));
+    // A new archive password gives the others another try.
+    ASSERT_TRUE(comms::SetFtpArchivePassword("654321"));
+    seen.clear();
+    ASSERT_TRUE(runOnce());
+    EXPECT_EQ(lines().filter("Unable to uncompress").size(), 2) << lines().join('\n').toStdString();
+}
+
+namespace {
+// The archive as archivers of the AE-2 form write it: the members' CRC
+// fields hold 0, in the local headers and the central directory alike.
+QByteArray withoutCrc(QByteArray zip) {
+    auto u16 = [&](qsizetype at) { return uint32_t(uint8_t(zip[at])) | uint32_t(uint8_t(zip[at + 1])) << 8; };
+    auto u32 = [&](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    EXPECT_GE(end, 0);
+    qsizetype at = u32(end + 16);
+    for (uint32_t n = u16(end + 10); n > 0; --n) {
+        EXPECT_EQ(zip.mid(at, 4), QByteArray("PK\x01\x02", 4));
+        std::memset(zip.data() + at + 16, 0, 4);
+        std::memset(zip.data() + u32(at + 42) + 14, 0, 4);
+        at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    }
+    return zip;
+}
+
+// An archive of the members, each AES-256 with the test's password and
+// stored as it is or deflated.
+QByteArray packed(const QList<QPair<QString, QByteArray>>& members, bool deflated) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("out.zip"));
+    int error = 0;
+    zip_t* z = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_TRUE(z);
+    std::vector<QByteArray> kept;   // the buffers live until zip_close
+    kept.reserve(size_t(members.size()));
+    for (const auto& [name, content] : members) {
+        kept.push_back(content);
+        zip_source_t* src = zip_source_buffer(z, kept.back().constData(), zip_uint64_t(kept.back().size()), 0);
+        const zip_int64_t i = zip_file_add(z, name.toUtf8().constData(), src, 0);
+        EXPECT_GE(i, 0);
+        zip_set_file_compression(z, zip_uint64_t(i), deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        zip_file_set_encryption(z, zip_uint64_t(i), ZIP_EM_AES_256, Password.toUtf8().constData());
+    }
+    EXPECT_EQ(zip_close(z), 0);
+    QFile f(dir.filePath("out.zip"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+} // namespace
+
+// Archives of the AE-2 form (no CRC; the members' authentication codes
+// stand in for it) unpack as the program's own do; a member altered on the
+// way is refused by its code. A stored (not deflated) AE-2 member is
+// refused: libzip checks its CRC whatever it is asked.
+TEST_F(Exchange, AesArchivesWithoutTheirCrcAreRead) {
+    const QByteArray text = QByteArray("sale line\r\n").repeated(5000);
+    QTemporaryDir dir;
+    {
+        const QByteArray zip = withoutCrc(packed({{"a.rpl", text}, {"b.rpl", "b"}}, true));
+        QFile f(dir.filePath("ae2.zip"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(zip);
+        f.close();
+        QString why;
+        QStringList names;
+        ASSERT_EQ(comms::UnpackArchive(f.fileName(), dir.filePath("out"), Password, why, &names), comms::ArchiveResult::Ok)
+            << why.toStdString();
+        EXPECT_EQ(names, (QStringList{"a.rpl", "b.rpl"}));
+        QFile a(dir.filePath("out/a.rpl"));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+        EXPECT_EQ(a.readAll(), text);
+        EXPECT_EQ(comms::UnpackArchive(f.fileName(), dir.filePath("wrong"), "654321", why),
+                  comms::ArchiveResult::WrongPassword);
+        // One byte of the first member's data changed.
+        QByteArray altered = zip;
+        const qsizetype data = 30 + (uint8_t(zip[26]) | uint8_t(zip[27]) << 8) + (uint8_t(zip[28]) | uint8_t(zip[29]) << 8);
+        altered[data + 18 + 40] = char(altered[data + 18 + 40] ^ 0x20);   // past the salt and the check value
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(altered);
+        f.close();
+        EXPECT_EQ(comms::UnpackArchive(f.fileName(), dir.filePath("altered"), Password, why), comms::ArchiveResult::Damaged);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("altered/a.rpl")));
+    }
+    {
+        QFile f(dir.filePath("stored.zip"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(withoutCrc(packed({{"s.rpl", text}}, false)));
+        f.close();
+        QString why;
+        EXPECT_EQ(comms::UnpackArchive(f.fileName(), dir.filePath("stored"), Password, why), comms::ArchiveResult::Damaged);
+    }
+    // Through the exchange: fetched, run and removed from the server.
+    server.put("/DevazOdur/Updates/12/20250106/ae2.zip", withoutCrc(archive({{"u.rpl", "update"}})));
+    ASSERT_TRUE(runOnce());
+    ASSERT_EQ(ran.size(), 1);
+    EXPECT_EQ(ranContent.value(0), QByteArray("update"));
+    EXPECT_FALSE(server.exists("/DevazOdur/Updates/12/20250106"));
 }
 
 // A store whose updates folder is missing ends the run without an error
@@ -324,6 +438,63 @@ TEST_F(Exchange, FtpsSiteRefusesAPlainServer) {
                                                       tillstore::FTPStruct::Size))
                   .connectRequest(),
               1);
+}
+
+// Against an FTPS server on loopback (its certificate made by the test):
+// a site set to TLS logs in over the protected control connection once the
+// server's certificate is the configured one, and makes the store's
+// folders there; the same server with no certificate to trust it by is
+// refused before the log-in.
+TEST_F(Exchange, FtpsSiteLogsInToATlsServerItsCertificateTrusts) {
+    QTemporaryDir keys;
+    const QString pem = testsupport::FtpServer::makeCertificate(keys.path());
+    ASSERT_FALSE(pem.isEmpty()) << "openssl is needed";
+    testsupport::FtpServer tls(pem);
+    tillstore::FTPStruct(platform::ByteView(tillstore::FindRecordByNumber(Site, stores->store(tillstore::StoreKind::FTPSite)),
+                                            tillstore::FTPStruct::Size))
+        .setHost(tls.address());
+    ASSERT_TRUE(comms::SetFtpSiteSecret(Site, {QString(), true}));
+    auto& machine = platform::SettingsStore::machine();
+    const QString key = services::RegSectionKey(services::regsection::SystemSettings);
+
+    // No certificate to trust the server by: refused, nothing made.
+    ASSERT_TRUE(exchange->FtpConnect(Site));
+    comms::TFtpClient* c = exchange->client();
+    ASSERT_TRUE(waitFor([&] { return c->UserData == 0 && !c->Busy(); }, 20000));
+    EXPECT_FALSE(c->Connected());
+    EXPECT_FALSE(tls.exists("/DevazOdur"));
+    const QStringList refused = lines();
+    EXPECT_TRUE(std::any_of(refused.begin(), refused.end(),
+                            [](const QString& s) { return s.startsWith("FTP:Error \"SSL certificate problem"); }))
+        << refused.join('\n').toStdString();
+
+    machine.writeString(key, "FtpTlsCaFile", keys.filePath("server.crt"));
+    seen.clear();
+    ASSERT_TRUE(exchange->FtpConnect(Site));
+    ASSERT_TRUE(waitFor([&] { return tls.exists("/DevazOdur/Sales/12"); }, 20000)) << lines().join('\n').toStdString();
+    EXPECT_TRUE(tls.exists("/DevazOdur/Updates"));
+    EXPECT_TRUE(lines().contains("FTP: Getting active directory"));
+    ASSERT_TRUE(waitFor([&] { return !c->Busy() && c->UserSubMode == 0; }, 20000));
+    machine.removeValue(key, "FtpTlsCaFile");
+}
+
+// The FTP schedule runs at head office and in the edition that has the
+// exchange, nowhere else.
+TEST(FtpSchedule, RunsAtHeadOfficeOrInTheEditionThatHasTheExchange) {
+    struct Case {
+        int edition;   // 0: no edition level known
+        uint8_t headOffice;
+        bool runs;
+    };
+    for (Case c : {Case{3, 0, true}, Case{1, 0, false}, Case{2, 0, false}, Case{0, 0, false}, Case{1, 1, true},
+                   Case{0, 1, true}}) {
+        SCOPED_TRACE(QStringLiteral("edition %1, head office %2").arg(c.edition).arg(c.headOffice).toStdString());
+        comms::FtpEditionLevel() = c.edition ? std::function<int()>([e = c.edition] { return e; }) : nullptr;
+        tillstore::SystemSettings().setCorporateLink(c.headOffice);
+        EXPECT_EQ(comms::FtpExchangeInEdition(), c.runs);
+    }
+    comms::FtpEditionLevel() = nullptr;
+    tillstore::SystemSettings().setCorporateLink(0);
 }
 
 TEST(FtpArchive, UnpackRefusesWhatWouldUnpackBeyondTheLimit) {

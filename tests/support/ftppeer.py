@@ -3,7 +3,12 @@
 # every right. Listings are given in the MS-DOS style (date, time, "<DIR>"
 # or the size in characters 25 to 39, the name from character 40), as the
 # head-office servers give them. Prints "ready" once it listens; ends when
-# stdin closes.
+# stdin closes. With a third argument, a PEM file holding the server's key
+# and certificate, the server speaks FTPS (explicit TLS, python3-openssl)
+# and refuses any session or transfer that is not protected. Its data
+# connections do not complete their TLS handshake with libcurl clients
+# (pyftpdlib 1.5.7 with python3-openssl 23): the tests use it for the
+# protected control session only.
 import logging
 import os
 import sys
@@ -16,6 +21,7 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 port, root = int(sys.argv[1]), sys.argv[2]
+certificate = sys.argv[3] if len(sys.argv) > 3 else None
 logging.basicConfig(level=logging.WARNING)
 
 
@@ -39,7 +45,15 @@ authorizer = DummyAuthorizer()
 authorizer.add_user("store", "secret", root, perm="elradfmwMT")
 # May make folders but store no file: an upload fails.
 authorizer.add_user("nostore", "secret", root, perm="elradfmMT")
-handler = FTPHandler
+if certificate:
+    from pyftpdlib.handlers import TLS_FTPHandler
+
+    handler = TLS_FTPHandler
+    handler.certfile = certificate
+    handler.tls_control_required = True
+    handler.tls_data_required = True
+else:
+    handler = FTPHandler
 handler.authorizer = authorizer
 handler.abstracted_fs = DosListingFS
 handler.passive_ports = None

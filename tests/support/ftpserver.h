@@ -2,6 +2,7 @@
 // A real FTP server for the tests: pyftpdlib (Debian's python3-pyftpdlib)
 // on 127.0.0.1 at a free port, serving a temporary folder the test fills
 // and reads, with MS-DOS style listings. User "store", password "secret".
+// With a key and certificate it is an FTPS server (python3-openssl).
 // Starts in the constructor; a server that cannot start fails the test.
 
 #include <gtest/gtest.h>
@@ -16,9 +17,13 @@ namespace testsupport {
 
 class FtpServer {
 public:
-    FtpServer() : port(freePort()) {
+    // tlsKeyAndCertificate: a PEM file of the server's key and certificate;
+    // with one the server speaks FTPS only (explicit TLS on control and data).
+    explicit FtpServer(const QString& tlsKeyAndCertificate = QString()) : port(freePort()) {
         peer_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        peer_.start("/usr/bin/python3", {QStringLiteral(CORVIX_FTP_PEER), QString::number(port), dir_.path()});
+        QStringList arguments{QStringLiteral(CORVIX_FTP_PEER), QString::number(port), dir_.path()};
+        if (!tlsKeyAndCertificate.isEmpty()) arguments << tlsKeyAndCertificate;
+        peer_.start("/usr/bin/python3", arguments);
         EXPECT_TRUE(peer_.waitForStarted(10000)) << "python3 with pyftpdlib is needed";
         EXPECT_TRUE(peer_.waitForReadyRead(15000));
         EXPECT_TRUE(peer_.readAll().startsWith("ready"));
@@ -43,6 +48,21 @@ public:
         return QDir(local(serverPath)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     }
     const quint16 port;
+
+    // A key and a self-signed certificate for 127.0.0.1 in one PEM file in
+    // folder, made with openssl; its path, or empty when it could not be made.
+    static QString makeCertificate(const QString& folder) {
+        const QString key = folder + QStringLiteral("/server.key"), cert = folder + QStringLiteral("/server.crt");
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) return {};
+        QFile k(key), c(cert), both(folder + QStringLiteral("/server.pem"));
+        if (!k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly) || !both.open(QIODevice::WriteOnly)) return {};
+        both.write(k.readAll() + c.readAll());
+        return both.fileName();
+    }
 
     static quint16 freePort() {
         QTcpServer probe;
