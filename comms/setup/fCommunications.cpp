@@ -10,10 +10,12 @@
 #include <QHBoxLayout>
 #include <QHostAddress>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QNetworkInterface>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTcpSocket>
@@ -25,6 +27,7 @@
 #include "comms/setup/ecmupgrade.h"
 #include "comms/setup/ftpsitelink.h"
 #include "comms/ftpexchange.h"
+#include "comms/ftpsites.h"
 #include "components/recordgrid.h"
 #include "components/workingstores.h"
 #include "links/dialup.h"
@@ -468,6 +471,31 @@ void TfrmCommunications::buildFtp() {
     ggFTP->DeleteLabel = QStringLiteral("Delete");
     ggFTP->DefaultLabel = QStringLiteral("Default");
     lay->addWidget(ggFTP, 1);
+    auto* secrets = new QHBoxLayout();
+    secrets->addWidget(new QLabel(TranslateText(QStringLiteral("Archive password")), tabFTP));
+    edtArchivePassword = new QLineEdit(tabFTP);
+    edtArchivePassword->setObjectName(QStringLiteral("edtArchivePassword"));
+    edtArchivePassword->setEchoMode(QLineEdit::Password);
+    edtArchivePassword->setMaxLength(6);
+    edtArchivePassword->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), edtArchivePassword));
+    secrets->addWidget(edtArchivePassword);
+    lblArchivePassword = new QLabel(tabFTP);
+    lblArchivePassword->setObjectName(QStringLiteral("lblArchivePassword"));
+    secrets->addWidget(lblArchivePassword);
+    secrets->addSpacing(24);
+    chkFtpTls = new QCheckBox(TranslateText(QStringLiteral("Use TLS (FTPS)")), tabFTP);
+    chkFtpTls->setObjectName(QStringLiteral("chkFtpTls"));
+    chkFtpTls->setEnabled(false);
+    secrets->addWidget(chkFtpTls);
+    secrets->addStretch(1);
+    lay->addLayout(secrets);
+    connect(chkFtpTls, &QCheckBox::toggled, this, [this](bool on) {
+        const uint8_t* item = static_cast<uint8_t*>(ggFTP->GetCurrentItem());
+        if (!item) return;
+        const uint16_t number = FTPStruct(platform::ByteView(const_cast<uint8_t*>(item), FTPStruct::Size)).number();
+        if (number) ftpTls_[number] = on;
+    });
 
     auto permanent = [](void* item) {
         return item && FTPStruct(platform::ByteView(static_cast<uint8_t*>(item), FTPStruct::Size)).startDay() == 9;
@@ -518,11 +546,11 @@ void TfrmCommunications::buildFtp() {
         while (uint8_t* r = ftp_->Next(cursor)) {
             const FTPStruct s(platform::ByteView(r, FTPStruct::Size));
             if (s.number() == 0) continue;
-            // The grid edits the plain password; OK puts it back in its store.
-            const FtpSiteLink& link = FtpSite();
-            QString password = link.passwordOf ? link.passwordOf(s.number()) : QString();
-            if (password.isEmpty()) password = FtpPasswordFromStore(s.password());
-            s.setPassword(password);
+            // A password is never shown back: the cell starts empty, and a
+            // text entered there replaces the site's password at OK.
+            ftpStoredPasswords_[s.number()] = s.password();
+            s.setPassword(QString());
+            ftpTls_[s.number()] = comms::FtpSiteSecretOf(s.number()).useTls;
             g->AddTList(s.number(), r);
         }
     };
@@ -579,6 +607,8 @@ void TfrmCommunications::loadFtp() {
     // A run that ends while the page is open shows its site again.
     if (FtpSite().connect) comms::ProgramFtpServices().refreshSite = [this] { RefreshFTPSite(); };
     ggFTP->Loaded();
+    lblArchivePassword->setText(comms::FtpArchivePassword() ? TranslateText(QStringLiteral("set"))
+                                                            : TranslateText(QStringLiteral("not set")));
     ftpRowChange();
 }
 
@@ -587,6 +617,11 @@ void TfrmCommunications::ftpRowChange() {
     const uint16_t number = item ? FTPStruct(platform::ByteView(const_cast<uint8_t*>(item), FTPStruct::Size)).number() : 0;
     ListStruct* live = liveStore(tillstore::StoreKind::FTPSite);
     const uint8_t* site = (live && number) ? live->FindRecord(number) : nullptr;
+    {
+        const QSignalBlocker quiet(chkFtpTls);
+        chkFtpTls->setEnabled(number != 0);
+        chkFtpTls->setChecked(number != 0 && ftpTls_[number]);
+    }
     const FtpSiteLink& link = FtpSite();
     const bool served = site && link.connected && link.servedSite && link.connected() && link.servedSite() == number;
     if (served) {
@@ -1010,19 +1045,39 @@ void TfrmCommunications::cmbOKClick() {
     // 6. The ECM changes go straight to the ECM store.
     saveEcms();
 
-    // The FTP sites' passwords go to their one store, never in clear into
-    // the site store.
-    std::vector<std::pair<uint16_t, QString>> passwords;
+    // The FTP sites' passwords and TLS choices go to their one store, never
+    // into the site store: a password entered replaces the site's, an empty
+    // cell keeps it (one an older record still holds moves to the store).
+    std::vector<std::pair<uint16_t, comms::FtpSiteSecret>> secrets;
+    std::vector<std::pair<uint16_t, QString>> entered;
     if (ftpLoaded_ && ftp_) {
-        const FtpSiteLink& link = FtpSite();
         int32_t cursor = 0;
         ftp_->First(cursor);
         while (uint8_t* r = ftp_->Next(cursor)) {
             const FTPStruct s(platform::ByteView(r, FTPStruct::Size));
             if (s.number() == 0) continue;
-            passwords.emplace_back(s.number(), s.password());
-            s.setPassword(link.setPassword ? QString() : FtpPasswordToStore(s.password()));
+            entered.emplace_back(s.number(), s.password());
+            comms::FtpSiteSecret secret = comms::FtpSiteSecretOf(s.number());
+            const comms::FtpSiteSecret before = secret;
+            if (!s.password().isEmpty())
+                secret.password = s.password();
+            else if (secret.password.isEmpty())
+                secret.password = FtpPasswordFromStore(ftpStoredPasswords_[s.number()]);
+            secret.useTls = ftpTls_[s.number()];
+            if (secret.password != before.password || secret.useTls != before.useTls)
+                secrets.emplace_back(s.number(), secret);
+            s.setPassword(QString());
         }
+    }
+    const QString archivePassword = edtArchivePassword ? edtArchivePassword->text() : QString();
+    if (!archivePassword.isEmpty() && !comms::IsValidArchivePassword(archivePassword)) {
+        // Nothing is saved: the operator finishes the password or clears it.
+        for (const auto& [site, password] : entered)
+            if (uint8_t* r = ftp_->FindRecord(site)) FTPStruct(platform::ByteView(r, FTPStruct::Size)).setPassword(password);
+        pgeComms->setCurrentWidget(tabFTP);
+        lblArchivePassword->setText(TranslateText(QStringLiteral("The archive password is six digits")));
+        edtArchivePassword->setFocus();
+        return;
     }
 
     // 5, 7, 9. The dial-up and FTP copies made live and saved, and the
@@ -1037,15 +1092,16 @@ void TfrmCommunications::cmbOKClick() {
     if (!commit.Run()) {
         platform::postActivity(QLatin1String(components::SaveFailedText));
         platform::postActivity(commit.failure(), {false, false, false, false});
-        // Back to the plain passwords the grid shows.
-        for (const auto& [site, password] : passwords)
+        // Back to what the grid showed.
+        for (const auto& [site, password] : entered)
             if (uint8_t* r = ftp_->FindRecord(site)) FTPStruct(platform::ByteView(r, FTPStruct::Size)).setPassword(password);
         return;
     }
-    if (FtpSite().setPassword)
-        for (const auto& [site, password] : passwords)
-            if (!FtpSite().setPassword(site, password))
-                platform::postActivity(QStringLiteral("FTP: Error the password of site %1 could not be stored").arg(site));
+    for (const auto& [site, secret] : secrets)
+        if (!comms::SetFtpSiteSecret(site, secret))
+            platform::postActivity(QStringLiteral("FTP: Error the password of site %1 could not be stored").arg(site));
+    if (!archivePassword.isEmpty() && !comms::SetFtpArchivePassword(archivePassword))
+        platform::postActivity(QStringLiteral("FTP: Error the archive password could not be stored"));
     // 10.
     if (portsChanged_) links::OpenPortsAndServers();
     accept();

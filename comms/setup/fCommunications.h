@@ -9,7 +9,8 @@
 // list. OK saves in this order: the three ECM switches (registry and the
 // link settings in force), the grid edits, the dial-up copy made live and
 // saved, the ECM changes and the ECM store saved, the FTP copy made live and
-// saved (site passwords scrambled, see commsrules.h), the modem names of the
+// saved (site passwords and TLS choices in the exchange's owner-only store,
+// comms/ftpsites.h, never in the site records), the modem names of the
 // port slots, the settings block made live and written, and, when the ports
 // or "Support ECMs" changed, every port and server reopened. Cancel drops
 // the copies. "Dial", "Hang up", the FTP connection buttons and the ECM
@@ -20,6 +21,7 @@
 // while it is open.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 #include <QString>
@@ -31,6 +33,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -80,6 +83,12 @@ public:
     QPushButton *btnModem = nullptr, *btnRedialAll = nullptr, *btnCancelRedial = nullptr;
     QPushButton *btnFTPConnect = nullptr, *btnConnectAll = nullptr, *btnCancelConnections = nullptr,
                 *btnUpdates = nullptr, *btnSales = nullptr;
+    // The archive password stores and head office share (six digits) and
+    // the selected site's FTPS choice. A password is entered, never shown:
+    // the edit starts empty, and empty leaves the stored one as it is.
+    QLineEdit* edtArchivePassword = nullptr;
+    QLabel* lblArchivePassword = nullptr;
+    QCheckBox* chkFtpTls = nullptr;
     QSpinBox* numMaxECMs = nullptr;
     QCheckBox *chkSupportECMs = nullptr, *chkAllowNewECMs = nullptr;
     QTreeWidget* ggECM = nullptr;
@@ -140,6 +149,10 @@ private:
     bool allowNewEcms_ = true, supportEcms_ = true;
     int32_t ecmCount_ = 10;
     std::unique_ptr<tillstore::ListStruct> dialup_, ftp_;
+    // Per FTP site: the password its record held when the page loaded, and
+    // its TLS choice as the page shows it.
+    std::map<uint16_t, QString> ftpStoredPasswords_;
+    std::map<uint16_t, bool> ftpTls_;
     std::vector<ECMData> ecms_;
     bool fillingEcms_ = false, settingCodeVersion_ = false;
     QString codeFileName_;

@@ -27,12 +27,6 @@ struct FtpSiteLink {
     std::function<bool(uint8_t* site)> connect;
     // The hand-started runs of a connected permanent site.
     std::function<void()> runUpdatesNow, runSalesNow;
-    // The one password store of the FTP sites (owner-only, scrambled), kept
-    // by the exchange. While it is filled the site records carry no password;
-    // while it is empty the page keeps each password scrambled in its record
-    // (commsrules.h), and such a password moves to the store once there is one.
-    std::function<QString(uint16_t site)> passwordOf;
-    std::function<bool(uint16_t site, const QString& password)> setPassword;
 };
 FtpSiteLink& FtpSite();
 

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QCheckBox>
@@ -23,6 +24,15 @@
 #include "comms/setup/fCredit.h"
 #include "comms/setup/fOLoyalty.h"
 #include "comms/roomcharge.h"
+#include "comms/ftparchive.h"
+#include "comms/ftpsites.h"
+#include "comms/ftpstaging.h"
+#include "localdb/programinstall.h"
+#include "platform/localtables.h"
+#include "tests/support/ftpserver.h"
+#include "tillstore/devicerecords.h"
+#include <QSqlError>
+#include <QSqlQuery>
 #include "components/recordgrid.h"
 #include "links/ecmserver.h"
 #include "links/ethernetservers.h"
@@ -175,6 +185,64 @@ TEST_F(ProgramCommsSetup, ProgramSendsTheEcmItsConfigurationFrameAndClosesTheCon
     QByteArray password = frame.mid(38);
     services::ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(password.data()), 16);
     EXPECT_EQ(password, QByteArray("bar1pass").append(QByteArray(8, '\0')));
+}
+
+// The FTP page of the running program sets a site's password and the
+// archive password, and the store's next exchange takes its new sale to
+// head office's server in an archive that password opens.
+TEST_F(ProgramCommsSetup, TheFtpPageSetsThePasswordsAndTheSalesArchiveReachesTheServer) {
+    testsupport::FtpServer ftp;
+    tillstore::SystemSettings().setFtpExchange(1);
+    tillstore::SystemSettings().setFtpSiteNumber(12);
+    tillstore::SystemSettings().setCorporateLink(0);
+    ASSERT_TRUE(tillstore::SaveSystemSettings(tillstore::SystemSettings()));
+    {
+        auto stores = tillstore::RecordStores::Create();
+        std::vector<uint8_t> b(tillstore::FTPStruct::Size, 0);
+        const tillstore::FTPStruct site(platform::ByteView(b.data(), b.size()));
+        site.setNumber(3);
+        site.setStartDay(9);
+        site.setEndDay(10);
+        site.setHost(ftp.address());
+        site.setUser(QStringLiteral("store"));
+        site.setExchangeMinutes(60);
+        stores->store(tillstore::StoreKind::FTPSite).AddRecord(b.data(), b.data(), true);
+        ASSERT_TRUE(stores->store(tillstore::StoreKind::FTPSite).SaveFile());
+    }
+    start();
+    ASSERT_FALSE(comms::FtpArchivePassword());
+    platform::LocalDatabase* local = localdb::ProgramDatabaseConnection();
+    ASSERT_NE(local, nullptr);
+    QSqlQuery q(local->connection());
+    ASSERT_TRUE(q.exec("insert into tblSaleHeader (ID, DateTime, SaleID, TillID, LocationID, ClerkID) "
+                       "values (1, '2026-12-01 10:00:00', 501, 7, 1, 9)"))
+        << q.lastError().text().toStdString();
+    ASSERT_TRUE(drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
+        d.pgeComms->setCurrentWidget(d.tabFTP);
+        components::TOvcCustomTable1* g = d.ggFTP;
+        ASSERT_EQ(g->RowList.size(), 1u);
+        g->MoveActiveCell(1, 7);
+        ASSERT_TRUE(g->model()->setData(g->model()->index(0, 7), "secret", Qt::EditRole));   // "Password"
+        QTest::keyClicks(d.edtArchivePassword, "123456");
+        d.cmbOK->click();
+    }));
+    EXPECT_EQ(comms::FtpArchivePassword().value_or(QString()), "123456");
+    EXPECT_EQ(comms::FtpSiteSecretOf(3).password, "secret");
+    // "Connect" on the page starts the exchange at once (the minute's
+    // schedule would start it too).
+    ASSERT_TRUE(drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
+        d.pgeComms->setCurrentWidget(d.tabFTP);
+        d.ggFTP->MoveActiveCell(1, 0);
+        d.btnFTPConnect->click();
+        d.cmbOK->click();
+    }));
+    const QString zip = "/DevazOdur/Sales/12/" + QDate::currentDate().toString("yyyyMMdd") + "/Devazodur.zip";
+    ASSERT_TRUE(waitFor([&] { return ftp.exists(zip); }, 150000));
+    ASSERT_TRUE(waitFor([&] { return comms::FtpSalesMarker() == 1; }, 20000));
+    QTemporaryDir out;
+    QString why;
+    EXPECT_EQ(comms::UnpackArchive(ftp.local(zip), out.path(), "123456", why), comms::ArchiveResult::Ok)
+        << why.toStdString();
 }
 
 TEST_F(ProgramCommsSetup, TheNextStartOpensThePortsAsTheGridSavedThem) {

@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -14,6 +16,7 @@
 #include "comms/setup/commsrules.h"
 #include "comms/setup/fCommunications.h"
 #include "comms/setup/ftpsitelink.h"
+#include "comms/ftpsites.h"
 #include "services/registry.h"
 #include "tests/comms/setup/commssite.h"
 
@@ -335,19 +338,55 @@ TEST(FtpPage, APermanentSiteHasNoEndDayAndItsPasswordIsStoredScrambled) {
     }
     tillstore::ListStruct& store = site.stores().store(tillstore::StoreKind::FTPSite);
     const tillstore::FTPStruct saved(platform::ByteView(store.FindRecord(1), tillstore::FTPStruct::Size));
-    EXPECT_NE(saved.password(), "topsecret");
-    EXPECT_EQ(FtpPasswordFromStore(saved.password()), "topsecret");
-    QFile file(store.FilePath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(file.readAll().contains("topsecret"));
-    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
-    // The next opening shows the plain password to the operator again.
+    EXPECT_EQ(saved.endDay(), 10) << "saved without an end day";
+    EXPECT_EQ(saved.startDay(), 1);
+    EXPECT_EQ(saved.password(), "") << "the site store holds no password";
+    EXPECT_EQ(comms::FtpSiteSecretOf(1).password, "topsecret");
+    for (const QString& path : {store.FilePath(), comms::FtpSecretsPath()}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_FALSE(file.readAll().contains("topsecret")) << path.toStdString();
+        EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    }
+    // The next opening never shows the password back; OK with the cell
+    // left empty keeps it.
+    {
+        Dialog again;
+        again.show(again.dlg.tabFTP);
+        EXPECT_EQ(tillstore::FTPStruct(platform::ByteView(again.dlg.ggFTP->RowList[0]->Item, tillstore::FTPStruct::Size))
+                      .password(),
+                  "");
+        again.ok();
+    }
+    EXPECT_EQ(comms::FtpSiteSecretOf(1).password, "topsecret");
+}
+
+// A site set back to permanent after OK keeps no end day in the saved store.
+TEST(FtpPage, PermanentIsSavedWithNoEndDay) {
+    CommsSite site;
+    tillstore::SystemSettings().setFtpExchange(1);
+    tillstore::SystemSettings().setCorporateLink(1);
+    {
+        Dialog d;
+        d.show(d.dlg.tabFTP);
+        d.dlg.ggFTP->Add();
+        components::TOvcCustomTable1* g = d.dlg.ggFTP;
+        g->MoveActiveCell(1, 1);
+        ASSERT_TRUE(editCell(g, 1, 1, 8));   // "Permanent"
+        g->MoveActiveCell(1, 5);
+        ASSERT_TRUE(editCell(g, 1, 5, "127.0.0.1"));
+        d.ok();
+    }
+    tillstore::ListStruct& store = site.stores().store(tillstore::StoreKind::FTPSite);
+    ASSERT_TRUE(store.FindRecord(1));
+    const tillstore::FTPStruct saved(platform::ByteView(store.FindRecord(1), tillstore::FTPStruct::Size));
+    EXPECT_EQ(saved.startDay(), 9);
+    EXPECT_EQ(saved.endDay(), 10);
     Dialog again;
     again.show(again.dlg.tabFTP);
-    EXPECT_EQ(tillstore::FTPStruct(platform::ByteView(again.dlg.ggFTP->RowList[0]->Item, tillstore::FTPStruct::Size))
-                  .password(),
-              "topsecret");
+    EXPECT_EQ(cellText(again.dlg.ggFTP, 1, 3), " <None>");
 }
+
 
 namespace {
 // The exchange's side of the FTP page: a client serving one site, the
@@ -367,18 +406,12 @@ struct FakeExchange {
             connects.push_back(tillstore::FTPStruct(platform::ByteView(site, tillstore::FTPStruct::Size)).number());
             return true;
         };
-        l.passwordOf = [this](uint16_t site) { return passwords.value(site); };
-        l.setPassword = [this](uint16_t site, const QString& p) {
-            passwords[site] = p;
-            return true;
-        };
     }
     ~FakeExchange() { FtpSite() = FtpSiteLink{}; }
     bool connected = false;
     uint16_t served = 0;
     int ended = 0;
     std::vector<uint16_t> connects;
-    QMap<uint16_t, QString> passwords;
 };
 
 void addSite(CommsSite& site, uint16_t number, int32_t day, const QString& storedPassword = {}) {
@@ -450,14 +483,13 @@ TEST(FtpPage, ConnectAllChangesOnlyTheCopyUntilOk) {
     EXPECT_EQ(errorCount(), 1);
 }
 
-TEST(FtpPage, WithThePasswordStoreOfTheExchangeTheSiteRecordsCarryNoPassword) {
+TEST(FtpPage, APasswordAnOlderRecordHoldsMovesToTheStore) {
     CommsSite site;
     tillstore::SystemSettings().setFtpExchange(1);
     tillstore::SystemSettings().setCorporateLink(1);
     addSite(site, 3, 1, FtpPasswordToStore("kept-in-record"));
     addSite(site, 4, 1);
-    FakeExchange ex;
-    ex.passwords[4] = "from-store";
+    ASSERT_TRUE(comms::SetFtpSiteSecret(4, {QStringLiteral("from-store"), false}));
     {
         Dialog d;
         d.show(d.dlg.tabFTP);
@@ -467,14 +499,62 @@ TEST(FtpPage, WithThePasswordStoreOfTheExchangeTheSiteRecordsCarryNoPassword) {
                                                            tillstore::FTPStruct::Size))
                 .password();
         };
-        EXPECT_EQ(password(3), "kept-in-record");
-        EXPECT_EQ(password(4), "from-store");
+        EXPECT_EQ(password(3), "");
+        EXPECT_EQ(password(4), "");
         d.ok();
     }
-    EXPECT_EQ(ex.passwords.value(3), "kept-in-record");
-    EXPECT_EQ(ex.passwords.value(4), "from-store");
+    EXPECT_EQ(comms::FtpSiteSecretOf(3).password, "kept-in-record");
+    EXPECT_EQ(comms::FtpSiteSecretOf(4).password, "from-store");
     tillstore::ListStruct& store = site.stores().store(tillstore::StoreKind::FTPSite);
     for (uint16_t n : {3, 4})
         EXPECT_EQ(tillstore::FTPStruct(platform::ByteView(store.FindRecord(n), tillstore::FTPStruct::Size)).password(), "")
             << n;
+}
+
+// The archive password and a site's TLS choice are set on the page: six
+// digits or nothing is saved, and neither is ever shown back.
+TEST(FtpPage, ArchivePasswordAndTlsChoiceGoToTheSiteSettingsStore) {
+    CommsSite site;
+    tillstore::SystemSettings().setFtpExchange(1);
+    tillstore::SystemSettings().setCorporateLink(1);
+    addSite(site, 3, 9);
+    addSite(site, 4, 1);
+    ASSERT_TRUE(comms::SetFtpSiteSecret(4, {QStringLiteral("four"), false}));
+    {
+        Dialog d;
+        d.show(d.dlg.tabFTP);
+        EXPECT_EQ(d.dlg.lblArchivePassword->text(), "not set");
+        EXPECT_EQ(d.dlg.edtArchivePassword->echoMode(), QLineEdit::Password);
+        components::TOvcCustomTable1* g = d.dlg.ggFTP;
+        g->MoveActiveCell(rowOfKey(g, 3), 0);
+        EXPECT_TRUE(d.dlg.chkFtpTls->isEnabled());
+        EXPECT_FALSE(d.dlg.chkFtpTls->isChecked());
+        QTest::mouseClick(d.dlg.chkFtpTls, Qt::LeftButton);
+        g->MoveActiveCell(rowOfKey(g, 4), 0);
+        EXPECT_FALSE(d.dlg.chkFtpTls->isChecked()) << "each site its own";
+        g->MoveActiveCell(rowOfKey(g, 3), 0);
+        EXPECT_TRUE(d.dlg.chkFtpTls->isChecked());
+        QTest::keyClicks(d.dlg.edtArchivePassword, "12a345");
+        EXPECT_EQ(d.dlg.edtArchivePassword->text(), "12345") << "digits only";
+        d.ok();
+        EXPECT_NE(d.dlg.result(), QDialog::Accepted) << "five digits are refused";
+        EXPECT_EQ(d.dlg.lblArchivePassword->text(), "The archive password is six digits");
+        EXPECT_FALSE(comms::FtpArchivePassword());
+        EXPECT_FALSE(comms::FtpSiteSecretOf(3).useTls) << "nothing saved";
+        QTest::keyClicks(d.dlg.edtArchivePassword, "6");
+        d.ok();
+    }
+    EXPECT_EQ(comms::FtpArchivePassword().value_or(QString()), "123456");
+    EXPECT_TRUE(comms::FtpSiteSecretOf(3).useTls);
+    EXPECT_EQ(comms::FtpSiteSecretOf(4).password, "four");
+    EXPECT_FALSE(comms::FtpSiteSecretOf(4).useTls);
+    QFile file(comms::FtpSecretsPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("123456"));
+    Dialog again;
+    again.show(again.dlg.tabFTP);
+    EXPECT_EQ(again.dlg.lblArchivePassword->text(), "set");
+    EXPECT_EQ(again.dlg.edtArchivePassword->text(), "");
+    again.dlg.ggFTP->MoveActiveCell(rowOfKey(again.dlg.ggFTP, 3), 0);
+    EXPECT_TRUE(again.dlg.chkFtpTls->isChecked());
 }
