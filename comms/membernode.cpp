@@ -10,6 +10,7 @@
 
 #include "dispatch/auditjournal.h"
 #include "dispatch/localport.h"
+#include "platform/clock.h"
 #include "platform/activity.h"
 #include "platform/mainthread.h"
 #include "services/workers.h"
@@ -178,8 +179,10 @@ void Loyalty_Thread::run() {
         cleanUp();
         return;
     }
+    // The time-out runs on the system's clock, so a test clock can carry it.
     bool ended = false;
-    for (int waited = 0; waited < membernode::TimeoutMs && !isInterruptionRequested(); waited += 100)
+    const uint32_t started = platform::tickCount();
+    while (platform::ticksSince(started) < uint32_t(membernode::TimeoutMs) && !isInterruptionRequested())
         if (node.waitForFinished(100) || node.state() == QProcess::NotRunning) {
             ended = true;
             break;

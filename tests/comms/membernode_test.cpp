@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <csignal>
 
 #include "comms/membernode.h"
+#include "platform/activity.h"
+#include "platform/clock.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
+#include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tillrecords.h"
@@ -143,3 +149,88 @@ TEST(MemberNodeFormats, PromotionQuantities) {
 }
 
 } // namespace
+
+namespace {
+// A clock whose tick the test moves; read by the node's thread.
+class StepClock final : public platform::Clock {
+public:
+    uint32_t ticks() const override { return tick.load(); }
+    std::atomic<uint32_t> tick{1000};
+};
+} // namespace
+
+// A node that does not end within 60 seconds of the system's clock is
+// stopped, the time-out journalled and nothing sent to the till; up to then
+// it is waited for.
+TEST_F(MemberNode, NodeThatNeverAnswersIsStoppedAfterSixtySeconds) {
+    home.write("node/node.sh", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 300\n");
+    StepClock clock;
+    platform::ScopedClock scoped(&clock);
+    platform::takeUnsunkActivity();
+    MemberNodeRequest r;
+    r.code = 0;
+    r.member = 5;
+    r.program = program();
+    r.till = QByteArray(int(tillstore::TillStruct::Size), '\0');
+    r.till[0] = 7;
+    ASSERT_TRUE(StartLoyaltyThread(r));
+    ASSERT_TRUE(waitFor([&] { return home.read("node/pid").trimmed().toInt() > 0; }, 20000));
+    const pid_t pid = home.read("node/pid").trimmed().toInt();
+    clock.tick = 1000 + 59999;
+    // The node is still waited for: a round of the wait loop later it runs.
+    const uint32_t before = clock.tick;
+    EXPECT_EQ(RunningLoyaltyThreads(), 1);
+    EXPECT_EQ(::kill(pid, 0), 0);
+    EXPECT_EQ(clock.tick, before);
+    clock.tick = 1000 + 60000;
+    ASSERT_TRUE(waitFor([] { return RunningLoyaltyThreads() == 0; }, 20000));
+    EXPECT_NE(::kill(pid, 0), 0) << "the node is stopped";
+    EXPECT_TRUE(platform::takeUnsunkActivity().contains("Timed-out while waiting for third party Member response"));
+    EXPECT_TRUE(queue.sent.empty());
+}
+
+// A door request for a member whose type the till's area sends to price
+// level 48 opens the door (the till's drawer output), writes the audit
+// journal and journals the command; another type opens nothing.
+TEST_F(MemberNode, DoorRequestOpensTheDoorForAMemberTypeOfLevel48) {
+    tillstore::RecordStores::install(tillstore::RecordStores::Create());
+    tillstore::Record<tillstore::AreaStruct> area;
+    area.SetDefaults();
+    area.setNumber(8);
+    area.setMemberTypePriceLevel(3, 48);
+    area.setMemberTypePriceLevel(4, 2);
+    ASSERT_TRUE(tillstore::RecordStores::instance()->store(tillstore::StoreKind::Area).AddRecord(area.data(), area.data(), true));
+    auto door = [&](const char* answer) {
+        queue.sent.clear();
+        platform::takeUnsunkActivity();
+        home.write("node/answer.txt", answer);
+        MemberNodeRequest r;
+        r.code = 3;
+        r.member = 5;
+        r.program = program();
+        r.till = QByteArray(int(tillstore::TillStruct::Size), '\0');
+        const tillstore::TillStruct t(platform::ByteView(reinterpret_cast<uint8_t*>(r.till.data()), size_t(r.till.size())));
+        t.setTillId(7);
+        t.setName(QStringLiteral("Door"));
+        t.setAreaNumber(8);
+        EXPECT_TRUE(StartLoyaltyThread(r));
+        EXPECT_TRUE(waitFor([] { return RunningLoyaltyThreads() == 0; }, 20000));
+        return platform::takeUnsunkActivity();
+    };
+    const QStringList opened = door("5,\"Smith\",3,15.9,10\r\n");
+    EXPECT_TRUE(opened.contains("Sent door command to Door, Loyalty# 5")) << opened.join('\n').toStdString();
+    ASSERT_FALSE(queue.sent.empty());
+    EXPECT_EQ(queue.sent[0].bytes, QByteArray("O"));
+    EXPECT_EQ(queue.sent[0].till, 7);
+    QByteArray audit;
+    for (QDirIterator it(home.path(), {"*.ajl", "*.AJL"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly)) audit += f.readAll();
+    }
+    EXPECT_TRUE(audit.contains("H, 7, -1")) << "the audit journal has the door's lines: " << audit.constData();
+
+    const QStringList shut = door("5,\"Smith\",4,15.9,10\r\n");
+    EXPECT_FALSE(shut.join('\n').contains("Sent door command")) << shut.join('\n').toStdString();
+    for (const Sent& m : queue.sent) EXPECT_NE(m.bytes, QByteArray("O"));
+    tillstore::RecordStores::install(nullptr);
+}
