@@ -63,7 +63,10 @@ void startCardRequest(const Process_Struct& msg) {
         return;
     }
     for (int attempt = 0; attempt < CardAttempts; ++attempt) {
-        journalOnly(ticks() + QStringLiteral(", Till#%1, Ref#%2 About to run CC thread").arg(tillId).arg(msg.u16(3)));
+        // An oversized request runs no thread: the card family refuses it
+        // and journals the refusal itself.
+        if (!req.Oversized)
+            journalOnly(ticks() + QStringLiteral(", Till#%1, Ref#%2 About to run CC thread").arg(tillId).arg(msg.u16(3)));
         try {
             cards->StartCardRequest(req);
             return;

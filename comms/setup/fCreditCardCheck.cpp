@@ -124,9 +124,25 @@ void TddCreditCardCheck::Initialize(uint16_t terminal, uint16_t, uint32_t config
     CardNumber = cardNumber;
     Expiry = expiry;
     RequestAuth = authorisation;
-    // The credit-card configuration's mask, path, directory and item text
-    // come from its business object, which the back office does not offer
-    // here: they stay empty, as for a configuration that does not exist.
+    // Configuration 1 of the back office gives the mask, path, directory
+    // and item text; without it (no such row, no back office) they are empty.
+    Mask.clear();
+    Path.clear();
+    Directory.clear();
+    ItemText.clear();
+    try {
+        config_.Clear();
+        config_.ID = 1;
+        config_.Load();
+        if (config_.DB && config_.DB->IsLoaded() && config_.ID == 1) {
+            Mask = config_.Mask;
+            Path = config_.Path;
+            Directory = config_.Directory;
+            ItemText = config_.ItemText;
+        }
+    } catch (...) {
+        // Loaded without a check: a configuration that cannot be read is none.
+    }
     form_->lblNameDisplay->setText(cardNumber);
     form_->lblAmountDisplay->setText(framework::Common().FloatToCurrencyString(amountCents / 100.0));
 }

@@ -6,7 +6,9 @@
 // ..." until a verifier reports through CreditResult (after setting the
 // unit's result texts: displayStr, expstr, authstr), then shows the result
 // until OK: Direct() answers 1 for an approved card, 2 for a failed one, and
-// the director's Message, ExpiryText and AuthText hold the result. A
+// the director's Message, ExpiryText and AuthText hold the result.
+// Initialize copies the Mask, Path, Directory and ItemText of the back
+// office's card configuration 1 for the verifier (empty without one). A
 // verification that has not reported within VerificationTimeoutMs fails
 // with "Card verification timed out", so the form never waits for ever.
 //
@@ -22,6 +24,7 @@
 #include <QString>
 
 #include "framework/bo/directors.h"
+#include "objects/venue/cardconfig.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -92,6 +95,7 @@ public:
 
 private:
     TfrmCreditCardCheck* form_ = nullptr;
+    objects::venue::TCreditCardConfig config_;
     bool flash_ = false;
     int modalResult_ = 0;
     int waitedMs_ = 0;
