@@ -76,7 +76,7 @@ public:
     bool isOpen() const;
     QString errorText() const { return errorText_; }
 
-    // 9600 to 115200; takes effect at once on an open port.
+    // Any standard rate (1200 to 115200); takes effect at once on an open port.
     void setBaudRate(int baud);
     int baudRate() const { return baud_; }
     void setHwFlowOptions(unsigned options);

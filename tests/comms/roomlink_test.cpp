@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QFile>
+#include <termios.h>
 
 #include "comms/roomcharge.h"
 #include "platform/activity.h"
@@ -190,3 +191,26 @@ TEST_F(RoomLink, SequenceRunsFrom001AndWrapsAfter998) {
 }
 
 } // namespace
+
+// The link opens its line at the rate its baud index names, the slow rates
+// of the hotel systems included, and talks at it.
+TEST_F(RoomLink, LinkRunsAtTheRateOfItsBaudIndex) {
+    struct Case {
+        int index;
+        speed_t speed;
+    };
+    for (Case c : {Case{0, B1200}, Case{1, B2400}, Case{2, B4800}, Case{3, B9600}, Case{5, B9600}, Case{6, B9600},
+                   Case{4, B19200}, Case{7, B115200}}) {
+        SCOPED_TRACE(c.index);
+        auto link = std::make_unique<MessageStateMachine>(nullptr, 3, c.index, 500);
+        ASSERT_TRUE(link->portOpen());
+        termios t{};
+        ASSERT_EQ(tcgetattr(pty.slaveFd(), &t), 0);
+        EXPECT_EQ(cfgetospeed(&t), c.speed);
+        EXPECT_EQ(cfgetispeed(&t), c.speed);
+        link->QueueMessage(tillRecord(7), {}, 1, 12);
+        EXPECT_EQ(read(20), framed("001" "00" "12    " "000012"));
+        link.reset();
+        pty.readAvailable();
+    }
+}

@@ -2,6 +2,7 @@
 #include <vector>
 #include <QDir>
 #include <QTemporaryDir>
+#include <termios.h>
 
 #include "comms/ftparchive.h"
 #include "comms/ftpsites.h"
@@ -112,3 +113,37 @@ TEST_F(ProgramRoomInterface, LinkIsMadeAtTheStartAndSendsTheKeptPosting) {
     stop();
     EXPECT_FALSE(activityJournal().contains("Room Interface: Exception"));
 }
+
+namespace {
+
+// The room interface at the slow rates hotel systems use.
+class ProgramRoomInterfaceRate : public ProgramRoomInterface, public ::testing::WithParamInterface<std::pair<int, speed_t>> {
+protected:
+    void configure(SystemSettingsStruct& block) override {
+        ProgramRoomInterface::configure(block);
+        block.setRoomInterfaceBaudIndex(uint8_t(GetParam().first));
+    }
+};
+
+} // namespace
+
+// The program opens the room line at the rate its baud index names and
+// talks at it: the kept posting goes out and its ACK is taken.
+TEST_P(ProgramRoomInterfaceRate, LinkRunsAtItsConfiguredRate) {
+    home->write("RoomPostings.dat", "4 7 1012 -250\n");
+    start();
+    EXPECT_TRUE(journalHas(home->path(), "Room Interface: Created port, 3")) << stderrText();
+    const QByteArray posting = pty.readExactly(147, 10000);
+    EXPECT_EQ(posting, comms::room::PostingFrame(1, 1012, 500, 7, -250));
+    termios t{};
+    ASSERT_EQ(tcgetattr(pty.slaveFd(), &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), GetParam().second);
+    EXPECT_EQ(cfgetispeed(&t), GetParam().second);
+    pty.write(QByteArray(1, char(comms::room::ACK)));
+    EXPECT_TRUE(testsupport::waitFor([&] { return home->read("RoomPostings.dat").trimmed().isEmpty(); }, 10000));
+    stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ProgramRoomInterfaceRate,
+                         ::testing::Values(std::pair<int, speed_t>{0, B1200}, std::pair<int, speed_t>{2, B4800}),
+                         [](const auto& info) { return info.param.first == 0 ? "Baud1200" : "Baud4800"; });
