@@ -3,6 +3,7 @@
 // approval program or by itself.
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -100,6 +101,77 @@ TEST_F(ProgramCards, RefusalsReachTheTill) {
     stop();
 }
 
+// At the approval program's own times: a program that is still running
+// after 60 seconds gets the till a "Timeout" refusal; with the input-folder
+// software an answer that has not come within 20 seconds gives "No
+// Approval S/W". Each waits for the till's reply.
+TEST_F(ProgramCards, ApprovalProgramThatNeverEndsTimesOutAfterSixtySeconds) {
+    home->write("answer.txt", "1003,0\r\n");
+    start({"STANDIN_ANSWER=" + home->file("answer.txt"), "STANDIN_SLEEP_MS=150000"});
+    sim->deviceUp(Till, 1);
+    QElapsedTimer waited;
+    waited.start();
+    send(cardtest::tableBlock({}), 52);
+    ASSERT_TRUE(waitForMessages(Till, 1, 120000)) << stderrText();
+    EXPECT_GE(waited.elapsed(), 60000);
+    EXPECT_EQ(messagesTo(Till).at(0),
+              testsupport::hex("00 11 00 46 00 00") + "Timeout" + QByteArray(25, ' ') + '\0');
+    ASSERT_TRUE(journalHas(home->path(), "End of CC thread"));
+    EXPECT_TRUE(batch().contains("Timed-out while hanging for Protobase"));
+    stop();
+}
+
+class ProgramCardsInputFolder : public ProgramCards {
+protected:
+    void configure(tillstore::SystemSettingsStruct& block) override {
+        ProgramCards::configure(block);
+        QDir().mkpath(home->file("input"));
+        block.setCardSoftwareChoice(1);
+        block.setCardPaymentFile(home->file("input/"));
+    }
+};
+
+TEST_F(ProgramCardsInputFolder, AnswerThatNeverComesIsGivenUpAfterTwentySeconds) {
+    start();
+    sim->deviceUp(Till, 1);
+    QElapsedTimer waited;
+    waited.start();
+    send(cardtest::tableBlock({}), 52);
+    ASSERT_TRUE(waitForMessages(Till, 1, 60000)) << stderrText();
+    EXPECT_GE(waited.elapsed(), 20000);
+    EXPECT_LT(waited.elapsed(), 50000);
+    EXPECT_EQ(messagesTo(Till).at(0), testsupport::hex("00 11 00 46 00 00") + "No Approval S/W" + QByteArray(18, ' '));
+    stop();
+}
+
+// The stored-value system through its library in the program folder: a
+// purchase whose tender leaves the alcohol unpaid is refused without a
+// call; one that pays only the rest is debited and approved without a
+// signature.
+TEST_F(ProgramCards, StoredValuePurchaseGoesThroughTheStoredValueLibrary) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CARDS_STANDIN_DIR "/libstiapi32.so"), home->file("libstiapi32.so")));
+    start({"STANDIN_LOG=" + home->file("calls.txt")});
+    sim->deviceUp(Till, 1);
+    cardtest::TableFields f;
+    f.id = cards::msg::StoredValuePurchase;
+    f.total = 1000;
+    f.tax = 400;
+    f.tendered = 700;
+    f.card = ";12345678901234=99";
+    send(cardtest::tableBlock(f), 52);
+    ASSERT_TRUE(waitForMessages(Till, 1)) << stderrText();
+    EXPECT_EQ(messagesTo(Till).at(0).mid(6, 26), QByteArray("Unable to Purchase Alcohol"));
+    EXPECT_FALSE(home->exists("calls.txt"));
+    f.tendered = 600;
+    send(cardtest::tableBlock(f), 52);
+    ASSERT_TRUE(waitForMessages(Till, 2)) << stderrText();
+    EXPECT_EQ(messagesTo(Till).at(1).left(5), testsupport::hex("00 11 00 46 F3"));
+    EXPECT_EQ(messagesTo(Till).at(1).mid(5, 16), QByteArray(";12345678901234="));
+    EXPECT_TRUE(home->read("calls.txt").contains("stiapi32:DebitAccount(1234567890,600,0,0,0)"))
+        << home->read("calls.txt").constData();
+    stop();
+}
+
 // A card message longer than the request block is refused, not cut.
 TEST_F(ProgramCards, OversizedCardMessageIsRefused) {
     startWithAnswer("1003,0\r\n");
@@ -109,6 +181,11 @@ TEST_F(ProgramCards, OversizedCardMessageIsRefused) {
               testsupport::hex("00 11 00 46 00 00") + "Error:Request too long" + QByteArray(10, ' ') + '\0');
     EXPECT_FALSE(home->exists("captured.in")) << "the approval program never saw it";
     stop();
+    // The journal says what happened: the refusal, and no thread begun.
+    const QString journal = activityJournal();
+    EXPECT_TRUE(journal.contains(QStringLiteral("Card request of till %1 refused: longer than its").arg(Till)))
+        << journal.toStdString();
+    EXPECT_FALSE(journal.contains("About to run CC thread")) << journal.toStdString();
 }
 
 // A swiped licence in an area with drink limits: the till is told how many
