@@ -26,9 +26,29 @@ QString markShown(QObject* holder, const char* sourceKey, const char* shownKey, 
     return shown;
 }
 
+// A label shows its "&" as it stands unless it has a buddy to move to, so a
+// caption written with an accelerator reads as the operator should see it
+// there: its accelerators' "&" dropped and "&&" one "&". An "&" before a
+// blank or at the end is text and stays.
+QString forControl(QObject* holder, const QString& caption) {
+    auto* label = qobject_cast<QLabel*>(holder);
+    if (!label || label->buddy() || !caption.contains(QLatin1Char('&'))) return caption;
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar next = i + 1 < caption.size() ? caption[i + 1] : QChar();
+        if (caption[i] == QLatin1Char('&') && !next.isNull() && !next.isSpace()) {
+            if (next == QLatin1Char('&')) ++i;
+            else continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
 QString markTranslated(QObject* holder, const char* sourceKey, const char* shownKey, const QString& english) {
     return markShown(holder, sourceKey, shownKey, english,
-                     english.isEmpty() ? english : platform::TranslateText(english));
+                     forControl(holder, english.isEmpty() ? english : platform::TranslateText(english)));
 }
 
 // The caption as it is to be shown: one the walk or SetCaption translated

@@ -14,6 +14,10 @@
 //   that puts it on show, where it does; texts that are data (stored names,
 //   numbers) are never translated.
 //
+// A label without a buddy shows a caption the walk or SetCaption puts on it
+// without its accelerators' "&", and "&&" as one "&": there is nothing for
+// its key to move to.
+//
 // A translated caption keeps its English text and what it was translated to
 // on its control (a tab's on its page), so that the walk knows it.
 // Main thread only.

@@ -1,4 +1,5 @@
 #include "components/fToolbarConfig.h"
+#include "components/toolpictures.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -320,12 +321,13 @@ void TfrmToolbarConfig::showPicture(const QString& iconPath) {
         if (!QFileInfo(file).isFile()) file.clear();
     }
     if (file.isEmpty()) {
-        spbIcon->setIcon(QIcon());
+        // A default button's picture is drawn when its file is not installed.
+        spbIcon->setIcon(ToolButtonPicture(iconPath));
         pdgIcon->selectFile(QString());
         picturePath_.clear();
         return;
     }
-    spbIcon->setIcon(QIcon(QPixmap(file)));
+    spbIcon->setIcon(ToolButtonPicture(file));
     pdgIcon->selectFile(file);
     picturePath_ = file;
 }
@@ -408,7 +410,7 @@ void TfrmToolbarConfig::pictureChosen(const QString& file) {
     BTS* record = recordOf(clbButtons->currentItem());
     if (!record) return;
     picturePath_ = file;
-    spbIcon->setIcon(QIcon(QPixmap(file)));
+    spbIcon->setIcon(ToolButtonPicture(file));
     if (file != record->IconPath) {
         record->IconPath = file;
         record->Changed = true;

@@ -20,7 +20,19 @@ QString& HelpFileName() {
     return name;
 }
 
-QString HelpViewer::viewerPath() { return QStandardPaths::findExecutable(QStringLiteral("xdg-open")); }
+namespace {
+// The desktop's program that opens a file with the program it belongs to.
+constexpr const char* kViewerProgram = "xdg-open";
+
+void postHelpLine(const QString& text) {
+    platform::ActivityFlags flags;
+    flags.show = true;
+    flags.mainList = true;
+    platform::postActivity(text, flags);
+}
+} // namespace
+
+QString HelpViewer::viewerPath() { return QStandardPaths::findExecutable(QLatin1String(kViewerProgram)); }
 bool HelpViewer::open(const QUrl& file) { return QDesktopServices::openUrl(file); }
 
 HelpViewer& helpViewer() { return *viewer; }
@@ -40,12 +52,9 @@ int CallHtmlHelp(QWidget*, const QString& file, int command, const QString&) {
         bound = true;
         const QString path = GetHtmlHelpPath();
         available = !path.isEmpty();
-        if (!available) {
-            platform::ActivityFlags flags;
-            flags.show = true;
-            flags.mainList = true;
-            platform::postActivity(QStringLiteral("Unable to load function HtmlHelpA from DLL ") + path, flags);
-        }
+        if (!available)
+            postHelpLine(QStringLiteral("Help cannot be shown: the program that opens help files (") +
+                         QLatin1String(kViewerProgram) + QStringLiteral(") is not installed"));
     }
     if (!available) return 0;
     switch (command) {
@@ -54,6 +63,10 @@ int CallHtmlHelp(QWidget*, const QString& file, int command, const QString&) {
         // The viewer shows the file; a topic inside it is not addressable.
         const QString path = file.section(QStringLiteral("::"), 0, 0);
         if (path.isEmpty()) return 0;
+        if (!QFileInfo(path).isFile()) {
+            postHelpLine(QStringLiteral("Help cannot be shown: the help file ") + path + QStringLiteral(" is missing"));
+            return 0;
+        }
         return helpViewer().open(QUrl::fromLocalFile(path)) ? 1 : 0;
     }
     default: return 0;

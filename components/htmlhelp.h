@@ -2,10 +2,10 @@
 // The program's help: the help file "CorvixHelp.chm" in the program folder,
 // shown by the desktop's viewer for files. The viewer is bound once, on the
 // first help request (or the close-all at shutdown): when the desktop has no
-// viewer, that first request posts "Unable to load function HtmlHelpA from
-// DLL <viewer>" to the activity window, and every request of the run
-// answers 0 and shows nothing. Whether the help file exists is the viewer's
-// business.
+// viewer, that first request posts a line naming the program looked for
+// (xdg-open) to the activity window, and every request of the run answers 0
+// and shows nothing. A request for a help file that is not there answers 0
+// and posts a line naming the file.
 //
 // The commands the program uses:
 //   HH_DISPLAY_TOPIC (0): file = HelpFileName() + "::/main.htm" (Help menu);

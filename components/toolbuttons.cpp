@@ -1,4 +1,5 @@
 #include "components/toolbuttons.h"
+#include "components/toolpictures.h"
 
 #include <csignal>
 #include <QDeadlineTimer>
@@ -416,19 +417,15 @@ void LoadUserToolButtons(ToolButtonHost& host, QMenuBar* mainMenu, QMenu* trayPo
         if (!bar) break;
         auto* button = new TToolbarButton97(bar);
         button->setObjectName(QStringLiteral("ToolButton%1").arg(row.ID));
-        host.sizeToolButton(button);
 
         const QString caption = withoutFirstAmpersand(row.Name);
         const QString hint = caption + QStringLiteral("...");
         button->setText(caption);
         button->setToolTip(hint);
-
-        QString icon = LocalPath(row.IconPath);
-        if (!icon.isEmpty() && !QFileInfo(icon).isFile()) icon = QDir::cleanPath(platform::programFolder() + icon);
-        if (!icon.isEmpty() && QFileInfo(icon).isFile()) {
-            QPixmap picture(icon);
-            if (!picture.isNull()) button->setIcon(QIcon(picture));
-        }
+        button->setIcon(ToolButtonPicture(row.IconPath));
+        // Sized once its caption and picture are known: the caption is fitted
+        // to the button.
+        host.sizeToolButton(button);
 
         button->setTag(row.ID);
         const int32_t id = row.ID;

@@ -1024,8 +1024,6 @@ void TfrmMainUi::SetActivityWindowAlone(bool alone) {
             if (QAction* a = item(QLatin1String(n))) a->setVisible(shown);
     };
     if (alone) {
-        // With no place ever saved there is nowhere to float it to: the
-        // command does nothing.
         if (!RestoreFloatingControl(user, pnlActivity, QStringLiteral("Activity"), true)) return;
         QWidget* host = components::FloatingHostOf(pnlActivity);
         host->raise();
@@ -1060,11 +1058,15 @@ QRect TfrmMainUi::ReadSavedBounds(platform::SettingsStore& store, const QString&
 }
 
 bool TfrmMainUi::RestoreFloatingControl(platform::SettingsStore& store, QWidget* panel, const QString& name, bool force) {
-    const std::optional<int32_t> floating = store.readInteger(layoutKey(), name + QStringLiteral("_Floating"));
-    if (!floating) return false;
-    if (*floating == 0 && !force) return false;
-    const QRect bounds = ReadSavedBounds(store, name);
+    // A place never saved reads as docked.
+    const int32_t floating = store.readInteger(layoutKey(), name + QStringLiteral("_Floating")).value_or(0);
+    if (floating == 0 && !force) return false;
     QWidget* host = components::FloatingHostOf(panel);
+    QRect bounds = ReadSavedBounds(store, name);
+    // With no size saved (a fresh installation) the window floats where the
+    // panel stands, as large as it is.
+    if (bounds.width() <= 0 || bounds.height() <= 0)
+        bounds = QRect(host->mapToGlobal(QPoint(0, 0)), host->size().expandedTo(QSize(200, 150)));
     components::TfrmFloatSite* site = qobject_cast<components::TfrmFloatSite*>(host);
     if (!site) {
         site = new components::TfrmFloatSite(window_);

@@ -62,14 +62,21 @@ void LaunchCommands::onMessage(quint32 kind, const QByteArray& payload) {
 
 void LaunchCommands::runPending() {
     runScheduled_ = false;
-    // A command with a box open runs a loop of its own: the next waits until
-    // it has returned.
-    if (running_ || pending_.empty()) return;
+    if (pending_.empty()) return;
+    // A command with a dialog or box open runs that form's loop. The next
+    // command is carried out inside it and finds the modal form active: a
+    // setup dialog's command brings that form to the front and opens
+    // nothing, quit refuses with its warning. A command that arrives while
+    // no modal form stands (or while such a warning is up) waits for the one
+    // running to return.
+    const bool inside = running_;
+    if (inside && (runningInside_ || !host_.modalFormActive())) return;
     const auto [command, data] = pending_.front();
     pending_.pop_front();
-    running_ = true;
+    bool& flag = inside ? runningInside_ : running_;
+    flag = true;
     LaunchDialogMsg(command, data);
-    running_ = false;
+    flag = false;
     if (pending_.empty() && dropped_ > 0) {
         platform::postActivity(QStringLiteral("%1 launch commands were dropped").arg(dropped_));
         dropped_ = 0;

@@ -22,10 +22,12 @@
 //
 // Threads: everything here runs on the main thread. A command is carried out
 // from the event loop, never inside the socket's read handler, so a dialog's
-// modal loop never runs inside a socket event. Commands from the endpoint are
-// carried out one at a time: while one has a box or dialog open, the next
-// wait for it to close (a flood beyond kPendingLaunchLimit is dropped with one
-// journal line), so no command's modal loop ever runs inside another's.
+// modal loop never runs inside a socket event. While a command has a dialog
+// or box open, the next is carried out inside that form's loop and finds it
+// active: a setup dialog's command brings the modal form to the front and
+// does nothing else, quit shows its warning. At most one command runs inside
+// another; the rest wait for it (a flood beyond kPendingLaunchLimit is
+// dropped with one journal line).
 
 #include <cstdint>
 #include <deque>
@@ -129,6 +131,7 @@ private:
     std::unique_ptr<platform::LocalEndpoint> endpoint_;
     std::deque<std::pair<int32_t, int32_t>> pending_;
     bool running_ = false;
+    bool runningInside_ = false;  // a command inside the running one's modal form
     bool runScheduled_ = false;
     int dropped_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "shell/toolbuttontable.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QToolButton>
 #include <QVariantMap>
 
@@ -233,10 +235,23 @@ int ToolButtonWidth(bool sqlMode, bool textBelow) {
 
 int ToolButtonHeight(bool sqlMode, bool textBelow) { return textBelow ? 50 : 36; }
 
+QSize ToolButtonPictureSize(bool textBelow) { return textBelow ? QSize(22, 22) : QSize(24, 24); }
+
 void ApplyToolButtonStyle(QToolButton* button, bool sqlMode, bool textBelow) {
     if (!button) return;
-    button->setFixedSize(ToolButtonWidth(sqlMode, textBelow), ToolButtonHeight(sqlMode, textBelow));
+    const int width = ToolButtonWidth(sqlMode, textBelow);
+    button->setFixedSize(width, ToolButtonHeight(sqlMode, textBelow));
     button->setToolButtonStyle(textBelow ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+    const QSize picture = ToolButtonPictureSize(textBelow);
+    button->setIconSize(picture);
+    // The caption is written smaller until it fits the fixed width beside or
+    // under its picture (down to 6 points; past that it is cut as before).
+    QFont font = button->parentWidget() ? button->parentWidget()->font() : QApplication::font(button);
+    const int room = width - kToolButtonFrame - (textBelow || button->icon().isNull() ? 0 : picture.width() + 4);
+    const QString caption = button->text();
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(caption) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    button->setFont(font);
 }
 
 bool ApplyDisplayTextBelow(QWidget* mainWindow, bool checked, bool sqlMode) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 #include <QDate>
+#include <QSize>
 #include <QString>
 
 #include "tillstore/workrecords.h"
@@ -79,8 +80,11 @@ bool AddDefaultToolButtons(platform::LocalQuery& q, bool kitchenMonitorAvailable
 int ToolButtonWidth(bool sqlMode, bool textBelow);
 int ToolButtonHeight(bool sqlMode, bool textBelow);
 // Size and layout of a button: picture above the caption when textBelow,
-// else beside it.
+// else beside it; its caption (set before) written small enough to fit.
 void ApplyToolButtonStyle(QToolButton* button, bool sqlMode, bool textBelow);
+// The room a button's frame and margins take of its width.
+inline constexpr int kToolButtonFrame = 8;
+QSize ToolButtonPictureSize(bool textBelow);
 
 // "Display text below": byte 4128 of the settings block takes the new check
 // state, every tool button of the window (TToolbarButton97) its new size

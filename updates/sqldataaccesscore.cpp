@@ -1,5 +1,6 @@
 #include "updates/sqldataaccesscore.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include "platform/cp1252.h"
 #include "platform/libraries.h"
 #include "platform/programfolder.h"
+#include "tillstore/sharedhelpers.h"
 #include "updates/activityerror.h"
 
 namespace updates {
@@ -50,10 +52,26 @@ Fn dataAccess(Binding& b, const char* exportName) {
 
 QString programLibrary(const char* file) { return platform::programFolder() + QLatin1String(file); }
 
+// The screen library is optional: without it the tills' screens are not
+// mirrored. Its absence is told once a run as a plain line naming the file
+// looked for; a library there without an export the program calls is an
+// error as any other library's.
+std::atomic<bool> lorvetMissingTold{false};
+
 template <typename Fn>
 Fn lorvet(Binding& b, const char* exportName) {
-    return bindOnce<Fn>(b, [&](int&) {
-        return SQLDataAccessCore::LoadFunction(exportName, programLibrary("Lorvet.dll"), false);
+    return bindOnce<Fn>(b, [&](int& outcome) {
+        const QString library = programLibrary("Lorvet.dll");
+        void* address = SQLDataAccessCore::LoadFunction(exportName, library, true, &outcome);
+        if (outcome == SQLDataAccessCore::BindNoExport)
+            LogActivityError(QStringLiteral("Unable to load function ") + QLatin1String(exportName) +
+                             QStringLiteral(" from DLL ") + library);
+        else if (outcome == SQLDataAccessCore::BindNoLibrary && !lorvetMissingTold.exchange(true))
+            tillstore::PostActivityLine(QStringLiteral("No screen library ") + platform::programFolder() +
+                                            platform::libraryFileName(library) +
+                                            QStringLiteral(": the tills' screens are not shown"),
+                                        false, false, true, false);
+        return address;
     });
 }
 
@@ -438,6 +456,7 @@ void ResetForTests() {
     loadedLibraries.clear();
     listExists = false;
     releaser = nullptr;
+    lorvetMissingTold = false;
 }
 
 } // namespace SQLDataAccessCore

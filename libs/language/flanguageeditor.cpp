@@ -26,7 +26,8 @@ namespace {
 
 TLanguageEditorDialog* editor = nullptr;
 
-int ampersandPos(const QString& s) { return int(s.indexOf(QLatin1Char('&'))) + 1; }
+// An "&" of a stored text that is an accelerator's; a text's own "&" shows.
+int ampersandPos(const QString& s) { return int(AcceleratorPosition(s)) + 1; }
 
 QLabel* label(const char* name, const char* text, QWidget* parent) {
     auto* l = new QLabel(QString::fromLatin1(text), parent);

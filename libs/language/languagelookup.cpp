@@ -119,21 +119,47 @@ QString TrimText(const QString& text) {
     return text.mid(b, e - b);
 }
 
+// A caption's "&" before a character is its accelerator; "&&" is one "&"
+// shown, and an "&" before a blank or at the end is shown as it stands. Only
+// the first accelerator is taken out: the look-up's text is what the
+// operator reads.
 PreparedText PrepareText(const QString& text) {
     PreparedText p;
-    p.plain = TrimText(text);
-    const qsizetype amp = p.plain.indexOf(QLatin1Char('&'));
-    if (amp >= 0) {
-        p.hadAccelerator = true;
-        p.plain.remove(amp, 1);
-        if (amp < p.plain.size()) p.accelerator = p.plain[amp];
+    const QString trimmed = TrimText(text);
+    p.plain.reserve(trimmed.size());
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed[i];
+        const QChar next = i + 1 < trimmed.size() ? trimmed[i + 1] : QChar();
+        if (c != QLatin1Char('&') || next.isNull() || next.isSpace()) {
+            p.plain += c;
+        } else if (next == QLatin1Char('&')) {
+            p.plain += c;
+            p.doubledAmpersands = true;
+            ++i;
+        } else if (!p.hadAccelerator) {
+            p.hadAccelerator = true;
+            p.accelerator = next;
+        } else {
+            p.plain += c;
+        }
     }
     return p;
 }
 
+qsizetype AcceleratorPosition(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&')) continue;
+        const QChar next = text[i + 1];
+        if (next == QLatin1Char('&')) ++i;
+        else if (!next.isSpace()) return i;
+    }
+    return -1;
+}
+
 QString RestoreAccelerator(const QString& translation, const PreparedText& prepared) {
-    if (!prepared.hadAccelerator || prepared.accelerator.isNull()) return translation;
     QString out = translation;
+    if (prepared.doubledAmpersands) out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (!prepared.hadAccelerator) return out;
     const qsizetype at = out.indexOf(prepared.accelerator, 0, Qt::CaseSensitive);
     out.insert(at < 0 ? 0 : at, QLatin1Char('&'));
     return out;

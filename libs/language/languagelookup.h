@@ -27,16 +27,21 @@ int32_t GetCounter();
 double GetTimer();
 int32_t GetStringCount();
 
-// A text as the look-up stores it: trimmed and without its first "&".
+// A text as the look-up stores it: trimmed, without its accelerator's "&",
+// and with "&&" as the one "&" it shows. An "&" before a blank or at the end
+// is text and stays; so does the "&" of a second accelerator.
 struct PreparedText {
     QString plain;
     bool hadAccelerator = false;
-    QChar accelerator;  // null when the "&" was the last character
+    QChar accelerator;
+    bool doubledAmpersands = false;  // the caller wrote its "&" as "&&"
 };
 PreparedText PrepareText(const QString& text);
-// The translation with the accelerator put back before the first occurrence
-// of its character, or at the start when the translation lacks it. With no
-// character after the caller's "&" the translation keeps no "&".
+// Where the first accelerator's "&" stands (by the rule above); -1 for none.
+qsizetype AcceleratorPosition(const QString& text);
+// The translation in the caller's form: its "&" doubled when the caller
+// doubled its own, then the accelerator put back before the first
+// occurrence of its character, or at the start when the translation lacks it.
 QString RestoreAccelerator(const QString& translation, const PreparedText& prepared);
 // Leading and trailing blanks and control characters removed.
 QString TrimText(const QString& text);

@@ -1,6 +1,8 @@
 // The help binding: bound once, a missing viewer reported once.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
 #include "components/htmlhelp.h"
 #include "platform/activity.h"
@@ -30,7 +32,8 @@ struct HelpBinding : ::testing::Test {
 
 TEST_F(HelpBinding, NoViewerIsReportedOnceAndShowsNothing) {
     EXPECT_EQ(CallHtmlHelp(nullptr, QStringLiteral("/p/CorvixHelp.chm"), HH_DISPLAY_INDEX, QStringLiteral("Till Test")), 0);
-    EXPECT_EQ(platform::takeUnsunkActivity(), QStringList{QStringLiteral("Unable to load function HtmlHelpA from DLL ")});
+    EXPECT_EQ(platform::takeUnsunkActivity(),
+              QStringList{"Help cannot be shown: the program that opens help files (xdg-open) is not installed"});
     EXPECT_EQ(CallHtmlHelp(nullptr, QStringLiteral("/p/CorvixHelp.chm"), HH_DISPLAY_INDEX, QStringLiteral("Till Test")), 0);
     EXPECT_TRUE(platform::takeUnsunkActivity().isEmpty()) << "never bound again";
     viewer.path = QStringLiteral("/bin/sh");   // a viewer installed later is not seen in this run
@@ -46,10 +49,26 @@ TEST_F(HelpBinding, AViewerWhoseFileIsGoneIsNoViewer) {
 }
 
 TEST_F(HelpBinding, TopicAndIndexShowTheHelpFile) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("CorvixHelp.chm");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
     viewer.path = QStringLiteral("/bin/sh");
-    EXPECT_EQ(CallHtmlHelp(nullptr, QStringLiteral("/p/CorvixHelp.chm::/main.htm"), HH_DISPLAY_TOPIC, {}), 1);
-    EXPECT_EQ(CallHtmlHelp(nullptr, QStringLiteral("/p/CorvixHelp.chm"), HH_DISPLAY_INDEX, QStringLiteral("Warning")), 1);
+    EXPECT_EQ(CallHtmlHelp(nullptr, file + "::/main.htm", HH_DISPLAY_TOPIC, {}), 1);
+    EXPECT_EQ(CallHtmlHelp(nullptr, file, HH_DISPLAY_INDEX, QStringLiteral("Warning")), 1);
     EXPECT_EQ(CallHtmlHelp(nullptr, {}, HH_CLOSE_ALL, {}), 0);
-    EXPECT_EQ(viewer.opened, (QList<QUrl>{QUrl::fromLocalFile("/p/CorvixHelp.chm"), QUrl::fromLocalFile("/p/CorvixHelp.chm")}));
+    EXPECT_EQ(viewer.opened, (QList<QUrl>{QUrl::fromLocalFile(file), QUrl::fromLocalFile(file)}));
     EXPECT_TRUE(platform::takeUnsunkActivity().isEmpty());
+}
+
+// A help file that is not there is named, at every request.
+TEST_F(HelpBinding, AMissingHelpFileIsNamed) {
+    viewer.path = QStringLiteral("/bin/sh");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(CallHtmlHelp(nullptr, QStringLiteral("/p/CorvixHelp.chm::/main.htm"), HH_DISPLAY_TOPIC, {}), 0);
+        EXPECT_EQ(platform::takeUnsunkActivity(),
+                  QStringList{"Help cannot be shown: the help file /p/CorvixHelp.chm is missing"});
+    }
+    EXPECT_TRUE(viewer.opened.isEmpty());
 }

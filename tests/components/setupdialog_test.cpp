@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "components/captions.h"
 #include "components/devicekinds.h"
 #include "components/fDialog.h"
 #include "components/ondemand.h"
@@ -101,6 +102,54 @@ TEST(SetupDialog, CaptionsAreTranslatedOnLoadAndTheWindowStateIsKept) {
     again.Loaded();
     EXPECT_EQ(again.width(), 321);
     EXPECT_EQ(again.height(), 234);
+}
+
+// A label without a buddy has no key to give: it shows its caption without
+// the accelerator and with "&&" as one "&"; a label with a buddy, a group
+// box and a button keep theirs. An "&" that is text stays everywhere.
+TEST(SetupDialog, ALabelWithoutABuddyShowsNoAccelerator) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    struct Case {
+        const char* caption;
+        const char* alone;     // on a label without a buddy
+    } cases[] = {
+        {"Scroll ra&te:", "Scroll rate:"},
+        {"R&eceipt/&Journal trailer", "Receipt/Journal trailer"},
+        {"Categories && PLUs", "Categories & PLUs"},
+        {"File format (SLS, ATW & AJL)", "File format (SLS, ATW & AJL)"},
+        {"Tips &", "Tips &"},
+        {"Limit", "Limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        TfrmDialog d;
+        auto* lay = new QVBoxLayout(d.body());
+        auto* alone = new QLabel(QString::fromLatin1(c.caption), d.body());
+        auto* withBuddy = new QLabel(QString::fromLatin1(c.caption), d.body());
+        auto* edit = new QLineEdit(d.body());
+        withBuddy->setBuddy(edit);
+        auto* check = new QCheckBox(QString::fromLatin1(c.caption), d.body());
+        for (QWidget* w : {static_cast<QWidget*>(alone), static_cast<QWidget*>(withBuddy), static_cast<QWidget*>(edit),
+                           static_cast<QWidget*>(check)})
+            lay->addWidget(w);
+        d.Loaded();
+        EXPECT_EQ(alone->text(), QString::fromLatin1(c.alone));
+        EXPECT_EQ(withBuddy->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(check->text(), QString::fromLatin1(c.caption));
+        // Set later by code, the same.
+        SetCaption(alone, QString::fromLatin1(c.caption));
+        EXPECT_EQ(alone->text(), QString::fromLatin1(c.alone));
+        // The walk of a page built later leaves a shown caption as it is.
+        TranslateControlCaptions(d.body(), true);
+        EXPECT_EQ(alone->text(), QString::fromLatin1(c.alone));
+    }
+    // Translated, the translation shows the same way.
+    Translated tr;
+    TfrmDialog d;
+    auto* alone = new QLabel(QStringLiteral("D&elay:"), d.body());
+    d.Loaded();
+    EXPECT_EQ(alone->text(), QStringLiteral("T:Delay:"));
 }
 
 // A stored window state that no screen could show leaves the designed one.

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 
 #include "components/toolbuttons.h"
+#include "components/toolpictures.h"
+#include "tests/support/tempfolder.h"
 #include "platform/activity.h"
 #include "tests/components/toolhost.h"
 #include "tests/support/waitfor.h"
@@ -311,4 +313,37 @@ TEST_F(ClickToolButton, MissingProgramIsNotReported) {
     LaunchToolProgram(host, host.folder.path() + "absent");
     EXPECT_TRUE(host.programs.entries().empty());
     EXPECT_TRUE(platform::takeUnsunkActivity().isEmpty());
+}
+
+// The default buttons' pictures are drawn when their files are not
+// installed; an installed file wins, and any other name has none.
+TEST(ToolButtonPictures, DefaultPicturesAreDrawnAndAnInstalledFileWins) {
+    testsupport::TempProgramFolder home;
+    for (const char* name : {"Keypads", "Tills", "Areas", "Products", "Clerks", "Members", "System", "Reports", "Exit",
+                             "KMSetup"}) {
+        SCOPED_TRACE(name);
+        const QString path = QStringLiteral("\\Bitmaps\\%1.bmp").arg(QLatin1String(name));
+        const QPixmap drawn = DrawnToolButtonPicture(QStringLiteral("%1.bmp").arg(QLatin1String(name)));
+        ASSERT_FALSE(drawn.isNull());
+        EXPECT_EQ(drawn.size(), QSize(32, 32));
+        // Not blank: some of it is painted.
+        const QImage image = drawn.toImage();
+        int painted = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) painted += qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_GT(painted, 150);
+        EXPECT_FALSE(ToolButtonPicture(path).isNull());
+        EXPECT_TRUE(ToolButtonPictureFile(path).isEmpty());
+    }
+    EXPECT_TRUE(DrawnToolButtonPicture(QStringLiteral("Other.bmp")).isNull());
+    EXPECT_TRUE(ToolButtonPicture(QStringLiteral("\\Bitmaps\\Other.bmp")).isNull());
+    EXPECT_TRUE(ToolButtonPicture(QString()).isNull());
+
+    ASSERT_TRUE(QDir().mkpath(home.file("Bitmaps")));
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(home.file("Bitmaps/Tills.bmp"), "BMP"));
+    EXPECT_EQ(ToolButtonPictureFile(QStringLiteral("\\Bitmaps\\Tills.bmp")), home.file("Bitmaps/Tills.bmp"));
+    const QIcon installed = ToolButtonPicture(QStringLiteral("\\Bitmaps\\Tills.bmp"));
+    EXPECT_EQ(installed.pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::red).rgb());
 }

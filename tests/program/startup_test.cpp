@@ -70,6 +70,11 @@ TEST_F(ProgramStart, FirstStartCreatesTheDataFilesAndJournalsStartAndShutdown) {
     EXPECT_TRUE(hasJournalLine(journal, "Corvix Startup, version 1.4.48")) << journal.toStdString();
     EXPECT_TRUE(hasJournalLine(journal, "Corvix Shutdown")) << journal.toStdString();
     EXPECT_LT(journal.indexOf("Startup"), journal.indexOf("Shutdown"));
+    // Without the optional screen library: one plain line naming the file
+    // looked for, no error of its exports.
+    EXPECT_EQ(journal.count("No screen library " + home.path() + "libLorvet.so: the tills' screens are not shown"), 1)
+        << journal.toStdString();
+    EXPECT_FALSE(journal.contains("Lorvet.dll")) << journal.toStdString();
 
     EXPECT_EQ(fileOf(home.file("Corvix.sys")).size(), 4152);
     QByteArray trd = fileOf(home.file("Corvix.trd"));

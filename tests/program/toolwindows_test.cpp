@@ -15,6 +15,7 @@
 #include "components/fTillTest.h"
 #include "components/snooppanel.h"
 #include <QFile>
+#include <QFileInfo>
 #include "platform/libraries.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"
@@ -148,6 +149,19 @@ protected:
 } // namespace
 
 TEST_F(ToolWindows, HelpMenuShowsTheProgramsHelpFile) {
+    // Without its file the help says which is missing.
+    platform::takeUnsunkActivity();
+    item("Contents1")->trigger();
+    EXPECT_TRUE(viewer.opened.isEmpty());
+    services::FlushActivityWindowQueue(false);
+    const QByteArray journal = home.read(QFileInfo(services::ActivityJournalPath()).fileName());
+    EXPECT_TRUE(journal.contains("Help cannot be shown: the help file " + QFile::encodeName(platform::programFolder()) +
+                                 "CorvixHelp.chm is missing"))
+        << journal.data();
+    {
+        QFile help(home.file("CorvixHelp.chm"));
+        ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    }
     ASSERT_TRUE(item("Contents1")->isEnabled());
     item("Contents1")->trigger();
     item("SearchforHelpOn1")->trigger();

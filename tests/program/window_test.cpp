@@ -234,14 +234,17 @@ TEST_F(ProgramWindow, AMemberChangeMarksEveryTillAndARequestedSaveIsMadeOnTheTic
     EXPECT_EQ(storedTill(4).update(tillstore::ukTax), 1);
 }
 
-// Launch command 10 with no place ever saved for the activity window leaves
-// the window as it is.
-TEST_F(ProgramWindow, ActivityWindowCommandWithNoSavedPlaceDoesNothing) {
+// Launch command 10 with no place ever saved for the activity window floats
+// it where it stands, with the "&File" menu hidden.
+TEST_F(ProgramWindow, ActivityWindowCommandWithNoSavedPlaceFloatsItWhereItStands) {
     window->show();
     window->OpenDialog(10, 1);
-    EXPECT_FALSE(components::FloatingHostOf(shell::MainUi()->pnlActivity)->isWindow());
-    EXPECT_TRUE(shell::MainUi()->item(QStringLiteral("mngFile"))->isVisible());
-    EXPECT_FALSE(shell::MainUi()->MenuToolBar1->isVisible());
+    QWidget* host = components::FloatingHostOf(shell::MainUi()->pnlActivity);
+    EXPECT_TRUE(host->isWindow());
+    EXPECT_GE(host->width(), 200);
+    EXPECT_GE(host->height(), 150);
+    EXPECT_FALSE(shell::MainUi()->item(QStringLiteral("mngFile"))->isVisible());
+    EXPECT_TRUE(shell::MainUi()->MenuToolBar1->isVisible());
 }
 
 namespace {

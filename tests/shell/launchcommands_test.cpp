@@ -280,3 +280,53 @@ TEST(LaunchFlood, MoreThanCanWaitIsDroppedWithALine) {
     commands.close();
     platform::setLocalEndpointFolder(QString());
 }
+
+namespace {
+// A setup dialog that stays open as a modal form, running its own loop;
+// whileOpen runs inside that loop and the dialog closes when it returns.
+struct DialogHost : Host {
+    void openSetupDialog(int32_t command) override {
+        Host::openSetupDialog(command);
+        if (modal) {
+            calls << "raise modal";
+            return;
+        }
+        modal = true;
+        QEventLoop dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            if (whileOpen) whileOpen();
+            dialog.quit();
+        });
+        dialog.exec();
+        modal = false;
+        calls << "closed";
+    }
+    std::function<void()> whileOpen;
+};
+} // namespace
+
+// Commands that arrive while a command's modal dialog is open are carried out
+// inside it and find the modal form active: the dialogs' commands only bring
+// it to the front, quit warns; none waits for the dialog to close.
+TEST(LaunchWhileModal, CommandsAreCarriedOutInsideTheModalForm) {
+    testsupport::TempProgramFolder home;
+    platform::setLocalEndpointFolder(home.file("ipc"));
+    DialogHost host;
+    LaunchCommands commands(host);
+    ASSERT_TRUE(commands.listen());
+    bool inside = false;
+    host.whileOpen = [&] {
+        ASSERT_TRUE(SendLaunchDialog(4, 0));
+        ASSERT_TRUE(SendLaunchDialog(2, 0));
+        ASSERT_TRUE(SendLaunchDialog(9, 1));
+        ASSERT_TRUE(SendLaunchDialog(10, 1));
+        inside = testsupport::waitFor([&] { return host.calls.contains("activity 1"); }, 10000);
+    };
+    ASSERT_TRUE(SendLaunchDialog(4, 0));
+    ASSERT_TRUE(testsupport::waitFor([&] { return host.calls.contains("closed"); }, 20000));
+    EXPECT_TRUE(inside);
+    EXPECT_EQ(host.calls, QStringList({"open 4", "open 4", "raise modal", "open 2", "raise modal", "closeModuleDialogs",
+                                       "warning Close all dialogs before exiting!|Warning", "activity 1", "closed"}));
+    commands.close();
+    platform::setLocalEndpointFolder(QString());
+}

@@ -488,7 +488,7 @@ TEST(MainUi, ActivityPanelFloatsAtItsSavedPlace) {
     f.window->show();
     platform::SettingsStore& user = platform::SettingsStore::user();
     const QString key = QLatin1String(components::kMainPropertiesKey);
-    EXPECT_FALSE(f.ui->RestoreFloatingControl(user, f.ui->pnlActivity, "Activity", true));  // nothing saved
+    EXPECT_FALSE(f.ui->RestoreFloatingControl(user, f.ui->pnlActivity, "Activity", false));  // nothing saved
     user.writeInteger(key, "Activity_Floating", 0);
     user.writeInteger(key, "Activity_Left", 70);
     user.writeInteger(key, "Activity_Top", 80);
@@ -564,12 +564,19 @@ TEST(MainUi, ActivityWindowOnItsOwnAndBack) {
     f.window->show();
     const QString key = QLatin1String(components::kMainPropertiesKey);
     platform::SettingsStore& user = platform::SettingsStore::user();
-    // No place saved yet: nowhere to float it to, nothing happens.
+    // No place saved yet (a fresh installation): it floats where it stands.
+    EXPECT_FALSE(user.readInteger(key, "Activity_Floating").has_value());
     f.ui->SetActivityWindowAlone(true);
+    QWidget* fresh = components::FloatingHostOf(f.ui->pnlActivity);
+    EXPECT_TRUE(fresh->isWindow());
+    EXPECT_GE(fresh->width(), 200);
+    EXPECT_GE(fresh->height(), 150);
+    EXPECT_FALSE(f.item("mngFile")->isVisible());
+    EXPECT_TRUE(f.ui->MenuToolBar1->isVisible());
+    f.ui->SetActivityWindowAlone(false);
     EXPECT_FALSE(components::FloatingHostOf(f.ui->pnlActivity)->isWindow());
     EXPECT_TRUE(f.item("mngFile")->isVisible());
     EXPECT_FALSE(f.ui->MenuToolBar1->isVisible());
-    EXPECT_FALSE(user.readInteger(key, "Activity_Floating").has_value());
 
     // Docked at the last save: forced to float at the saved place.
     user.writeInteger(key, "Activity_Floating", 0);

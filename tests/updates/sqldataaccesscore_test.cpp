@@ -76,12 +76,22 @@ TEST_F(Binder, MissingLibraryPostsOneLineAndAnswersTheNeutralValue) {
     EXPECT_EQ(SQL::RequestSaleReceipt(3, 9), 0);
     EXPECT_FALSE(SQL::DestroyAllStockOnHandOnOrder());
     const QStringList lines = platform::takeUnsunkActivity();
-    EXPECT_EQ(lines, QStringList({"Unable to load function init from DLL " + home.path() + "Lorvet.dll",
-                                  "Unable to load function display from DLL " + home.path() + "Lorvet.dll",
+    // The screen library is optional: one plain line names the file looked
+    // for, whatever export is asked for first.
+    EXPECT_EQ(lines, QStringList({"No screen library " + home.path() + "libLorvet.so: the tills' screens are not shown",
                                   "Unable to load function RequestSaleReceipt from DLL " + home.path() + "Quenby.dll",
                                   "Unable to load function DestroyAllStockOnHandOnOrder from DLL " + home.path() +
                                       "Quenby.dll"}));
     EXPECT_TRUE(SQL::LoadedLibraries().isEmpty());
+}
+
+// A screen library without the export asked for is an error of that export.
+TEST_F(Binder, AScreenLibraryWithoutAnExportIsAnErrorOfThatExport) {
+    install("Lorvet", "current");
+    SQL::LorvetForm(3, "Till 3", nullptr);
+    const QStringList lines = platform::takeUnsunkActivity();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.back(), "Unable to load function form from DLL " + home.path() + "Lorvet.dll");
 }
 
 TEST_F(Binder, LoadFunctionOutcomes) {

@@ -59,7 +59,20 @@ TEST(LanguageText, PreparingAndRestoringTheAccelerator) {
         {"&File", "File", "Datei", "&Datei"},
         {"Save && Exit", "Save & Exit", "Sichern & Ende", "Sichern && Ende"},
         {"\tOK \r\n", "OK", "Gut", "Gut"},
-        {"Next &", "Next ", "Weiter", "Weiter"},  // nothing follows the "&": none is put back
+        // An "&" before a blank or at the end is text: it is kept, stored
+        // and not put into the translation.
+        {"Next &", "Next &", "Weiter &", "Weiter &"},
+        {"File format (SLS, ATW & AJL)", "File format (SLS, ATW & AJL)", "Format (SLS, ATW & AJL)",
+         "Format (SLS, ATW & AJL)"},
+        {"Report (Time & Attendance)", "Report (Time & Attendance)", "Bericht (Zeit & Anwesenheit)",
+         "Bericht (Zeit & Anwesenheit)"},
+        // "&&" is one "&" shown: stored so, doubled again for the caller,
+        // and an accelerator beside it is still the accelerator.
+        {"Categories && PLUs", "Categories & PLUs", "Kategorien & PLUs", "Kategorien && PLUs"},
+        {"Sa&ve && Exit", "Save & Exit", "Sichern & Ende", "&Sichern && Ende"},
+        // Only the first accelerator is taken out.
+        {"R&eceipt/&Journal trailer", "Receipt/&Journal trailer", "Receipt/&Journal trailer",
+         "R&eceipt/&Journal trailer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -67,6 +80,18 @@ TEST(LanguageText, PreparingAndRestoringTheAccelerator) {
         EXPECT_EQ(p.plain, QString(c.plain));
         EXPECT_EQ(language::RestoreAccelerator(QString::fromLatin1(c.translation), p), QString(c.shown));
     }
+}
+
+// A text whose "&" is its own comes back whole however often it is asked
+// for, and is stored with it.
+TEST_F(LanguageDatabase, ATextAmpersandSurvivesEveryLookUp) {
+    for (const char* text : {"File format (SLS, ATW & AJL)", "Report (Time & Attendance)", "FTP && Modem", "Limi&t"}) {
+        SCOPED_TRACE(text);
+        for (int round = 0; round < 3; ++round)
+            EXPECT_STREQ(language::GetLanguageString(nullptr, text, "English"), text);
+    }
+    EXPECT_EQ(folder.rows("SELECT String FROM DefaultStringsTable ORDER BY ID"),
+              QStringList({"File format (SLS, ATW & AJL)", "Report (Time & Attendance)", "FTP & Modem", "Limit"}));
 }
 
 TEST_F(LanguageDatabase, RepeatedLookUpsKeepOneCopyPerText) {

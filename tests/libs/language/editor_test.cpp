@@ -174,6 +174,18 @@ TEST_F(LanguageEditor, AnAmpersandInAStoredTextIsNotShown) {
     EXPECT_EQ(e.fullList()[3].DefaultPos, 3);
 }
 
+// A stored "&" that is text (before a blank, at the end, the one of "&&")
+// shows as it is stored.
+TEST_F(LanguageEditor, AnAmpersandThatIsTextIsShown) {
+    folder.exec("INSERT INTO DefaultStringsTable (ID, String) VALUES (4, 'ATW & AJL'), (5, 'Tips &'), (6, 'A&&B')");
+    TLanguageEditorDialog& e = show();
+    ASSERT_EQ(e.fullList().size(), 6);
+    EXPECT_EQ(e.fullList()[3].DefaultString, QString("ATW & AJL"));
+    EXPECT_EQ(e.fullList()[3].DefaultPos, 0);
+    EXPECT_EQ(e.fullList()[4].DefaultString, QString("Tips &"));
+    EXPECT_EQ(e.fullList()[5].DefaultString, QString("A&&B"));
+}
+
 TEST_F(LanguageEditor, TimingCountsOneLookUpPerShownRow) {
     TLanguageEditorDialog& e = show();
     e.TestGetString();
