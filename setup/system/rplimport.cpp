@@ -1,10 +1,12 @@
 #include "setup/system/rplimport.h"
 
+#include <sys/stat.h>
 #include <map>
 #include <optional>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -14,6 +16,7 @@
 #include "localdb/programinstall.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
+#include "platform/settings.h"
 #include "platform/translate.h"
 #include "setup/system/rplfields.h"
 #include "setup/system/rpllinekinds.h"
@@ -77,6 +80,16 @@ RplMessageBox messageBox;
 
 void journal(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
 
+// The largest file a run takes, in megabytes: a machine setting, so that a
+// site whose head office sends more can raise it.
+qint64 fileSizeCeiling() {
+    const std::optional<int32_t> mb = platform::SettingsStore::machine().readInteger(
+        QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings"), QStringLiteral("RPLFileSizeLimitMB"));
+    return qint64(mb && *mb > 0 ? *mb : DefaultRPLFileSizeLimitMB) * 1024 * 1024;
+}
+
+QString megabytes(qint64 bytes) { return QString::number(bytes / (1024 * 1024)); }
+
 void showUpdateMenu() {
     if (RplServices().showUpdateMenuChecks) RplServices().showUpdateMenuChecks();
 }
@@ -92,7 +105,7 @@ bool bareFileName(const QByteArray& name) {
 class ImportRun {
 public:
     enum class Entry { DropFile, File, Dialog };
-    enum class Stop { None, Unreadable, CutShort, Closing };
+    enum class Stop { None, Unreadable, CutShort, TooLarge, Closing };
 
     ImportRun(const QString& path, Entry entry, const RplSections& sections, tillstore::ListStruct* taxStore)
         : path_(path), entry_(entry) {
@@ -104,22 +117,37 @@ public:
 
     // False when the file or a side file could not be opened: nothing changed.
     bool open() {
+        // Only a regular file is read: a pipe or a device would hold the
+        // main thread in its read for good. Opening never blocks (a pipe
+        // without a writer), and the files the program meets by itself are
+        // never taken through a link.
+        const int nofollow = entry_ == Entry::Dialog ? 0 : O_NOFOLLOW;
         const int fd = entry_ == Entry::Dialog
-                           ? tillstore::OpenFileShared(path_, O_RDONLY, platform::ShareMode::DenyWrite)
-                           : tillstore::OpenFileShared(path_, O_RDWR, platform::ShareMode::Exclusive);
+                           ? tillstore::OpenFileShared(path_, O_RDONLY | O_NONBLOCK, platform::ShareMode::DenyWrite)
+                           : tillstore::OpenFileShared(path_, O_RDWR | O_NONBLOCK | nofollow,
+                                                       platform::ShareMode::Exclusive);
         if (fd < 0) {
-            if (entry_ == Entry::Dialog) {
-                const QString text = platform::TranslateText(QStringLiteral("Unable to open RPL file"));
-                if (messageBox)
-                    messageBox(text, QStringLiteral("Error"));
-                else
-                    journal(text);
-            }
+            cannotOpen();
             return false;
         }
         file_.reset(fd);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            refusal_ = Refusal::NotRegular;
+        } else if (st.st_size > ceiling_) {
+            refusal_ = Refusal::TooLarge;
+            refusedSize_ = st.st_size;
+        }
+        if (refusal_ != Refusal::None) {
+            file_.reset();
+            if (entry_ != Entry::DropFile) {
+                journal(refusalText(path_, refusal_, refusedSize_, ceiling_));
+                cannotOpen();
+            }
+            return false;
+        }
         sizeAtOpen_ = platform::files().size(fd);
-        stream_ = std::make_unique<RplFileStream>(fd);
+        stream_ = std::make_unique<RplFileStream>(fd, ceiling_);
 
         tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
         settingsBefore_ = settings;
@@ -156,6 +184,28 @@ public:
     }
 
     bool sideFilesMissing() const { return sideFilesMissing_; }
+    enum class Refusal { None, NotRegular, TooLarge };
+    Refusal refusal() const { return refusal_; }
+
+    static QString refusalText(const QString& path, Refusal why, qint64 size, qint64 ceiling) {
+        const QString name = QFileInfo(path).fileName();
+        if (why == Refusal::TooLarge)
+            return QStringLiteral("RPL file %1 is not imported: it holds %2 bytes, more than the %3 MB an import takes")
+                .arg(name, QString::number(size), megabytes(ceiling));
+        return QStringLiteral("RPL file %1 is not imported: it is not a regular file").arg(name);
+    }
+
+    // A line message of the run: journalled up to a limit, the rest counted.
+    bool countLineMessage() {
+        if (lineMessages_ < MaxRPLLineMessages) {
+            ++lineMessages_;
+            return true;
+        }
+        ++linesLeftOut_;
+        return false;
+    }
+
+    int tillTextFile() const { return state_.tillTextFile; }
 
     // Runs lines until the file ends or the budget is spent (a budget below
     // 0 runs to the end). True when the lines are done.
@@ -173,7 +223,9 @@ public:
             ++lineNumber_;
             processLine(line);
         }
-        if (stream_->failed())
+        if (stream_->overCeiling())
+            stop_ = Stop::TooLarge;
+        else if (stream_->failed())
             stop_ = Stop::Unreadable;
         else if (sizeAtOpen_ > 0 && stream_->consumed() < sizeAtOpen_)
             stop_ = Stop::CutShort;
@@ -190,6 +242,23 @@ public:
     }
 
 private:
+    void cannotOpen() {
+        if (entry_ != Entry::Dialog) return;
+        const QString text = platform::TranslateText(QStringLiteral("Unable to open RPL file"));
+        if (messageBox)
+            messageBox(text, QStringLiteral("Error"));
+        else
+            journal(text);
+    }
+
+    void reportLinesLeftOut() {
+        if (linesLeftOut_ == 0) return;
+        journal(QStringLiteral("RPL file %1: %2 more line messages were not journalled")
+                    .arg(QFileInfo(path_).fileName())
+                    .arg(linesLeftOut_));
+        linesLeftOut_ = 0;
+    }
+
     bool openSideFiles() {
         const auto openSide = [](const QString& name) {
             return tillstore::OpenProgramFile(name, O_RDWR, platform::ShareMode::Exclusive);
@@ -378,6 +447,7 @@ private:
     void complete() {
         RaiseDeferredTillFlags(state_, stores_->tills());
         raiseRequestedFlags();
+        reportLinesLeftOut();
         journal(QStringLiteral("Processed RPL file"));
         uint8_t changed = 0;
         tillstore::RemoveCatFromProducts(stores_->store(StoreKind::PLU), state_.deletedCategories.data(), changed);
@@ -406,6 +476,7 @@ private:
     }
 
     void abandon() {
+        reportLinesLeftOut();
         RaiseDeferredTillFlags(state_, stores_->tills());
         closeSideFiles();
         restoreStoreModes();
@@ -433,6 +504,12 @@ private:
                                   : QString()));
             break;
         }
+        case Stop::TooLarge:
+            journal(QStringLiteral("RPL file %1 grew past the %2 MB an import takes while it was read (line %3): "
+                                   "none of its record changes were kept")
+                        .arg(name, megabytes(ceiling_))
+                        .arg(lineNumber_));
+            break;
         case Stop::CutShort:
             journal(QStringLiteral("RPL file %1 was cut short while it was read (line %2): none of its record "
                                    "changes were kept")
@@ -463,12 +540,20 @@ private:
     uint16_t lineNumber_ = 0;
     Stop stop_ = Stop::None;
     bool sideFilesMissing_ = false;
+    qint64 ceiling_ = fileSizeCeiling();
+    Refusal refusal_ = Refusal::None;
+    qint64 refusedSize_ = 0;
+    int lineMessages_ = 0;
+    qint64 linesLeftOut_ = 0;
 };
 
 std::unique_ptr<ImportRun> current;
 // The drop file the journal was told about, so a file that waits is told
 // once.
 QString waitingReported;
+// The drop-file entry the journal was told was refused (a pipe, a link, a
+// folder, a file past the ceiling): told once, not at every tick.
+QString refusedReported;
 
 void finishCurrent(ImportRun::Stop stop = ImportRun::Stop::None) {
     std::unique_ptr<ImportRun> run = std::move(current);
@@ -544,8 +629,12 @@ void RegisterBuiltInRPLLineKinds() {
 }
 
 void ReportRPLLine(const char* text, uint16_t line) {
+    // A file of junk gives a bounded journal: the run counts what it leaves out.
+    if (current && !current->countLineMessage()) return;
     journal(QString::fromLatin1(text) + QString::number(line));
 }
+
+int RPLImportTillTextFile() { return current ? current->tillTextFile() : -1; }
 
 bool RplFileStream::ensure(qsizetype n) {
     while (buffer_.size() - at_ < n && !end_) {
@@ -561,6 +650,10 @@ bool RplFileStream::ensure(qsizetype n) {
             buffer_.resize(had);
             end_ = true;
             failed_ = got < 0;
+        } else if ((read_ += got) > ceiling_) {
+            // A file that grows while it is read ends the run at the ceiling.
+            buffer_.resize(had);
+            end_ = overCeiling_ = true;
         } else {
             buffer_.resize(had + qsizetype(got));
         }
@@ -597,26 +690,53 @@ RplRunServices& RplServices() {
 void RunProgramRPLFile() {
     if (current || importsHeld) return;
     const QString path = dropFilePath();
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
         waitingReported.clear();
+        refusedReported.clear();
+        return;
+    }
+    // A refused entry is named once; the same name made anew is looked at
+    // afresh.
+    const auto refuse = [&](ImportRun::Refusal why, qint64 ceiling) {
+        const QString seen = QStringLiteral("%1 %2 %3 %4")
+                                 .arg(qulonglong(st.st_ino))
+                                 .arg(uint(st.st_mode))
+                                 .arg(why == ImportRun::Refusal::TooLarge ? qint64(st.st_size) : 0)
+                                 .arg(why == ImportRun::Refusal::TooLarge ? qint64(st.st_mtim.tv_sec) : 0);
+        if (refusedReported == seen) return;
+        refusedReported = seen;
+        journal(ImportRun::refusalText(path, why, st.st_size, ceiling));
+    };
+    if (!S_ISREG(st.st_mode)) {
+        refuse(ImportRun::Refusal::NotRegular, 0);
+        return;
+    }
+    const qint64 ceiling = fileSizeCeiling();
+    if (st.st_size > ceiling) {
+        refuse(ImportRun::Refusal::TooLarge, ceiling);
         return;
     }
     // A file still being written is left for a later tick: it is taken once
     // it has stood unchanged for a second.
-    if (info.lastModified().msecsTo(QDateTime::currentDateTime()) < 1000) return;
+    const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    if (QDateTime::currentMSecsSinceEpoch() - modified < 1000) return;
     current = std::make_unique<ImportRun>(path, ImportRun::Entry::DropFile, AllRplSections, nullptr);
     if (!current->open()) {
-        if (current->sideFilesMissing() && waitingReported != path) {
+        if (current->refusal() != ImportRun::Refusal::None) {
+            // Changed between the look and the open: named as the open found it.
+            refuse(current->refusal(), ceiling);
+        } else if (current->sideFilesMissing() && waitingReported != path) {
             waitingReported = path;
             journal(QStringLiteral("RPL file %1 waits: its side files (%2, %3, %4) cannot be opened")
-                        .arg(info.fileName(), tillstore::LevyFileName(), TillTextFileName(),
+                        .arg(QFileInfo(path).fileName(), tillstore::LevyFileName(), TillTextFileName(),
                              tillstore::ButtonUpdateFileName()));
         }
         current.reset();
         return;
     }
     waitingReported.clear();
+    refusedReported.clear();
     stopOnClose();
     if (!qApp) {
         current->step(-1);

@@ -31,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 #include <QByteArray>
@@ -137,23 +138,36 @@ constexpr char InvalidLineFormat[] = "Invalid Line Format: #";
 
 // Reads the next line: at most 799 characters with its newline, a carriage
 // return before the newline dropped. Keeps count of what it read.
+// The file ends for the reader once it has given more than `ceiling`
+// bytes (overCeiling()).
 class RplFileStream {
 public:
     static constexpr int MaxLine = 799;
-    explicit RplFileStream(int handle) : fd_(handle) {}
+    explicit RplFileStream(int handle, qint64 ceiling = std::numeric_limits<qint64>::max())
+        : fd_(handle), ceiling_(ceiling) {}
     // False at the end of the file or when reading fails (failed()).
     bool ReadRPLLine(QByteArray& line);
     bool failed() const { return failed_; }
+    bool overCeiling() const { return overCeiling_; }
     qint64 consumed() const { return consumed_; }
 
 private:
     bool ensure(qsizetype n);
     int fd_;
+    qint64 ceiling_;
     QByteArray buffer_;
     qsizetype at_ = 0;
-    bool end_ = false, failed_ = false;
-    qint64 consumed_ = 0;
+    bool end_ = false, failed_ = false, overCeiling_ = false;
+    qint64 consumed_ = 0, read_ = 0;
 };
+
+// The largest RPL file a run takes unless the machine setting
+// "RPLFileSizeLimitMB" (System Settings) says otherwise; a larger file, a
+// link, a pipe or a folder is refused with a journal line. A run journals at
+// most MaxRPLLineMessages messages about its lines, then one line with the
+// count of the rest.
+constexpr int DefaultRPLFileSizeLimitMB = 512;
+constexpr int MaxRPLLineMessages = 300;
 
 // What the run reaches outside the till side; filled by the program entry.
 struct RplRunServices {
@@ -176,6 +190,8 @@ RplRunServices& RplServices();
 // The timer's step: imports the program folder's drop file (base name +
 // ".rpl") once it has stood unchanged for a second, unless a run is under
 // way or imports are held. The run goes on in slices from the event loop.
+// Only a regular file is taken, never through a link; anything else, or a
+// file past the ceiling, is named in the journal once and left where it is.
 void RunProgramRPLFile();
 // The whole file, all sections; deleted afterwards, a Q line ends the
 // program. Nothing when it cannot be opened.
@@ -186,6 +202,9 @@ void RunRPLFile(const QString& path);
 bool ImportRPLFile(tillstore::ListStruct* taxStore, const QString& fileName, const RplSections& sections);
 // True while a run is under way.
 bool RPLImportRunning();
+// The till text file the run under way holds exclusively (-1 when none): an
+// export meanwhile reads the prompts through it.
+int RPLImportTillTextFile();
 
 // The system setup dialog holds imports while it is open; the drop file
 // waits until it closes.

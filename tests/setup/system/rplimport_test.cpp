@@ -3,6 +3,7 @@
 // dispatch table and its sections, the full-reset rule, and runs that stop
 // midway.
 #include "tests/setup/system/rplfixture.h"
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -240,4 +241,49 @@ TEST_F(RplRunTest, TheDropFileWaitsUntilItStandsStillAndIsImportedInSlices) {
     EXPECT_FALSE(transient().filter(QStringLiteral("Processing ")).filter(QRegularExpression("\\d")).isEmpty())
         << "the progress of a long run is shown";
     for (uint16_t id : {11, 12, 13}) EXPECT_EQ(till(id).update(tillstore::ukSystem), 1);
+}
+
+// Every entry reads only a regular file: a pipe neither blocks the open nor
+// the read, and is named (the dialog also gets its message box).
+TEST_F(RplRunTest, APipeIsRefusedByEveryEntryWithoutBlocking) {
+    const QString pipe = home.file(QStringLiteral("feed.rpl"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    RunRPLFile(pipe);
+    QStringList boxes;
+    SetRPLMessageBox([&](const QString& text, const QString&) { boxes << text; });
+    EXPECT_FALSE(ImportRPLFile(nullptr, pipe, AllRplSections));
+    SetRPLMessageBox(nullptr);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Unable to open RPL file")});
+    EXPECT_EQ(journalled().filter(QStringLiteral("RPL file feed.rpl is not imported: it is not a regular file")).size(),
+              2);
+    EXPECT_FALSE(RPLImportRunning());
+}
+
+// The reader ends at its ceiling; lines before it are read as usual.
+TEST(RplFileStreamCeiling, TheReaderEndsPastItsCeiling) {
+    testsupport::TempProgramFolder home;
+    QByteArray body;
+    for (int i = 0; i < 20000; ++i) body += "eRD, 1, 9\n";
+    home.write(QStringLiteral("big.rpl"), body);
+    struct Case {
+        qint64 ceiling;
+        bool over;
+    } cases[] = {{qint64(body.size()), false}, {qint64(body.size()) - 1, true}, {100000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ceiling);
+        platform::FileHandle f(platform::files().open(home.file(QStringLiteral("big.rpl")), O_RDONLY,
+                                                      platform::ShareMode::DenyNone));
+        ASSERT_TRUE(f.valid());
+        RplFileStream s(f.get(), c.ceiling);
+        QByteArray line;
+        qint64 lines = 0;
+        while (s.ReadRPLLine(line)) {
+            ASSERT_EQ(line, QByteArray("eRD, 1, 9\n"));
+            ++lines;
+        }
+        EXPECT_EQ(s.overCeiling(), c.over);
+        EXPECT_FALSE(s.failed());
+        if (!c.over) EXPECT_EQ(lines, 20000);
+        if (c.over) EXPECT_LE(lines * 10, c.ceiling);
+    }
 }
