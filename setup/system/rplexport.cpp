@@ -1,5 +1,6 @@
 #include "setup/system/rplexport.h"
 
+#include <sys/stat.h>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -11,7 +12,9 @@
 #include "setup/system/rpllinekinds.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"
+#include "tillstore/programvalues.h"
 #include "tillstore/recordstores.h"
+#include "tillstore/sharedhelpers.h"
 #include "tillstore/tillrecords.h"
 
 namespace setup::system {
@@ -172,8 +175,31 @@ bool IsBareRPLFileName(const QString& fileName) {
            !fileName.contains(QLatin1Char(':')) && !fileName.contains(QStringLiteral(".."));
 }
 
+QString RPLExportRefusal(const QString& fileName) {
+    if (!IsBareRPLFileName(fileName)) return QStringLiteral("it is not a file of the program folder");
+    if (!fileName.endsWith(QStringLiteral(".rpl"), Qt::CaseInsensitive) || fileName.size() <= 4)
+        return QStringLiteral("only a name ending in .rpl is an RPL export");
+    if (fileName.compare(tillstore::BaseName() + QStringLiteral(".rpl"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("it is the name of the RPL drop file");
+    // What stands there already is replaced only when an export made it:
+    // every export opens with its first comment block.
+    const QString path = platform::programPath(fileName);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    if (!S_ISREG(st.st_mode)) return QStringLiteral("a file there that is not an RPL export is never written over");
+    QFile existing(path);
+    const QByteArray opening = "\r\n" + AsteriskLine;
+    if (!existing.open(QIODevice::ReadOnly) || existing.read(opening.size()) != opening)
+        return QStringLiteral("a file there that is not an RPL export is never written over");
+    return {};
+}
+
 bool ExportRPLIntoProgramFolder(const QString& fileName, const RplSections& sections) {
-    if (!IsBareRPLFileName(fileName)) return false;
+    if (const QString why = RPLExportRefusal(fileName); !why.isEmpty()) {
+        tillstore::PostActivityLine(QStringLiteral("RPL export to %1 refused: %2").arg(fileName, why), false, true,
+                                    true, false);
+        return false;
+    }
     return ExportRPLFile(platform::programPath(fileName), sections, 0, 0, true);
 }
 

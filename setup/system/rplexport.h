@@ -71,9 +71,15 @@ void SetRPLOverwriteQuestion(RplOverwriteQuestion question);
 // user declined.
 bool ExportRPLFile(const QString& path, const RplSections& sections, uint16_t singleArea, uint16_t singleKeypad,
                    bool overwriteWithoutAsking);
-// The export into a file of the program folder: a name with a path in it
-// writes nothing and answers false. Overwrites without asking.
+// The export into a file of the program folder (the '#' command lines and
+// the main window's tool): only a bare name ending in ".rpl" that is not the
+// drop file's, and a file standing there already is replaced only when it is
+// an export (it opens as every export does). Anything else writes nothing,
+// answers false and says why in the journal. Overwrites without asking.
 bool ExportRPLIntoProgramFolder(const QString& fileName, const RplSections& sections);
+// Why the export may not write that file of the program folder; empty when
+// it may.
+QString RPLExportRefusal(const QString& fileName);
 bool IsBareRPLFileName(const QString& fileName);
 
 // The next location or keypad for its section: the single one first (read

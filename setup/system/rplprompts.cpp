@@ -57,6 +57,9 @@ RplResult ImportRPLPrompt(RplLine& line) {
 
 QByteArray ExportRPLPromptLines(int handle) {
     platform::FileHandle own;
+    // An import under way holds the file exclusively: its lines are read
+    // through the import's handle, with what the import changed so far.
+    if (handle < 0) handle = RPLImportTillTextFile();
     if (handle < 0) {
         own.reset(tillstore::OpenProgramFile(TillTextFileName(), O_RDWR, platform::ShareMode::Exclusive));
         if (!own.valid()) return {};

@@ -231,7 +231,8 @@ TEST_F(RplRunTest, ExportCommandWritesIntoTheProgramFolderOnly) {
     RplServices().exportRPLFile = [](const QString& name, const RplSections& s) {
         return ExportRPLIntoProgramFolder(name, s);
     };
-    home.write(QStringLiteral("x.rpl"), "old");
+    // An earlier export is replaced.
+    home.write(QStringLiteral("x.rpl"), "\r\n" + Stars + "\r\nold");
     runFile("eP, 5, \"Five\"\n#ExportRPL \"x.rpl\"\n#ExportRPL \"../y.rpl\"\n");
     RplServices().exportRPLFile = nullptr;
     const QByteArray x = home.read(QStringLiteral("x.rpl"));
