@@ -18,6 +18,11 @@ using tillstore::TillStruct;
 namespace {
 using components::TillTestKind;
 constexpr int OrdinaryKindLimit = 18;   // kind tags from here on are no updates
+
+// The kind tag comes from the link as sent back by the till's interface: one
+// below 0 (a tag above 2^31 as it arrives) is no update either, and must
+// not index the till record's update flags.
+bool updateKind(int kind) { return kind >= 0 && kind < OrdinaryKindLimit; }
 constexpr int CodeUpgradeStart = 10000;
 constexpr uint8_t SorrelDeviceType = 12;
 constexpr int ModemPortType = 2;
@@ -112,7 +117,7 @@ QString FormatTillName(const TillStruct* till, uint16_t tillId) {
 void TillSendFailed(int portSlot, int count, uint32_t dbTag, int kind, uint16_t tillId, int code) {
     if (kind == TillTestKind)
         if (components::TTestData* tests = components::TillTestData()) tests->AddError(tillId);
-    if (kind >= OrdinaryKindLimit) return;
+    if (!updateKind(kind)) return;
 
     TillStruct till = storedTill(tillId);
     const TillStruct* rec = till.data() ? &till : nullptr;
@@ -170,7 +175,7 @@ void TillMessageSent(int portSlot, int count, uint32_t dbTag, int kind, uint16_t
     if (kind == TillTestKind)
         if (components::TTestData* tests = components::TillTestData()) tests->AddSent(tillId, replyMs);
     TillStruct till = storedTill(tillId);
-    if (!till.data() || kind >= OrdinaryKindLimit) return;
+    if (!till.data() || !updateKind(kind)) return;
     const QString name = FormatTillName(&till, tillId);
 
     if (kind == tillstore::ukCodeUpgrade && count == CodeUpgradeStart) {

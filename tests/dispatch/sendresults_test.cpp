@@ -111,3 +111,19 @@ TEST_F(SendResultTest, AFailedCodeUpgradeFlagsACodeReset) {
         EXPECT_TRUE(lines().contains(QStringLiteral("ERROR: No Code upgrade to Bar(#4)")));
     }
 }
+
+// A kind tag above 2^31 (negative as the dispatch reads it) is no update:
+// the result is passed over without a line and without reading outside the
+// till record.
+TEST_F(SendResultTest, AKindTagAboveTwoToTheThirtyFirstIsNoUpdate) {
+    const TillStruct t = addTill(65535);
+    online(65535);
+    const QByteArray before(reinterpret_cast<const char*>(t.data()), int(TillStruct::Size));
+    lines();
+    for (int kind : {-5, int(0x80000000u)}) {
+        for (int code : {1, 4, 6, 7}) EXPECT_NO_THROW(TillSendFailed(0, 1, 0, kind, 65535, code));
+        EXPECT_NO_THROW(TillMessageSent(0, 0, 0, kind, 65535, 0, 0, 0, QString()));
+    }
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(t.data()), int(TillStruct::Size)), before);
+}
