@@ -35,10 +35,17 @@ inline constexpr const char* LanguageStringsTable = "LanguageStringsTable";
 inline constexpr const char* DatabaseName = "LanguageDatabase";
 inline constexpr const char* DatabaseFolder = "Language Database/";
 
-// The width of the String fields (and of Name: 30). Texts are stored whole:
-// the widths are the declared layout, not a cut.
+// The width of the String fields (and of Name: 30). A text or a language
+// name wider than its field is refused: never stored, so never found (the
+// look-ups answer the caller's own text).
 inline constexpr int StringWidth = 100;
 inline constexpr int NameWidth = 30;
+// What callers can make the library learn: texts are added while the default
+// texts number fewer than this, languages while there are fewer than
+// MaxLanguages. Past that an unknown text or name is answered as a new one
+// is, and not stored.
+inline constexpr int MaxDefaultTexts = 20000;
+inline constexpr int MaxLanguages = 100;
 
 // The open language database: the connection and the statements' queries,
 // used from the thread that holds ModuleLock().

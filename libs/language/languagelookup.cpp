@@ -45,6 +45,11 @@ Language resolveLanguage(DBStruct& db, const char* language) {
     Language l;
     const QString name = TrimText(fromCaller(language));
     if (name.isEmpty() || name == QLatin1String("0")) return l;
+    if (name.size() > NameWidth) {
+        l.isNew = true;
+        l.stored = false;
+        return l;
+    }
     bool found = false;
     db.select(QStringLiteral("SELECT ID FROM LanguagesTable WHERE Name = :name"), {{QStringLiteral("name"), name}},
               [&](platform::LocalQuery& q) {
@@ -54,8 +59,12 @@ Language resolveLanguage(DBStruct& db, const char* language) {
     if (found) return l;
     // The next number after the highest, so a gap left by a deleted language
     // never makes the new one collide with an existing row.
-    l.id = db.maximumID(QLatin1String(LanguagesTable)) + 1;
     l.isNew = true;
+    if (db.rowCount(QLatin1String(LanguagesTable)) >= MaxLanguages) {
+        l.stored = false;
+        return l;
+    }
+    l.id = db.maximumID(QLatin1String(LanguagesTable)) + 1;
     l.stored = LanguagesAddThread(l.id, name).Run(db.database());
     return l;
 }
@@ -184,14 +193,21 @@ const char* GetLanguageString(void*, const char* text, const char* language) {
     try {
         DBStruct& db = OpenLanguageDatabase();
         const PreparedText prepared = PrepareText(fromCaller(text));
+        // Wider than the field: it could not be stored, so it has no translation.
+        if (prepared.plain.size() > StringWidth) {
+            clock.count();
+            return text;
+        }
         const Language l = resolveLanguage(db, language);
         int id = textNumber(db, prepared.plain);
         bool textNew = false;
         if (id == 0) {
             textNew = true;
-            id = db.maximumID(QLatin1String(DefaultStringsTable)) + 1;
-            if (DefaultStringsAddThread(id, prepared.plain).Run(db.database()))
-                LanguageStringsAddThread(id, 1, prepared.plain).Run(db.database());
+            if (db.rowCount(QLatin1String(DefaultStringsTable)) < MaxDefaultTexts) {
+                id = db.maximumID(QLatin1String(DefaultStringsTable)) + 1;
+                if (DefaultStringsAddThread(id, prepared.plain).Run(db.database()))
+                    LanguageStringsAddThread(id, 1, prepared.plain).Run(db.database());
+            }
         }
         QString translation;
         if (!l.isNew && !textNew && l.id != 0) translation = translationOf(db, id, l.id);
@@ -224,6 +240,7 @@ int32_t SetLanguageString(void*, int32_t id, const char* text, const char* langu
     try {
         DBStruct& db = OpenLanguageDatabase();
         const QString plain = PrepareText(fromCaller(text)).plain;
+        if (plain.size() > StringWidth) return 0;
         const Language l = resolveLanguage(db, language);
         if (!l.stored) return 0;
         const bool namesDefault = id != 0 && defaultTextExists(db, id);
@@ -231,6 +248,7 @@ int32_t SetLanguageString(void*, int32_t id, const char* text, const char* langu
             if (namesDefault) {
                 if (!DefaultStringsEditThread(id, plain).Run(db.database())) return 0;
             } else {
+                if (db.rowCount(QLatin1String(DefaultStringsTable)) >= MaxDefaultTexts) return 0;
                 if (id == 0) id = db.maximumID(QLatin1String(DefaultStringsTable)) + 1;
                 if (!DefaultStringsAddThread(id, plain).Run(db.database())) return 0;
             }

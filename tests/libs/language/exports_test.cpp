@@ -187,3 +187,53 @@ TEST_F(LanguageLibrary, CountersCountLookUpsUntilReset) {
 }
 
 } // namespace
+
+// Texts and names keep their fields' widths (100 and 30): a longer one is
+// never stored, so never found, and the caller's own text is answered; what
+// unknown texts and languages can add is bounded.
+TEST_F(LanguageLibrary, TextsAndNamesPastTheirFieldsAreRefusedAndLearningIsBounded) {
+    const QByteArray fits(100, 'a'), wide(101, 'b'), huge(1 << 20, 'c');
+    const QByteArray name(30, 'n'), wideName(31, 'w'), hugeName(100000, 'h');
+    EXPECT_EQ(get(nullptr, fits.constData(), "Deutsch"), fits.constData());
+    struct Case {
+        const char* name;
+        const QByteArray& text;
+        const QByteArray& language;
+    } refused[] = {
+        {"101 characters", wide, name},
+        {"1 MB", huge, name},
+        {"a 31-character name", fits, wideName},
+        {"a 100,000-byte name", fits, hugeName},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(get(nullptr, c.text.constData(), c.language.constData()), c.text.constData());
+        EXPECT_EQ(set(nullptr, 1, c.text.constData(), c.language.constData()), 0);
+        EXPECT_EQ(set(nullptr, 0, c.text.constData(), ""), c.text.size() > 100 ? 0 : 1);
+    }
+    EXPECT_EQ(folder.rows("SELECT MAX(LENGTH(String)) FROM DefaultStringsTable"), QStringList{"100"});
+    EXPECT_EQ(folder.rows("SELECT MAX(LENGTH(String)) FROM LanguageStringsTable"), QStringList{"100"});
+    EXPECT_EQ(folder.rows("SELECT MAX(LENGTH(Name)) FROM LanguagesTable"), QStringList{"7"}) << "English, Deutsch";
+    EXPECT_EQ(set(nullptr, 1, "Drucken", name.constData()), 1) << "a name of 30 is one";
+    EXPECT_EQ(folder.rows("SELECT COUNT(*) FROM LanguagesTable WHERE Name = '" + QString::fromLatin1(name) + "'"),
+              QStringList{"1"});
+
+    // Full: unknown texts and languages are answered and not stored.
+    QString rows = "INSERT INTO DefaultStringsTable (ID, String) VALUES ";
+    for (int i = 100; i < 20100; ++i) rows += QString("(%1, 't%1')%2").arg(i).arg(i + 1 < 20100 ? "," : "");
+    folder.exec(rows);
+    const int texts = count();
+    ASSERT_GE(texts, 20000);
+    for (int i = 0; i < 50; ++i) {
+        const QByteArray unknown = "never seen " + QByteArray::number(i);
+        EXPECT_EQ(get(nullptr, unknown.constData(), "Deutsch"), unknown.constData());
+    }
+    EXPECT_EQ(count(), texts);
+    EXPECT_EQ(set(nullptr, 0, "one more", ""), 0);
+    QString languages = "INSERT INTO LanguagesTable (ID, Name) VALUES ";
+    for (int i = 100; i < 200; ++i) languages += QString("(%1, 'L%1')%2").arg(i).arg(i + 1 < 200 ? "," : "");
+    folder.exec(languages);
+    const QStringList before = folder.rows("SELECT COUNT(*) FROM LanguagesTable");
+    EXPECT_EQ(get(nullptr, "t100", "Klingon"), QByteArray("t100")) << "answered, not translated";
+    EXPECT_EQ(folder.rows("SELECT COUNT(*) FROM LanguagesTable"), before);
+}
