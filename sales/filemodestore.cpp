@@ -920,6 +920,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
                             .arg(what)
                             .arg(tillId)
                             .arg(sale.saleNumber));
+            if (sale.refused) *sale.refused = true;
             return false;
         };
         if (const QString what = unfitMemberValue(w); !what.isEmpty()) return refuse(what);

@@ -47,6 +47,9 @@ struct SaleToPost {
     const QByteArray* readSlots = nullptr;
     QString* nameBuffer = nullptr;  // the store names the daily file here
     const TillContext* till = nullptr;
+    // Set by a store that refuses the sale for good (a value no field of it
+    // can hold): offered again, it would be refused again.
+    bool* refused = nullptr;
 };
 
 // What a store gets: the sale and where to put the sale's clerk.

@@ -180,7 +180,7 @@ bool writeIncompleteCopy(BufferFile& f, const Header& h, uint16_t storedTill, ui
 // memory. Otherwise it reads them from the handle itself (and says what it
 // could not read).
 bool postStored(BufferFile& f, uint16_t storedTill, uint16_t storedSale, uint32_t count, const QByteArray& first,
-                qint64 size, const TillContext& till) {
+                qint64 size, const TillContext& till, bool* refused) {
     if (!f.at(qint64(FirstSlotOffset))) return false;
     QByteArray whole = first;
     bool read = count >= 1 && first.size() == qsizetype(bufferedblock::Size);
@@ -202,7 +202,35 @@ bool postStored(BufferFile& f, uint16_t storedTill, uint16_t storedSale, uint32_
     if (read) sale.readSlots = &whole;
     sale.nameBuffer = &name;
     sale.till = &till;
+    sale.refused = refused;
     return PostTillSale(sale);
+}
+
+// A sale the store refused for good leaves the buffer for its dated copy, so
+// that it does not hold the till's later sales back. False when the copy
+// cannot be written: the sale stays where it is.
+bool keepRefusedSale(BufferFile& f, const Header& h, uint16_t storedTill, uint16_t storedSale) {
+    const QString name = RefusedSaleCopyName(storedTill, storedSale, platform::clock().now());
+    if (!platform::replaceFileAtomic(platform::programPath(name), bufferBytes(f, h))) {
+        journal(QStringLiteral("Refused sale copy %1 not written, buffer kept").arg(name));
+        return false;
+    }
+    tillstore::PostActivityLine(QStringLiteral("Refused sale kept as %1, Till ID %2, Sale ID %3: the till's next "
+                                               "sales are taken")
+                                    .arg(name)
+                                    .arg(storedTill)
+                                    .arg(storedSale),
+                                false, true, true, true);
+    return true;
+}
+
+// Posts the complete stored sale; one refused for good is kept aside
+// instead. True when the buffer may take the next sale.
+bool postOrKeepAside(BufferFile& f, uint16_t storedTill, uint16_t storedSale, const Header& h,
+                     const QByteArray& first, qint64 size, const TillContext& till) {
+    bool refused = false;
+    if (postStored(f, storedTill, storedSale, h.count, first, size, till, &refused)) return true;
+    return refused && keepRefusedSale(f, h, storedTill, storedSale);
 }
 
 // A buffer whose header cannot be read whole is kept aside, not written over.
@@ -238,6 +266,13 @@ QString IncompleteSaleCopyName(uint16_t tillId, uint16_t saleNumber) {
 
 QString LostSaleCopyName(uint16_t tillId, uint16_t saleNumber, const QDateTime& when) {
     return QStringLiteral("%1_%2_%3.lost").arg(tillId).arg(saleNumber).arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+QString RefusedSaleCopyName(uint16_t tillId, uint16_t saleNumber, const QDateTime& when) {
+    return QStringLiteral("%1_%2_%3.refused")
+        .arg(tillId)
+        .arg(saleNumber)
+        .arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillContext& till,
@@ -297,7 +332,7 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
     if (n != b) {  // 2 and 7: post the complete stored sale
         // The header as read above: the buffer has been held since.
         const Header again = h;
-        if (!postStored(f, storedTill, b, again.count, stored, size, till)) {
+        if (!postOrKeepAside(f, storedTill, b, again, stored, size, till)) {
             journal(QStringLiteral("FW_Sale %1 %2 %3 %4")
                         .arg(uint16_t(messageTillId))
                         .arg(b)
@@ -380,7 +415,7 @@ bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) {
     const uint16_t b = storedBlock.block().saleNumber();
     const QString values = QStringLiteral("%1 %2 %3 %4").arg(tillId).arg(b).arg(h.count).arg(h.complete);
     if (h.complete != 0) {
-        if (!postStored(f, storedBlock.tillId(), b, h.count, stored, size, till)) {
+        if (!postOrKeepAside(f, storedBlock.tillId(), b, h, stored, size, till)) {
             journal(QStringLiteral("FW_Sale ") + values);
             return false;
         }

@@ -43,11 +43,18 @@ QString IncompleteSaleCopyName(uint16_t tillId, uint16_t saleNumber);
 // "12_4711_20240301-140509.lost": the dated copy of an abandoned sale,
 // header and slots as the buffer held them.
 QString LostSaleCopyName(uint16_t tillId, uint16_t saleNumber, const QDateTime& when);
+// "12_4711_20240301-140509.refused": the dated copy of a complete sale the
+// store refused for good (a value that does not fit its field), header and
+// slots as the buffer held them. The sale leaves the buffer with a journal
+// line naming the copy, so the till's later sales are taken; a copy that
+// cannot be written keeps the sale in the buffer.
+QString RefusedSaleCopyName(uint16_t tillId, uint16_t saleNumber, const QDateTime& when);
 
 // Stores one sale block (253 bytes) of the till into its buffer, posting a
 // complete stored sale first when a new sale starts. False when the buffer
 // cannot be opened, read or written, when a block is missing before this
-// one, when the stored sale could not be posted, or when a first block
+// one, when the stored sale could not be posted (but was not refused for
+// good, see RefusedSaleCopyName), or when a first block
 // numbered above 1 arrives in an empty buffer (it is kept, but counts for
 // nothing until block 1 arrives). The till gets no reply then and sends the
 // block again.

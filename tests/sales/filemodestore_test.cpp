@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QDir>
 
 #include "localdb/localtablemaint.h"
 #include "platform/clock.h"
@@ -531,7 +532,8 @@ TEST(FileModeStore, AnAccountChargeIsMadeOnceWhicheverRunMakesIt) {
 
 // A line total above 2^31 cents is stored whole. A member sale whose points
 // base the 32-bit member fields cannot hold is refused with a journal line:
-// nothing of it is stored and it stays in the buffer.
+// nothing of it is stored, it leaves the buffer for its dated copy, and the
+// till's next sale is taken.
 TEST(FileModeStore, ALineTotalAboveTwoToTheThirtyFirstIsStoredWholeOrItsSaleRefused) {
     const QByteArray stamp = stampRecord(10, 0, 0, 4, 3, 2024);
     const QByteArray bigLine = rec(12, 9999, 1000000);  // 9999 x 10,000.00
@@ -565,15 +567,20 @@ TEST(FileModeStore, ALineTotalAboveTwoToTheThirtyFirstIsStoredWholeOrItsSaleRefu
         ASSERT_TRUE(s.in->send(7, block(60, 0, c.records)));
         const QByteArray buffered = s.in->buffer();
         s.in->journal();
-        EXPECT_EQ(s.in->send(7, block(61, 0, {rec(1, 1, 1)})), c.stored);
+        EXPECT_TRUE(s.in->send(7, block(61, 0, {rec(1, 1, 1)})));
         if (c.stored) {
             EXPECT_EQ(s.texts("select LinePrice from tblSaleItems"), QStringList{"9999000000"});
             continue;
         }
-        EXPECT_TRUE(s.in->journal().contains(c.line));
+        const QStringList journal = s.in->journal();
+        EXPECT_TRUE(journal.contains(c.line));
+        EXPECT_EQ(journal.filter("Refused sale kept as 7_60_").size(), 1) << journal.join('\n').toStdString();
         EXPECT_EQ(s.count("tblSaleHeader"), 0);
         EXPECT_EQ(s.count("tblSaleItems"), 0);
-        EXPECT_EQ(s.in->buffer(), buffered);
+        const QStringList kept = QDir(s.in->folder.path()).entryList({"7_60_*.refused"}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(s.in->folder.read(kept[0]), buffered);
+        EXPECT_NE(s.in->buffer(), buffered) << "the buffer holds sale 61";
         EXPECT_TRUE(s.in->folder.read(tillstore::FormatDailySalesFileName({4, 3, 2024})).isEmpty());
     }
 }
