@@ -250,6 +250,14 @@ QString implausible(const SystemSettingsStruct& block, bool wholeBlock) {
     std::vector<std::pair<size_t, size_t>> texts = {{7, 20}, {29, 21}, {52, 21}, {75, 21}, {186, 21}, {207, 21}, {228, 21}};
     for (size_t i = 0; i < 4; ++i) texts.push_back({102 + 21 * i, 21});
     for (size_t i = 0; i < 6; ++i) texts.push_back({502 + 21 * i, 21});
+    // The language, security and access level names, the card files and
+    // texts and the member link programs: every writer keeps their end byte.
+    texts.push_back({1758, 21});
+    for (size_t i = 0; i < 10; ++i) texts.push_back({2086 + 21 * i, 21});
+    for (const auto& field : {std::pair<size_t, size_t>{2304, 260}, {2576, 260}, {2944, 44}, {2992, 41},
+                              {3033, 263}, {3308, 260}, {3849, 260}})
+        texts.push_back(field);
+    for (size_t i = 0; i < 8; ++i) texts.push_back({3580 + 33 * i, 33});
     for (const auto& [at, size] : texts)
         if (std::memchr(b + at, 0, size) == nullptr) return QStringLiteral("the text at %1 has no end").arg(at);
     return {};

@@ -205,6 +205,12 @@ TEST_F(SettingsBlockFiles, DamageTheLayoutShowsGivesTheDefaultsAndNamesIt) {
         {"rounding amount", [](QByteArray& b) { b[100] = char(0xE8); b[101] = 3; }, "rounding amount 1000"},
         {"update time", [](QByteArray& b) { b[258] = char(0xA0); b[259] = 0x05; }, "update time 2 is 1440"},
         {"price level name", [](QByteArray& b) { b.replace(102, 21, QByteArray(21, 'x')); }, "the text at 102 has no end"},
+        {"language name", [](QByteArray& b) { b.replace(1758, 21, QByteArray(21, 'x')); }, "the text at 1758 has no end"},
+        {"security level 10", [](QByteArray& b) { b.replace(2275, 21, QByteArray(21, 'x')); }, "the text at 2275 has no end"},
+        {"card request file", [](QByteArray& b) { b.replace(2304, 260, QByteArray(260, 'x')); }, "the text at 2304 has no end"},
+        {"card number mask", [](QByteArray& b) { b.replace(2992, 41, QByteArray(41, 'x')); }, "the text at 2992 has no end"},
+        {"access level 8", [](QByteArray& b) { b.replace(3811, 33, QByteArray(33, 'x')); }, "the text at 3811 has no end"},
+        {"account program", [](QByteArray& b) { b.replace(3849, 260, QByteArray(260, 'x')); }, "the text at 3849 has no end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
