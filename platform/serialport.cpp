@@ -87,7 +87,11 @@ bool SerialPort::open() {
     errorText_.clear();
     lastLines_ = -1;
     applySettings();
-    port_->clear(QSerialPort::AllDirections);
+    // Only what arrived before the open is stale. The line's output queue may
+    // still hold what the device's previous user wrote and the device has not
+    // yet taken (a receipt's first copy, when the second opens the port at
+    // once): flushing it would cut that text short.
+    port_->clear(QSerialPort::Input);
     out_.clear();
     writable_ = new QSocketNotifier(port_->handle(), QSocketNotifier::Write, this);
     writable_->setEnabled(false);

@@ -224,3 +224,40 @@ TEST_F(OpenSerialPort, CtsOnlyFlowHoldsOutputInThePortAndLeavesRtsAlone) {
     port.setHwFlowOptions(platform::hwfUseRTS | platform::hwfRequireCTS);
     EXPECT_TRUE(driverHandshake());
 }
+
+// Two jobs for one device, back to back, each opening the port afresh (a
+// receipt's two copies): what the first left in the line, not yet read by
+// the device, survives the second job's open, and the device reads both
+// whole. A job larger than the device reads at once keeps some of its
+// bytes in the line when the next one opens.
+TEST(SerialPort, BackToBackJobsReachTheDeviceWhole) {
+    PtyPair pty;
+    ComMap map(pty.slaveName());
+    const QByteArray first = pattern(6000);
+    const QByteArray second("the second job");
+    for (const QByteArray& job : {first, second}) {
+        SerialPort port;
+        port.setComNumber(3);
+        ASSERT_TRUE(port.open()) << port.errorText().toStdString();
+        ASSERT_TRUE(port.write(job));
+        ASSERT_TRUE(waitFor([&] { return port.drainOutput(1); }));
+        port.close();
+    }
+    EXPECT_EQ(pty.readExactly(first.size() + second.size()), first + second);
+}
+
+// What arrived from the device before a port was opened is not an answer
+// to anything the opener sends: the open drops it.
+TEST(SerialPort, OpenDropsStaleInput) {
+    PtyPair pty;
+    ComMap map(pty.slaveName());
+    ASSERT_TRUE(pty.write("stale"));
+    SerialPort port;
+    port.setComNumber(3);
+    ASSERT_TRUE(port.open()) << port.errorText().toStdString();
+    EXPECT_EQ(port.bytesAvailable(), 0);
+    ASSERT_TRUE(pty.write("fresh"));
+    QByteArray in;
+    ASSERT_TRUE(waitFor([&] { in += port.readAll(); return in.size() >= 5; })) << in.toStdString();
+    EXPECT_EQ(in, QByteArray("fresh"));
+}
