@@ -368,12 +368,13 @@ bool TThreadSQLTillUpdate::treatedApart() {
 
 void TThreadSQLTillUpdate::snoop() {
     // The last field of the list: after the last comma that is not its
-    // final character.
+    // final character. A final comma stays in the field, so "7," is no
+    // number and switches the feature off.
     const QString list = r_.idList;
     qsizetype at = list.size() - 2;
     while (at >= 0 && list[at] != QLatin1Char(',')) --at;
     bool ok = false;
-    const int value = list.mid(at + 1).trimmed().remove(QLatin1Char(',')).toInt(&ok);
+    const int value = list.mid(at + 1).trimmed().toInt(&ok);
     const bool on = ok && value != 0;
     const uint8_t m[3] = {0x70, 0x56, uint8_t(on ? 0x0A : 0x63)};
     PostOrdinaryLine(QStringLiteral("%1 snoop feature, Till %2").arg(on ? QStringLiteral("Enabled") : QStringLiteral("Disabled")).arg(r_.tillId));

@@ -250,6 +250,34 @@ TEST_P(Job, DisplayTextAndPrinterText) {
     EXPECT_EQ(takeCalls(), QStringList{QStringLiteral("UpdateClose(55,0)")});
 }
 
+// The snoop switch reads the list's last field whole: a final comma is part
+// of it, so the field is no number and the feature goes off.
+TEST_P(Job, SnoopSwitchReadsTheLastFieldWhole) {
+    const struct {
+        const char* list;
+        const char* bytes;
+        const char* line;
+    } cases[] = {
+        {"1", "70 56 0A", "Enabled snoop feature, Till 7"},
+        {"3,1", "70 56 0A", "Enabled snoop feature, Till 7"},
+        {"1,0", "70 56 63", "Disabled snoop feature, Till 7"},
+        {"7,", "70 56 63", "Disabled snoop feature, Till 7"},
+        {"1,7,", "70 56 63", "Disabled snoop feature, Till 7"},
+        {"x", "70 56 63", "Disabled snoop feature, Till 7"},
+        {"", "70 56 63", "Disabled snoop feature, Till 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        queue.messages.clear();
+        run(23, QString::fromLatin1(c.list));
+        ASSERT_EQ(queue.messages.size(), 1u);
+        EXPECT_EQ(hx(queue.messages[0].payload), c.bytes);
+        EXPECT_EQ(queue.messages[0].kind, 18);
+        EXPECT_TRUE(has(takeLines(), QString::fromLatin1(c.line)));
+        EXPECT_EQ(takeCalls(), QStringList{QStringLiteral("UpdateClose(55,1)")});
+    }
+}
+
 TEST_P(Job, TheThreadRunsTheJobOnAWorkerAndFreesItsSlot) {
     updates::SQLTillUpdateRequest r;
     r.updateId = 56;
