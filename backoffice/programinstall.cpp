@@ -15,9 +15,14 @@
 #include "framework/db/procedures.h"
 #include "framework/db/schema.h"
 #include "links/mainlinks.h"
+#include "objects/venue/systemoption.h"
 #include "services/modulebinder.h"
 #include "services/programhooks.h"
+#include "tillstore/datedfiles.h"
 #include "tillstore/sharedhelpers.h"
+#include "tillstore/tilllookup.h"
+#include "tillstore/updateflags.h"
+#include "updates/sqldataaccesscore.h"
 #include "updates/backoffice.h"
 
 namespace backoffice {
@@ -25,7 +30,23 @@ namespace backoffice {
 namespace {
 // Set while the program's application manager is the one made here.
 bool ownManager = false;
+
+// "Reset sales" for every till goes to the back office's update queue.
+class BackOfficeTillUpdateRequests final : public tillstore::TillUpdateRequests {
+public:
+    void SetTillUpdateForAllTills(int updateType, const QString& objectText) override {
+        updates::SQLDataAccessCore::SetTillUpdate(0, updateType, objectText);
+    }
+    void RequestTillUpdatesNow() override { services::RequestTillUpdatesNow(); }
+};
 } // namespace
+
+std::optional<QString> BackOfficeSystemOption(int option) {
+    if (!tillstore::SqlModeActive() || !objects::SystemOptionRef) return std::nullopt;
+    QString value = objects::SystemOptionValueByID(option);
+    if (value.isEmpty()) return std::nullopt;
+    return value;
+}
 
 bool OpenProgramBackOffice() {
     if (framework::AppMgr && framework::db::ApplicationDatasource()) return true;
@@ -79,6 +100,12 @@ void InstallIntoProgram() {
     job.requestTillUpdatesNow = [] { services::RequestTillUpdatesNow(); };
     InstallUpdateJobServices(std::move(job));
     services::ProgramHooks& h = services::Hooks();
+    // The back office's system options: the settings block's card items at
+    // the SQL-mode start, the date order of the dated files.
+    h.systemOption = BackOfficeSystemOption;
+    tillstore::setSystemOptionLookup([](int option) { return BackOfficeSystemOption(option).value_or(QString()); });
+    static BackOfficeTillUpdateRequests tillUpdateRequests;
+    tillstore::InstallTillUpdateRequests(&tillUpdateRequests);
     auto before = std::make_shared<platform::Hook<void()>>(h.sqlEditionSetup);
     h.sqlEditionSetup = [before] {
         if (*before) (*before)();

@@ -5,6 +5,9 @@
 // back-office connection, which the update thread's director and the
 // e-mail report schedule use.
 
+#include <optional>
+#include <QString>
+
 namespace backoffice {
 
 void InstallIntoProgram();
@@ -13,5 +16,10 @@ void InstallIntoProgram();
 // "GLOBAL" director), made once; false when the back office cannot be
 // reached (nothing is kept then).
 bool OpenProgramBackOffice();
+
+// A back-office system option's value in SQL mode; nothing in file mode, or
+// when the back office has no such option or holds it empty (the reader
+// takes its default then). Any thread.
+std::optional<QString> BackOfficeSystemOption(int option);
 
 } // namespace backoffice

@@ -43,8 +43,6 @@ struct ProgramHooks {
     platform::Hook<void()> createLoadedLibraries{"shell.createLoadedLibraries"};
     // Exit: the binder releases its libraries in load order.
     platform::Hook<void()> unloadLoadedLibraries{"shell.unloadLoadedLibraries"};
-    // The local database alias folder, created or moved (full path).
-    platform::Hook<void(const QString& aliasFolder)> pointAlias{"shell.pointAlias"};
 
     // ---- main window creation
     // SQL edition: load the data-access library, hand it the update

@@ -176,8 +176,9 @@ std::unique_ptr<TfrmMain> StartProgram(const QStringList& arguments) {
     tillstore::SetSettingsInSystemFolder(switches.settingsInSystemFolder);
     aliasFolder = platform::programFolder() +
                   (switches.cxdbAlias ? QStringLiteral("CXDB/") : QStringLiteral("Corvix32DB/"));
+    // The local database opens in this folder (its connection reads it
+    // through AliasFolder).
     platform::makeOwnerFolder(aliasFolder);
-    if (hooks.pointAlias) hooks.pointAlias(aliasFolder);
 
     tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
     settings.SetDefaults();

@@ -123,8 +123,9 @@ bool MonthFirstDates() {
             std::lock_guard lk(hooksMu);
             lookup = optionLookup.function();
         }
-        const QString order = lookup ? lookup(129) : QStringLiteral("DDMMYY");
-        return order != QLatin1String("DDMMYY");
+        // An option the back office does not give reads as its default.
+        const QString order = lookup ? lookup(129) : QString();
+        return !order.isEmpty() && order != QLatin1String("DDMMYY");
     }
     return !SystemSettings().DayFirstDates();
 }

@@ -28,7 +28,8 @@ bool YearFirstFileNames();
 // same answer for the same order.
 bool MonthFirstDates();
 // The look-up of back-office system options by number (installed by the
-// data-access layer); without one, SQL mode reads option 129 as "DDMMYY".
+// back office); empty for an option it does not give. Without one, or with
+// option 129 empty, SQL mode reads option 129 as "DDMMYY".
 void setSystemOptionLookup(std::function<QString(int id)> lookup);
 
 // The trading day starts at this hour and minute; a time before it belongs to

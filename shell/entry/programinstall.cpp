@@ -197,6 +197,20 @@ void installLinksIntoDispatch() {
     };
     start.startMessagingModules = [] { services::StartMessagingBridges(); };
 }
+// A full reset of an online till drops what is queued for it on its port
+// first (the port's status panel follows), in either mode.
+void installTillResetIntoLinks() {
+    tillstore::setTillResetHook([](uint16_t tillId) {
+        tillstore::SRMStruct endpoint;
+        tillstore::TActiveTills* online = tillstore::OnlineTills();
+        if (!online || !online->FindTill(tillId, endpoint)) return;
+        if (links::TBKelvoNet2* port = links::PortSlots().at(endpoint.Port)) port->DeviceDeQueue(tillId, &endpoint);
+    });
+}
+
+// The card requests read the back office's system options (SQL mode).
+void installBackOfficeOptionsIntoCards() { cards::SetCardOptionLookup(backoffice::BackOfficeSystemOption); }
+
 // The member worker of SQL mode asks the loyalty library in loyalty mode 3.
 void installLoyaltyLibraryIntoBackOffice() {
     backoffice::MemberLoyaltyLibrary& l = backoffice::LoyaltyLibrary();
@@ -539,6 +553,7 @@ void InstallProgram() {
     reports::MinorAlerts().sendMail = sendMinorAlertMail;
     links::InstallIntoProgram();
     installLinksIntoDispatch();
+    installTillResetIntoLinks();
     installTillTestLinks();
     installScreenMirror();
     updates::InstallIntoProgram();
@@ -549,6 +564,7 @@ void InstallProgram() {
     backoffice::InstallIntoProgram();
     backoffice::InstallTillRequestsIntoProgram();
     installLoyaltyLibraryIntoBackOffice();
+    installBackOfficeOptionsIntoCards();
     installUpdatesIntoDispatch();
     installLinksIntoUpdates();
     installMinuteJobs();

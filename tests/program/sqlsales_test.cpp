@@ -30,6 +30,7 @@
 #include "objects/stock/stockkinds.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
+#include "platform/hooks.h"
 #include "platform/settings.h"
 #include "sales/salerecords.h"
 #include "shell/editions.h"
@@ -42,6 +43,8 @@
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/updateflags.h"
 
 namespace {
 
@@ -228,6 +231,46 @@ TEST_P(ProgramSqlSales, AnOrdinarySaleBecomesOneCapturedSaleWithItsItemsAndPayme
         << "the till's last sale waits for its next one";
 }
 
+// The SQL-mode start copies the back office's card options into the
+// settings block (memory and file), every hook of the program is filled,
+// and a sale of the tips item (option 119) posts as the two tips tenders,
+// not as an item.
+TEST_P(ProgramSqlSales, BackOfficeOptionsReachTheSettingsBlockAndTheTipsItemPostsAsTwoTenders) {
+    for (const char* sql : {"insert into tblSystemOption (ID, Value, Description) values (146, '1111', 'Card number')",
+                            "insert into tblSystemOption (ID, Value, Description) values (147, '2222', 'Authorisation')",
+                            "insert into tblSystemOption (ID, Value, Description) values (148, '3333', 'Expiry')",
+                            "insert into tblSystemOption (ID, Value, Description) values (119, '100', 'Tips')",
+                            "insert into tblSystemOption (ID, Value, Description) values (172, '45', 'Delay')",
+                            "insert into tblSystemOption (ID, Value, Description) values (118, 'Card text', 'Mask')"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    const std::vector<QString> empty = platform::EmptyHooks();
+    EXPECT_TRUE(empty.empty()) << QStringList(empty.begin(), empty.end()).join(QStringLiteral(", ")).toStdString();
+    QByteArray sys = home.read(tillstore::BaseName() + QStringLiteral(".sys"));
+    ASSERT_EQ(sys.size(), 4152);
+    const platform::ByteView b(sys);
+    EXPECT_EQ(b.i32(2564), 1111);
+    EXPECT_EQ(b.i32(2568), 2222);
+    EXPECT_EQ(b.i32(2572), 3333);
+    EXPECT_EQ(b.i32(4112), 100);
+    EXPECT_EQ(b.i32(2300), 45);
+    EXPECT_EQ(sys.mid(2992, 10), QByteArray("Card text\0", 10));
+    EXPECT_EQ(tillstore::SystemSettings().cardTipsChoice(), 100);
+
+    // A tip of 2.00 (the tips item) with 9.00 cash.
+    sendSale(areaSale(130, {saleRecord(100, 1, 200), saleRecord(sales::salerecord::Media, 1, 900)}));
+    sendSale(cashSale(131));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 130"), 1))
+        << journal().toStdString();
+    const qint64 id = number(QStringLiteral("select ID from tblCapturedSaleNew where SaleNumber = 130"));
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem where CapturedSaleID = %1").arg(id)), 0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewTransaction where CapturedSaleID = %1").arg(id)), 3);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Amount from tblCapturedSaleNewTransaction where CapturedSaleID = %1 "
+                                         "and MediaID = 65503").arg(id)), 2.0);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Amount from tblCapturedSaleNewTransaction where CapturedSaleID = %1 "
+                                         "and MediaID = 65523").arg(id)), -2.0);
+}
+
 // The captured sale is also the back office's own sale: its header names
 // the till, location and clerk by their rows, its line and payment follow.
 TEST_P(ProgramSqlSales, AnOrdinarySaleIsAlsoTheBackOfficesSaleWithItsLineAndPayment) {
@@ -244,6 +287,17 @@ TEST_P(ProgramSqlSales, AnOrdinarySaleIsAlsoTheBackOfficesSaleWithItsLineAndPaym
     EXPECT_DOUBLE_EQ(real(QStringLiteral("select TotalPrice from tblSaleItem where SaleID = %1").arg(id)), 13.5);
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblSaleTransaction where SaleID = %1").arg(id)), 1);
     EXPECT_DOUBLE_EQ(real(QStringLiteral("select Amount from tblSaleTransaction where SaleID = %1").arg(id)), 13.5);
+}
+
+// "Reset sales" for every till queues the back office's sales-reset update
+// for the till instead of marking the till records.
+TEST_P(ProgramSqlSales, ResetSalesForEveryTillQueuesTheBackOfficeUpdate) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    tillstore::RecordStores* stores = tillstore::RecordStores::instance();
+    ASSERT_NE(stores, nullptr);
+    tillstore::SetTerminalsResetSalesFlag(stores->tills());
+    EXPECT_GE(number(QStringLiteral("select count(*) from tblTillUpdate where TillID = 207 and UpdateTypeID = 15")), 1)
+        << journal().toStdString();
 }
 
 // A till's stocktake goes to the back office as a MOVEMENT document whose

@@ -464,40 +464,28 @@ TEST_F(ProgramStart, SqlModeCardOptionsTheBackOfficeDoesNotGiveReadTheirDefaults
     EXPECT_EQ(b.u8(2992), 0) << "the card number mask is empty";
 }
 
-namespace {
-
-// Hooks whose serving subsystem is not in the program yet, each with the
-// part that will fill it. A folder that comes in installs its hooks and
-// takes them off this list; a hook on it that the program now fills fails
-// the test too, so the list stays true.
-const char* const HooksOfPartsNotBuilt[] = {
-    // dispatch: the till update requests and the till reset
-    "tillstore.tillReset",
-    "tillstore.tillUpdateRequests",
-    // the data-access module: back-office options and its interfaces
-    "cards.systemOption",
-    "shell.pointAlias",
-    "shell.systemOption",
-    "tillstore.systemOptionLookup",
-};
-
-} // namespace
-
 // Every hook of a lower layer is filled by the program entry once the main
-// window stands, except those of parts not built yet, which are named.
-TEST_F(ProgramStart, FillsEveryHookButThoseOfPartsNotBuilt) {
-    testsupport::TempProgramFolder home;
-    ProgramRun run(exe, home.path(), runtime.path());
-    ASSERT_TRUE(run.started());
-    ASSERT_TRUE(journalHas(home.path(), "Corvix Startup"));
-    ASSERT_EQ(run.terminate(), 0);
+// window stands, in file mode and in SQL mode: a start names none as empty.
+TEST_F(ProgramStart, FillsEveryHookInEitherMode) {
+    for (uint8_t sqlMode : {0, 1}) {
+        SCOPED_TRACE(int(sqlMode));
+        testsupport::TempProgramFolder home;
+        platform::SettingsStore::reset();
+        {
+            tillstore::SystemSettingsStruct block;
+            block.SetDefaults();
+            block.setSqlMode(sqlMode);
+            ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+        }
+        platform::SettingsStore::reset();
+        ProgramRun run(exe, home.path(), runtime.path());
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(journalHas(home.path(), "Corvix Startup"));
+        ASSERT_EQ(run.terminate(), 0);
 
-    QStringList empty;
-    for (const QString& line : QString::fromLocal8Bit(run.process().readAllStandardError()).split('\n'))
-        if (line.startsWith("Hook not installed: ")) empty << line.mid(20).trimmed();
-    QStringList expected;
-    for (const char* name : HooksOfPartsNotBuilt) expected << name;
-    empty.sort();
-    expected.sort();
-    EXPECT_EQ(empty, expected);
+        QStringList empty;
+        for (const QString& line : QString::fromLocal8Bit(run.process().readAllStandardError()).split('\n'))
+            if (line.startsWith("Hook not installed: ")) empty << line.mid(20).trimmed();
+        EXPECT_TRUE(empty.isEmpty()) << empty.join(", ").toStdString();
+    }
 }

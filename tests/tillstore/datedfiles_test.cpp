@@ -120,6 +120,8 @@ TEST_F(DatedFilesTest, DateOrderAgreesInBothModes) {
     EXPECT_TRUE(MonthFirstDates());
     setSystemOptionLookup([](int) { return QString("DDMMYY"); });
     EXPECT_FALSE(MonthFirstDates());
+    setSystemOptionLookup([](int) { return QString(); });
+    EXPECT_FALSE(MonthFirstDates()) << "no option 129: its default";
 }
 
 TEST_F(DatedFilesTest, AuditJournalSetGoesToProgramFolderAndDefinitionFolders) {
