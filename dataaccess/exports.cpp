@@ -14,6 +14,7 @@
 #include "dataaccess/orvanesales.h"
 #include "dataaccess/orvaneupdates.h"
 #include "dataaccess/quenby.h"
+#include "framework/db/director.h"
 #include "framework/db/zavaruviager.h"
 #include "platform/cp1252.h"
 
@@ -46,6 +47,8 @@ bool guard(const char* name, Needs needs, std::initializer_list<double> numbers,
     std::lock_guard g(moduleLock());
     TDataAccessModuleInterface& m = globalinterface();
     const QString n = QLatin1String(name);
+    // BackOfficeConnected reads whether this call met a lock.
+    framework::db::ClearThreadFailedLocked();
     try {
         if (!finite(numbers)) {
             m.SetResult(n + QStringLiteral(" Failed - a date or quantity is not a number."), dataaccess::rSaveFailed);
@@ -103,6 +106,10 @@ QUENBY_EXPORT uint8_t BackOfficeConnected(void) {
             return 0;
         framework::db::TQtDatabaseDirector* d = m.Datasource().Global();
         if (!d)
+            return 0;
+        // A back office that another connection holds locked still answers a
+        // read: the call that met the lock was not refused, it was not heard.
+        if (framework::db::ThreadFailedLocked())
             return 0;
         QSqlQuery probe(d->ThreadConnection());
         if (probe.exec(QStringLiteral("select 1")) && probe.next())

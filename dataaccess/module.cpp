@@ -12,6 +12,7 @@
 #include "framework/app/appmgr.h"
 #include "framework/db/appservices.h"
 #include "framework/db/dbservices.h"
+#include "framework/db/director.h"
 #include "framework/db/procedures.h"
 #include "framework/db/schema.h"
 #include "framework/db/zavaruviager.h"
@@ -162,7 +163,12 @@ bool TDataAccessModuleInterface::Initialize() {
         framework::AppMgr->LogDirector->SetTrace();
         framework::AppMgr->LogDirector->Active = true;
         framework::AppMgr->VersionDirector->SetFileName(modulePath());
-        framework::AppMgr->DatasourceDirector = std::make_unique<TZavarUviagerConnection>();
+        auto connection = std::make_unique<TZavarUviagerConnection>();
+        // The host calls on its main thread (the program's sales among them):
+        // a lock held there is an outage at once, never a wait.
+        if (framework::db::TQtDatabaseDirector* g = connection->Director->Global())
+            g->NoLockWaitOnMainThread = true;
+        framework::AppMgr->DatasourceDirector = std::move(connection);
         framework::AppMgr->ApplicationName = QStringLiteral("Data Access Module");
         framework::AppMgr->AuthorName = QStringLiteral("Corvix");
         installLayer();

@@ -51,10 +51,13 @@ int32_t ResultID(void);
 /* 256 bytes: a length byte, then at most 255 characters. */
 void ResultMessage(char* buffer);
 /* 1 when the back office answers a statement on the calling thread's
- * connection (opened when it is not open yet); 0 when it cannot be reached
- * or the library is not initialized. Leaves the result as it was, so a
- * host can ask after a failed call whether the failure was the back
- * office's refusal or its absence. */
+ * connection (opened when it is not open yet); 0 when it cannot be reached,
+ * the library is not initialized, or the thread's last call met a lock of
+ * another connection (a back office locked by another program). Leaves the
+ * result as it was, so a host can ask after a failed call whether the
+ * failure was the back office's refusal or its absence. A call on the
+ * host's main thread never waits long for such a lock: it fails as an
+ * outage. */
 uint8_t BackOfficeConnected(void);
 void SetLog(int32_t on);
 void DataAccessModuleMode(int32_t mode);

@@ -121,6 +121,9 @@ public:
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
             if (auto* handle = *static_cast<sqlite3* const*>(h.data())) {
                 sqlite3_extended_result_codes(handle, 1);
+                // The connection's own wait, which may be shorter than the
+                // one its settings were made with.
+                sqlite3_busy_timeout(handle, spec.lockWaitMs);
                 registerSqliteFunctions(handle);
             }
         }

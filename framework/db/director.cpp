@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QCoreApplication>
 #include <QThread>
 #include <QtNumeric>
 
@@ -34,6 +35,13 @@ namespace {
 const char copyAnchor = 0;
 std::atomic<quint64> nextDirectorId{(quint64(reinterpret_cast<quintptr>(&copyAnchor)) << 8) + 1};
 std::atomic<quint64> nextThreadId{1};
+
+thread_local bool threadFailedLocked = false;
+
+bool onMainThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 quint64 thisThreadId() {
     thread_local const quint64 id = nextThreadId.fetch_add(1);
@@ -435,6 +443,9 @@ void SplitLocation(const QString& location, QString& server, QString& database) 
     }
 }
 
+bool ThreadFailedLocked() { return threadFailedLocked; }
+void ClearThreadFailedLocked() { threadFailedLocked = false; }
+
 TDatabaseDirector::TDatabaseDirector(const QString& name)
     : Name(name), shared_(std::make_shared<Shared>()), tableStates_(std::make_unique<TTableStateManager>(*this)) {
     shared_->id = nextDirectorId.fetch_add(1);
@@ -574,6 +585,9 @@ QSqlDatabase TDatabaseDirector::ThreadConnection() {
             drop();
             throw TDbException(e);
         }
+        // The engine's own wait for a lock is the only wait on the main
+        // thread there.
+        if (NoLockWaitOnMainThread && onMainThread()) spec.lockWaitMs = qMax(0, MainThreadLockWaitMs);
         try {
             dialect.AfterOpen(db, spec);
         } catch (...) {
@@ -740,6 +754,11 @@ bool TQtDatabaseDirector::ExecuteQuery(TBASEQuery* query) {
             return false;
         case TDbErrorClass::Locked:
             query->Status = TQueryState::qsErrorLocked;
+            threadFailedLocked = true;
+            if (NoLockWaitOnMainThread && onMainThread()) {
+                log(message + QStringLiteral("| [") + Name + QStringLiteral("] SQL : ") + shown);
+                return false;
+            }
             if (retries <= 10) {
                 ++retries;
                 RetryWait(500);

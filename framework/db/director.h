@@ -56,6 +56,12 @@ public:
     QString SettingsError;
     // How long one attempt waits for another connection's lock.
     int LockWaitMs = 2000;
+    // Set by a host whose calls come on its main thread (the data-access
+    // module): a statement there waits at most MainThreadLockWaitMs for
+    // another connection's lock and is not tried again, so a back office
+    // locked by another program is an outage at once, not a frozen program.
+    bool NoLockWaitOnMainThread = false;
+    int MainThreadLockWaitMs = 250;
     // The wait between two attempts of a locked statement (500 ms); a test
     // may count the waits instead.
     std::function<void(int ms)> RetryWait;
@@ -220,5 +226,11 @@ public:
 
 // Splits "a;b" at its first ";" (the whole text and empty when there is none).
 void SplitLocation(const QString& location, QString& server, QString& database);
+
+// Whether a statement of the calling thread failed on another connection's
+// lock (or a busy engine) since this thread last cleared it: a failure of
+// that kind is an outage, not a refusal of what was sent.
+bool ThreadFailedLocked();
+void ClearThreadFailedLocked();
 
 } // namespace framework::db

@@ -9,12 +9,14 @@
 #include <memory>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include "backoffice/builders.h"
@@ -552,6 +554,114 @@ TEST_P(ProgramSqlSales, BadDocumentsAndSalesAreRefusedWholeAndGoodOnesAreTakenAf
     EXPECT_TRUE(libraries.MovementXMLAdd(good)) << journal().toStdString();
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblStockTakeLocationItem where StockID = 401")), 1);
     EXPECT_DOUBLE_EQ(real(QStringLiteral("select CountTotalBaseUnitQuantity from tblStockTakeLocationItem where StockID = 401")), 3.0);
+}
+
+// Another program's hold on the back office's sale tables: its writes
+// wait, its reads go on, until released.
+class BackOfficeLock {
+public:
+    BackOfficeLock(TBackend engine, const QString& sqliteFile, const QString& database) {
+        if (engine == TBackend::SQLite) {
+            db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+            db_.setDatabaseName(sqliteFile);
+        } else {
+            db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+            db_.setHostName(qEnvironmentVariable("CORVIX_PG_HOST"));
+            db_.setPort(qEnvironmentVariable("CORVIX_PG_PORT").toInt());
+            db_.setUserName(qEnvironmentVariable("CORVIX_PG_USER"));
+            db_.setPassword(qEnvironmentVariable("CORVIX_PG_PASSWORD"));
+            db_.setDatabaseName(database);
+        }
+        if (!db_.open()) {
+            error_ = db_.lastError().text();
+            return;
+        }
+        QSqlQuery q(db_);
+        const QStringList hold = engine == TBackend::SQLite
+                                     ? QStringList{QStringLiteral("BEGIN EXCLUSIVE")}
+                                     : QStringList{QStringLiteral("BEGIN"),
+                                                   QStringLiteral("LOCK TABLE tblCapturedSaleNew IN EXCLUSIVE MODE")};
+        for (const QString& sql : hold)
+            if (!q.exec(sql)) {
+                error_ = q.lastError().text();
+                return;
+            }
+        held_ = true;
+    }
+    ~BackOfficeLock() {
+        release();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    void release() {
+        if (held_) QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+        held_ = false;
+        db_.close();
+    }
+    QString error() const { return error_; }
+
+private:
+    QString name_ = QStringLiteral("sqlsale.lock");
+    QSqlDatabase db_;
+    QString error_;
+    bool held_ = false;
+};
+
+// A back office another program holds locked is an outage, not a refusal:
+// the sale the program holds stays in its buffer, the till's next sale is
+// not acknowledged, the server goes on serving (no wait for the lock on its
+// main thread), and once the lock goes the sales are posted, each once,
+// with nothing kept in a side file.
+TEST_P(ProgramSqlSales, ASaleDuringABackOfficeLockIsAcknowledgedOnlyOnceStoredAndTheServerKeepsServing) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sendSale(cashSale(740));
+    sendSale(cashSale(741));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 740"), 1))
+        << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 741,")); }, 10000))
+        << journal().toStdString();
+    const auto attempts = [&] {
+        qsizetype n = 0;
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files)) n += home.read(f).count("FW_Sale 7 741 ");
+        return n;
+    };
+    {
+        BackOfficeLock lock(GetParam(), home.file(QStringLiteral("backoffice.sqlite")), database);
+        ASSERT_TRUE(lock.error().isEmpty()) << lock.error().toStdString();
+        // The longest the event loop went unserved while the lock held.
+        QElapsedTimer since;
+        since.start();
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, since.restart());
+        });
+        tick.start(20);
+        // The till sends its next sale again while it has no answer.
+        for (qsizetype tries = 1; tries <= 3; ++tries) {
+            sendSale(cashSale(742));
+            ASSERT_TRUE(waitFor([&] { return attempts() >= tries; }, 20000)) << journal().toStdString();
+        }
+        tick.stop();
+        longest = std::max(longest, since.elapsed());
+        EXPECT_LT(longest, 1000) << "the server's main thread waited for the lock";
+        EXPECT_FALSE(journalHas(QStringLiteral("Send sale delete 7 Sale ID 742,"))) << journal().toStdString();
+        EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 741")), 0);
+        lock.release();
+    }
+    sendSale(cashSale(742));
+    sendSale(cashSale(743));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (741, 742)"), 2, 30000))
+        << journal().toStdString();
+    EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 742,")); }, 10000))
+        << journal().toStdString();
+    for (int sale : {740, 741, 742})
+        EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale)), 1) << sale;
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")),
+              number(QStringLiteral("select count(*) from tblCapturedSaleNew")));
+    EXPECT_FALSE(journalHas(QStringLiteral("kept in Unposted"))) << journal().toStdString();
+    EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("Unposted*")}, QDir::Files).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlSales, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
