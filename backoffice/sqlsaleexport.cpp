@@ -15,6 +15,7 @@
 #include "backoffice/salebindings.h"
 #include "backoffice/salesubmission.h"
 #include "dispatch/families.h"
+#include "objects/venue/location.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/till.h"
 #include "platform/clock.h"
@@ -293,7 +294,8 @@ bool ExportRun::run() {
     const SaleBlock last = BufferedSaleBlock(platform::ByteView(slots_.back())).block();
     if (last.recordCount() != 0 && last.recordCount() <= sales::saleblock::MaxRecords)
         std::tie(kind_, overwrite_) = kindOfMarker(last.record(last.recordCount() - 1).value());
-    area_ = last.areaNumber();
+    // Area 0 is the till's own area: the till's location in the back office.
+    area_ = last.areaNumber() != 0 ? last.areaNumber() : services_.tillLocation(tillId_);
     saleNumber_ = last.saleNumber();
     if (sale_.sale.till && sale_.sale.till->areaNumber && area_ != 0) *sale_.sale.till->areaNumber = area_;
 
@@ -829,6 +831,14 @@ SqlSaleExport::SqlSaleExport(SaleLibraries& libraries, SqlSaleExportServices ser
             // order makes belong to the till number in its bytes 4-5.
             r.TableMessage = o.tableRecord.mid(4);
             return h->EventDayOrderRequest(r);
+        };
+    if (!services_.tillLocation)
+        services_.tillLocation = [](uint16_t tillId) -> uint16_t {
+            if (!objects::venue::TillRef) return 0;
+            objects::venue::TTill* t = objects::venue::TillRef->ObjectByLogicalID(tillId);
+            if (!t || t->Location.ID == 0) return 0;
+            const objects::venue::TLocation* l = t->Location.LocationReference();
+            return l && l->LogicalID > 0 && l->LogicalID <= 0xFFFF ? uint16_t(l->LogicalID) : 0;
         };
     if (!services_.systemOption) services_.systemOption = [](int option) { return objects::SystemOptionValueByID(option); };
 }

@@ -62,6 +62,9 @@ struct SqlSaleExportServices {
     // Kitchen and journal modes of the back office's till (none: both 0).
     std::function<bool(uint16_t tillId, int& kitchenMode, int& journalMode)> tillModes;
     std::function<QString(int option)> systemOption;
+    // The number of the back office's location of the till (0: none), for a
+    // sale made in the till's own area.
+    std::function<uint16_t(uint16_t tillId)> tillLocation;
 };
 
 class SqlSaleExport {

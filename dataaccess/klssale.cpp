@@ -8,6 +8,8 @@
 
 #include "dataaccess/capturedsale.h"
 #include "dataaccess/module.h"
+#include "framework/db/director.h"
+#include "framework/db/zavaruviager.h"
 #include "platform/cp1252.h"
 #include "platform/datetime.h"
 
@@ -41,6 +43,18 @@ int32_t TDataAccessModuleInterface::SubmitKLSSale(const KelvoSaleRecord* s) {
     for (int32_t i = 0; i < s->SaleItemCount; ++i)
         if (!std::isfinite(s->SaleItems[i].Qty) || !std::isfinite(s->SaleItems[i].Misc3))
             return refuse(QStringLiteral("item %1 has a quantity that is not a number.").arg(i + 1));
+
+    // A till the back office does not know would be stored as till 0: it is
+    // refused, named, and the host keeps the sale.
+    {
+        framework::db::TQtDatabaseDirector* d = Datasource().Global();
+        auto q = d ? d->Run(QStringLiteral("select ID from tblTill where LogicalID = ?"),
+                            {framework::db::SqlInt(qint32(s->TerminalID))})
+                   : nullptr;
+        if (!q || !q->IsSuccessful()) return refuse(QStringLiteral("the till could not be read."));
+        if (q->IsEmpty() || q->Field(0).AsInteger() == 0)
+            return refuse(QStringLiteral("Till %1 is not in the back office.").arg(s->TerminalID));
+    }
 
     TCapturedSale sale;
     sale.Clear();

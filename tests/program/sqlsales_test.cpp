@@ -302,6 +302,51 @@ TEST_P(ProgramSqlSales, ResetSalesForEveryTillQueuesTheBackOfficeUpdate) {
         << journal().toStdString();
 }
 
+// Area 0 in a block is the till's own area: the sale and a stocktake are
+// stored for the till's location, not for location 0.
+TEST_P(ProgramSqlSales, ASaleInTheTillsOwnAreaIsStoredForTheTillsLocation) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    const auto ownArea = [](uint16_t sale, const std::vector<QByteArray>& records) {
+        return saleBlock(sale, 0, records);
+    };
+    sendSale(ownArea(140, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(100, 2, 450),
+                           saleRecord(sales::salerecord::Media, 1, 900)}));
+    sendSale(ownArea(141, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(100, 3, 450),
+                           saleRecord(65535, 65025, 0)}));
+    sendSale(ownArea(142, {saleRecord(100, 1, 450), saleRecord(sales::salerecord::Media, 1, 450)}));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblStockTakeLocationItem where StockID = 401"), 1))
+        << journal().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select LocationLogicalID from tblCapturedSaleNew where SaleNumber = 140")), 1);
+    EXPECT_EQ(number(QStringLiteral("select LocationID from tblSale where SaleNumber = '140'")), 101);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select CountTotalBaseUnitQuantity from tblStockTakeLocationItem where StockID = 401")), 3.0);
+    EXPECT_FALSE(journalHas(QStringLiteral("Invalid Location ID"))) << journal().toStdString();
+    EXPECT_FALSE(journalHas(QStringLiteral("kept in Unposted"))) << journal().toStdString();
+}
+
+// A till the back office does not know: its sale is not stored as till 0,
+// the journal names the till, and the sale is kept in the side file.
+TEST_P(ProgramSqlSales, AnUnknownTillsSaleIsNamedAndKeptNotStoredAsTillZero) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sim->deviceUp(9, 1);
+    const auto send9 = [&](uint16_t sale) { sim->message(9, 0, QByteArray(1, 'S') + cashSale(sale)); };
+    send9(150);
+    send9(151);
+    ASSERT_TRUE(waitFor([&] {
+        confirmAll();
+        return journalHas(QStringLiteral("Till ID 9, Sale ID 150 kept in Unposted"));
+    }, 20000)) << journal().toStdString();
+    EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("SubmitKLSSale Failed - Till 9 is not in the back office.")); },
+                        10000))
+        << journal().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew")), 0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblSale")), 0);
+    // The known till's sales go on as before.
+    sendSale(cashSale(152));
+    sendSale(cashSale(153));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 152 and TillLogicalID = 7"), 1))
+        << journal().toStdString();
+}
+
 // A till's stocktake goes to the back office as a MOVEMENT document whose
 // close lands the count in the stocktake's counted line, and no sale.
 TEST_P(ProgramSqlSales, AStocktakeLandsInTheCountedLineAndIsNoSale) {
