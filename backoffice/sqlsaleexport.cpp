@@ -9,6 +9,7 @@
 #include <vector>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTime>
 
@@ -178,9 +179,14 @@ struct SaleLine {
 // One export's state: what one walk over the sale collects.
 class ExportRun {
 public:
-    ExportRun(SaleLibraries& libs, const SqlSaleExportServices& services, const sales::SaleToStore& sale)
-        : libs_(libs), services_(services), sale_(sale) {}
+    // keepAside false: a sale the back office refuses is not kept in the
+    // unposted-sale file again (it is being posted from there).
+    ExportRun(SaleLibraries& libs, const SqlSaleExportServices& services, const sales::SaleToStore& sale,
+              bool keepAside = true)
+        : libs_(libs), services_(services), sale_(sale), keepAside_(keepAside) {}
     bool run();
+    // Whether the run kept the sale aside (or would have) instead of posting it.
+    bool kept() const { return kept_; }
 
 private:
     bool readSale();
@@ -214,6 +220,8 @@ private:
     SaleLibraries& libs_;
     const SqlSaleExportServices& services_;
     const sales::SaleToStore& sale_;
+    const bool keepAside_;
+    bool kept_ = false;
 
     std::vector<QByteArray> slots_;
     uint16_t tillId_ = 0, saleNumber_ = 0;
@@ -247,6 +255,12 @@ private:
 };
 
 bool ExportRun::readSale() {
+    const qsizetype slotSize = qsizetype(sales::bufferedblock::Size);
+    if (const QByteArray* given = sale_.sale.readSlots) {
+        if (sale_.sale.blockCount == 0 || given->size() != qsizetype(sale_.sale.blockCount) * slotSize) return false;
+        for (uint32_t k = 0; k < sale_.sale.blockCount; ++k) slots_.push_back(given->mid(qsizetype(k) * slotSize, slotSize));
+        return true;
+    }
     const int fd = sale_.sale.bufferHandle;
     const qint64 start = platform::files().seek(fd, 0, SEEK_CUR);
     if (start < 0 || sale_.sale.blockCount == 0) return false;
@@ -761,6 +775,8 @@ void ExportRun::writeDailyCopy() {
 }
 
 void ExportRun::keepUnposted(const QString& why) {
+    kept_ = true;
+    if (!keepAside_) return;
     const QString name = QStringLiteral("Unposted%1.sls")
                              .arg(QDate(date_.year, date_.month, date_.day).isValid()
                                       ? QString::asprintf("%04u%02u%02u", date_.year, date_.month, date_.day)
@@ -845,11 +861,77 @@ SqlSaleExport::SqlSaleExport(SaleLibraries& libraries, SqlSaleExportServices ser
 
 bool SqlSaleExport::ExportSQLSale(const sales::SaleToStore& sale) {
     ExportRun run(libraries_, services_, sale);
-    return run.run();
+    const bool answer = run.run();
+    lastKept_ = run.kept();
+    return answer;
+}
+
+int SqlSaleExport::PostKeptSales() {
+    const qsizetype slotSize = qsizetype(sales::bufferedblock::Size);
+    QStringList files = QDir(platform::programFolder())
+                            .entryList({QStringLiteral("Unposted*.sls")}, QDir::Files, QDir::Name);
+    int posted = 0;
+    bool reached = true;
+    for (const QString& name : files) {
+        if (!reached) break;
+        const QString path = platform::programPath(name);
+        const std::optional<QByteArray> bytes = platform::readWholeFile(path);
+        if (!bytes || bytes->isEmpty()) continue;
+        if (bytes->size() % slotSize != 0) {
+            shown(QStringLiteral("Unposted sales not read: %1 is not whole").arg(name));
+            continue;
+        }
+        QByteArray left;
+        bool changed = false;
+        qsizetype start = 0;
+        for (qsizetype at = 0; at < bytes->size(); at += slotSize) {
+            QByteArray slotBytes = bytes->mid(at, slotSize);
+            const BufferedSaleBlock slot{platform::ByteView(slotBytes)};
+            // A sale's slots end with its last block (part 0).
+            if (slot.block().partNumber() != 0 && at + slotSize < bytes->size()) continue;
+            const QByteArray saleSlots = bytes->mid(start, at + slotSize - start);
+            start = at + slotSize;
+            if (!reached) {
+                left += saleSlots;
+                continue;
+            }
+            QByteArray firstBytes = saleSlots.left(slotSize);
+            const BufferedSaleBlock first{platform::ByteView(firstBytes)};
+            sales::SaleToStore sale;
+            uint16_t clerk = 0;
+            sale.clerk = &clerk;
+            sale.sale.tillId = first.tillId();
+            sale.sale.saleNumber = slot.block().saleNumber();
+            sale.sale.blockCount = uint32_t(saleSlots.size() / slotSize);
+            sale.sale.readSlots = &saleSlots;
+            ExportRun run(libraries_, services_, sale, false);
+            const bool answer = run.run();
+            if (answer && !run.kept()) {
+                ++posted;
+                changed = true;
+                shown(QStringLiteral("Sale posted from %1: Till ID %2, Sale ID %3")
+                          .arg(name)
+                          .arg(sale.sale.tillId)
+                          .arg(sale.sale.saleNumber));
+            } else {
+                // Refused again it stays; the back office not reached, the
+                // rest waits for the next time it answers.
+                left += saleSlots;
+                if (!answer) reached = false;
+            }
+        }
+        if (!changed) continue;
+        const bool written = left.isEmpty() ? platform::files().remove(path) : platform::replaceFileAtomic(path, left);
+        if (!written) shown(QStringLiteral("Unposted sales file %1 not rewritten after its sales were posted").arg(name));
+    }
+    return posted;
 }
 
 
 namespace {
+// Whether this start has tried the sales kept aside already.
+bool keptSalesTried = false;
+
 // File mode stays with the store installed before; SQL mode is the export's.
 class ProgramStores final : public sales::SaleStores {
 public:
@@ -857,7 +939,17 @@ public:
     bool StoreFileModeSale(const sales::SaleToStore& sale) override {
         return fileMode_ && fileMode_->StoreFileModeSale(sale);
     }
-    bool ExportSqlModeSale(const sales::SaleToStore& sale) override { return export_.ExportSQLSale(sale); }
+    bool ExportSqlModeSale(const sales::SaleToStore& sale) override {
+        const bool answer = export_.ExportSQLSale(sale);
+        // The first sale the back office takes in a start brings the sales
+        // kept aside before it (once each start: a sale refused again stays
+        // for the next).
+        if (answer && !export_.LastSaleKept() && !keptSalesTried) {
+            keptSalesTried = true;
+            export_.PostKeptSales();
+        }
+        return answer;
+    }
 
 private:
     sales::SaleStores* fileMode_;
@@ -868,6 +960,7 @@ private:
 void InstallSqlSaleExport() {
     // The accepted sales are read again from the folder this start runs in.
     ForgetSubmittedSales();
+    keptSalesTried = false;
     static ProgramStores stores(sales::InstalledSaleStores());
     sales::InstallSaleStores(&stores);
 }

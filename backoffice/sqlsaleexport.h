@@ -16,7 +16,10 @@
 // answered true without reaching the back office (a refused cash count, an
 // event-day order that cannot be handed on) is first kept in the day's
 // unposted-sale file ("Unposted<yyyymmdd>.sls", its buffer slots as they
-// came) with a shown line. A daily-file write that fails after the back
+// came) with a shown line; the first sale the back office takes in a start
+// brings the kept ones after it (PostKeptSales). A back office that cannot
+// be reached, or that another connection holds locked, is no refusal: the
+// sale stays in the buffer and the till's next sale waits unanswered. A daily-file write that fails after the back
 // office took the sale answers true too, with a shown line: the sale is
 // stored and must not be sent twice.
 //
@@ -71,10 +74,19 @@ class SqlSaleExport {
 public:
     explicit SqlSaleExport(SaleLibraries& libraries, SqlSaleExportServices services = {});
     bool ExportSQLSale(const sales::SaleToStore& sale);
+    // Whether the last ExportSQLSale kept its sale aside instead of posting it.
+    bool LastSaleKept() const { return lastKept_; }
+    // Posts the sales kept in the unposted-sale files of the program folder,
+    // oldest file first: each the back office takes leaves its file (the
+    // file rewritten whole, removed when empty) with a shown line; one it
+    // refuses again stays, and the first one it does not reach stops the
+    // run, the rest staying too. Answers how many were posted.
+    int PostKeptSales();
 
 private:
     SaleLibraries& libraries_;
     SqlSaleExportServices services_;
+    bool lastKept_ = false;
 };
 
 // Sales whose SubmitSQLSale was accepted, by (till, sale, date), kept in the

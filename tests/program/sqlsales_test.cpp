@@ -291,6 +291,35 @@ TEST_P(ProgramSqlSales, AnOrdinarySaleIsAlsoTheBackOfficesSaleWithItsLineAndPaym
     EXPECT_DOUBLE_EQ(real(QStringLiteral("select Amount from tblSaleTransaction where SaleID = %1").arg(id)), 13.5);
 }
 
+// Sales kept aside in an unposted-sale file (a refusal, or a lock taken for
+// one by an older start) are posted when the back office first takes a sale
+// of this start, each once; the file goes when none is left in it, and a
+// sale it refuses again stays there.
+TEST_P(ProgramSqlSales, SalesKeptAsideArePostedOnceWhenTheBackOfficeFirstTakesASale) {
+    QByteArray kept = sales::MakeBufferedSaleBlock(TillId, cashSale(750)) + sales::MakeBufferedSaleBlock(TillId, cashSale(751));
+    home.write(QStringLiteral("Unposted20260301.sls"), kept);
+    // A sale the back office refuses (its stocktake has no line) stays.
+    const QByteArray refusedAgain = sales::MakeBufferedSaleBlock(
+        TillId, areaSale(752, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(65535, 65025, 0)}));
+    home.write(QStringLiteral("Unposted20260302.sls"), refusedAgain);
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sendSale(cashSale(753));
+    sendSale(cashSale(754));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (750, 751, 753)"), 3))
+        << journal().toStdString();
+    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
+    EXPECT_EQ(home.read(QStringLiteral("Unposted20260302.sls")), refusedAgain);
+    EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 750")); },
+                        10000))
+        << journal().toStdString();
+    sendSale(cashSale(755));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 754"), 1))
+        << journal().toStdString();
+    for (int sale : {750, 751, 753, 754})
+        EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale)), 1) << sale;
+    EXPECT_EQ(home.read(QStringLiteral("Unposted20260302.sls")), refusedAgain);
+}
+
 // "Reset sales" for every till queues the back office's sales-reset update
 // for the till instead of marking the till records.
 TEST_P(ProgramSqlSales, ResetSalesForEveryTillQueuesTheBackOfficeUpdate) {
