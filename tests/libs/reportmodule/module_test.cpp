@@ -1,8 +1,12 @@
 // The built libBrekkon.so as a program loads it: by file name, its C entry
-// points looked up by name, the report form shown modally inside the call.
+// points looked up by name, the report form shown modally inside the call,
+// and the report definitions that ship beside it.
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
 #include <QLibrary>
 #include <QPushButton>
 #include <QTest>
@@ -65,6 +69,38 @@ TEST(BrekkonLibrary, ExportsTheModuleEntriesAndShowsTheReportForm) {
     EXPECT_EQ(nodesShown([&] { invoke(0); }), 5);
     // The library's first use made and filled its text table.
     EXPECT_EQ(folder.value("SELECT Description FROM tblReportLanguage WHERE ID = 782").toString(), QString("Price List"));
+
+    // A report whose definition the program folder lacks is run from the
+    // copy that ships beside the library: printed (to the PDF printer)
+    // with its title.
+    ASSERT_TRUE(QFile::remove(folder.file("_45BK/_45BK_6.bkr")));
+    ASSERT_TRUE(QFile::exists(QFileInfo(QStringLiteral(BREKKON_LIBRARY)).absolutePath() + "/_45BK/_45BK_6.bkr"));
+    bool printed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* form = reportForm();
+        ASSERT_NE(form, nullptr);
+        auto* tree = form->findChild<QTreeWidget*>("trvReports");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->data(0, Qt::UserRole).toInt() == 6) tree->setCurrentItem(tree->topLevelItem(i));
+        auto* range = form->findChild<QComboBox*>("cbxDateRange");
+        const int today = range->findText("Today");
+        auto* print = form->findChild<QPushButton*>("btnPrint");
+        if (today >= 0 && print->isEnabled()) {
+            range->setCurrentIndex(today);
+            emit range->activated(today);
+            QTest::mouseClick(print, Qt::LeftButton);
+            printed = true;
+        }
+        QTest::mouseClick(form->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
+    });
+    launch(0, 1, 38047.25, "");
+    ASSERT_TRUE(printed);
+    const QStringList pdfs = QDir(folder.file("Prints")).entryList({"*.pdf"}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    QProcess text;
+    text.start("pdftotext", {"-layout", folder.file("Prints/" + pdfs.first()), "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    EXPECT_TRUE(text.readAllStandardOutput().contains("Media, Clerk & Group Summary"));
     qunsetenv("CORVIX_HOME");
 }
 
