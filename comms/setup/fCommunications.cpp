@@ -472,7 +472,7 @@ void TfrmCommunications::buildFtp() {
     ggFTP->DefaultLabel = QStringLiteral("Default");
     lay->addWidget(ggFTP, 1);
     auto* secrets = new QHBoxLayout();
-    secrets->addWidget(new QLabel(TranslateText(QStringLiteral("Archive password")), tabFTP));
+    secrets->addWidget(new QLabel(QStringLiteral("Archive password"), tabFTP));
     edtArchivePassword = new QLineEdit(tabFTP);
     edtArchivePassword->setObjectName(QStringLiteral("edtArchivePassword"));
     edtArchivePassword->setEchoMode(QLineEdit::Password);
@@ -484,7 +484,7 @@ void TfrmCommunications::buildFtp() {
     lblArchivePassword->setObjectName(QStringLiteral("lblArchivePassword"));
     secrets->addWidget(lblArchivePassword);
     secrets->addSpacing(24);
-    chkFtpTls = new QCheckBox(TranslateText(QStringLiteral("Use TLS (FTPS)")), tabFTP);
+    chkFtpTls = new QCheckBox(QStringLiteral("Use TLS (FTPS)"), tabFTP);
     chkFtpTls->setObjectName(QStringLiteral("chkFtpTls"));
     chkFtpTls->setEnabled(false);
     secrets->addWidget(chkFtpTls);
