@@ -74,10 +74,13 @@ QString twelveHour(const QTime& t, bool seconds) {
 
 uint16_t EncodeFourDigitValue(double value) {
     const double a = std::fabs(value);
-    auto scaled = [&](double f) { return int64_t(std::llround(a * f)); };
+    // Digits past the fourth are cut, never rounded up: 9.99999 rounded
+    // would carry into a fifth digit and read as 0.000. The nudge keeps a
+    // typed 2.3 from reading as 2.29999...: the digits written are what count.
+    auto scaled = [&](double f) { return int64_t(std::trunc(a * f + 1e-7)); };
     if (a < 10) return uint16_t(30000 + scaled(1000) % 10000);
     if (a < 100) return uint16_t(20000 + scaled(100) % 10000);
-    if (a < 1000) return uint16_t(10000 + scaled(10));
+    if (a < 1000) return uint16_t(10000 + scaled(10) % 10000);
     return uint16_t(scaled(1) % 10000);
 }
 

@@ -31,8 +31,13 @@ QByteArray& TranslateReceiptTokens(QByteArray& text, uint16_t maxLength);
 // maxLength bytes are written (a CR at the limit writes both its bytes, so
 // the result can be maxLength + 1 long: a caller with a hard limit cuts it).
 QByteArray ConvertPrinterText(const QByteArray& source, int maxLength);
-// The two-byte code of a value: below 10 thousandths + 30000, below 100
-// hundredths + 20000, below 1000 tenths + 10000, else the value mod 10000.
+// A decimal number in one 16-bit word, as the tills read receipt values,
+// exchange rates and keypad amounts: the ten-thousands digit says how many
+// decimals are kept (3, 2, 1 or 0), the last four digits are the first four
+// significant digits, cut (not rounded): below 10 thousandths + 30000,
+// below 100 hundredths + 20000, below 1000 tenths + 10000, else the value
+// mod 10000. 1.2345 gives 31234, 9.99999 gives 39999, 12345 gives 2345. The
+// sign is dropped.
 uint16_t EncodeFourDigitValue(double value);
 
 // The area's receipt trailer expanded for printing by the server; empty when

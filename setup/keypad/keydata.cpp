@@ -17,13 +17,6 @@ int64_t truncScaled(double x, double factor) {
 
 } // namespace
 
-uint16_t EncodeFourDigitValue(double x) {
-    if (x < 10) return uint16_t(30000 + truncScaled(x, 1000) % 10000);
-    if (x < 100) return uint16_t(20000 + truncScaled(x, 100) % 10000);
-    if (x < 1000) return uint16_t(10000 + truncScaled(x, 10) % 10000);
-    return uint16_t(truncScaled(x, 1) % 10000);
-}
-
 std::optional<uint16_t> ReadUnsigned(const QString& text) {
     const QString t = text.left(40);
     qsizetype i = 0;

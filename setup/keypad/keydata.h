@@ -14,13 +14,12 @@
 #include <QString>
 
 #include "tillstore/keypadrecord.h"
+#include "tillstore/receipttext.h"
 
 namespace setup::keypad {
 
-// A decimal number in one 16-bit word: the ten-thousands digit says how
-// many decimals are kept (3, 2, 1 or 0), the last four digits are the first
-// four significant digits. 1.2345 gives 31234, 12345 gives 2345.
-uint16_t EncodeFourDigitValue(double x);
+// The keypad editor's amounts are encoded as the tills read every such value.
+using tillstore::EncodeFourDigitValue;
 
 // The first 40 characters read as an unsigned 16-bit decimal number
 // (leading blanks skipped, reading stops at the first non-digit); none when

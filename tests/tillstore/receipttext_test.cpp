@@ -45,6 +45,10 @@ TEST(TranslateReceiptTokens, EncodedValues) {
     QByteArray two("~$ 25~$1234");
     EXPECT_EQ(TranslateReceiptTokens(two, 255), QByteArray("~$\xE4\x57~$\xD2\x04"));  // 22500, 1234
     EXPECT_EQ(EncodeFourDigitValue(123.4), 11234);
+    // Digits past the fourth are cut: a rounding carry would read 0.000.
+    EXPECT_EQ(EncodeFourDigitValue(9.99999), 39999);
+    EXPECT_EQ(EncodeFourDigitValue(999.99), 19999);
+    EXPECT_EQ(EncodeFourDigitValue(-1.5), 31500);
 }
 
 TEST(ExpandReceiptTrailer, CodesTable) {

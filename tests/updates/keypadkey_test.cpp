@@ -44,6 +44,14 @@ const Conversion Conversions[] = {
          t.put(StoreKind::ExchangeRate, r);
      },
      30, tillstore::EncodeFourDigitValue(1.25), "USD"},
+    {"CurrencyRateCutToFourDigitsNotRoundedUp", 30, 2, 0, "USD", 600,
+     [](KeypadTest& t) {
+         Record<tillstore::ExchangeRateStruct> r;
+         r.setNumber(2);
+         r.setRate(9.99999);
+         t.put(StoreKind::ExchangeRate, r);
+     },
+     30, 39999, "USD"},
     {"CurrencyBeforeVersion568", 30, 2, 0, "USD", 567,
      [](KeypadTest& t) {
          Record<tillstore::ExchangeRateStruct> r;
