@@ -208,16 +208,7 @@ bool FindKeyPosition(uint16_t code, int& page, int& row, int& column, int rows, 
                 if (tables.explicitTable) {
                     cell = tables.explicitTable[p - 1][r][c];
                 } else if (layoutType == 7) {
-                    if (code < 216) {
-                        page = code / 36 + 1;
-                        row = code / 216 + 1;
-                        column = (code / 36) % 6 + 5;
-                    } else {
-                        page = 1;
-                        row = (code - 216) / 10 + 1;
-                        column = (code - 216) % 10 + 1;
-                    }
-                    return true;
+                    return TouchKeyPosition(code, page, row, column);
                 } else if (layoutType == 3) {
                     if (!tables.layout3) return false;
                     cell = tables.layout3[r * 54 + c * 3 + p];
@@ -233,6 +224,25 @@ bool FindKeyPosition(uint16_t code, int& page, int& row, int& column, int rows, 
                 }
             }
     return false;
+}
+
+bool TouchKeyPosition(uint16_t code, int& level, int& row, int& column) {
+    level = row = column = 0;
+    if (code < 216) {
+        level = code / 36 + 1;
+        row = (code % 36) / 6 + 1;
+        column = (code % 36) % 6 + 5;
+    } else if (code < 256) {
+        level = 1;
+        row = (code - 216) / 10 + 7;
+        column = (code - 216) % 10 + 1;
+    } else if (code <= 261) {
+        level = 1;
+        column = code - 251;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 QString FormatKeyPositionList(const KeypadKey& key, int rows, int columns, const KeyPositionTables& tables,

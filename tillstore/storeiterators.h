@@ -84,6 +84,11 @@ struct KeyPositionTables {
 };
 bool FindKeyPosition(uint16_t code, int& page, int& row, int& column, int rows, int columns,
                      const KeyPositionTables& tables, int layoutType);
+// The cell of a touch-screen key code on the drawn touch grid: codes 0-215
+// on their level's rows 1-6, columns 5-10; the common keys 216-255 on level
+// 1, rows 7-10, columns 1-10; the level keys 256-261 on level 1, row 0,
+// columns 5-10. False (and 0, 0, 0) for any other code.
+bool TouchKeyPosition(uint16_t code, int& level, int& row, int& column);
 // "%i,%i,%i;" for the main code and then each further code while one is found.
 QString FormatKeyPositionList(const KeypadKey& key, int rows, int columns, const KeyPositionTables& tables,
                               int layoutType);

@@ -3,6 +3,8 @@
 #include <array>
 #include <initializer_list>
 
+#include "tillstore/storeiterators.h"
+
 namespace setup::system {
 
 namespace {
@@ -227,14 +229,9 @@ bool KeyPositionOfCode(KeypadModel model, uint16_t code, KeyPosition& p) {
     p = KeyPosition{};
     if (code == 255) return false;
     if (model == KeypadModel::Touch) {
-        if (code < 216)
-            p = {(code % 36) / 6 + 1, (code % 36) % 6 + 5, code / 36 + 1, code};
-        else if (code < 256)
-            p = {(code - 216) / 10 + 7, (code - 216) % 10 + 1, 1, code};
-        else if (code <= 261)
-            p = {0, code - 251, 1, code};
-        else
-            return false;
+        int level, row, column;
+        if (!tillstore::TouchKeyPosition(code, level, row, column)) return false;
+        p = {row, column, level, code};
         return true;
     }
     const Grid* g = gridOf(model);

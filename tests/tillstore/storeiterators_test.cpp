@@ -157,10 +157,19 @@ TEST(KeyTexts, CodeListsAndPositions) {
     int p = 9, r = 9, c = 9;
     EXPECT_FALSE(FindKeyPosition(255, p, r, c, 6, 10, {}, 7));
     EXPECT_EQ(p + r + c, 0);
-    ASSERT_TRUE(FindKeyPosition(220, p, r, c, 6, 10, {}, 7));
-    EXPECT_EQ(std::tuple(p, r, c), std::tuple(1, 1, 5));
-    ASSERT_TRUE(FindKeyPosition(40, p, r, c, 6, 10, {}, 7));
-    EXPECT_EQ(std::tuple(p, r, c), std::tuple(2, 1, 6));
+    // A touch key's position is its cell on the drawn touch grid: the
+    // common keys from row 7, a level's keys in rows 1-6, columns 5-10, the
+    // level keys on row 0.
+    struct Touch {
+        uint16_t code;
+        int page, row, column;
+    };
+    for (Touch t : {Touch{220, 1, 7, 5}, Touch{40, 2, 1, 9}, Touch{0, 1, 1, 5}, Touch{215, 6, 6, 10},
+                    Touch{216, 1, 7, 1}, Touch{254, 1, 10, 9}, Touch{256, 1, 0, 5}, Touch{261, 1, 0, 10}}) {
+        ASSERT_TRUE(FindKeyPosition(t.code, p, r, c, 6, 10, {}, 7)) << t.code;
+        EXPECT_EQ(std::tuple(p, r, c), std::tuple(t.page, t.row, t.column)) << t.code;
+    }
+    EXPECT_FALSE(FindKeyPosition(262, p, r, c, 6, 10, {}, 7));
 
     std::vector<int32_t> layout3(10 * 54, -1), other(10 * 48, -1);
     layout3[2 * 54 + 5 * 3 + 2] = 77;  // row 2, column 5, page 2
