@@ -314,26 +314,16 @@ RplResult importExchangeRate(RplLine& line) {
 }
 
 // ---- PL
-// The analysis edition's price level row: description and, when given, the
-// alias; the percentage and price level columns are never touched by a name.
+// The analysis edition's price level row, written as every price level name
+// is: the writer takes level 0 (the zero level) as the removal of row 0, so
+// the table holds no row for it; the percentage and price level columns
+// of a named level are 0.
 void savePriceLevelName(int level, const QByteArray& name, int32_t alias) {
     platform::LocalQuery* q = AnalysisEditionQuery();
     if (!q) return;
-    const QString text = QString::fromLatin1(name).left(40);
-    try {
-        QList<localdb::ColumnValue> upd{{QStringLiteral("Description"), text}};
-        if (alias >= 0) upd << localdb::ColumnValue{QStringLiteral("Alias"), alias};
-        if (localdb::UpdateRow(*q, QStringLiteral("tblPLV"), upd, QStringLiteral("ID"), level) == 0)
-            localdb::InsertRow(*q, QStringLiteral("tblPLV"),
-                               {{QStringLiteral("ID"), level},
-                                {QStringLiteral("Description"), text},
-                                {QStringLiteral("Alias"), alias > 0 ? alias : 0},
-                                {QStringLiteral("Percentage"), 0.0},
-                                {QStringLiteral("PLV"), 0}});
-    } catch (const std::exception&) {
-        // The settings block holds the name; the table follows at the next save.
-    }
-    localdb::FinishQuery(*q);
+    // A failed write leaves the settings block holding the name; the table
+    // follows at the next save.
+    localdb::SavePLVToDB(*q, QString::fromLatin1(name), alias, level, 0, 0.0f, 0);
 }
 
 RplResult importPriceLevelName(RplLine& line) {

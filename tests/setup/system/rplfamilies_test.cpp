@@ -12,6 +12,7 @@
 #include "setup/system/rplexport.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/prodrecords.h"
+#include "tillstore/systemsettings.h"
 #include "tillstore/updateflags.h"
 #include "updates/plusources.h"
 
@@ -131,6 +132,26 @@ TEST_F(RplLocalTablesTest, TheAnalysisEditionMirrorsPluGroupAndCategoryChanges) 
     EXPECT_TRUE(rows("select ID from tblGroup where ID = 2").isEmpty());
     runFile("dP, -1\n");
     EXPECT_TRUE(rows("select ID from tblPLU").isEmpty());
+}
+
+// A price level name line writes its row as the system setup writes every
+// level's: the alias given, percentage and price level 0, and no row for the
+// zero level, whose name lives in the settings block only.
+TEST_F(RplLocalTablesTest, TheAnalysisEditionWritesPriceLevelRowsAsTheSystemSetupDoes) {
+    open(3);
+    platform::LocalQuery& q = localdb::ProgramLocalData()->qryGeneral;
+    for (const char* sql : {"update tblPLV set Percentage = 5, PLV = 2 where ID = 3",
+                            "insert into tblPLV (ID, Description, Alias, Percentage, PLV) values (0, 'Old', 0, 0, 0)"}) {
+        q.clear();
+        q.add(QString::fromLatin1(sql));
+        q.ExecSQL();
+    }
+    runFile("ePL, 3, \"Happy Hour\", 7\nePL, 0, \"Free\"\nePL, 11, \"Market\"\n");
+    ASSERT_TRUE(journalled().filter("Invalid").isEmpty()) << journalled().join('\n').toStdString();
+    EXPECT_EQ(rows("select ID, Description, Alias, Percentage, PLV from tblPLV where ID in (3, 11) order by ID"),
+              QStringList({"3|Happy Hour|7|0|0", "11|Market|0|0|0"}));
+    EXPECT_TRUE(rows("select ID from tblPLV where ID = 0").isEmpty()) << "the zero level has no row";
+    EXPECT_EQ(platform::ByteView(tillstore::SystemSettings().PriceLevelName(0), 21).rawText(0, 17), QByteArray("Free"));
 }
 
 TEST_F(RplRunTest, ACategoryLineClearsModifierKeysBeyondItsModifiers) {
