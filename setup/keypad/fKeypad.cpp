@@ -271,7 +271,9 @@ void TfrmKeypad::buildForm() {
     tbcKeypad = new QTabBar(body());
     tbcKeypad->setObjectName(QStringLiteral("tbcKeypad"));
     tbcKeypad->setExpanding(false);
-    tbcKeypad->setStyleSheet(QStringLiteral("QTabBar::tab { width: 75px; height: 18px; }"
+    // Tabs of 75 pixels, wider where a keypad's name needs it: a name is
+    // never cut.
+    tbcKeypad->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 69px; height: 18px; padding: 0px 3px; }"
                                             "QTabBar::tab:selected { background: navy; color: white; }"));
     tbcKeypad->installEventFilter(this);
     left->addWidget(tbcKeypad);
@@ -285,6 +287,9 @@ void TfrmKeypad::buildForm() {
     kl->setContentsMargins(0, 0, 0, 0);
     imgKeypad = new KeypadImage(this, pnlKeypad);
     imgKeypad->setEnabled(false);
+    // The picture follows its own size too: the tab row showing or a panel
+    // beside it growing moves it without the form changing size.
+    imgKeypad->installEventFilter(this);
     kl->addWidget(imgKeypad, 1);
     left->addWidget(pnlKeypad, 1);
 
@@ -624,23 +629,39 @@ void TfrmKeypad::layoutChanged() {
     const FamilySpec s = SpecOfLayout(editor_->layoutType());
     const QSize picture(s.defaultWidth, s.defaultHeight);
     imgKeypad->setMinimumSize(picture);
-    pnlMenuDesign->setMinimumSize(picture);
-    setMinimumSize(s.minFormWidth, MinFormHeight);
-    if (width() < s.minFormWidth || height() < MinFormHeight) resize(std::max(width(), s.minFormWidth), std::max(height(), MinFormHeight));
+    // The menu design's size is where it starts, not a floor: it takes what
+    // the key property panel leaves, so that the dialog lays out whole at its
+    // default size.
+    pnlMenuDesign->setMinimumSize(0, 0);
+    // Never narrower than its controls: a panel squeezed below its own
+    // minimum would be drawn over its neighbour.
+    int least = s.minFormWidth;
+    if (layout()) {
+        layout()->invalidate();
+        least = std::max(least, layout()->totalMinimumSize().width());
+    }
+    setMinimumSize(least, MinFormHeight);
+    if (width() < least || height() < MinFormHeight) resize(std::max(width(), least), std::max(height(), MinFormHeight));
     Print1->setEnabled(PrintableLayout(editor_->layoutType()));
+    // The new family's picture is drawn at its default size: it is fitted to
+    // the panel as soon as the layout has placed it, as a resize fits it.
+    QTimer::singleShot(0, this, [this] { fitPicture(); });
 }
 
 void TfrmKeypad::resizeEvent(QResizeEvent* e) {
     components::TfrmDialog::resizeEvent(e);
-    const FamilySpec s = SpecOfLayout(editor_->layoutType());
-    if (width() < s.minFormWidth || height() < MinFormHeight) return;
+    QTimer::singleShot(0, this, [this] { fitPicture(); });
+}
+
+void TfrmKeypad::fitPicture() {
     // The picture follows its panel once the form is at least its minimum.
-    QTimer::singleShot(0, this, [this] {
-        if (!editor_ || !imgKeypad->isVisible()) return;
-        const QSize want = imgKeypad->size();
-        if (want != editor_->picture().size() && want.width() > 0 && want.height() > 0)
-            editor_->Resize(want.width(), want.height());
-    });
+    if (!editor_ || !imgKeypad->isVisible()) return;
+    const FamilySpec s = SpecOfLayout(editor_->layoutType());
+    if (width() < minimumWidth() || height() < MinFormHeight) return;
+    if (layout()) layout()->activate();
+    const QSize want = imgKeypad->size();
+    if (want != editor_->picture().size() && want.width() > 0 && want.height() > 0)
+        editor_->Resize(want.width(), want.height());
 }
 
 void TfrmKeypad::cbxKeyPadClick() {
@@ -706,6 +727,12 @@ void TfrmKeypad::ShowKeyPage(int page, const QString& description, const char* e
     syncing_ = true;
     pgcKeyType->setCurrentIndex(page);
     edtDescription->setText(description);
+    // A page's entry box shows only for the types that name it: the page of
+    // PLU and account keys also serves No sale, Subtotal and the like, whose
+    // keys take no keypad entry.
+    for (const EntryPlace& place : EntryPlaces)
+        if (place.page == page)
+            if (QCheckBox* box = EntryBox(place.name)) box->setVisible(entryBox && qstrcmp(entryBox, place.name) == 0);
     if (QCheckBox* box = EntryBox(entryBox)) {
         const auto key = editor_->currentKey();
         box->setChecked(key && !(key->security() & 0x80));
@@ -830,6 +857,14 @@ void TfrmKeypad::ltbKeyTypeClick() {
     }
     editor_->setLastChosenType(row == 0 ? std::nullopt : std::optional<uint16_t>(code));
     ShowKeyData();
+    if (code == 2) {
+        // A new character key starts at "0" in its field; the key itself
+        // keeps data 0 until the operator types a character.
+        const bool was = syncing_;
+        syncing_ = true;
+        if (auto* e = findChild<QLineEdit*>(QStringLiteral("edtChar"))) e->setText(QStringLiteral("0"));
+        syncing_ = was;
+    }
     if (focusFlag_) pgcKeyType->currentWidget()->setFocus();
     focusFlag_ = false;
 }
@@ -881,21 +916,26 @@ void TfrmKeypad::Timer1Timer() {
 bool TfrmKeypad::CheckTabHover(const QPoint& global) {
     if (!editor_->mouseDown() || tbcKeypad->count() == 0) return false;
     const QPoint p = tbcKeypad->mapFromGlobal(global);
-    constexpr int tabWidth = 75, tabHeight = 18;
+    constexpr int tabHeight = 18;
+    if (p.y() <= 0 || p.y() > tabHeight) return false;
     const int selected = tbcKeypad->currentIndex();
-    const int visible = std::max(1, tbcKeypad->width() / tabWidth);
-    int hovered = -2;
-    for (int i = 0; i <= visible; ++i)
-        if (i * tabWidth < p.x() && p.x() <= (i + 1) * tabWidth && 0 < p.y() && p.y() <= tabHeight) hovered = i;
-    if (selected > 0 && 0 < p.x() && p.x() <= 10 && 0 < p.y() && p.y() <= tabHeight) hovered = -1;
-    if (hovered == -2) return false;
-    const int selectedPos = tbcKeypad->tabRect(selected).left() / tabWidth;
-    const int index = std::clamp(selected + hovered - selectedPos, 0, tbcKeypad->count() - 1);
-    editor_->DragToKeypad(index);
+    int index;
+    if (selected > 0 && 0 < p.x() && p.x() <= 10) {
+        // The left edge while a later keypad is chosen: the tab before the
+        // first one shown.
+        const int first = tbcKeypad->tabAt(QPoint(11, p.y()));
+        index = std::max(0, first - 1);
+    } else {
+        index = tbcKeypad->tabAt(p);
+        if (index < 0) return false;
+    }
+    editor_->DragToKeypad(std::clamp(index, 0, tbcKeypad->count() - 1));
     return true;
 }
 
 bool TfrmKeypad::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == imgKeypad && e->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] { fitPicture(); });
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (watched == pnlKeypad) {

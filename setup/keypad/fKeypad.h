@@ -154,6 +154,7 @@ private:
     void fillLists();
     void syncKeypads();
     void layoutChanged();
+    void fitPicture();
     void FillKeyTypeList();
     void ShowKey(bool selected);
     void ShowKeyData();

@@ -848,6 +848,11 @@ void TfrmKeypad::ShowPageData() {
     };
     const uint16_t data = k->keyData();
     switch (page) {
+    case tbsChar: {
+        const char16_t c = char16_t(data & 0xFF);
+        if (auto* e = findChild<QLineEdit*>(QStringLiteral("edtChar"))) e->setText(c ? QString(QChar(c)) : QString());
+        break;
+    }
     case tbsRounding: {
         auto* modes = findChild<QListWidget*>(QStringLiteral("ltbRMode"));
         const int mode = data == 0 ? RoundNone : data >= 100 ? RoundDown : RoundUpDown;

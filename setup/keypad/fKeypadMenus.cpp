@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -116,24 +117,33 @@ void TfrmKeypad::buildMenuDesign() {
 
     auto* row = new QWidget(pnlMenuDesign);
     row->setObjectName(QStringLiteral("Panel4"));
-    auto* rl = new QHBoxLayout(row);
+    // Two rows, the buttons above the finaliser and the count, so that the
+    // design fits beside the key property panel at the dialog's default size.
+    auto* rl = new QGridLayout(row);
+    rl->setContentsMargins(0, 4, 0, 0);
     btnAdd = new QPushButton(QStringLiteral("&Add menu"), row);
     btnAdd->setObjectName(QStringLiteral("btnAdd"));
     btnAddKey = new QPushButton(QStringLiteral("Add Key"), row);
     btnAddKey->setObjectName(QStringLiteral("btnAddKey"));
     btnMenuClear = new QPushButton(QStringLiteral("Clear menu"), row);
     btnMenuClear->setObjectName(QStringLiteral("btnMenuClear"));
-    rl->addWidget(btnAdd);
-    rl->addWidget(btnAddKey);
-    rl->addWidget(btnMenuClear);
-    rl->addWidget(new QLabel(QStringLiteral("Default \r\nFinaliser:"), row));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnAdd);
+    buttons->addWidget(btnAddKey);
+    buttons->addWidget(btnMenuClear);
+    buttons->addStretch();
+    rl->addLayout(buttons, 0, 0, 1, 4);
+    rl->addWidget(new QLabel(QStringLiteral("Default \r\nFinaliser:"), row), 1, 0);
     cbxMenuDefaultFinaliser = new QComboBox(row);
     cbxMenuDefaultFinaliser->setObjectName(QStringLiteral("cbxMenuDefaultFinaliser"));
-    rl->addWidget(cbxMenuDefaultFinaliser);
-    rl->addWidget(new QLabel(QStringLiteral("Sub menu \r\nitem count:"), row));
+    cbxMenuDefaultFinaliser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxMenuDefaultFinaliser->setMinimumContentsLength(12);
+    rl->addWidget(cbxMenuDefaultFinaliser, 1, 1);
+    rl->addWidget(new QLabel(QStringLiteral("Sub menu \r\nitem count:"), row), 1, 2);
     lblMenuItemCountValue = new QLabel(QStringLiteral("0"), row);
     lblMenuItemCountValue->setObjectName(QStringLiteral("lblMenuItemCountValue"));
-    rl->addWidget(lblMenuItemCountValue);
+    rl->addWidget(lblMenuItemCountValue, 1, 3);
+    rl->setColumnStretch(3, 1);
     outer->addWidget(row);
 
     connect(btnAdd, &QPushButton::clicked, this, &TfrmKeypad::btnAddClick);
@@ -350,8 +360,10 @@ void TfrmKeypad::btnAddKeyClick() {
     editor_->ChooseKeyType(0, false);
     ShowKey(true);
     pgcKeyType->setCurrentIndex(tbsNone);
-    chbSticky->show();
-    chbLargeMenus->hide();
+    // Byte 24 of a menu keypad is its "Large Menus" option: the sticky box
+    // of key-picture keypads would write the same byte under another name.
+    chbSticky->hide();
+    chbLargeMenus->show();
 }
 
 void TfrmKeypad::trvMenusMouseUp(QTreeWidgetItem* item) {
@@ -374,10 +386,6 @@ void TfrmKeypad::trvMenusMouseUp(QTreeWidgetItem* item) {
     editor_->SelectMenuNode(n);
     if (keyNode) {
         ShowKey(true);
-        if (d.item(n).kind == KeyItem) {
-            chbSticky->show();
-            chbLargeMenus->hide();
-        }
         return;
     }
     ShowKey(false);

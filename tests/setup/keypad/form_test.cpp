@@ -250,3 +250,91 @@ TEST(KeypadForm, AMediaKeyOfAStockMediumShowsTheStockList) {
     EXPECT_EQ(tillstore::AttachedDataOf(stock, stock->currentRow())->ID, 65030);
     EXPECT_EQ(d->edtDescription->text(), QStringLiteral("Stock cash"));
 }
+
+// A page's keypad-entry box shows only for the types whose catalogue row
+// names it: the keys that share a page with a keypad-entry type but take
+// no entry have the box hidden.
+TEST(KeypadForm, TheKeypadEntryBoxShowsOnlyForTheTypesThatTakeAnEntry) {
+    struct Case {
+        const char* type;
+        const char* box;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"PLU", "chbABCPDKeypadEntry", true},          {"No sale", "chbABCPDKeypadEntry", false},
+        {"Subtotal", "chbABCPDKeypadEntry", false},    {"Credit sale", "chbABCPDKeypadEntry", false},
+        {"Log off(Clerk)", "chbABCPDKeypadEntry", false}, {"Stock entry", "chbABCPDKeypadEntry", false},
+        {"Training mode", "chbABCPDKeypadEntry", false}, {"Account charge", "chbABCPDKeypadEntry", true},
+        {"Stored1", "chbStoredKeypadEntry", true},     {"Report (Consolidated)", "chbStoredKeypadEntry", false},
+        {"Report (Reset)", "chbStoredKeypadEntry", false}, {"Priority1", "chbPriorityKeypadEntry", false},
+        {"Priority4", "chbPriorityKeypadEntry", true},
+    };
+    KeypadSite site;
+    OpenForm d(site);
+    choose(*d, QStringLiteral("Bar"));
+    pressKey(*d, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        chooseType(*d, QString::fromLatin1(c.type));
+        QCheckBox* box = d->EntryBox(c.box);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_TRUE(box->isChecked()) << "a new type takes keypad entry";
+        }
+        // Shown again when the key is selected anew.
+        pressKey(*d, 5);
+        pressKey(*d, 5);
+        EXPECT_EQ(box->isVisible(), c.shown);
+    }
+}
+
+// A new character key shows "0" in its field and keeps data 0; a typed
+// character is the key's data, and the key shows it when selected again.
+TEST(KeypadForm, ACharKeyStartsAtZeroAndShowsItsCharacter) {
+    KeypadSite site;
+    OpenForm d(site);
+    choose(*d, QStringLiteral("Bar"));
+    pressKey(*d, 5);
+    chooseType(*d, QStringLiteral("PLU"));
+    chooseType(*d, QStringLiteral("Char"));
+    const auto key = d->editor().currentKey();
+    ASSERT_TRUE(key);
+    auto* field = d->findChild<QLineEdit*>(QStringLiteral("edtChar"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("0"));
+    EXPECT_EQ(key->keyType(), 2);
+    EXPECT_EQ(key->keyData(), 0);
+    EXPECT_EQ(key->displayPrompt(), QStringLiteral("Enter PLU")) << "the display string is kept";
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("A"));
+    EXPECT_EQ(key->keyData(), 'A');
+    pressKey(*d, 5);
+    pressKey(*d, 5);
+    EXPECT_EQ(field->text(), QStringLiteral("A"));
+}
+
+// An added keypad is drawn at once at the size of its panel, whether its
+// family takes a new picture or the panel only moves for the new tab, as a
+// resize of the form draws it; the tabs show each name whole.
+TEST(KeypadForm, AnAddedKeypadsPictureFitsItsPanelAtOnce) {
+    for (bool seeded : {false, true}) {
+        SCOPED_TRACE(seeded ? "keypads stored" : "no keypad yet");
+        KeypadSite site(seeded);
+        OpenForm d(site);
+        for (QAction* add : {d->psmKPTill, d->psmKPTouch, d->psmKPTill}) {
+            SCOPED_TRACE(add->text().toStdString());
+            add->trigger();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return d->editor().picture().size() == d->imgKeypad->size(); }))
+                << d->editor().picture().width() << "x" << d->editor().picture().height() << " on a panel of "
+                << d->imgKeypad->width() << "x" << d->imgKeypad->height();
+        }
+        const QFontMetrics fm(d->tbcKeypad->font());
+        for (int i = 0; i < d->tbcKeypad->count(); ++i) {
+            SCOPED_TRACE(d->tbcKeypad->tabText(i).toStdString());
+            EXPECT_GE(d->tbcKeypad->tabRect(i).width(), fm.horizontalAdvance(d->tbcKeypad->tabText(i)) + 4);
+            EXPECT_GE(d->tbcKeypad->tabRect(i).width(), 75);
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // driven through the Keypad Setup window's widgets; what OK writes is read
 // back from the keypad file as the next start reads it.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -484,4 +485,52 @@ TEST(KeyDataForm, AMultiKeyIsRecordedOnThePictureAndItsEntriesDeletedFromThePopu
     EXPECT_EQ(MultiKeySlot(k, 0), 2);
     EXPECT_EQ(MultiKeySlot(k, 1), 3);
     for (int s = 2; s < MultiKeySlots; ++s) EXPECT_EQ(MultiKeySlot(k, s), 255) << s;
+}
+
+// On a menu keypad byte 24 is "Large Menus": adding or selecting a key item
+// keeps that box, never the sticky box of key-picture keypads.
+TEST(KeyDataForm, AMenuKeypadsKeyItemsKeepTheLargeMenusBox) {
+    Site site;
+    Form d(site);
+    d->RovaneMenu1->trigger();
+    EXPECT_TRUE(d->chbLargeMenus->isVisible());
+    EXPECT_FALSE(d->chbSticky->isVisible());
+    QTreeWidgetItem* main = d->trvMenus->topLevelItem(0);
+    d->trvMenus->setCurrentItem(main);
+    d->btnAddKey->click();
+    ASSERT_TRUE(d->editor().currentKey());
+    EXPECT_TRUE(d->chbLargeMenus->isVisible());
+    EXPECT_FALSE(d->chbSticky->isVisible());
+    QTreeWidgetItem* key = d->trvMenus->currentItem();
+    ASSERT_NE(key, nullptr);
+    main = d->trvMenus->topLevelItem(0);   // the tree is built anew for the key
+    d->trvMenus->setCurrentItem(main);
+    QTest::mouseClick(d->trvMenus->viewport(), Qt::LeftButton, {}, d->trvMenus->visualItemRect(main).center());
+    QTest::mouseClick(d->trvMenus->viewport(), Qt::LeftButton, {}, d->trvMenus->visualItemRect(key).center());
+    ASSERT_TRUE(d->editor().currentKey()) << "the key item is the current key";
+    EXPECT_TRUE(d->chbLargeMenus->isVisible());
+    EXPECT_FALSE(d->chbSticky->isVisible());
+}
+
+// At the dialog's default size the menu design and the key property panel
+// lie side by side, neither covering the other, and every button of the
+// design's row shows whole.
+TEST(KeyDataForm, AtItsDefaultSizeTheMenuDesignLeavesThePropertyPanelFree) {
+    Site site;
+    Form d(site);
+    d->RovaneMenu1->trigger();
+    d->resize(689, 666);
+    QApplication::processEvents();
+    ASSERT_TRUE(d->pnlMenuDesign->isVisible());
+    const QRect design(d->pnlMenuDesign->mapTo(d.form.get(), QPoint(0, 0)), d->pnlMenuDesign->size());
+    const QRect panel(d->pnlKeyDetails->mapTo(d.form.get(), QPoint(0, 0)), d->pnlKeyDetails->size());
+    EXPECT_FALSE(design.intersects(panel)) << "design " << design.right() << ", panel from " << panel.left();
+    EXPECT_LE(panel.right(), d->width());
+    for (QWidget* w : std::initializer_list<QWidget*>{d->btnAdd, d->btnAddKey, d->btnMenuClear, d->cbxMenuDefaultFinaliser,
+                                                      d->trvMenus, d->trvCategoryStock}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        const QRect r(w->mapTo(d->pnlMenuDesign, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(QRect(QPoint(0, 0), d->pnlMenuDesign->size()).contains(r));
+        EXPECT_GE(w->width(), w->minimumSizeHint().width());
+    }
 }
