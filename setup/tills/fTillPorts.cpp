@@ -297,7 +297,7 @@ void TfrmTills::wirePorts() {
                     components::AddComboItem(combo, TranslateText("Local Port"), 1, 0, 0);
                 else
                     for (int i = 1; i <= N; ++i)
-                        components::AddComboItem(combo, TranslateText("Port ") + QString::number(i), i, 0, 0);
+                        components::AddComboItem(combo, TranslateText("Port") + QLatin1Char(' ') + QString::number(i), i, 0, 0);
                 components::AddComboItem(combo, TranslateText("Remote"), N + 1, 0, 0);
                 components::AddComboItem(combo, TranslateText("Windows printer"), N + 2, 0, 0);
                 components::AddComboItem(combo, TranslateText("Display"), 10, 0, 0);

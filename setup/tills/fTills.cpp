@@ -181,11 +181,13 @@ TfrmTills::TfrmTills(QWidget* owner, localdb::LocalData* data)
     ggPorts->Loaded();
     // The list's load moves to its active till more than once (its sort,
     // then its rows shown): the details are shown once, after the load, for
-    // the till it ends on (none when the list has none).
+    // the till it ends on. A list without tills moves to no row: the form
+    // keeps its design state, the upgrade boxes as the empty list left them
+    // (off and disabled).
     loadingTills_ = true;
     ggTillList->Loaded();
     loadingTills_ = false;
-    ShowTillDetails();
+    if (!ggTillList->RowList.empty()) ShowTillDetails();
 
     disconnect(cmbOK, &QPushButton::clicked, this, nullptr);
     connect(cmbOK, &QPushButton::clicked, this, [this] {
@@ -272,10 +274,6 @@ void TfrmTills::buildForm() {
     ug->addWidget(check(chkReset, "chkReset", "&Reset code"), 4, 0, 1, 2);
     ug->addWidget(check(chkUnsuspend, "chkUnsuspend", "U&nsuspend"), 5, 0, 1, 2);
     ug->addWidget(check(chkAllTills, "chkAllTills", "&Apply to all tills"), 6, 0, 1, 2);
-    // How a suspended code upgrade is released is not known yet: the box
-    // stays off until it is.
-    chkUnsuspend->setEnabled(false);
-    chkUnsuspend->setToolTip(QStringLiteral("Not available: releasing a suspended code upgrade is not defined"));
     lblOpenDelay = new QLabel(QStringLiteral("&Open delay (>150)"), upgrade);
     lblOpenDelay->setObjectName(QStringLiteral("lblOpenDelay"));
     numOpenDelay = new QSpinBox(upgrade);

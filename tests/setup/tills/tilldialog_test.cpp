@@ -693,7 +693,6 @@ TEST(TillDialog, ApplyToAllTillsShowsUpdateEverywhereAndWritesTheWordsOnOK) {
         QTest::mouseClick(d.dlg.chkFUpdate, Qt::LeftButton);
         for (int r = 1; r <= 3; ++r)
             EXPECT_EQ(d.dlg.ggTillList->model()->index(r - 1, 2).data().toString(), QStringLiteral("u")) << r;
-        EXPECT_FALSE(d.dlg.chkUnsuspend->isEnabled());
         d.ok();
     }
     for (const tillstore::TillStruct& t : site.tillRecords()) {
@@ -837,4 +836,130 @@ TEST(TillDialog, TillNumbersAndPortChoicesOutsideTheRowsListsAreRefusedInTheCell
     EXPECT_EQ(t.port(1).port(), 2);
     EXPECT_EQ(t.port(1).deviceKind(), 0);
     EXPECT_EQ(wordAt(t, 52), 0) << "nothing refused counts as an edit";
+}
+
+// "U&nsuspend" takes the dialog-wide value while "&Apply to all tills" is
+// checked and writes nothing for a single till; it keeps its state from one
+// till to the next.
+TEST(TillDialog, UnsuspendSetsTheDialogWideValueOnlyAndKeepsItsState) {
+    TillSite site;
+    Dialog d(site);
+    d.dlg.show();
+    d.dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dlg));
+    selectRow(d.dlg.ggTillList, 1);
+    ASSERT_TRUE(d.dlg.chkUnsuspend->isEnabled());
+    const auto bytes = [&](uint16_t id) {
+        return QByteArray(reinterpret_cast<const char*>(d.copyOf(id)), tillstore::TillStruct::Size);
+    };
+    const QByteArray before = bytes(1);
+    d.dlg.chkUnsuspend->setFocus();
+    QTest::keyClick(d.dlg.chkUnsuspend, Qt::Key_Space);
+    ASSERT_TRUE(d.dlg.chkUnsuspend->isVisible());
+    EXPECT_TRUE(d.dlg.chkUnsuspend->isChecked());
+    EXPECT_EQ(bytes(1), before) << "a single till's unsuspend writes nothing";
+    selectRow(d.dlg.ggTillList, 2);
+    EXPECT_TRUE(d.dlg.chkUnsuspend->isChecked()) << "the box keeps its state";
+
+    // Applied to all tills: the box's state becomes the dialog-wide value,
+    // which each till then shows.
+    d.dlg.chkAllTills->setFocus();
+    QTest::mouseClick(d.dlg.chkAllTills, Qt::LeftButton);
+    d.dlg.chkUnsuspend->setFocus();
+    QTest::keyClick(d.dlg.chkUnsuspend, Qt::Key_Space);
+    EXPECT_FALSE(d.dlg.chkUnsuspend->isChecked());
+    QTest::keyClick(d.dlg.chkUnsuspend, Qt::Key_Space);
+    selectRow(d.dlg.ggTillList, 1);
+    EXPECT_TRUE(d.dlg.chkUnsuspend->isChecked());
+    EXPECT_EQ(bytes(1), before);
+}
+
+// With no till the list moves to no row, so no till's details are shown:
+// the upgrade boxes stay unticked as designed, and the empty till grid
+// disables them; the unsuspend box, which acts on no till record, stays
+// usable.
+TEST(TillDialog, WithNoTillsTheUpgradeBoxesStayOffAndDisabled) {
+    TillSite site;
+    for (const tillstore::TillStruct& t : site.tillRecords()) {
+        const QByteArray key(reinterpret_cast<const char*>(t.bytes().data()), 2);
+        site.tills().DeleteRecord(key.constData());
+    }
+    ASSERT_TRUE(site.tillRecords().empty());
+    Dialog d(site);
+    d.dlg.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(d.dlg.ggTillList->RowList.empty());
+    for (QCheckBox* box : {d.dlg.chkFUpdate, d.dlg.chkReset, d.dlg.chkCodeUp, d.dlg.chkAllTills})
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{d.dlg.chkFUpdate, d.dlg.chkReset, d.dlg.chkCodeUp,
+                                                      d.dlg.chkAllTills}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_FALSE(w->isEnabled());
+    }
+    EXPECT_TRUE(d.dlg.chkUnsuspend->isEnabled());
+}
+
+// The ports grid has its thirteen columns; "Printers", "Secondary printer",
+// "Error detection" and "EFTPOS - PT21" show for the ports that use them.
+TEST(TillDialog, ThePortsGridShowsEachColumnForThePortsThatUseIt) {
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        uint16_t version;
+        int32_t portId;
+        uint32_t type;
+        bool printers, secondary, errorDetection, eftpos;
+    };
+    const Case cases[] = {
+        {"a scanner: none", 1, 0, 2, 0x2, false, false, false, false},
+        {"a receipt printer: its secondary printer", 1, 0, 1, 0x1, false, true, false, false},
+        {"a journal printer: its secondary printer", 1, 0, 1, 0x9, false, true, false, false},
+        {"a windows printer: the printer's name", 1, 0, 5, 0x1, true, true, false, false},
+        {"a PT11 terminal: its PT21 master", 1, 0, 2, 0x64, false, false, false, true},
+        {"a controller of 5.85 with a printer: error detection", 2, 585, 1, 0x1, false, true, true, false},
+        {"a controller before 5.85: no error detection", 2, 584, 1, 0x1, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TillSite site;
+        tillView(site.till(1)).setDeviceTypeByte(c.kind);
+        tillView(site.till(1)).setCodeVersion(c.version);
+        usePort(site.till(1), 0, c.portId, c.type);
+        Dialog d(site);
+        d.dlg.show();
+        selectRow(d.dlg.ggTillList, 1);
+        QApplication::processEvents();
+        components::TOvcCustomTable1* g = d.dlg.ggPorts;
+        QStringList headings;
+        ASSERT_GE(g->ColCount(), 13);
+        for (int col = 0; col < 13; ++col) headings << g->ColumnList[size_t(col)]->Heading;
+        EXPECT_EQ(headings, (QStringList{"Port", "Type", "Printers", "Description", "Baud", "P/D/S", "CTS", "RTS", "Delay",
+                                         "Timeout", "Secondary printer", "Error detection", "EFTPOS - PT21"}));
+        QTableView* v = g->view();
+        EXPECT_EQ(!v->isColumnHidden(2), c.printers);
+        EXPECT_EQ(!v->isColumnHidden(10), c.secondary);
+        EXPECT_EQ(!v->isColumnHidden(11), c.errorDetection);
+        EXPECT_EQ(!v->isColumnHidden(12), c.eftpos);
+        for (int col : {0, 1, 3, 4, 5, 6, 7, 8, 9}) EXPECT_FALSE(v->isColumnHidden(col)) << col;
+    }
+}
+
+// A port's number reads "Port " and the number, also when the language
+// module hands back its texts without their trailing blanks.
+TEST(TillDialog, APortReadsPortAndItsNumberThroughTheLanguageModule) {
+    platform::setTranslator([](const QString& s) { return s.trimmed(); });
+    struct Untranslate {
+        ~Untranslate() { platform::setTranslator(nullptr); }
+    } untranslate;
+    TillSite site;
+    usePort(site.till(1), 0, 2, 0x2);
+    Dialog d(site);
+    d.dlg.show();
+    selectRow(d.dlg.ggTillList, 1);
+    components::TOvcCustomTable1* g = d.dlg.ggPorts;
+    ASSERT_EQ(g->RowList.size(), 1u);
+    EXPECT_EQ(g->model()->index(0, 0).data().toString(), QStringLiteral("Port 2"));
+    g->Add();
+    ASSERT_EQ(g->RowList.size(), 2u);
+    EXPECT_EQ(g->model()->index(1, 0).data().toString(), QStringLiteral("Port 1")) << "a new port";
 }
