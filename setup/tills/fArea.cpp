@@ -182,11 +182,25 @@ TfrmArea::TfrmArea(QWidget* owner, localdb::LocalData* data)
     });
     resize(820, 560);
     Loaded();
+    readStockState();
     if (ggAreaList->RowList.empty()) ShowArea(nullptr);
+}
+
+void TfrmArea::showEvent(QShowEvent* e) {
+    components::TfrmDialog::showEvent(e);
+    // The page control takes its kept width once the form has its size.
+    if (pageWidthRestored_) return;
+    pageWidthRestored_ = true;
+    if (layout()) layout()->activate();
+    const QList<int> sizes = split_->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (stockState_.pageWidth && *stockState_.pageWidth > 0 && *stockState_.pageWidth < total)
+        split_->setSizes({total - *stockState_.pageWidth, *stockState_.pageWidth});
 }
 
 TfrmArea::~TfrmArea() {
     if (instance() == this) instance() = nullptr;
+    writeStockState();
     // The grids point into the copies and the row lists: they go first.
     // (Pages never built are not built now: get() looks without building.)
     for (TOvcCustomTable1* g :
@@ -200,6 +214,7 @@ void TfrmArea::buildForm() {
     auto* lay = new QHBoxLayout(body());
     lay->setContentsMargins(6, 6, 6, 0);
     auto* split = new QSplitter(body());
+    split_ = split;
     lay->addWidget(split);
     ggAreaList = newGrid(split, "ggAreaList");
     split->addWidget(ggAreaList);
@@ -380,6 +395,14 @@ void TfrmArea::buildDisplayPage() {
     cbxCashWarn = combo(tabDisplay, "cbxCashWarn", true);
     tillstore::AddComboBoxItem(cbxCashWarn, TranslateText(" <None>"), 200000000);
     form->addRow(QStringLiteral("Cash &warning:"), cbxCashWarn);
+    // A typed amount shows in the money format once the box is left, as a
+    // stored one does.
+    connect(cbxCashWarn->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        QComboBox* box = cbxCashWarn.get();
+        const int i = box->currentIndex();
+        if (i >= 0 && box->currentText() == box->itemText(i)) return;
+        box->setEditText(components::FormatHundredthsCurrency(components::TextToHundredths(box->currentText(), 0)));
+    });
     lay->addLayout(form);
     chkItemOverride = named(new QCheckBox(QStringLiteral("&Item override"), tabDisplay), "chkItemOverride");
     chkRunningSub = named(new QCheckBox(QStringLiteral("&Running sub total"), tabDisplay), "chkRunningSub");
@@ -509,6 +532,18 @@ void TfrmArea::buildMemberPage() {
                                    "Limit, Promo PLU, Promo quantity, Promo value"),
                     3);
     sortItems(chkLoyaltyLineFormat);
+    // The formats are long: the box takes the page's width, not its longest
+    // text's, so the dialog keeps its width on this page; its list shows
+    // them whole.
+    chkLoyaltyLineFormat->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    chkLoyaltyLineFormat->setMinimumContentsLength(30);
+    {
+        const QFontMetrics fm(chkLoyaltyLineFormat->font());
+        int widest = 0;
+        for (int i = 0; i < chkLoyaltyLineFormat->count(); ++i)
+            widest = std::max(widest, fm.horizontalAdvance(chkLoyaltyLineFormat->itemText(i)));
+        chkLoyaltyLineFormat->view()->setMinimumWidth(widest + 24);
+    }
     const Engine account =
         engine("Account", "chkAccountEnable", "txtAccountApprovalSW", "btnAccountBSW", "chkAccountAdjustments");
     chkAccountEnable = account.enable;

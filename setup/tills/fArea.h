@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <QByteArray>
 #include <QPointer>
@@ -47,6 +48,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 
+class QSplitter;
 namespace components {
 class TOvcCustomTable1;
 }
@@ -189,6 +191,9 @@ public:
     // OK's save; false when it failed (reported, the dialog still open).
     bool Save();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void buildForm();
     void buildSetupPage();
@@ -265,6 +270,20 @@ private:
     QByteArray cellText_;
     std::vector<std::unique_ptr<QOHStruct>> qohRows_;
     std::vector<std::unique_ptr<TransferStruct>> transferRows_;
+    // The stock pages' choices and the page control's width, kept between
+    // openings in the form's state (section "TfrmArea"): read at the open,
+    // given to each stock page when it is built and its lists first filled,
+    // written back at the close for the pages that were built.
+    struct StockState {
+        std::optional<int32_t> category, units, clerk, location, pageWidth;
+        std::optional<bool> familyOnly, defaultPending;
+    };
+    StockState stockState_;
+    bool qohFiltersRestored_ = false, transferFiltersRestored_ = false, pageWidthRestored_ = false;
+    QSplitter* split_ = nullptr;
+    QString stockStateKey() const;
+    void readStockState();
+    void writeStockState() const;
     bool pendingNew_ = false;
     // The master till list: the same for every location (this dialog
     // changes no till's name or kind), made at the first location shown.

@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -18,6 +20,8 @@
 #include "components/workingstores.h"
 #include "localdb/localdata.h"
 #include "localdb/stockrows.h"
+#include "platform/settings.h"
+#include "platform/settingsgroup.h"
 #include "platform/translate.h"
 #include "services/activityqueue.h"
 #include "services/mainstate.h"
@@ -51,6 +55,40 @@ void report(const QString& what, const std::exception& e) {
 
 } // namespace
 
+QString TfrmArea::stockStateKey() const { return FormStateKey() + QStringLiteral("\\TfrmArea"); }
+
+void TfrmArea::readStockState() {
+    platform::SettingsReadGroup reads(platform::SettingsRoot::User);
+    platform::SettingsStore& user = platform::SettingsStore::user();
+    const QString key = stockStateKey();
+    auto number = [&](const char* name) { return user.readInteger(key, QString::fromLatin1(name)); };
+    stockState_.category = number("cbxCategory");
+    stockState_.units = number("cbxUnits");
+    stockState_.clerk = number("cbxTransferClerk");
+    stockState_.location = number("cbxTransferLocation");
+    stockState_.pageWidth = number("pgeAreas.Width");
+    if (auto v = number("chkFamilyOnly")) stockState_.familyOnly = *v != 0;
+    if (auto v = number("mniTransPending")) stockState_.defaultPending = *v != 0;
+}
+
+void TfrmArea::writeStockState() const {
+    // Failures to keep the state are of no consequence to the dialog.
+    platform::SettingsStore& user = platform::SettingsStore::user();
+    const QString key = stockStateKey();
+    auto put = [&](const char* name, int32_t value) { user.writeInteger(key, QString::fromLatin1(name), value); };
+    if (pgeAreas) put("pgeAreas.Width", pgeAreas->width());
+    if (qohPage.built()) {
+        put("cbxCategory", selectedId(cbxCategory.get()));
+        put("cbxUnits", selectedId(cbxUnits.get()));
+        put("chkFamilyOnly", chkFamilyOnly.get()->isChecked() ? 1 : 0);
+    }
+    if (transfersPage.built()) {
+        put("cbxTransferClerk", selectedId(cbxTransferClerk.get()));
+        put("cbxTransferLocation", selectedId(cbxTransferLocation.get()));
+        put("mniTransPending", mniTransPending.get()->isChecked() ? 1 : 0);
+    }
+}
+
 void TfrmArea::buildQOHPage() {
     auto* lay = new QVBoxLayout(tabQOH);
     auto* filters = new QGroupBox(QStringLiteral("Filters"), tabQOH);
@@ -61,6 +99,7 @@ void TfrmArea::buildQOHPage() {
     chkFamilyOnly->setObjectName(QStringLiteral("chkFamilyOnly"));
     cbxUnits = new QComboBox(filters);
     cbxUnits->setObjectName(QStringLiteral("cbxUnits"));
+    if (stockState_.familyOnly) chkFamilyOnly->setChecked(*stockState_.familyOnly);
     fl->addWidget(new QLabel(QStringLiteral("Category"), filters));
     fl->addWidget(cbxCategory);
     fl->addWidget(chkFamilyOnly);
@@ -75,7 +114,9 @@ void TfrmArea::buildQOHPage() {
 void TfrmArea::buildTransfersPage() {
     auto* lay = new QVBoxLayout(tabTransfers);
     auto* filters = new QGroupBox(QStringLiteral("Filters"), tabTransfers);
-    auto* fl = new QHBoxLayout(filters);
+    // Two rows: the date and states above the location and clerk, so that
+    // the page fits the dialog's width.
+    auto* fl = new QGridLayout(filters);
     dedTransferDate = new QDateEdit(QDate::currentDate(), filters);
     dedTransferDate->setObjectName(QStringLiteral("dedTransferDate"));
     dedTransferDate->setCalendarPopup(true);
@@ -91,15 +132,16 @@ void TfrmArea::buildTransfersPage() {
     cbxTransferLocation->setObjectName(QStringLiteral("cbxTransferLocation"));
     cbxTransferClerk = new QComboBox(filters);
     cbxTransferClerk->setObjectName(QStringLiteral("cbxTransferClerk"));
-    fl->addWidget(new QLabel(QStringLiteral("Date"), filters));
-    fl->addWidget(dedTransferDate);
-    fl->addWidget(chkTPending);
-    fl->addWidget(chkTComplete);
-    fl->addWidget(new QLabel(QStringLiteral("Location"), filters));
-    fl->addWidget(cbxTransferLocation);
-    fl->addWidget(new QLabel(QStringLiteral("Clerk"), filters));
-    fl->addWidget(cbxTransferClerk);
-    fl->addWidget(chkStocktakes);
+    fl->addWidget(new QLabel(QStringLiteral("Date"), filters), 0, 0);
+    fl->addWidget(dedTransferDate, 0, 1);
+    fl->addWidget(chkTPending, 0, 2);
+    fl->addWidget(chkTComplete, 0, 3);
+    fl->addWidget(chkStocktakes, 0, 4);
+    fl->addWidget(new QLabel(QStringLiteral("Location"), filters), 1, 0);
+    fl->addWidget(cbxTransferLocation, 1, 1);
+    fl->addWidget(new QLabel(QStringLiteral("Clerk"), filters), 1, 2);
+    fl->addWidget(cbxTransferClerk, 1, 3, 1, 2);
+    fl->setColumnStretch(5, 1);
     lay->addWidget(filters);
     ggTransfers = new TOvcCustomTable1(tabTransfers);
     ggTransfers->setObjectName(QStringLiteral("ggTransfers"));
@@ -110,7 +152,7 @@ void TfrmArea::buildTransfersPage() {
     mniTransComplete = menu->addAction(TranslateText("Complete"));
     mniTransComplete->setObjectName(QStringLiteral("mniTransComplete"));
     for (QAction* a : {mniTransPending.get(), mniTransComplete.get()}) a->setCheckable(true);
-    mniTransPending->setChecked(true);
+    mniTransPending->setChecked(stockState_.defaultPending.value_or(true));
     mniTransComplete->setChecked(!mniTransPending->isChecked());
 }
 
@@ -260,6 +302,12 @@ void TfrmArea::fillStockFilters(bool qoh) {
             tillstore::AddComboBoxItem(cbxUnits, QStringLiteral("Transfer"), 1);
         }
         if (cbxUnits->currentIndex() < 0) cbxUnits->setCurrentIndex(0);
+        if (!qohFiltersRestored_) {
+            qohFiltersRestored_ = true;
+            if (stockState_.category)
+                cbxCategory->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxCategory, *stockState_.category));
+            if (stockState_.units) cbxUnits->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxUnits, *stockState_.units));
+        }
         return;
     }
     if (cbxTransferClerk->count() == 0) {
@@ -281,7 +329,13 @@ void TfrmArea::fillStockFilters(bool qoh) {
         }
     }
     if (cbxTransferClerk->currentIndex() < 0) cbxTransferClerk->setCurrentIndex(0);
-    const int32_t keep = cbxTransferLocation->currentIndex() >= 0 ? selectedId(cbxTransferLocation) : -1;
+    int32_t keep = cbxTransferLocation->currentIndex() >= 0 ? selectedId(cbxTransferLocation) : -1;
+    if (!transferFiltersRestored_) {
+        transferFiltersRestored_ = true;
+        if (stockState_.clerk)
+            cbxTransferClerk->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxTransferClerk, *stockState_.clerk));
+        if (stockState_.location) keep = *stockState_.location;
+    }
     components::FreeListItemObjects(cbxTransferLocation);
     cbxTransferLocation->clear();
     tillstore::AddComboBoxItem(cbxTransferLocation, QStringLiteral(" <All>"), -1);

@@ -11,9 +11,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSplitter>
+#include <QCheckBox>
+#include <QAction>
 #include <QTabWidget>
 #include <QTest>
 
+#include "components/gridcells.h"
 #include "setup/tills/fArea.h"
 #include "tests/setup/tills/productsite.h"
 #include "tillstore/attacheddata.h"
@@ -533,5 +537,83 @@ TEST(LocationDialog, ANewMovementTakesTheNextCodeAndIsStoredAtOnce) {
         EXPECT_EQ(site.rows("select Code || ':' || FromLocationID from tblTransfer where Code = '" + QString::fromLatin1(c.next) + "'"),
                   QStringList{QString::fromLatin1(c.next) + ":2"})
             << "Cancel keeps a stored movement";
+    }
+}
+
+// The stock pages' filters, the movements' default state and the width of
+// the page control are kept from one opening of the dialog to the next.
+TEST(LocationDialog, TheStockPagesChoicesAreKeptBetweenOpenings) {
+    LocationSite site;
+    int pageWidth = 0;
+    {
+        Dialog d(site);
+        d.dlg.resize(1000, 600);
+        QApplication::processEvents();
+        selectRow(d.dlg.ggAreaList, 2);
+        d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabQOH);
+        d.dlg.cbxCategory->setCurrentIndex(tillstore::ComboBoxIndexOfID(d.dlg.cbxCategory, 2));
+        d.dlg.cbxUnits->setCurrentIndex(tillstore::ComboBoxIndexOfID(d.dlg.cbxUnits, 1));
+        d.dlg.chkFamilyOnly->setChecked(true);
+        d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabTransfers);
+        d.dlg.cbxTransferClerk->setCurrentIndex(tillstore::ComboBoxIndexOfID(d.dlg.cbxTransferClerk, 0));
+        d.dlg.cbxTransferLocation->setCurrentIndex(tillstore::ComboBoxIndexOfID(d.dlg.cbxTransferLocation, 3));
+        d.dlg.mniTransComplete->trigger();
+        ASSERT_FALSE(d.dlg.mniTransPending->isChecked());
+        auto* split = d.dlg.findChild<QSplitter*>();
+        ASSERT_NE(split, nullptr);
+        split->setSizes({300, split->width() - 300});
+        QApplication::processEvents();
+        pageWidth = d.dlg.pgeAreas->width();
+        QTest::mouseClick(d.dlg.cmbCancel, Qt::LeftButton);
+    }
+    Dialog d(site);
+    QApplication::processEvents();
+    EXPECT_EQ(d.dlg.pgeAreas->width(), pageWidth);
+    selectRow(d.dlg.ggAreaList, 2);
+    d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabQOH);
+    auto id = [](QComboBox* box) { return tillstore::AttachedDataOf(box, box->currentIndex())->ID; };
+    EXPECT_EQ(id(d.dlg.cbxCategory), 2);
+    EXPECT_EQ(id(d.dlg.cbxUnits), 1);
+    EXPECT_TRUE(d.dlg.chkFamilyOnly->isChecked());
+    d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabTransfers);
+    EXPECT_EQ(id(d.dlg.cbxTransferClerk), 0);
+    EXPECT_EQ(id(d.dlg.cbxTransferLocation), 3);
+    EXPECT_FALSE(d.dlg.mniTransPending->isChecked());
+    EXPECT_TRUE(d.dlg.mniTransComplete->isChecked());
+}
+
+// A cash warning typed into its box shows in the money format once the box
+// is left, and is stored in hundredths.
+TEST(LocationDialog, ATypedCashWarningIsShownAsMoneyWhenTheBoxIsLeft) {
+    LocationSite site;
+    Dialog d(site);
+    d.dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dlg));
+    selectRow(d.dlg.ggAreaList, 2);
+    d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabDisplay);
+    QComboBox* cash = d.dlg.cbxCashWarn;
+    cash->setFocus();
+    cash->lineEdit()->selectAll();
+    QTest::keyClicks(cash->lineEdit(), QStringLiteral("15"));
+    d.dlg.chkItemOverride->setFocus();
+    EXPECT_EQ(cash->currentText(), components::FormatHundredthsCurrency(1500));
+    selectRow(d.dlg.ggAreaList, 3);
+    selectRow(d.dlg.ggAreaList, 2);
+    EXPECT_EQ(cash->currentText(), components::FormatHundredthsCurrency(1500)) << "as stored";
+    const auto a = tillstore::AreaStruct(platform::ByteView(d.dlg.CurrentArea(), AreaStruct::Size));
+    EXPECT_EQ(a.cashWarning(), 1500);
+}
+
+// The dialog keeps its width whatever page is shown.
+TEST(LocationDialog, TheDialogKeepsItsWidthOnEveryPage) {
+    LocationSite site;
+    Dialog d(site);
+    QApplication::processEvents();
+    const int width = d.dlg.width();
+    for (int i = 0; i < d.dlg.pgeAreas->count(); ++i) {
+        SCOPED_TRACE(d.dlg.pgeAreas->tabText(i).toStdString());
+        d.dlg.pgeAreas->setCurrentIndex(i);
+        QApplication::processEvents();
+        EXPECT_EQ(d.dlg.width(), width);
     }
 }
