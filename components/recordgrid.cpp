@@ -1936,7 +1936,11 @@ QString GridModel::displayText(int row, int col) const {
     case wpDate: return platform::fromGridDay(cell->i).toString(QStringLiteral("dd/MM/yyyy"));
     case wpTime: return QTime(0, 0).addSecs(cell->i).toString(QStringLiteral("HH:mm:ss"));
     case wpDoubleCombobox:
-    case wpCurrCombobox: return platform::fromCp1252(cell->text);
+    case wpCurrCombobox:
+        // An amount that is one of the column's choices ("Disabled", "Open")
+        // shows as that choice, as its editor does.
+        if (cell->index >= 0 && cell->index < c.Combo.count()) return c.Combo.items()[size_t(cell->index)].text;
+        return platform::fromCp1252(cell->text);
     case wpCombobox:
     case wpWordCombobox:
     case wpByteCombobox:

@@ -1,5 +1,6 @@
 #include "setup/tills/fPLU.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -496,8 +497,11 @@ void TfrmPLU::wirePrices() {
         grid->AddOnToCellComponent(price, uint32_t(ProdStruct::PriceNotSet), TranslateText("Disabled"));
         grid->AddOnToCellComponent(price, 100000100u, TranslateText("Open"));
         grid->AddOnToCellComponent(price, uint32_t(-100000100), TranslateText("String"));
+        // At least as wide as a margin's text ("-100.00"), so the cell shows
+        // the figure its editor shows rather than a cut one.
+        const int gmWidth = std::max(30, grid->fontMetrics().horizontalAdvance(QStringLiteral("-100.00")) + 12);
         grid->AddCellComponent(
-            TranslateText("GM%"), components::wpDoublePerc, 0, 30, {},
+            TranslateText("GM%"), components::wpDoublePerc, 0, gmWidth, {},
             [this](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
                 gmValue_ = 0;
                 if (item) {

@@ -10,9 +10,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "components/gridcells.h"
+#include "components/recordgrid.h"
 #include "components/workingstores.h"
 #include "platform/files.h"
 #include "platform/translate.h"
@@ -630,4 +633,27 @@ TEST(ProductDialog, ThePLUListShowsEachPLUsCategoryFromTheOpenAndAfterARename) {
     QApplication::processEvents();
     EXPECT_EQ(shown(10), QStringLiteral("Mixers"));
     EXPECT_EQ(shown(5), categoryName(1));
+}
+
+// The price grid shows each cell as its editor shows it: a price that is one
+// of the fixed choices by its name, a typed price as money, and the whole
+// margin figure in a column wide enough for it.
+TEST(ProductDialog, ThePriceGridShowsWhatItsEditorsShow) {
+    ProductSite site;
+    Dialog d(site);
+    d.dlg.show();
+    selectRow(d.dlg.ggPLUList, 12);
+    QAbstractItemModel* m = d.dlg.ggPLVs->model();
+    ASSERT_EQ(prodView(d.dlg.PLUCopy()->FindRecord(12)).PLV(2), tillstore::ProdStruct::PriceNotSet);
+    EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("Disabled"));
+    EXPECT_EQ(m->index(1, 1).data(Qt::EditRole).toString(), QStringLiteral("Disabled"));
+    ASSERT_TRUE(editCell(d.dlg.ggPLVs, 2, 1, 1));   // "Open"
+    EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("Open"));
+    ASSERT_TRUE(editCell(d.dlg.ggPLVs, 2, 1, QStringLiteral("4.5")));
+    EXPECT_EQ(m->index(1, 1).data().toString(), components::FormatHundredthsCurrency(450));
+    const QString margin = m->index(0, 2).data().toString();
+    EXPECT_EQ(margin, m->index(0, 2).data(Qt::EditRole).toString());
+    const QFontMetrics fm(d.dlg.ggPLVs->view()->font());
+    for (const char* text : {"0.00", "-100.00", "100.00"})
+        EXPECT_GE(d.dlg.ggPLVs->view()->columnWidth(2), fm.horizontalAdvance(QString::fromLatin1(text)) + 8) << text;
 }
