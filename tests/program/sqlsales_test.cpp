@@ -46,6 +46,8 @@
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/recordstores.h"
+#include "tillstore/tilllookup.h"
+#include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
 
 namespace {
@@ -329,6 +331,31 @@ TEST_P(ProgramSqlSales, ResetSalesForEveryTillQueuesTheBackOfficeUpdate) {
     tillstore::SetTerminalsResetSalesFlag(stores->tills());
     EXPECT_GE(number(QStringLiteral("select count(*) from tblTillUpdate where TillID = 207 and UpdateTypeID = 15")), 1)
         << journal().toStdString();
+}
+
+// A full reset of an online till first drops what is queued for it on its
+// port: the interface, which understands dequeue notices, is told so.
+TEST_P(ProgramSqlSales, AFullResetOfAnOnlineTillDropsItsQueue) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sim->version(200);
+    // The answer to a sale sent after it: the version has been taken.
+    sendSale(cashSale(770));
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 770,")); }, 10000))
+        << journal().toStdString();
+    const auto notices = [&] {
+        int n = 0;
+        for (const auto& r : sim->records()) n += r.kind == 13 && r.tillId == TillId ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(notices(), 0);
+    uint8_t* record = nullptr;
+    tillstore::FindTillRecord(record, TillId);
+    ASSERT_NE(record, nullptr);
+    tillstore::TillStruct(platform::ByteView(record, tillstore::TillStruct::Size)).SetAllUpdateFlags();
+    EXPECT_TRUE(waitFor([&] {
+        confirmAll();
+        return notices() == 1;
+    }, 10000));
 }
 
 // Area 0 in a block is the till's own area: the sale and a stocktake are
