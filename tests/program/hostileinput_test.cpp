@@ -17,9 +17,9 @@
 #include "platform/programfolder.h"
 #include "tests/program/salesite.h"
 #include "tests/support/hex.h"
+#include "tests/support/members.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
-#include "tillstore/staffrecords.h"
 
 using namespace programtest;
 
@@ -221,13 +221,7 @@ TEST_F(HostileInput, ASaleThatCannotBeStoredIsKeptAsideAndTheTillsNextSalesAreTa
         const QString previous = platform::programFolder();
         platform::setProgramFolder(home.path());
         auto stores = tillstore::RecordStores::Create();
-        QByteArray m(int(tillstore::CustomerStruct::Size), '\0');
-        const tillstore::CustomerStruct v{platform::ByteView(m)};
-        v.setNumber(2);
-        v.setName(QStringLiteral("Ann"));
-        v.setLoyaltyMember(1);
-        v.setMemberID(5001);
-        platform::ByteView(m).setU8(160, 1);  // collects points
+        const QByteArray m = testsupport::pointsMemberRecord(2, QStringLiteral("Ann"), 5001);
         ASSERT_TRUE(stores->customers().PutRecord(2, m.constData()));
         ASSERT_TRUE(stores->customers().SaveFile());
         platform::setProgramFolder(previous);

@@ -6,6 +6,7 @@
 #include "sales/filemodestore.h"
 #include "tests/localdb/fixture.h"
 #include "tests/sales/salefixture.h"
+#include "tests/support/members.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/hashstruct.h"
@@ -553,14 +554,8 @@ TEST(FileModeStore, ALineTotalAboveTwoToTheThirtyFirstIsStoredWholeOrItsSaleRefu
         SCOPED_TRACE(c.name);
         Store s;
         {
-            // Member 5001 collects points (status byte 160).
-            QByteArray m(int(tillstore::CustomerStruct::Size), '\0');
-            const tillstore::CustomerStruct v{platform::ByteView(m)};
-            v.setNumber(2);
-            v.setName(QStringLiteral("Ann"));
-            v.setLoyaltyMember(1);
-            v.setMemberID(5001);
-            platform::ByteView(m).setU8(160, 1);
+            // Member 5001 collects points.
+            const QByteArray m = testsupport::pointsMemberRecord(2, QStringLiteral("Ann"), 5001);
             ASSERT_TRUE(tillstore::RecordStores::instance()->customers().PutRecord(2, m.constData()));
             tillstore::RecordStores::instance()->memberIndex().Insert(5001, 2);
         }
