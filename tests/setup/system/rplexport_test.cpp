@@ -3,8 +3,11 @@
 // same record bytes) and bad lines.
 #include "tests/setup/system/rplfixture.h"
 
+#include <QDateTime>
+#include <QFile>
 #include "setup/system/rplexport.h"
 #include "setup/system/rplfields.h"
+#include "tests/support/waitfor.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/updateflags.h"
 
@@ -259,4 +262,28 @@ TEST_F(RplRunTest, ExportAsksBeforeOverwritingAndNoLeavesTheFile) {
     SetRPLOverwriteQuestion(nullptr);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(home.read(QStringLiteral("z.rpl")), importLinesBlock());
+}
+
+// The main window's export while the drop file is imported in slices: the
+// import holds the till text file, and the export reads the prompts through
+// it, the one the file changed already among them.
+TEST_F(RplRunTest, AnExportBetweenTheSlicesOfAnImportWritesThePromptLines) {
+    QByteArray content = "eN, 3, \"Sub Total\"\n";
+    for (int i = 0; i < 3000; ++i) content += "eRD, 1, 9\n";
+    const QString path = rpl(content);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    f.close();
+    SetRPLSliceMilliseconds(0);
+    RunProgramRPLFile();
+    ASSERT_TRUE(RPLImportRunning());
+    ASSERT_GE(RPLImportTillTextFile(), 0);
+    EXPECT_TRUE(ExportRPLIntoProgramFolder(QStringLiteral("FERROW.rpl"), AllRplSections));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !RPLImportRunning(); }, 10000));
+    SetRPLSliceMilliseconds(20);
+    const QByteArray out = home.read(QStringLiteral("FERROW.rpl"));
+    EXPECT_TRUE(out.contains("\r\neN,    3, \"Sub Total\"")) << out.right(2000).constData();
+    EXPECT_TRUE(out.contains("\r\neN,    0, \""));
+    EXPECT_EQ(RPLImportTillTextFile(), -1);
 }
