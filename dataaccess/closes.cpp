@@ -8,6 +8,7 @@
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/stocktake.h"
+#include "objects/venue/tillupdate.h"
 #include "objects/venue/systemoption.h"
 
 using namespace framework::db;
@@ -22,23 +23,19 @@ qint32 optionInteger(qint32 id) {
     const qint32 v = objects::SystemOptionValueByID(id).trimmed().toInt(&ok);
     return ok ? v : 0;
 }
-// The till update kind that prints a text at the till.
-constexpr qint32 kReceiptUpdateType = 26;
+// The till printer the module's receipts go to.
+constexpr int kReceiptPrinter = 1;
 } // namespace
 
 void TDataAccessModuleInterface::SendTillReceipt(const TTill& till, const QString& text, bool portSearch) {
-    // The first printer; the port search rides in the update's ID list.
-    QByteArray codes;
-    codes.append(char(1));
-    codes.append(char(portSearch ? 1 : 0));
-    TTillUpdate u;
-    u.Set(QStringLiteral("TillID"), till.ID);
-    u.Set(QStringLiteral("UpdateTypeID"), kReceiptUpdateType);
-    u.Set(QStringLiteral("Data"), text);
-    u.Set(QStringLiteral("Priority"), 100);
-    u.SetFlag(QStringLiteral("Updating"), false);
-    u.Set(QStringLiteral("IDList"), codes);
-    u.Store();
+    objects::venue::TTill target;
+    target.LoadFromReferenceFlag = false;
+    target.ID = till.ID;
+    target.Load();
+    if (!target.DB->IsLoaded())
+        throw std::runtime_error("the till of the receipt did not load");
+    if (!objects::venue::TillUpdateSendReceipt(target, text, portSearch, false, kReceiptPrinter))
+        throw std::runtime_error("the receipt was not queued");
 }
 
 bool TDataAccessModuleInterface::findStandLine(std::vector<std::unique_ptr<TEventLocationStock>>& sheet,

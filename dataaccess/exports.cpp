@@ -226,7 +226,7 @@ QUENBY_EXPORT void SetTillUpdate2(int32_t till, int32_t type, const char* data, 
 }
 QUENBY_EXPORT void AddTillUpdate(int32_t till, int32_t type, int32_t priority, const char* data, uint8_t) {
     const QString d = text(data);
-    run("AddTillUpdate", [&](TDataAccessModuleInterface& m) { m.SetTillUpdate2(till, type, d, priority); });
+    run("AddTillUpdate", [&](TDataAccessModuleInterface& m) { m.AddTillUpdate(till, type, priority, d); });
 }
 QUENBY_EXPORT void SetKeypadUpdate(int32_t keypad) {
     run("SetKeypadUpdate", [&](TDataAccessModuleInterface& m) { m.SetKeypadUpdate(keypad); });
@@ -266,7 +266,7 @@ void installTick(TDataAccessModuleInterface& m) {
     if (!m.Handler.Tick)
         m.Handler.Tick = [] {
             run("UpdateTimer", BackOffice, {}, [](TDataAccessModuleInterface& mm) {
-                mm.Handler.PerformExecuteUpdate2(mm.Handler.PriorityOnly);
+                mm.Handler.TimedPass();
             });
         };
 }

@@ -220,6 +220,7 @@ void TDataAccessModuleInterface::Finalize() {
     OutputLines.clear();
     CloseAllBatches();
     Handler.Pending.clear();
+    Handler.ClearHeldBack();
     Handler.WorkstationID = 0;
     Handler.ErrorCode = 0;
     // The cached stock items and the forecasting belong to this back office.

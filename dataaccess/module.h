@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <QString>
 #include <QStringList>
@@ -112,9 +113,13 @@ public:
     TClerk& ValidatedCurrentClerk();
     int32_t ClerkHistory_Save();
 
-    // Till updates and status.
+    // Till updates and status. The queueing calls answer "<call> OK." 0, or
+    // "<call> Failed - the till update was not stored (<type>)" 1010 when
+    // the back office stored nothing; an unknown till queues nothing.
     void SetTillUpdate(int32_t tillID, int32_t updateTypeID, const QString& data);
     void SetTillUpdate2(int32_t tillID, int32_t updateTypeID, const QString& data, int32_t priority);
+    // SetTillUpdate2 under its own name (the binder's "AddTillUpdate").
+    void AddTillUpdate(int32_t tillID, int32_t updateTypeID, int32_t priority, const QString& data);
     void SetKeypadUpdate(int32_t keypadID);
     void SetLocationUpdate(int32_t locationID, int32_t updateTypeID);
     void RemoveTillUpdate(int32_t tillID, int32_t updateTypeID);
@@ -178,7 +183,9 @@ public:
 
     // The back office's connection; throws when the module is not initialised.
     framework::db::TdsdZavarUviager& Datasource();
-    // Queues a text for printing at the till (update rows of kind 26).
+    // Queues a text for printing at the till: the queue objects' receipt
+    // (kind-26 rows of printer 1, cut into chunks of 1023 characters),
+    // through the till's printer ports when asked.
     void SendTillReceipt(const TTill& till, const QString& text, bool portSearch);
     // Hands the lines to the output procedure, when one is registered.
     void Output(const QStringList& lines);
@@ -186,6 +193,8 @@ public:
     void Log(const QString& text);
 
 private:
+    void queueTillUpdate(const QString& name, int32_t tillID, int32_t updateTypeID, const QString& data,
+                         std::optional<int32_t> priority);
     void clerkMove(int32_t moveType, const QString& name);
     void clerkClock(bool on, const QString& name);
     TMovementLine& appendLine();

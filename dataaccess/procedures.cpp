@@ -1,37 +1,17 @@
-// The bodies of the back-office procedures the data-access calls run: the
-// till update queue, the stand-sheet line and the stand-sheet preparation
+// The bodies of the back-office procedures the data-access calls run (the
+// till update queue's are the queue objects' own): the stand-sheet line and the stand-sheet preparation
 // of a closed event, and the clear-downs. Each runs in one transaction of
 // the procedure host, with its values bound.
 #include "dataaccess/module.h"
 #include "framework/db/director.h"
 #include "framework/db/procedures.h"
-#include "platform/clock.h"
-#include "platform/datetime.h"
 
 using namespace framework::db;
 
 namespace dataaccess {
 
 namespace {
-// The update kind a keypad change queues.
-constexpr qint64 kKeypadUpdateType = 16;
-
 qint64 intArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toLongLong() : 0; }
-QString textArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toString() : QString(); }
-
-void queue(TProcContext& c, qint64 till, qint64 kind, const QString& data, qint64 priority) {
-    c.Exec(QStringLiteral("insert into tblTillUpdate (TillID, UpdateTypeID, Data, Priority, Updating, IDList, Created) "
-                          "values (?, ?, ?, ?, 'N', ?, ?)"),
-           {SqlInt(till), SqlInt(kind), SqlText(data), SqlInt(priority), SqlBlob(QByteArray()),
-            SqlDate(platform::toDateTimeValue(platform::clock().now()))});
-}
-
-void queueEach(TProcContext& c, const QString& select, const TSqlValues& values, qint64 kind, const QString& data) {
-    const TRows tills = c.Select(select, values);
-    for (const auto& row : tills.rows)
-        queue(c, row.value(0).toLongLong(), kind, data, 0);
-}
-
 TRows none() { return {}; }
 
 // Clears a table the back office may not hold in this installation.
@@ -42,42 +22,6 @@ void clearIfPresent(TProcContext& c, const QString& table) {
 } // namespace
 
 void RegisterDataAccessProcedures() {
-    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_Add"), [](TProcContext& c, const TSqlValues& a) {
-        queueEach(c, QStringLiteral("select ID from tblTill order by ID"), {}, intArg(a, 0), textArg(a, 1));
-        return none();
-    });
-    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_AddTill"), [](TProcContext& c, const TSqlValues& a) {
-        queue(c, intArg(a, 0), intArg(a, 1), textArg(a, 2), 0);
-        return none();
-    });
-    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_AddTill_Priority"), [](TProcContext& c, const TSqlValues& a) {
-        queue(c, intArg(a, 0), intArg(a, 1), textArg(a, 2), intArg(a, 3));
-        return none();
-    });
-    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_AddKeypad"), [](TProcContext& c, const TSqlValues& a) {
-        queueEach(c, QStringLiteral("select ID from tblTill where KeypadID = ? order by ID"), {SqlInt(intArg(a, 0))},
-                  kKeypadUpdateType, QString::number(intArg(a, 0)));
-        return none();
-    });
-    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_AddLocation"), [](TProcContext& c, const TSqlValues& a) {
-        queueEach(c, QStringLiteral("select ID from tblTill where LocationID = ? order by ID"), {SqlInt(intArg(a, 0))},
-                  intArg(a, 1), QString());
-        return none();
-    });
-    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_Delete"), [](TProcContext& c, const TSqlValues& a) {
-        c.Exec(QStringLiteral("delete from tblTillUpdate where TillID = ? and UpdateTypeID = ?"),
-               {SqlInt(intArg(a, 0)), SqlInt(intArg(a, 1))});
-        return none();
-    });
-    // Rows being sent go back to waiting: one till's, or every till's for 0.
-    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_Reset"), [](TProcContext& c, const TSqlValues& a) {
-        if (intArg(a, 0) == 0)
-            c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'N'"));
-        else
-            c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'N' where TillID = ?"), {SqlInt(intArg(a, 0))});
-        return none();
-    });
-
     // One stand-sheet line for a stock that has none, every count 0.
     RegisterProcedure(QStringLiteral("sp_tblEventLocationStock_Single"), [](TProcContext& c, const TSqlValues& a) {
         const TSqlValues key{SqlInt(intArg(a, 0)), SqlInt(intArg(a, 1)), SqlInt(intArg(a, 2))};

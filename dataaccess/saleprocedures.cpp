@@ -124,29 +124,6 @@ void RegisterSaleProcedures() {
                 dateArg(a, 3), SqlInt(intArg(a, 2))});
         return TRows{};
     });
-    // The delivery marks of the till update queue: a row handed to a till is
-    // updating; passed, it goes; failed, it waits again.
-    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_Updating"), [](TProcContext& c, const TSqlValues& a) {
-        c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'Y' where ID = ?"), {SqlInt(textArg(a, 0).trimmed().toLongLong())});
-        return TRows{};
-    });
-    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_UpdatedPass"), [](TProcContext& c, const TSqlValues& a) {
-        c.Exec(QStringLiteral("delete from tblTillUpdate where ID = ?"), {SqlInt(intArg(a, 0))});
-        return TRows{};
-    });
-    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_UpdatedFail"), [](TProcContext& c, const TSqlValues& a) {
-        c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'N' where ID = ?"), {SqlInt(intArg(a, 0))});
-        return TRows{};
-    });
-    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_UpdatedFailList"), [](TProcContext& c, const TSqlValues& a) {
-        for (const QString& id : textArg(a, 0).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const qint64 v = id.trimmed().toLongLong(&ok);
-            if (ok)
-                c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'N' where ID = ?"), {SqlInt(v)});
-        }
-        return TRows{};
-    });
     // The event of a day: one open event from its midnight to the next, made
     // when no event covers the time.
     // The look-up "select dbo.func_EventByDateLocation(date, location)".

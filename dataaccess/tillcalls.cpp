@@ -2,6 +2,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "dataaccess/module.h"
@@ -14,29 +15,40 @@ using namespace framework::db;
 
 namespace dataaccess {
 
-void TDataAccessModuleInterface::SetTillUpdate(int32_t tillID, int32_t updateTypeID, const QString& data) {
+// One row for the till (every till for 0 or less), through the queue's
+// procedures. A row the back office did not store is this call's failure.
+void TDataAccessModuleInterface::queueTillUpdate(const QString& name, int32_t tillID, int32_t updateTypeID,
+                                                 const QString& data, std::optional<int32_t> priority) {
+    SetResult(name + QStringLiteral(" OK."), rSuccess);
     if (updateTypeID <= 0)
         return;
+    TdsdZavarUviager& ds = Datasource();
+    bool stored = true;
     if (tillID <= 0) {
-        Datasource().StoredProc_sp_tblTillUpdate_Add(updateTypeID, data);
-        return;
+        stored = ds.StoredProc_sp_tblTillUpdate_Add(updateTypeID, data);
+    } else {
+        TTill till;
+        if (!till.LoadByLogicalID(tillID))
+            return;
+        stored = priority ? ds.StoredProc_sp_tblTillUpdate_AddTill_Priority(till.ID, updateTypeID, data, *priority)
+                          : ds.StoredProc_sp_tblTillUpdate_AddTill(till.ID, updateTypeID, data);
     }
-    TTill till;
-    if (till.LoadByLogicalID(tillID))
-        Datasource().StoredProc_sp_tblTillUpdate_AddTill(till.ID, updateTypeID, data);
+    if (!stored)
+        SetResult(name + QStringLiteral(" Failed - the till update was not stored") + RepInt(updateTypeID), rSaveFailed);
+}
+
+void TDataAccessModuleInterface::SetTillUpdate(int32_t tillID, int32_t updateTypeID, const QString& data) {
+    queueTillUpdate(QStringLiteral("SetTillUpdate"), tillID, updateTypeID, data, std::nullopt);
 }
 
 void TDataAccessModuleInterface::SetTillUpdate2(int32_t tillID, int32_t updateTypeID, const QString& data,
                                                 int32_t priority) {
-    if (updateTypeID <= 0)
-        return;
-    if (tillID <= 0) {
-        Datasource().StoredProc_sp_tblTillUpdate_Add(updateTypeID, data);
-        return;
-    }
-    TTill till;
-    if (till.LoadByLogicalID(tillID))
-        Datasource().StoredProc_sp_tblTillUpdate_AddTill_Priority(till.ID, updateTypeID, data, priority);
+    queueTillUpdate(QStringLiteral("SetTillUpdate2"), tillID, updateTypeID, data, priority);
+}
+
+void TDataAccessModuleInterface::AddTillUpdate(int32_t tillID, int32_t updateTypeID, int32_t priority,
+                                               const QString& data) {
+    queueTillUpdate(QStringLiteral("AddTillUpdate"), tillID, updateTypeID, data, priority);
 }
 
 void TDataAccessModuleInterface::SetKeypadUpdate(int32_t keypadID) {

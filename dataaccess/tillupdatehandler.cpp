@@ -8,9 +8,11 @@
 
 #include "dataaccess/iokinds.h"
 #include "dataaccess/module.h"
+#include "dataaccess/venueaccess.h"
 #include "dataaccess/xmltillonline.h"
 #include "framework/app/appmgr.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/venue/tillupdate.h"
 #include "objects/venue/workstation.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
@@ -41,6 +43,23 @@ QList<qint32> parseList(const QString& list) {
             out << v;
     }
     return out;
+}
+
+// The price levels enabled at the till's location, as the comma list of
+// their IDs the update procedure is handed; read fresh, since the location
+// may have changed since any copy of it was made. Empty without a location.
+QByteArray locationPriceLevels(qint32 locationID) {
+    if (locationID == 0)
+        return {};
+    auto q = globalinterface().Datasource().Global()->Run(
+        QStringLiteral("select PriceLevelID from tblLocationPriceLevel where LocationID = ? order by PriceLevelID"),
+        {SqlInt(locationID)});
+    if (!q || !q->IsSuccessful())
+        throw std::runtime_error("the price levels of the till's location could not be read");
+    QByteArrayList ids;
+    for (q->First(); !q->GetEOF(); q->Next())
+        ids << QByteArray::number(q->Field(0).AsInteger());
+    return ids.join(',');
 }
 
 double nowValue() { return platform::toDateTimeValue(platform::clock().now()); }
@@ -123,6 +142,13 @@ void TTillUpdateHandler::PerformExecuteUpdate(bool) {
     pass([] {});
 }
 
+void TTillUpdateHandler::TimedPass() {
+    if (Busy)
+        return;
+    heldBack_.clear();
+    PerformExecuteUpdate2(PriorityOnly);
+}
+
 void TTillUpdateHandler::PerformExecuteUpdate2(bool priorityOnly) {
     pass([&] { ExecuteUpdate2(priorityOnly); });
 }
@@ -163,7 +189,7 @@ void TTillUpdateHandler::ReloadUpdates(bool priorityOnly) {
     auto load = [&](bool high, int limit) {
         TSqlValues values;
         const QString in = bindList(tills, values);
-        QString sql = QStringLiteral("select ID, TillID, UpdateTypeID, Priority, Data from tblTillUpdate where TillID in (") + in +
+        QString sql = QStringLiteral("select ID, TillID, UpdateTypeID, Priority, Data, IDList from tblTillUpdate where TillID in (") + in +
                       QStringLiteral(") and (Updating is null or Updating <> 'Y') and Priority ") +
                       (high ? QStringLiteral(">= 100") : QStringLiteral("<= 99")) +
                       QStringLiteral(" order by Priority desc, ID");
@@ -171,13 +197,19 @@ void TTillUpdateHandler::ReloadUpdates(bool priorityOnly) {
         if (!q || !q->IsSuccessful())
             throw std::runtime_error("the till updates could not be read");
         int n = 0;
-        for (q->First(); !q->GetEOF() && (limit <= 0 || n < limit); q->Next(), ++n) {
+        for (q->First(); !q->GetEOF() && (limit <= 0 || n < limit); q->Next()) {
             TPendingUpdate u;
             u.ID = q->FieldByName(QStringLiteral("ID")).AsInteger();
+            if (heldBack_.count(u.ID))
+                continue;
+            ++n;
             u.TillRecordID = q->FieldByName(QStringLiteral("TillID")).AsInteger();
             u.UpdateTypeID = q->FieldByName(QStringLiteral("UpdateTypeID")).AsInteger();
             u.Priority = q->FieldByName(QStringLiteral("Priority")).AsInteger();
-            u.IDList = q->FieldByName(QStringLiteral("Data")).AsString();
+            // A payload that is not a number list is kept as bytes in
+            // IDList (display and printer texts), a number list in Data.
+            const QByteArray bytes = q->FieldByName(QStringLiteral("IDList")).AsBytes();
+            u.IDList = bytes.isEmpty() ? platform::toCp1252(q->FieldByName(QStringLiteral("Data")).AsString()) : bytes;
             Pending.push_back(u);
         }
     };
@@ -196,10 +228,9 @@ bool TTillUpdateHandler::ExecuteUpdateProcedure(const TPendingUpdate& u, bool& c
     till.LoadByID(u.TillRecordID);
     const int32_t version = till.Text(QStringLiteral("Version")).toInt();
     const int32_t terminal = till.Int(QStringLiteral("TerminalTypeID"));
-    const QByteArray ids = platform::toCp1252(u.IDList);
-    // The price levels of the till's location are not listed per location
-    // in this back office: the list is empty.
-    const char* priceLevels = "";
+    const QByteArray& ids = u.IDList;
+    const QByteArray levels = locationPriceLevels(till.Int(QStringLiteral("LocationID")));
+    const char* priceLevels = levels.constData();
     const char* extra = "";
     called = true;
     uint8_t answer = 0;
@@ -226,11 +257,13 @@ void TTillUpdateHandler::ExecuteUpdate2(bool priorityOnly) {
         ds.StoredProc_sp_tblTillUpdate_Updating(QString::number(u.ID));
         bool called = false;
         bool taken = false;
+        inCall_ = u.ID;
         try {
             taken = ExecuteUpdateProcedure(u, called);
         } catch (const std::exception& e) {
             globalinterface().Log(QStringLiteral("Exception in ExecuteUpdate_TillUpdates2 : ") + QString::fromLocal8Bit(e.what()));
         }
+        inCall_ = 0;
         if (!called) {
             // The call failed before the host saw the row: it waits again
             // and is the first of the next pass.
@@ -252,6 +285,13 @@ void TTillUpdateHandler::ExecuteUpdate2(bool priorityOnly) {
 
 int32_t TTillUpdateHandler::ExecuteUpdateClose(int32_t updateID, bool passed) {
     TdsdZavarUviager& ds = globalinterface().Datasource();
+    // A row the host closes as failed while it is being handed over was not
+    // taken (the host was busy, or the till is not here): it may go again
+    // at once. One failed after the host took it waits for the timed pass.
+    if (passed)
+        heldBack_.erase(updateID);
+    else if (updateID != inCall_)
+        heldBack_.insert(updateID);
     return passed ? ds.StoredProc_sp_tblTillUpdate_UpdatedPass(updateID) : ds.StoredProc_sp_tblTillUpdate_UpdatedFail(updateID);
 }
 
@@ -281,19 +321,27 @@ void TTillUpdateHandler::CreateAdditionalUpdates() {
 void TTillUpdateHandler::queuePriceLevel(qint32 locationID, qint32 priceLevelID) {
     TdsdZavarUviager& ds = globalinterface().Datasource();
     for (const auto& till : LoadRows<TTill>({{QStringLiteral("LocationID"), SqlInt(locationID)}})) {
-        auto existing = LoadRows<TTillUpdate>(
-            {{QStringLiteral("TillID"), SqlInt(till->ID)}, {QStringLiteral("UpdateTypeID"), SqlInt(kPriceLevelChange)}});
-        TTillUpdate* reuse = nullptr;
-        for (auto& u : existing) {
-            if (!u->Flag(QStringLiteral("Updating"))) {
-                reuse = u.get();
-                break;
-            }
-        }
-        if (reuse) {
-            reuse->Set(QStringLiteral("Data"), QString::number(priceLevelID));
-            reuse->Set(QStringLiteral("Priority"), 100);
-            reuse->Store();
+        // A waiting change of this till is given the new level; the table
+        // numbers a new row (the queue's procedure), never this module.
+        auto waiting = ds.Global()->Run(QStringLiteral("select ID from tblTillUpdate where TillID = ? and UpdateTypeID = ? and "
+                                                       "(Updating is null or Updating <> 'Y') order by ID"),
+                                        {SqlInt(till->ID), SqlInt(kPriceLevelChange)});
+        if (!waiting || !waiting->IsSuccessful())
+            throw std::runtime_error("the waiting price-level changes could not be read");
+        const qint32 reuseID = waiting->IsEmpty() ? 0 : waiting->Field(0).AsInteger();
+        if (reuseID != 0) {
+            objects::venue::TTillUpdate reuse;
+            reuse.LoadFromReferenceFlag = false;
+            reuse.ID = reuseID;
+            reuse.Load();
+            if (!reuse.DB->IsLoaded())
+                throw std::runtime_error("a waiting price-level change could not be read");
+            reuse.IDList = QByteArray::number(priceLevelID);
+            reuse.Priority = 100;
+            reuse.SetChanged();
+            reuse.Save();
+            if (SaveFailed(reuse))
+                throw std::runtime_error("a price-level change could not be queued");
         } else if (!ds.StoredProc_sp_tblTillUpdate_AddTill_Priority(till->ID, kPriceLevelChange, QString::number(priceLevelID), 100)) {
             throw std::runtime_error("a price-level change could not be queued");
         }

@@ -16,12 +16,20 @@
 // waiting and first in the next pass. With no procedure registered nothing
 // is marked and every row stays.
 //
+// A row the host took and then closed as failed is not handed over again
+// before the next timed pass (the timer's tick, every GetDelay seconds),
+// which lets every such row go again: a row the host cannot serve comes
+// once a tick, not at every pass the host asks for. A row closed as failed
+// inside its own hand-over (the host was busy or the till is not here) was
+// never taken and may go at once.
+//
 // Threads: passes run on the thread that calls them, under the module's
 // lock; the timer is a QTimer of the main thread, whose tick runs the
 // priority pass (the host's SQL-mode start-up switches it on). The busy
 // flag keeps a tick from starting a pass inside a pass.
 
 #include <functional>
+#include <set>
 #include <memory>
 #include <vector>
 #include <QString>
@@ -37,7 +45,8 @@ struct TPendingUpdate {
     qint32 TillRecordID = 0;
     qint32 UpdateTypeID = 0;
     qint32 Priority = 0;
-    QString IDList;
+    // The payload as the till is sent it (Windows-1252 bytes).
+    QByteArray IDList;
     bool Removed = false;
 };
 
@@ -69,6 +78,11 @@ public:
     // What a tick runs; the module installs the locked form.
     std::function<void()> Tick;
 
+    // The tick's pass: held-back rows may go again, then the priority pass
+    // (second form, the priority-only flag).
+    void TimedPass();
+    // Forgets the rows held back (the module's back office goes).
+    void ClearHeldBack() { heldBack_.clear(); }
     void RequestUpdates2() { PerformExecuteUpdate2(false); }
     void RequestPriorityMessages2() { PerformExecuteUpdate2(true); }
     // The first-form passes hand nothing over (their routine is not settled
@@ -96,6 +110,9 @@ private:
     void pass(F body);
     std::unique_ptr<QTimer> timer_;
     int delaySeconds_ = 60;
+    // The row being handed over, and the rows held back until the tick.
+    qint32 inCall_ = 0;
+    std::set<qint32> heldBack_;
 };
 
 } // namespace dataaccess

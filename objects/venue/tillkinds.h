@@ -67,7 +67,6 @@ using TCashroomMedia = TRow<CashroomMediaSpec>;
 using TCashroomTillMedia = TRow<CashroomTillMediaSpec>;
 using TKeypad = TRow<KeypadSpec>;
 using TDateTimeRange = TRow<DateTimeRangeSpec>;
-using TTillUpdate = TRow<TillUpdateSpec>;
 // A sale as a till captured it (its header row).
 using TCapturedSale = TRow<CapturedSaleSpec>;
 // A till online at a workstation.

@@ -85,10 +85,10 @@ void TTillUpdateDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(u->Till.ID));
     lines.AddValue(SqlInt(u->UpdateTypeID));
     lines.AddValue(SqlBool(u->Updating));
-    const bool number = isNumberPayload(u->IDList);
-    lines.AddValue(SqlBlob(number ? QByteArray() : u->IDList));
+    const TTillUpdatePayload p = TillUpdatePayloadColumns(u->IDList);
+    lines.AddValue(SqlBlob(p.bytes));
     lines.AddValue(SqlInt(u->Priority));
-    lines.AddValue(SqlText(number ? QString::fromLatin1(u->IDList) : QString()));
+    lines.AddValue(SqlText(p.text));
     lines.AddValue(SqlDate(platform::toDateTimeValue(platform::clock().now())));
 }
 
@@ -269,10 +269,10 @@ bool saveRestOnKeptInsert(std::vector<std::unique_ptr<TTillUpdate>>& rows) {
     return true;
 }
 
-void queueReceipt(const TTill& target, const QString& text, int printer) {
+bool queueReceipt(const TTill& target, const QString& text, int printer) {
     auto rows = ReceiptRows(target, text, printer);
     if (rows.empty())
-        return;
+        return true;
     const bool ok = InOneTransaction(*rows.front()->DB, [&] {
         // The first row goes through the full save (the write lock, the
         // retries while the file is busy, the table's dirty mark).
@@ -284,17 +284,17 @@ void queueReceipt(const TTill& target, const QString& text, int printer) {
     if (!ok)
         LogLine(QStringLiteral("Till update"),
                 QStringLiteral("Receipt for till %1 not queued: the queue refused it").arg(target.LogicalID));
+    return ok;
 }
 } // namespace
 
 bool TillUpdateSendReceipt(TTill& till, const QString& text, bool searchPorts, bool stopAtFirst, int printer) {
-    if (!searchPorts) {
-        queueReceipt(till, text, printer);
-        return true;
-    }
+    if (!searchPorts)
+        return queueReceipt(till, text, printer);
     till.ActivateSubjects(true, true);
     if (!till.Ports)
         return true;
+    bool stored = true;
     const qint32 terminal = till.TerminalType.ID;
     std::vector<const TTillPort*> ports;
     auto g = till.Ports->LockList();
@@ -315,16 +315,16 @@ bool TillUpdateSendReceipt(TTill& till, const QString& text, bool searchPorts, b
                             .arg(remote.tillLogicalID));
                 continue;
             }
-            queueReceipt(*target, text, remote.portNumber);
+            stored = queueReceipt(*target, text, remote.portNumber) && stored;
         } else {
             if (!IsPrinterKind(p->PortType.ID))
                 continue;
-            queueReceipt(till, text, p->PortNumber);
+            stored = queueReceipt(till, text, p->PortNumber) && stored;
         }
         if (stopAtFirst)
             break;
     }
-    return true;
+    return stored;
 }
 
 void TillUpdateSuiteCateringLocations(qint32 kind, qint32 priority, const QString& idList) {
@@ -394,11 +394,15 @@ namespace {
 qint64 intArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toLongLong() : 0; }
 QString textArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toString() : QString(); }
 
+// One row with its payload as text in Data (a row read back answers
+// IDList's bytes when it holds any, else Data), its ID the table's own
+// numbering, as a saved TTillUpdate's.
 void queueRow(TProcContext& c, qint64 till, qint64 kind, const QString& data, qint64 priority) {
-    c.Exec(QStringLiteral("insert into tblTillUpdate (TillID, UpdateTypeID, Data, Priority, Updating, IDList, Created) "
-                          "values (?, ?, ?, ?, 'N', ?, ?)"),
-           {SqlInt(till), SqlInt(kind), SqlText(data), SqlInt(priority), SqlBlob(QByteArray()),
-            SqlDate(platform::toDateTimeValue(platform::clock().now()))});
+    if (!c.Exec(QStringLiteral("insert into tblTillUpdate (TillID, UpdateTypeID, Updating, IDList, Priority, Data, Created) "
+                               "values (?, ?, 'N', ?, ?, ?, ?)"),
+                {SqlInt(till), SqlInt(kind), SqlBlob(QByteArray()), SqlInt(priority), SqlText(data),
+                 SqlDate(platform::toDateTimeValue(platform::clock().now()))}))
+        c.Fail(QStringLiteral("the till update was not stored"));
 }
 
 void queueEach(TProcContext& c, const QString& select, const TSqlValues& values, qint64 kind, const QString& data) {
@@ -407,28 +411,73 @@ void queueEach(TProcContext& c, const QString& select, const TSqlValues& values,
         queueRow(c, row.value(0).toLongLong(), kind, data, 0);
 }
 
-void provide(const QString& name, TProcBody body) {
-    if (!ProcedureProvided(name))
-        RegisterProcedure(name, std::move(body));
-}
+// The update kind a keypad change queues, its payload the keypad's ID.
+constexpr qint64 kKeypadChange = 16;
 } // namespace
 
+TTillUpdatePayload TillUpdatePayloadColumns(const QByteArray& payload) {
+    if (isNumberPayload(payload))
+        return {QByteArray(), QString::fromLatin1(payload)};
+    return {payload, QString()};
+}
+
 void RegisterTillUpdateProcedures() {
-    provide(QStringLiteral("sp_tblTillUpdate_Add"), [](TProcContext& c, const TSqlValues& a) {
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_Add"), [](TProcContext& c, const TSqlValues& a) {
         queueEach(c, QStringLiteral("select ID from tblTill order by ID"), {}, intArg(a, 0), textArg(a, 1));
         return TRows{};
     });
-    provide(QStringLiteral("sp_tblTillUpdate_AddTill"), [](TProcContext& c, const TSqlValues& a) {
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_AddTill"), [](TProcContext& c, const TSqlValues& a) {
         queueRow(c, intArg(a, 0), intArg(a, 1), textArg(a, 2), 0);
         return TRows{};
     });
-    provide(QStringLiteral("sp_tblTillUpdate_AddTill_Priority"), [](TProcContext& c, const TSqlValues& a) {
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_AddTill_Priority"), [](TProcContext& c, const TSqlValues& a) {
         queueRow(c, intArg(a, 0), intArg(a, 1), textArg(a, 2), intArg(a, 3));
         return TRows{};
     });
-    provide(QStringLiteral("sp_tblTillUpdate_AddLocation"), [](TProcContext& c, const TSqlValues& a) {
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_AddKeypad"), [](TProcContext& c, const TSqlValues& a) {
+        queueEach(c, QStringLiteral("select ID from tblTill where KeypadID = ? order by ID"), {SqlInt(intArg(a, 0))},
+                  kKeypadChange, QString::number(intArg(a, 0)));
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_AddLocation"), [](TProcContext& c, const TSqlValues& a) {
         queueEach(c, QStringLiteral("select ID from tblTill where LocationID = ? order by ID"), {SqlInt(intArg(a, 0))},
                   intArg(a, 1), QString());
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_Delete"), [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("delete from tblTillUpdate where TillID = ? and UpdateTypeID = ?"),
+               {SqlInt(intArg(a, 0)), SqlInt(intArg(a, 1))});
+        return TRows{};
+    });
+    // Rows being sent go back to waiting: one till's, or every till's for 0.
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_Reset"), [](TProcContext& c, const TSqlValues& a) {
+        if (intArg(a, 0) == 0)
+            c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'N'"));
+        else
+            c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'N' where TillID = ?"), {SqlInt(intArg(a, 0))});
+        return TRows{};
+    });
+    // The delivery marks: a row handed to a till is updating; passed, it
+    // goes; failed, it waits again.
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_Updating"), [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'Y' where ID = ?"), {SqlInt(textArg(a, 0).trimmed().toLongLong())});
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_UpdatedPass"), [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("delete from tblTillUpdate where ID = ?"), {SqlInt(intArg(a, 0))});
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_UpdatedFail"), [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'N' where ID = ?"), {SqlInt(intArg(a, 0))});
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_UpdatedFailList"), [](TProcContext& c, const TSqlValues& a) {
+        for (const QString& id : textArg(a, 0).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qint64 v = id.trimmed().toLongLong(&ok);
+            if (ok)
+                c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'N' where ID = ?"), {SqlInt(v)});
+        }
         return TRows{};
     });
 }

@@ -98,7 +98,8 @@ public:
 
 extern TmgrTillUpdate* TillUpdateRef;
 
-// Always true. See the header's contract for the receipt rules.
+// See the header's contract for the receipt rules. True unless the queue
+// refused a receipt's rows (nothing of that receipt is then queued).
 bool TillUpdateSendReceipt(TTill& till, const QString& text, bool searchPorts, bool stopAtFirst, int printer);
 // The receipt's rows for one till and printer, built and not saved (the
 // chunks as TillUpdateSendReceipt cuts them); none for an empty text or a
@@ -110,8 +111,18 @@ void TillUpdateSuiteCateringLocations(qint32 kind, qint32 priority, const QStrin
 // end in CR LF.
 QString GetPrinterExcapeCharacterText(const QString& text);
 
-// Queues one row as the queue's procedures do (the program's own bodies
-// when the data-access library's are not in this process).
+// Where a saved row keeps its payload: a number payload (decimal digits,
+// commas, blanks, minus) as text in Data, any other as bytes in IDList.
+struct TTillUpdatePayload {
+    QByteArray bytes;
+    QString text;
+};
+TTillUpdatePayload TillUpdatePayloadColumns(const QByteArray& payload);
+
+// The queue's procedures (sp_tblTillUpdate_*), the one body of each in the
+// process: the queueing ones keep their text payload in Data and let the
+// table number their rows, as a saved TTillUpdate is numbered; a row that
+// is not stored fails the call.
 void RegisterTillUpdateProcedures();
 
 void InstallTillUpdateKind();

@@ -13,6 +13,11 @@ namespace {
 
 class Closes : public HostTest {
 protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        // Till 1's receipt printer, on its port 2.
+        Exec(QStringLiteral("insert into tblTillPort (ID, TillID, ListPosition, PortNumber, PortTypeID) values (1, 201, 1, 2, 1)"));
+    }
     // Counts PLU 200 (Cola, stock 402) with movement type 10 or 11.
     void Count(int type, double quantity, bool replace) {
         q().MovementOpen3(1, type, 1, 0, 0, 0, Day(0.5), replace ? 1 : 0);
@@ -67,13 +72,19 @@ protected:
                          "CountStockUnitQuantity", "CountStockUnitQuantityPosted", "CountPurchaseUnitQuantity",
                          "CountPurchaseUnitQuantityPosted", "CountTotalBaseUnitQuantity"});
     }
-    QStringList Printed() {
+    // The printed texts, each after its printer's digit.
+    QStringList Printed(QStringList* printers = nullptr) {
         QStringList l;
         const QVariant v = Raw(QStringLiteral("select count(*) from tblTillUpdate where UpdateTypeID = 26"));
-        for (qint64 i = 0, n = v.toLongLong(); i < n; ++i)
-            l << Raw(QStringLiteral("select Data from tblTillUpdate where UpdateTypeID = 26 order by ID") +
-                     QStringLiteral(" limit 1 offset %1").arg(i))
-                     .toString();
+        for (qint64 i = 0, n = v.toLongLong(); i < n; ++i) {
+            const QString payload = QString::fromLatin1(
+                Raw(QStringLiteral("select IDList from tblTillUpdate where UpdateTypeID = 26 order by ID") +
+                    QStringLiteral(" limit 1 offset %1").arg(i))
+                    .toByteArray());
+            l << payload.mid(1);
+            if (printers)
+                *printers << payload.left(1);
+        }
         return l;
     }
 };
@@ -99,15 +110,17 @@ TEST_P(Closes, EndCountVarianceAgainstTheThresholdPrintsAtTheTill) {
     Count(11, 50, true); // exactly as expected
     EXPECT_TRUE(Printed().isEmpty());
     Count(11, 44, true); // 88 %
-    const QStringList printed = Printed();
+    QStringList printers;
+    const QStringList printed = Printed(&printers);
     ASSERT_EQ(printed.size(), 2);
     EXPECT_TRUE(printed[0].contains(QStringLiteral("Ending Count Variance Error (10%)")));
     EXPECT_TRUE(printed[0].contains(QStringLiteral("Cola                44.00       Bottle")));
     EXPECT_TRUE(printed[0].endsWith(QStringLiteral("Thank you")));
     EXPECT_EQ(printed[1], QStringLiteral("End Count error. Check receipt"));
-    // Printer 1, port search off: the zero byte survives the round trip.
-    EXPECT_EQ(Raw(QStringLiteral("select IDList from tblTillUpdate where UpdateTypeID = 26 order by ID desc")).toByteArray(),
-              QByteArray("\x01\x00", 2));
+    // The receipt goes to the till's printer port, the notice to printer 1;
+    // both at the receipts' priority.
+    EXPECT_EQ(printers, (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTillUpdate where UpdateTypeID = 26 and Priority = 150")), 2);
     // Without replacing, the count adds and nothing is checked.
     Count(11, 100, false);
     EXPECT_DOUBLE_EQ(Stand("PhysicalEndQty"), 144.0);
@@ -541,8 +554,7 @@ TEST_P(Closes, EachCloseThatFailsPartWayStoresNothingOfIt) {
          "MovementCloseEventLocationStock Failed - adjustment save operation failed.", {"tblEventLocationStock"}},
         // Against an expected 0 both counts are variances: the receipt and
         // its notice come after every stand line.
-        {"end count with its variance receipts", 1, 11, true, "tblTillUpdate",
-         "new.Data = 'End Count error. Check receipt'",
+        {"end count with its variance receipts", 1, 11, true, "tblTillUpdate", "new.UpdateTypeID = 26",
          "MovementCloseEventLocationStock Failed - adjustment save operation failed.",
          {"tblEventLocationStock", "tblTillUpdate"}},
         {"stocktake request", 3, 8, false, "tblStockTakeLocationItem", "new.CountBaseUnitQuantity = 7",

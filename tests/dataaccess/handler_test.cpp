@@ -7,6 +7,7 @@
 
 #include "platform/datetime.h"
 #include "tests/dataaccess/hostfixture.h"
+#include "tests/support/waitfor.h"
 
 namespace hosttest {
 namespace {
@@ -14,13 +15,14 @@ namespace {
 struct Delivery {
     int32_t update, till, type, priority;
     QString ids;
+    QByteArray bytes, levels;
 };
 std::vector<Delivery> delivered;
 std::function<bool(const Delivery&)> answer;
 
 uint8_t procedure(int32_t update, int32_t till, int32_t, int32_t, int32_t type, int32_t priority, const char* ids,
-                  const char*, const char*) {
-    const Delivery d{update, till, type, priority, QString::fromLatin1(ids)};
+                  const char* levels, const char*) {
+    const Delivery d{update, till, type, priority, QString::fromLatin1(ids), QByteArray(ids), QByteArray(levels)};
     delivered.push_back(d);
     return answer ? uint8_t(answer(d)) : 1;
 }
@@ -225,6 +227,64 @@ TEST_P(Handler, APeriodThatEndedQueuesTheDefaultPriceLevel) {
     for (const Delivery& d : delivered)
         types.push_back(d.type);
     EXPECT_EQ(types, (std::vector<int32_t>{13})) << "till 1's change handed over in the same pass";
+}
+
+// The procedure is handed the price levels enabled at the till's location
+// (none listed for a location without any), and the payload wherever the
+// row keeps it: a number list in Data, a text in IDList.
+TEST_P(Handler, APayloadAndTheLocationsPriceLevelsReachTheProcedure) {
+    Exec(QStringLiteral("insert into tblLocationPriceLevel (ID, LocationID, PriceLevelID) values (1, 101, 2), (2, 101, 1), "
+                        "(3, 103, 4)"));
+    q().SetTillUpdate2(1, 37, "Hello till", 100);
+    q().SetTillUpdate2(1, 9, "100,200", 100);
+    // A receipt row of the queue objects keeps its printer's digit and text
+    // as bytes in IDList (a zero byte would end the text the procedure is
+    // handed).
+    Exec(QStringLiteral("update tblSystemOption set Value = '10' where ID = 113"));
+    for (const auto& [type, count] : {std::pair{10, 50.0}, std::pair{11, 44.0}}) {
+        q().MovementOpen3(1, type, 1, 0, 0, 0, Day(0.5), 1);
+        q().MovementAddStock(200, count);
+        ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    }
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTillUpdate where UpdateTypeID = 26")), 1)
+        << "the notice; the till has no printer port for the receipt";
+    q().ProcessPriorityUpdates2();
+    ASSERT_EQ(delivered.size(), 3u);
+    EXPECT_EQ(delivered[0].bytes, QByteArray("1End Count error. Check receipt")) << "priority 150 first";
+    EXPECT_EQ(delivered[1].bytes, QByteArray("Hello till"));
+    EXPECT_EQ(delivered[2].bytes, QByteArray("100,200"));
+    for (const Delivery& d : delivered)
+        EXPECT_EQ(d.levels, QByteArray("1,2")) << d.type;
+    Exec(QStringLiteral("delete from tblLocationPriceLevel where LocationID = 101"));
+    Exec(QStringLiteral("delete from tblTillUpdate"));
+    delivered.clear();
+    q().SetTillUpdate2(1, 9, "100", 100);
+    q().ProcessPriorityUpdates2();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].levels, QByteArray()) << "a location without price levels lists none";
+}
+
+// A row the host took and later closed as failed (it could not serve it)
+// is not handed over at the passes the host asks for; the next tick of the
+// handler's timer lets it go again.
+TEST_P(Handler, ARowFailedAfterItWasTakenWaitsForTheTimedPass) {
+    Queue(71, 201, 9, 100);
+    answer = [](const Delivery&) { return false; }; // took it, no more now
+    q().ProcessPriorityUpdates2();
+    ASSERT_EQ(Ids(), (std::vector<int32_t>{71}));
+    EXPECT_EQ(q().UpdateClose(71, 0), 1);
+    EXPECT_EQ(Updating(71), QStringLiteral("N"));
+    for (int i = 0; i < 3; ++i)
+        q().ProcessPriorityUpdates2();
+    Queue(72, 201, 9, 100);
+    q().ProcessPriorityUpdates2();
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{71, 72})) << "the failed row is held back, a new row goes";
+    EXPECT_EQ(q().UpdateClose(72, 1), 1);
+    answer = nullptr;
+    q().UpdateState(0, 1); // a tick a second, every row at the tick's pass
+    q().UpdateTimer(1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return Ids().size() == 3; }, 10000));
+    EXPECT_EQ(Ids().back(), 71);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Handler, DB_ENGINES);

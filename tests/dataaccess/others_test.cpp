@@ -14,8 +14,17 @@ namespace {
 
 class Others : public HostTest {
 protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        // Till 1's receipt printer, on its port 1.
+        Exec(QStringLiteral("insert into tblTillPort (ID, TillID, ListPosition, PortNumber, PortTypeID) values (1, 201, 1, 1, 1)"));
+    }
+    // The last receipt's text, after its printer's digit.
     QString Report() {
-        return Text(QStringLiteral("select Data from tblTillUpdate where UpdateTypeID = 26 order by ID desc"));
+        const QByteArray payload =
+            Raw(QStringLiteral("select IDList from tblTillUpdate where UpdateTypeID = 26 order by ID desc")).toByteArray();
+        EXPECT_TRUE(payload.startsWith('1')) << payload.left(20).toStdString();
+        return QString::fromLatin1(payload.mid(1));
     }
     void Figures(const char* values) {
         Exec(QStringLiteral("insert into tblEventTillClerkMedia (EventID, TillID, ClerkID, MediaID, Qty, Amount) values ") +

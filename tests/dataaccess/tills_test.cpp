@@ -1,5 +1,6 @@
 // Till update queueing and the till status calls.
 #include <semaphore>
+#include <set>
 #include <string>
 #include <thread>
 #include <QFile>
@@ -28,6 +29,61 @@ TEST_P(Tills, QueueingForAllTillsOneTillAndNone) {
     EXPECT_EQ(Updates(QStringLiteral("UpdateTypeID = 9 and Priority = 0")), 3) << "all tills: no priority";
     q().SetTillUpdate(55, 7, "x");
     EXPECT_EQ(Updates(), 7) << "an unknown till queues nothing";
+}
+
+// The table numbers every row: rows the library stores itself (a variance
+// receipt) and rows of the queueing calls never meet on a key, so none of
+// thousands queued after a receipt is lost, and every one is handed over.
+TEST_P(Tills, ThousandsQueuedAfterAVarianceReceiptAreAllStoredAndHandedOver) {
+    Exec(QStringLiteral("update tblSystemOption set Value = '10' where ID = 113"));
+    Exec(QStringLiteral("insert into tblTillPort (ID, TillID, ListPosition, PortNumber, PortTypeID) values (1, 201, 1, 2, 1)"));
+    for (const auto& [type, count] : {std::pair{10, 50.0}, std::pair{11, 44.0}}) {
+        q().MovementOpen3(1, type, 1, 0, 0, 0, Day(0.5), 1);
+        q().MovementAddStock(200, count);
+        ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    }
+    ASSERT_EQ(Updates(QStringLiteral("UpdateTypeID = 26")), 2) << "the receipt and its notice";
+    constexpr int kQueued = 3000;
+    for (int i = 0; i < kQueued; ++i) {
+        q().SetTillUpdate2(1, 9, QByteArray::number(i).constData(), 100);
+        ASSERT_EQ(Id(), 0) << i << ": " << Message().toStdString();
+    }
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : SetTillUpdate2 OK."));
+    EXPECT_EQ(Updates(QStringLiteral("UpdateTypeID = 9")), kQueued);
+    EXPECT_EQ(Number(QStringLiteral("select count(distinct Data) from tblTillUpdate where UpdateTypeID = 9")), kQueued);
+    std::set<int32_t> seen;
+    static std::set<int32_t>* handed;
+    handed = &seen;
+    q().SetUpdateProcedure3([](int32_t update, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                               const char*) -> uint8_t {
+        handed->insert(update);
+        return 1;
+    });
+    q().SetUpdateInformation(0);
+    q().ProcessPriorityUpdates2();
+    q().SetUpdateProcedure3(nullptr);
+    EXPECT_EQ(seen.size(), size_t(kQueued + 2)) << "every row, the receipt's among them";
+}
+
+// A row the back office does not store is the call's failure, under the
+// call's own name; the next call that stores answers OK again.
+TEST_P(Tills, AQueueingCallWhoseRowIsNotStoredSaysSo) {
+    Refuse(QStringLiteral("tblTillUpdate"), QStringLiteral("new.UpdateTypeID = 9"));
+    q().SetTillUpdate2(2, 9, "1", 100);
+    EXPECT_EQ(Id(), 1010);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : SetTillUpdate2 Failed - the till update was not stored (9)"));
+    q().AddTillUpdate(2, 9, 100, "1", 0);
+    EXPECT_EQ(Id(), 1010);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : AddTillUpdate Failed - the till update was not stored (9)"));
+    q().SetTillUpdate(0, 9, "1");
+    EXPECT_EQ(Id(), 1010);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : SetTillUpdate Failed - the till update was not stored (9)"));
+    EXPECT_EQ(Updates(), 0) << "all tills: none of the rows, the call is one transaction";
+    q().SetTillUpdate2(2, 8, "1", 100);
+    EXPECT_EQ(Id(), 0);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : SetTillUpdate2 OK."));
+    q().SetTillUpdate2(55, 9, "1", 100);
+    EXPECT_EQ(Id(), 0) << "an unknown till queues nothing and is no failure";
 }
 
 // A location's update goes to the tills standing there, by the location's

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +38,8 @@
 #include "platform/settings.h"
 #include "services/modulebinder.h"
 #include "shell/editions.h"
+#include "updates/sqldataaccesscore.h"
+#include "platform/datetime.h"
 #include "tests/program/inprocess.h"
 #include "tests/program/tillonline.h"
 #include "tests/program/sqlbackoffice.h"
@@ -327,6 +330,80 @@ TEST_P(ProgramSqlTillUpdates, QueuedRowsReachTheOnlineTillAndEachRowCloses) {
         }
         return taxAgain && till;
     }, 20000));
+}
+
+// A location with two price levels: the PLU reset the till gets counts
+// two levels, and the day's activity journal says "PLV 2".
+TEST_P(ProgramSqlTillUpdates, ATwoLevelLocationsTillIsResetForTwoPriceLevels) {
+    ASSERT_TRUE(director->Run(QStringLiteral("insert into tblLocationPriceLevel (ID, LocationID, PriceLevelID) values (1, 101, 1)"))
+                    ->IsSuccessful());
+    ASSERT_TRUE(director->Run(QStringLiteral("insert into tblLocationPriceLevel (ID, LocationID, PriceLevelID) values (2, 101, 2)"))
+                    ->IsSuccessful());
+    startOnline();
+    const qint64 reset = queue(21, "");
+    ASSERT_TRUE(waitClosed(reset)) << state().toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        for (int i = mark; i < sim->records().size(); ++i)
+            if (sim->records()[i].message == QByteArray("\x7A\xA5\xA5\x02", 4)) return true;
+        return false;
+    }, 10000)) << state().toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            if (f.endsWith(QLatin1String(".atw")) && home.read(f).contains("Reset PLU, PLV 2, Till 7")) return true;
+        return false;
+    }, 10000)) << state().toStdString();
+}
+
+// Rows the data-access library stores itself (the variance receipt of an
+// end count) and the rows the program queues share one numbering: every
+// one of 3,000 updates queued after the receipt reaches the till, and the
+// receipt's text reaches its printer.
+TEST_P(ProgramSqlTillUpdates, ThousandsOfUpdatesQueuedAfterAVarianceCloseAllReachTheTill) {
+    for (const char* sql :
+         {"insert into tblMovementType (ID, Description) values (10, 'Start count')",
+          "insert into tblMovementType (ID, Description) values (11, 'End count')",
+          "insert into tblEvent (ID, LogicalID, Description, ProgressStateID) values (90, 1, 'Gala', 1)",
+          "insert into tblEventLocation (ID, EventID, LocationID) values (1, 90, 101)",
+          "insert into tblSystemOption (ID, Value, Description) values (113, '10', 'Variance')",
+          "update tblLocation set TrailerText = 'Thank you' where ID = 101"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    startOnline();
+    auto open = reinterpret_cast<decltype(&::MovementOpen3)>(updates::SQLDataAccessCore::LoadDataAccessFunction("MovementOpen3"));
+    auto add = reinterpret_cast<decltype(&::MovementAddStock)>(updates::SQLDataAccessCore::LoadDataAccessFunction("MovementAddStock"));
+    auto close = reinterpret_cast<decltype(&::MovementClose)>(updates::SQLDataAccessCore::LoadDataAccessFunction("MovementClose"));
+    ASSERT_TRUE(open && add && close);
+    const double now = platform::toDateTimeValue(QDateTime::currentDateTime());
+    for (const auto& [type, count] : {std::pair{10, 50.0}, std::pair{11, 44.0}}) {
+        open(TillId, type, 1, 0, 0, 0, now, 1);
+        add(100, count);
+        ASSERT_EQ(close(), 0);
+    }
+    ASSERT_EQ(number(QStringLiteral("select count(*) from tblTillUpdate where UpdateTypeID = 26")), 1) << state().toStdString();
+    mark = int(sim->records().size());
+    constexpr int kQueued = 3000;
+    for (int i = 0; i < kQueued; ++i)
+        ::SetTillUpdate2(TillId, 37, QByteArray("Line ").append(QByteArray::number(i)).constData(), 100);
+    ASSERT_EQ(number(QStringLiteral("select count(*) from tblTillUpdate where UpdateTypeID = 37")), kQueued) << state().toStdString();
+    services::RequestTillUpdatesNow();
+    std::set<QByteArray> shown;
+    bool notice = false;
+    const auto take = [&] {
+        for (int i = mark; i < sim->records().size(); ++i) {
+            const QByteArray& m = sim->records()[i].message;
+            if (m.startsWith("D\x01")) shown.insert(m.mid(2).trimmed());
+            notice = notice || m.contains("End Count error. Check receipt");
+        }
+        mark = int(sim->records().size());
+        return int(shown.size()) >= kQueued && notice;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        confirmAll();
+        return take();
+    }, 600000)) << shown.size() << " shown; " << state().right(3000).toStdString();
+    for (int i = 0; i < kQueued; i += 999)
+        EXPECT_EQ(shown.count(QByteArray("Line ").append(QByteArray::number(i))), 1u) << i;
+    EXPECT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillUpdate")) == 0; }, 30000))
+        << state().right(3000).toStdString();
 }
 
 // A seated (Rovane) till gets the seat numbering stored for its location:
