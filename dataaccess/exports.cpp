@@ -210,7 +210,9 @@ QUENBY_EXPORT void ClerkClockOn(void) { run("ClerkClockOn", [](TDataAccessModule
 QUENBY_EXPORT void ClerkClockOff(void) { run("ClerkClockOff", [](TDataAccessModuleInterface& m) { m.ClerkClockOff(); }); }
 QUENBY_EXPORT uint8_t IsClerkAVendor(int32_t clerk) {
     return call<uint8_t>("IsClerkAVendor", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) {
-        return uint8_t(m.Datasource().Query_tblClerkTypeAccessArea_Exists(clerk, 18));
+        // A clerk of that logical ID whose clerk type has the vendor access
+        // area; no clerk is numbered 0.
+        return uint8_t(clerk != 0 && m.Datasource().Query_tblClerkTypeAccessArea_Exists(clerk, 18));
     });
 }
 

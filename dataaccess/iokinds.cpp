@@ -104,12 +104,20 @@ const TRowSpec& LocationRecordSpec() {
     return s;
 }
 
+// A customer's own state at an event (the closed mark of its suite's
+// event-day orders).
+const TRowSpec& EventCustomerSpec() {
+    static const TRowSpec s{QStringLiteral("tblEventCustomer"), {I("EventID"), I("CustomerID"), Y("SuiteEDOClosed")}};
+    return s;
+}
+
 QString TClerkRecord::FullName() const { return Text(QStringLiteral("FullName")).trimmed(); }
 
 void InstallDataAccessKinds() {
     for (auto spec : {ClerkRecordSpec, ClerkTypeSpec, TagSpec, TagHistorySpec, MemberSpec, CapturedSaleNewSpec,
                       CapturedSaleItemSpec, CapturedSaleTransactionSpec, CapturedSaleFallbackSpec,
-                      CapturedSaleStateSpec, TillOnlineListSpec, LocationPriceLevelPeriodSpec, ClerkTypeAccessSpec, LocationRecordSpec})
+                      CapturedSaleStateSpec, TillOnlineListSpec, LocationPriceLevelPeriodSpec, ClerkTypeAccessSpec, LocationRecordSpec,
+                      EventCustomerSpec})
         DeclareRowTable(spec());
     // A captured sale is looked for by its till, number and date before it
     // is stored (a sale sent again is answered as stored): by the index, not

@@ -89,6 +89,38 @@ void RegisterDataAccessProcedures() {
                              "sp_tblEventLocationStock_Discount"})
         RegisterProcedure(QLatin1String(name), [](TProcContext&, const TSqlValues&) { return none(); });
 
+    // The clerks of a logical ID (any clerk for 0) whose clerk type has the
+    // access area.
+    RegisterReadProcedure(QStringLiteral("Query_tblClerkTypeAccessArea_Exists"), [](TProcContext& c, const TSqlValues& a) {
+        return c.Select(QStringLiteral("select count(*) as AccessCount from tblClerkTypeAccessArea where AccessAreaID = ? and "
+                                       "ClerkTypeID in (select ClerkTypeID from tblClerk where LogicalID = ?)"),
+                        {SqlInt(intArg(a, 0)), SqlInt(intArg(a, 1))});
+    });
+    RegisterReadProcedure(QStringLiteral("Query_tblClerkTypeAccessArea_ExistsAny"), [](TProcContext& c, const TSqlValues& a) {
+        return c.Select(QStringLiteral("select count(*) as AccessCount from tblClerkTypeAccessArea where AccessAreaID = ? and "
+                                       "ClerkTypeID in (select ClerkTypeID from tblClerk)"),
+                        {SqlInt(intArg(a, 0))});
+    });
+    // A customer's closed mark at an event: read, found, added, changed.
+    RegisterReadProcedure(QStringLiteral("Query_tblEventCustomer_GetSuiteEDOClosed"), [](TProcContext& c, const TSqlValues& a) {
+        return c.Select(QStringLiteral("select SuiteEDOClosed from tblEventCustomer where EventID = ? and CustomerID = ? order by ID"),
+                        {SqlInt(intArg(a, 0)), SqlInt(intArg(a, 1))});
+    });
+    RegisterReadProcedure(QStringLiteral("Query_tblEventCustomer_Find"), [](TProcContext& c, const TSqlValues& a) {
+        return c.Select(QStringLiteral("select ID, SuiteEDOClosed from tblEventCustomer where EventID = ? and CustomerID = ? order by ID"),
+                        {SqlInt(intArg(a, 0)), SqlInt(intArg(a, 1))});
+    });
+    RegisterProcedure(QStringLiteral("Query_tblEventCustomer_Insert"), [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("insert into tblEventCustomer (EventID, CustomerID, SuiteEDOClosed) values (?, ?, ?)"),
+               {SqlInt(intArg(a, 0)), SqlInt(intArg(a, 1)), a.size() > 2 ? a[2] : SqlBool(false)});
+        return none();
+    });
+    RegisterProcedure(QStringLiteral("Query_tblEventCustomer_Update"), [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("update tblEventCustomer set SuiteEDOClosed = ? where ID = ?"),
+               {a.size() > 1 ? a[1] : SqlBool(false), SqlInt(intArg(a, 0))});
+        return none();
+    });
+
     // Clear-downs.
     RegisterProcedure(QStringLiteral("sp_tblSale_Clear"), [](TProcContext& c, const TSqlValues&) {
         clearIfPresent(c, QStringLiteral("tblSaleItem"));

@@ -119,6 +119,9 @@ struct Quenby {
     QUENBY_FN(AccountBatchRequestAll);
     QUENBY_FN(AccountBatchGet);
     QUENBY_FN(ClerkLastChanged);
+    QUENBY_FN(IsClerkAVendor);
+    QUENBY_FN(ReportCustomerSummaryGetEDOClosed);
+    QUENBY_FN(ReportCustomerSummarySetEDOClosed);
 #undef QUENBY_FN
 };
 const Quenby& Lib();

@@ -64,6 +64,42 @@ TEST_P(Others, ClerkMediaReportNamesUnknownClerksAndLeavesOutAnEmptyCashLine) {
     EXPECT_TRUE(Report().contains(QStringLiteral("    3x Cash            ")));
 }
 
+// A vendor is a clerk whose clerk type has access area 18.
+TEST_P(Others, AClerkIsAVendorWhenItsClerkTypeHasTheVendorArea) {
+    EXPECT_EQ(q().IsClerkAVendor(5), 0);
+    EXPECT_EQ(Id(), 0) << Message().toStdString();
+    Exec(QStringLiteral("update tblClerk set ClerkTypeID = 42 where ID = 301"));
+    Exec(QStringLiteral("insert into tblClerkTypeAccessArea (ID, ClerkTypeID, AccessAreaID) values (1, 42, 17)"));
+    EXPECT_EQ(q().IsClerkAVendor(5), 0) << "another area";
+    Exec(QStringLiteral("insert into tblClerkTypeAccessArea (ID, ClerkTypeID, AccessAreaID) values (2, 42, 18)"));
+    EXPECT_EQ(q().IsClerkAVendor(5), 1);
+    EXPECT_EQ(Id(), 0) << Message().toStdString();
+    EXPECT_EQ(q().IsClerkAVendor(6), 0) << "no such clerk";
+    EXPECT_EQ(q().IsClerkAVendor(0), 0) << "no clerk is numbered 0";
+}
+
+// A customer's closed mark at an event: added when first set, changed
+// when set otherwise, read back; an unknown event reads false.
+TEST_P(Others, ACustomersClosedMarkAtAnEventIsSetAndReadBack) {
+    uint8_t closed = 9;
+    q().ReportCustomerSummaryGetEDOClosed(1, 31, &closed);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(Id(), 0) << Message().toStdString();
+    q().ReportCustomerSummarySetEDOClosed(1, 31, 1);
+    EXPECT_EQ(Id(), 0) << Message().toStdString();
+    q().ReportCustomerSummaryGetEDOClosed(1, 31, &closed);
+    EXPECT_EQ(closed, 1);
+    q().ReportCustomerSummarySetEDOClosed(1, 31, 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventCustomer")), 1);
+    q().ReportCustomerSummarySetEDOClosed(1, 31, 0);
+    q().ReportCustomerSummaryGetEDOClosed(1, 31, &closed);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventCustomer where EventID = 701 and CustomerID = 31")), 1);
+    closed = 9;
+    q().ReportCustomerSummaryGetEDOClosed(99, 31, &closed);
+    EXPECT_EQ(closed, 0);
+}
+
 // The report tables whose layout the back office does not give: each
 // generator says so in the log, by its procedure, and runs nothing; a list
 // of events that is not digits and commas does not even get that far.
