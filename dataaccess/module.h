@@ -93,7 +93,14 @@ public:
     void MovementOpen(int32_t tillID, int32_t movementTypeID, double time);
     void MovementOpen3(int32_t tillID, int32_t movementTypeID, int32_t locationID, int32_t accountID, int32_t memberID,
                        int32_t saleNumber, double time, bool replaceQuantities);
+    // The stock by its PLU. Counts and adjustments (types 8, 10 to 15) keep
+    // the quantity as entered, in the data-input unit their close converts
+    // from; every other type takes it in selling units (times the stock's
+    // selling-unit base quantity).
     void MovementAddStock(int32_t stockID, double quantity);
+    // The same line by the stock's back-office ID: a handheld's stock line
+    // in a movement document (its stock list hands out those IDs).
+    void MovementAddStockByID(int32_t stockID, double quantity);
     void MovementAddStock2(int32_t stockID, int32_t priceLevelID, double totalPrice, double quantity);
     void MovementAddClerk(int32_t clerkID);
     void MovementAddMember(int32_t memberID);
@@ -198,6 +205,10 @@ private:
     void clerkMove(int32_t moveType, const QString& name);
     void clerkClock(bool on, const QString& name);
     TMovementLine& appendLine();
+    // MovementAddStock's line: the stock by PLU, or by its back-office ID
+    // (a handheld's stock line names the ID its stock list gave it).
+    void addStockLine(int32_t stockID, double quantity, bool byDatabaseID);
+    void addStockLineCall(int32_t stockID, double quantity, bool byDatabaseID);
     void copyHeaderInto(TMovementLine& line);
     void rejectLine(const QString& name, int32_t stockID);
     // The stock rows of the document being posted, by PLU (the lowest ID of

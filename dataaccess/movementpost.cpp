@@ -70,7 +70,7 @@ int32_t TDataAccessModuleInterface::MovementXMLAdd(const QString& datapacket) {
     for (const TMovementDocument::Stock& s : doc->stock) {
         if (!ok) break;
         if (s.stockLine)
-            MovementAddStock(s.id, s.quantity);
+            MovementAddStockByID(s.id, s.quantity);
         else if (!countRows.empty())
             addCountedLine(countRows.find(s.id)->second, s.priceLevel, s.totalPrice / 100.0, s.quantity);
         else

@@ -178,6 +178,14 @@ void TDataAccessModuleInterface::rejectLine(const QString& name, int32_t stockID
 }
 
 void TDataAccessModuleInterface::MovementAddStock(int32_t stockID, double quantity) {
+    addStockLineCall(stockID, quantity, false);
+}
+
+void TDataAccessModuleInterface::MovementAddStockByID(int32_t stockID, double quantity) {
+    addStockLineCall(stockID, quantity, true);
+}
+
+void TDataAccessModuleInterface::addStockLineCall(int32_t stockID, double quantity, bool byDatabaseID) {
     Log(QStringLiteral("MovementAddStock( StockID:") + QString::number(stockID) + QStringLiteral(" Quantity:") +
         LogFixed(quantity) + QStringLiteral(" )"));
     SetResult(QStringLiteral("MovementAddStock OK."), rSuccess);
@@ -185,13 +193,30 @@ void TDataAccessModuleInterface::MovementAddStock(int32_t stockID, double quanti
         SetResult(QStringLiteral("MovementAddStock Failed - No movement open."), rNothingOpen);
         return;
     }
+    addStockLine(stockID, quantity, byDatabaseID);
+}
+
+namespace {
+// The counts and adjustments take their quantities in the stock's
+// data-input unit and turn them into base units at the close; a line of
+// theirs keeps the quantity as entered. Every other movement takes the
+// till's selling units.
+bool countsInDataInputUnits(int32_t movementType) {
+    return movementType == 8 || (movementType >= 10 && movementType <= 15);
+}
+} // namespace
+
+void TDataAccessModuleInterface::addStockLine(int32_t stockID, double quantity, bool byDatabaseID) {
     TMovementLine& line = appendLine();
-    line.stock.LoadByLogicalID(stockID);
+    if (byDatabaseID)
+        line.stock.LoadByID(stockID);
+    else
+        line.stock.LoadByLogicalID(stockID);
     // An employee sale of a recipe takes the recipe's chargeable item.
     if (Movement.type.ID == 18 && line.stock.Exists() && line.stock.IsRecipe())
         line.stock.LoadByID(line.stock.Int(QStringLiteral("ChargeableItemID")));
     copyHeaderInto(line);
-    line.row.Set(kQuantity, quantity * line.stock.SellingUnitQuantity());
+    line.row.Set(kQuantity, countsInDataInputUnits(Movement.type.ID) ? quantity : quantity * line.stock.SellingUnitQuantity());
     if (!line.stock.Exists())
         rejectLine(QStringLiteral("MovementAddStock"), stockID);
     else

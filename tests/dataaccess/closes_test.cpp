@@ -150,6 +150,34 @@ TEST_P(Closes, StocktakeInAnOpenEventWritesTheEndCount) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTake")), 0);
 }
 
+// A count is taken in the stock's data-input unit, not in the packs the
+// till sells it in: Lager sells in six-packs and is counted in cans (then
+// in six-packs); a sale of it still moves six cans a pack.
+TEST_P(Closes, ACountOfAnItemSoldInPacksIsTakenInItsDataInputUnit) {
+    // Ale too sells in six-packs; it is counted in cans.
+    Exec(QStringLiteral("insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
+                        "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty) values (411, 900, 'Ale', 'Ale', 'S', 'B', 'S', 6, 24)"));
+    Exec(QStringLiteral("update tblStock set DataInputUnitType = 'S' where ID = 401"));
+    PostKioskCount(Day(0.5), {{100, 4}, {900, 4}});
+    const QString item = QStringLiteral("select %1 from tblStockTakeLocationItem where StockID = %2");
+    EXPECT_DOUBLE_EQ(Real(item.arg(QStringLiteral("CountStockUnitQuantity")).arg(401)), 4.0) << "four six-packs";
+    EXPECT_DOUBLE_EQ(Real(item.arg(QStringLiteral("CountTotalBaseUnitQuantity")).arg(401)), 24.0);
+    EXPECT_DOUBLE_EQ(Real(item.arg(QStringLiteral("CountBaseUnitQuantity")).arg(411)), 4.0) << "four cans, not four packs";
+    EXPECT_DOUBLE_EQ(Real(item.arg(QStringLiteral("CountTotalBaseUnitQuantity")).arg(411)), 4.0);
+    // The bar's stand: an end count keeps its count as entered too.
+    q().MovementOpen3(1, 11, 1, 0, 0, 0, Day(0.5), 1);
+    q().MovementAddStock(100, 2);
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select PhysicalEndQty from tblEventLocationStock where StockID = 401")), 12.0)
+        << "two six-packs, turned into cans once, at the close";
+    q().MovementOpen(1, 1, Day(0.5));
+    q().MovementAddStock(100, 4);
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Quantity from tblLocationStockMovement where StockID = 401 and MoveTypeID = 1")),
+                     24.0)
+        << "a sale is in packs";
+}
+
 TEST_P(Closes, StocktakeCountGoesToTheCountOfTheDataInputUnit) {
     // The kiosk takes part in no event: its count goes to the stocktake.
     q().MovementOpen(3, 8, Day(0.5));
@@ -266,12 +294,14 @@ TEST_P(Closes, StocktakeDocumentsOfADayLeaveEachLineWholeAsTheLinesSavesWould) {
     EXPECT_EQ(Received().size(), size_t(10)) << out.join(QLatin1Char('\n')).toStdString();
 }
 
-// A stocktake document as a till sends it: its lines by PLU (or by stock
-// ID, MovementAddStock's form) and its payments (media, cents).
+// A stocktake document as a till sends it: its lines by PLU (or, as a
+// handheld sends them, by the stock's back-office ID) and its payments
+// (media, cents).
 struct CountLine {
     int plu;
     double quantity;
     bool byStockID = false;
+    int stockID = 0; // the back-office ID of the PLU's stock, for byStockID
 };
 struct CountDocument {
     int till, location;
@@ -286,7 +316,7 @@ QString MovementText(const CountDocument& d, const QString& time) {
         stock += (l.byStockID ? QStringLiteral("<STOCK><STOCKID>%1</STOCKID><QTY>%2</QTY><CLERKID>5</CLERKID></STOCK>")
                               : QStringLiteral("<STOCK><PLU>%1</PLU><PLID>1</PLID><TOTPRICE>150</TOTPRICE><QTY>%2</QTY>"
                                                "<CLERKID>5</CLERKID></STOCK>"))
-                     .arg(l.plu)
+                     .arg(l.byStockID ? l.stockID : l.plu)
                      .arg(l.quantity, 0, 'g', 17);
     for (const auto& [id, cents] : d.media)
         media += QStringLiteral("<MEDIA><LOGID>%1</LOGID><AMOUNT>%2</AMOUNT></MEDIA>").arg(id).arg(cents);
@@ -323,7 +353,7 @@ TEST_P(Closes, AStocktakeDocumentLeavesWhatItsMovementCallsLeave) {
     const std::vector<CountDocument> later{
         {3, 3, true, {{100, 4}, {100, 5}, {200, 1.5}, {700, 3}, {700, 4}, {301, 7}, {800, 2}}, {{1, 250}}},
         {3, 3, true, {{300, 2}, {600, 3.25}}, {}},
-        {3, 3, true, {{600, 1}, {700, 9}, {200, 0}, {100, 2, true}}, {}},
+        {3, 3, true, {{600, 1}, {700, 9}, {200, 0}, {100, 2, true, 401}}, {}},
         {3, 3, false, {{100, 6}, {302, 2.5}, {800, 1}}, {}},
         {1, 1, true, {{100, 3}, {200, 2}}, {{1, 500}}},
         {1, 1, false, {{100, 1.5}, {600, 2}}, {}},
@@ -388,6 +418,17 @@ TEST_P(Closes, AStocktakeDocumentLeavesWhatItsMovementCallsLeave) {
     EXPECT_EQ(documents.stands, calls.stands);
     ASSERT_EQ(calls.receipts.size(), size_t(24));
     EXPECT_EQ(documents.receipts, calls.receipts);
+}
+
+// A handheld's stock line names the stock by the back-office ID its stock
+// list gave it; a till's PLU lines and MovementAddStock keep the PLU.
+TEST_P(Closes, AHandheldsStockLineNamesTheStockByItsBackOfficeID) {
+    CountDocument d{3, 3, true, {{100, 3, true, 401}}, {}};
+    const QString time = QString::number(Day(0.5), 'f', 6);
+    ASSERT_EQ(q().MovementXMLAdd(MovementText(d, time).toLatin1().constData()), 0) << Message().toStdString();
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select CountBaseUnitQuantity from tblStockTakeLocationItem where StockID = 401")), 3.0);
+    d.lines = {{100, 3, true, 100}}; // a PLU in the ID's place names no stock
+    EXPECT_EQ(q().MovementXMLAdd(MovementText(d, time).toLatin1().constData()), 1010);
 }
 
 // A document of more counted lines than one write takes, in all four
