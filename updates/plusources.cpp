@@ -42,6 +42,9 @@ void sortByName(PLUSourceList& list) { std::stable_sort(list.begin(), list.end()
 
 bool TSendPLUData::GetRecord(const ProdStruct& out) const {
     if (fromStore) {
+        // The PLU set-up swaps the live store under this lock and frees the
+        // old one later: the record is found and copied while it is held.
+        std::lock_guard<std::recursive_mutex> lock(PLUListLock());
         tillstore::ListStruct* store = pluStore();
         uint8_t* p = store && number ? store->FindRecord(number) : nullptr;
         if (!p) return false;

@@ -38,7 +38,8 @@ struct TSendPLUData {
 
     // The image of the entry into `out` (a zeroed 572-byte record): for a
     // from-store entry the stored PLU of its number, false when the store
-    // has none.
+    // has none, read under PLUListLock (any thread; the lock is let go
+    // before it answers).
     bool GetRecord(const tillstore::ProdStruct& out) const;
 };
 using PLUSourceList = std::vector<TSendPLUData>;

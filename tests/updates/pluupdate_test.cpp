@@ -1,6 +1,8 @@
 // The PLU update: names, prices of the active levels and barcodes byte for
 // byte, the pending list, the area's categories, and PLU enable requests.
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 #include "tests/updates/senderfixture.h"
 #include "tillstore/activetills.h"
@@ -192,4 +194,25 @@ TEST_F(PLUUpdateTest, DisablingSendsTheNotSetPriceToTheOnlineTillsOfTheArea) {
     bool told = false;
     for (const auto& m : queue.messages) told |= m.tillId == 7 && m.payload.contains("Stout disabled");
     EXPECT_TRUE(told);
+}
+
+// A stored entry's record is read under the PLU-list lock, under which the
+// PLU set-up swaps the live store: an update thread that reaches the
+// record while a swap is under way reads the store the swap left.
+TEST_F(PLUUpdateTest, AStoredRecordIsReadUnderThePLUListLock) {
+    addPLU(12, "Lager");
+    TSendPLUData entry;
+    entry.number = 12;
+    QString read;
+    std::thread worker;
+    {
+        std::lock_guard<std::recursive_mutex> swapping(PLUListLock());
+        worker = std::thread([&] {
+            Record<tillstore::ProdStruct> image;
+            if (entry.GetRecord(image)) read = image.description();
+        });
+        addPLU(12, "Stout");
+    }
+    worker.join();
+    EXPECT_EQ(read.trimmed(), QStringLiteral("Stout"));
 }
