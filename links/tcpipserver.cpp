@@ -17,6 +17,7 @@
 #include "platform/settings.h"
 #include "services/ethernetrecord.h"
 #include "tillstore/activetills.h"
+#include "tillstore/liststruct.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilllookup.h"
 #include "tillstore/tillrecords.h"
@@ -609,9 +610,11 @@ void TTCPIPServer::dispatch(const std::shared_ptr<TTCPReadConnection>& c, const 
 }
 
 bool TTCPIPServer::fromKnownTill(TTCPReadConnection& c, uint16_t tillId) {
-    if (tillstore::SqlModeActive()) return true;
-    uint8_t* stored = nullptr;
-    tillstore::FindTillRecord(stored, tillId);
+    // The same rule in both modes: the store is only looked in, never given
+    // a record (SQL mode's look-up would add one for any number a stranger
+    // sends).
+    const tillstore::ListStruct* tills = tillstore::ProcessTillStore();
+    uint8_t* stored = tills && tillId != 0 ? tills->FindRecord(tillId) : nullptr;
     if (stored && tillstore::TillStruct(platform::ByteView(stored, tillstore::TillStruct::Size)).tillId() != 0)
         return true;
     tillstore::SRMStruct up;

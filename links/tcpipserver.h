@@ -17,7 +17,7 @@
 // begun must complete within the frame time-out ("ThreadedTillServerFrameTimeout",
 // ms, 10000), however slowly its bytes trickle in. A device up for till 0 or a
 // slot beyond the nine is garbage: the connection closes and adds no till.
-// In file mode a message from a till that has no record and has not come up
+// In both modes a message from a till that has no record and has not come up
 // from the connection's address is dropped (one line per connection), so
 // bytes that happen to parse as a till's first message add no till: a new
 // till always sends its device up first.
@@ -226,7 +226,7 @@ private:
     void toMain(std::function<void()> f);
     void dispatch(const std::shared_ptr<TTCPReadConnection>& c, const QByteArray& record, int linkVersion);
     // Main thread: whether a message of that till is taken from c (see the
-    // file-mode rule above); posts the line of a dropped one.
+    // rule above); posts the line of a dropped one.
     static bool fromKnownTill(TTCPReadConnection& c, uint16_t tillId);
     int nextSlot() { return sendIndex_.next(); }
 

@@ -430,8 +430,8 @@ TEST_F(ThreadedServer, GarbageDeviceUpClosesTheConnectionAndAddsNoTill) {
     }
 }
 
-// In file mode a message is taken from a till that has a record or that
-// came up from the connection's address; any other is dropped, with one
+// A message is taken from a till that has a record or that came up from
+// the connection's address; any other is dropped, with one
 // line for the connection however many follow.
 TEST_F(ThreadedServer, AMessageFromATillWithoutARecordThatDidNotComeUpHereIsDropped) {
     tillstore::RecordStores::install(tillstore::RecordStores::Create());
@@ -495,6 +495,34 @@ TEST_F(ThreadedServer, AMessageFromATillWithoutARecordThatDidNotComeUpHereIsDrop
     here.deviceUp(31, 2);
     here.message(31, 2, "cd");
     EXPECT_TRUE(waitFor([&] { return sink.messages.back().message == "cd" && sink.messages.back().till == 31; }));
+}
+
+// SQL mode keeps the same rule: the stranger's message is dropped with its
+// line, and the look-up gives the store no record for the number it sent.
+TEST_F(ThreadedServer, InSqlModeAStrangersMessageIsDroppedAndAddsNoTillRecord) {
+    tillstore::RecordStores::install(tillstore::RecordStores::Create());
+    tillstore::SystemSettings().setSqlMode(1);
+    struct Restore {
+        ~Restore() {
+            tillstore::SystemSettings().setSqlMode(0);
+            tillstore::RecordStores::install(nullptr);
+        }
+    } restore;
+    start();
+    ThreadedInterfaceSimulator& here = connectSim();
+    here.deviceUp(32, 1);
+    ASSERT_TRUE(waitFor([&] { return online(32); }));
+    platform::takeUnsunkActivity();
+    here.message(41, 1, "ab");
+    here.message(32, 1, "end");
+    ASSERT_TRUE(waitFor([&] { return !sink.messages.empty() && sink.messages.back().message == "end"; }));
+    for (const auto& m : sink.messages) EXPECT_NE(m.till, 41);
+    EXPECT_EQ(tillstore::ProcessTillStore()->FindRecord(41), nullptr);
+    const QStringList lines = platform::takeUnsunkActivity();
+    EXPECT_EQ(lines.filter("Till message dropped (till 41 has no record and has not come up from this address): " +
+                           here.localAddress().toString()).size(),
+              1)
+        << lines.join('\n').toStdString();
 }
 
 // Random bytes on many connections beside a trading interface: none of what
