@@ -141,7 +141,16 @@ QUENBY_EXPORT void SetSaleOutputProcedure(TSaleOutputProcedure p) {
 QUENBY_EXPORT void SetReceiptDetailed(uint8_t on) {
     run("SetReceiptDetailed", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.ReceiptDetailed = on != 0; });
 }
-QUENBY_EXPORT void PerformBeforeDLLDestroy(void) {}
+// The host calls it just before it lets the library go, at its exit: the
+// module is finalised there (its back office closed, its workers ended),
+// not left to the process's teardown, when static objects and the Qt
+// library may already be gone.
+QUENBY_EXPORT void PerformBeforeDLLDestroy(void) {
+    run("PerformBeforeDLLDestroy", NoBackOffice, {}, [](TDataAccessModuleInterface& m) {
+        if (m.Initialized())
+            m.Finalize();
+    });
+}
 QUENBY_EXPORT void InitializeKelvoSQLExchange(void) {}
 QUENBY_EXPORT void RequestKelvoSQLExchangeTillUpdate(int32_t, int32_t) {}
 QUENBY_EXPORT void RequestKelvoSQLExchangeSalesProcess(void) {}

@@ -198,6 +198,8 @@ void TDataAccessModuleInterface::Finalize() {
         SetResult(QStringLiteral("Already Finalized."), rAlreadyFinalized);
         return;
     }
+    // The handler's timer would run passes on a back office that is gone.
+    Handler.SetTimerEnabled(false);
     // The Orvane threads read through this module's back office: they end first.
     WaitForOrvaneSalesImports();
     WaitForOrvaneUpdates();

@@ -33,6 +33,22 @@ TEST_P(Frame, InitialiseTwiceAndFinaliseTwiceAnswerTheirOwnResults) {
     initialized_ = false;
 }
 
+// The host's last call before it lets the library go finalises the module,
+// its update timer off; once finalised there is nothing more to do.
+TEST_P(Frame, TheCallBeforeTheLibraryGoesFinalisesTheModule) {
+    q().UpdateTimer(1);
+    ASSERT_EQ(q().UpdateTimerActive(), 1);
+    q().PerformBeforeDLLDestroy();
+    EXPECT_EQ(Id(), 0);
+    EXPECT_EQ(Message(), QStringLiteral("Finalized"));
+    EXPECT_EQ(q().UpdateTimerActive(), 0);
+    q().PerformBeforeDLLDestroy();
+    EXPECT_EQ(Message(), QStringLiteral("Finalized")) << "nothing to finalise: nothing said";
+    q().Finalize();
+    EXPECT_EQ(Id(), 1092);
+    initialized_ = false;
+}
+
 TEST_P(Frame, AFailedStartAnswers1001AndLeavesTheModuleFreeToTryAgain) {
     q().Finalize();
     initialized_ = false;

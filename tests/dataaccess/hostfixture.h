@@ -39,6 +39,7 @@ struct Quenby {
     Quenby();
     QUENBY_FN(Initialize);
     QUENBY_FN(Finalize);
+    QUENBY_FN(PerformBeforeDLLDestroy);
     QUENBY_FN(ResultID);
     QUENBY_FN(ResultMessage);
     QUENBY_FN(SetOutputProcedure);

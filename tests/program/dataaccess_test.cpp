@@ -164,7 +164,8 @@ bool recordRelease(const QString& library) {
 } // namespace
 
 // The program's exit hands the library its before-destroy call, which the
-// binder finds among the library's exports, and then releases it.
+// binder finds among the library's exports and which finalises the module,
+// and then releases it.
 TEST_P(ProgramDataAccess, TheExitGivesTheLibraryItsBeforeDestroyCallAndReleasesIt) {
     programtest::startInProcess(window);
     const QStringList loaded = updates::SQLDataAccessCore::LoadedLibraries();
@@ -175,10 +176,10 @@ TEST_P(ProgramDataAccess, TheExitGivesTheLibraryItsBeforeDestroyCallAndReleasesI
     programtest::endInProcess(window);
     EXPECT_EQ(releasedAtExit().filter(QStringLiteral("Quenby.dll")), loaded.filter(QStringLiteral("Quenby.dll")));
     EXPECT_TRUE(updates::SQLDataAccessCore::LoadedLibraries().isEmpty());
-    // The call leaves the module as it was (the test's process links it):
-    // initialised until its host finalises it.
-    EXPECT_FALSE(Initialize());
-    EXPECT_EQ(ResultID(), 1002);
+    // The call finalised the module: its back office is closed, and a host
+    // may initialise it afresh (the test's process links it).
+    EXPECT_TRUE(Initialize());
+    EXPECT_EQ(ResultID(), 0);
 }
 
 // The program's online list reports a till coming online to the back
