@@ -18,12 +18,7 @@
 #include "platform/programfolder.h"
 #include "services/onlyonerunning.h"
 
-#ifndef CORVIX_VERSION_TEXT
-#define CORVIX_VERSION_TEXT "0.0.0"
-#endif
-#ifndef CORVIX_BUILD_NUMBER
-#define CORVIX_BUILD_NUMBER 0
-#endif
+#include "corvixversion.h"
 
 namespace framework {
 

@@ -10,9 +10,7 @@
 #include "framework/db/sqlvalue.h"
 #include "framework/db/tablestate.h"
 
-#ifndef CORVIX_VERSION_TEXT
-#define CORVIX_VERSION_TEXT "0.0.0"
-#endif
+#include "corvixversion.h"
 
 namespace framework::db {
 

@@ -18,6 +18,8 @@
 
 #include "libs/language/languagedb.h"
 #include "libs/language/languagelookup.h"
+
+#include "corvixversion.h"
 #include "platform/cp1252.h"
 
 namespace language {
@@ -57,7 +59,7 @@ const char* orNull(const QByteArray& b) { return b.isEmpty() ? nullptr : b.const
 TLanguageEditorDialog::TLanguageEditorDialog() {
     setObjectName(QStringLiteral("LanguageEditorDialog"));
     resize(702, 471);
-    setWindowTitle(QStringLiteral("Language Editor (v%1.0)").arg(QStringLiteral(LEXWYN_VERSION)));
+    setWindowTitle(QStringLiteral("Language Editor (v%1.0)").arg(QStringLiteral(CORVIX_VERSION_TEXT)));
 
     auto* outer = new QVBoxLayout(this);
     pagLanguageEditor = new QTabWidget(this);

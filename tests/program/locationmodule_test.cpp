@@ -35,6 +35,8 @@
 #include "tests/program/sqlbackoffice.h"
 #include "tests/support/tempfolder.h"
 
+#include "corvixversion.h"
+
 namespace {
 
 using framework::db::TBackend;
@@ -138,6 +140,9 @@ TEST_P(ProgramLocationModule, TheLocationsCommandOpensTheModuleAndALocationAdded
     ASSERT_TRUE(services::OpenDialog(services::DialogId::Locations, window.get()));
     QWidget* dialog = moduleDialog();
     ASSERT_NE(dialog, nullptr);
+    // Its title carries the build's version, as the program's about box does.
+    EXPECT_TRUE(dialog->windowTitle().endsWith(QStringLiteral("  (v" CORVIX_VERSION_TEXT ".0)")))
+        << dialog->windowTitle().toStdString();
     // The launcher bound the module by its library name: the one the program links.
     EXPECT_EQ(platform::resolveFunction<decltype(&::GetResult)>(QStringLiteral("Corvix.dll"), "GetResult"), &::GetResult);
     auto* pages = dialog->findChild<QTabWidget*>(QStringLiteral("pgcPseudoForms"));
