@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include "links/ecmserver.h"
 #include "links/ethernetservers.h"
@@ -345,35 +346,45 @@ TEST_F(EcmServer, ConnectionsBeyondTheEcmCountAreRefused) {
 }
 
 // The watchdog at its defaults: an ECM that never sent anything gets the
-// sync byte every 5.5 s and stays; one that fell silent after traffic is
-// closed 31 to 36.5 s after its last frame. The frame's age is taken from
-// before it was sent (the server cannot have read it earlier) and the upper
-// bound from when its answer came (it cannot have been read later), so a
-// test process held up in between by a loaded machine measures no early close.
+// sync byte every 11 checks (5.5 s of the 500 ms timer) and stays; one that
+// fell silent after traffic is closed at the first check more than 31 s
+// after its last frame (33.5 s: a silent ECM is looked at every 11 checks).
+// The checks are made here, each after 500 ms of the test clock's ticks.
 TEST_F(EcmServer, WatchdogKeepsANeverTalkingEcmAndClosesASilentOne) {
+    struct StepClock : platform::Clock {
+        std::atomic<uint32_t> tick{100000};
+        uint32_t ticks() const override { return tick.load(); }
+    } clock;
+    platform::ScopedClock scoped(&clock);
     start();
+    servers->Timer2()->stop();
     EcmSimulator& quiet = connectSim();
     EcmSimulator& talker = connectSim();
-    QElapsedTimer sinceSent, sinceAnswered;
-    sinceSent.start();
     talker.syncRequest();
     ASSERT_TRUE(waitFor([&] { return talker.count(10) == 1; }));
-    sinceAnswered.start();
-    ASSERT_TRUE(waitFor([&] { return talker.disconnected(); }, 45000));
-    EXPECT_GE(sinceSent.elapsed(), 31000);
-    EXPECT_LE(sinceAnswered.elapsed(), 38000);
+    const uint32_t framedAt = clock.tick;
+    quiet.clear();
+
+    uint32_t closedAfter = 0;
+    int syncs = 0;
+    for (int check = 1; check <= 100 && !closedAfter; ++check) {
+        clock.tick += uint32_t(EthernetServers::Timer2Interval);
+        ecm().Watchdog();
+        if (linePosted("Closing Ethernet connection (No traffic on connection): ")) closedAfter = clock.tick - framedAt;
+        if (check % (TWEZUZuvuro::WatchdogIdleTicks + 1) == 1 && check > 1) {
+            ++syncs;
+            ASSERT_TRUE(waitFor([&] { return quiet.items().size() >= syncs; })) << "check " << check;
+            EXPECT_EQ(quiet.items().size(), syncs) << "check " << check;
+        }
+    }
+    EXPECT_EQ(closedAfter, 33500u);
     EXPECT_TRUE(linePosted("Closing Ethernet connection (No traffic on connection): " +
                            talker.localAddress().toString()));
+    EXPECT_TRUE(waitFor([&] { return talker.disconnected(); }));
+    EXPECT_EQ(ecm().clients().size(), 1u);
     EXPECT_TRUE(quiet.connected());
-    // Five syncs by now, unless the machine held the test up; then they follow.
-    EXPECT_TRUE(waitFor([&] { return quiet.items().size() >= 5; }, 25000));
-    const QList<EcmSimulator::Item> syncs = quiet.items();
-    ASSERT_GE(syncs.size(), 5);
-    for (int i = 1; i < syncs.size(); ++i) {
-        EXPECT_EQ(syncs[i].kind, 10);
-        EXPECT_GE(syncs[i].atMs - syncs[i - 1].atMs, 5000);
-        EXPECT_LE(syncs[i].atMs - syncs[i - 1].atMs, 6500);
-    }
+    EXPECT_EQ(syncs, 6);
+    for (const EcmSimulator::Item& item : quiet.items()) EXPECT_EQ(item.kind, 10);
 }
 
 // The age of the last frame is read on the steady tick: a wall clock set a
