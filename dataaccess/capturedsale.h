@@ -58,7 +58,7 @@ struct TSaleItemHolder {
     qint32 PriceLevelID = 0;
     qint32 ClerkID = 0;
     double TaxInclusive = 0, TaxExclusive = 0, Discount = 0;
-    QString StringData;
+    QString StringData{};
     double Points = 0;
 };
 

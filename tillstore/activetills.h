@@ -78,7 +78,7 @@ public:
         TActiveTills* seenTills = nullptr;
         TillOnlineServices* services = nullptr;
         // Overrides the local computer's name (tests); empty = ask the system.
-        QString hostName;
+        QString hostName{};
     };
 
     // Kind 0 in SQL mode takes the local computer's name as its host text and

@@ -184,7 +184,7 @@ struct TillManagerTill {
     bool listedOnline = false;    // the back office has it online (at any server)
     QString name, location;       // location empty: none or not found
     uint32_t version = 0, ramVersion = 0;
-    QString ramFile;              // the code image it is to run
+    QString ramFile{};            // the code image it is to run
 };
 
 class TillManagerBackOffice {

@@ -27,11 +27,11 @@ struct TTableDecl {
     QString name;
     std::vector<TColumnDecl> columns;
     // A column no two rows may share (empty: none beyond ID).
-    QString uniqueColumn;
+    QString uniqueColumn{};
     // Indexes the kind's filtered loads need, each its columns in order.
-    std::vector<QStringList> indexes;
+    std::vector<QStringList> indexes{};
     // Column sets no two rows may share (ux_<table>_<columns>).
-    std::vector<QStringList> uniqueIndexes;
+    std::vector<QStringList> uniqueIndexes{};
 };
 
 // Declares a table (a second declaration of the same name replaces the first).

@@ -29,11 +29,11 @@ struct TLinkSpec {
     QString ownerColumn;
     QString linkedColumn;
     // A stored flag column after the two IDs; empty for none.
-    QString flagColumn;
+    QString flagColumn{};
     // The flag is Selected / Active: in memory, and off deletes the row.
     bool flagInMemory = true;
     // A column the list is ordered by; empty for the database's order.
-    QString orderColumn;
+    QString orderColumn{};
 };
 
 class TLinkBase : public TBASEObject {
