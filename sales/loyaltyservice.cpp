@@ -60,12 +60,12 @@ QString text(KLSReportType v) { return QLatin1String(enumName(v)); }
 
 void parse(const QString& s, uint16_t& v) { v = uint16_t(s.toUInt()); }
 void parse(const QString& s, uint32_t& v) { v = s.toUInt(); }
-void parse(const QString& s, int32_t& v) { v = s.toInt(); }
+[[maybe_unused]] void parse(const QString& s, int32_t& v) { v = s.toInt(); }
 void parse(const QString& s, double& v) { v = s.toDouble(); }
 void parse(const QString& s, bool& v) { v = s == QStringLiteral("true") || s == QStringLiteral("1"); }
 void parse(const QString& s, QString& v) { v = s; }
-void parse(const QString& s, QDateTime& v) { v = QDateTime::fromString(s, Qt::ISODate); }
-void parse(const QString& s, TaxType& v) {
+[[maybe_unused]] void parse(const QString& s, QDateTime& v) { v = QDateTime::fromString(s, Qt::ISODate); }
+[[maybe_unused]] void parse(const QString& s, TaxType& v) {
     v = s == QStringLiteral("PriceExclusive") ? TaxType::PriceExclusive : TaxType::PriceInclusive;
 }
 

@@ -1014,7 +1014,6 @@ int TDevExTreeListDirector::Compare(QStandardItem* a, QStandardItem* b) const {
     const int column = sortingColumn_ >= 0 ? sortingColumn_ : TreeList->SortedColumn();
     if (column < 0 || !a || !b) return 0;
     TdxTreeListColumn* c = TreeList->Columns[size_t(column)];
-    const bool number = c->Kind == ckInteger || c->Kind == ckFloat || c->Kind == ckCurrency;
     const bool keyed = c->Kind != ckDate && keysValid_ && !a->parent() && !b->parent();
     // A compare only reads: a missing cell is an empty one, and no cell is
     // made while the proxy sorts.

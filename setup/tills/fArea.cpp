@@ -105,12 +105,6 @@ QComboBox* combo(QWidget* parent, const char* name, bool editable = false) {
     return c;
 }
 
-int32_t selectedId(const QComboBox* box) {
-    if (box->currentIndex() < 0) return 0;
-    const tillstore::TAttachedData* d = tillstore::AttachedDataOf(box, box->currentIndex());
-    return d ? d->ID : 0;
-}
-
 // The location pages' tab bar, whose tabs are measured once all of them are
 // in: at each insertion Qt lays every tab out again (to find the tab under
 // the mouse), measuring each one. Held, a tab measures nothing; the
