@@ -101,7 +101,7 @@ void BM_Interface8885(benchmark::State& state) {
             }
         testsupport::waitFor([&] {
             for (auto& s : sims)
-                if (s->records().size() < size_t(perTill * TillsEach)) return false;
+                if (size_t(s->records().size()) < size_t(perTill * TillsEach)) return false;
             return true;
         }, 120000);
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
@@ -152,7 +152,7 @@ void BM_RawSocketSameBytes(benchmark::State& state) {
                         services::MakeNewTillMessage(uint32_t(m), 0, 18, uint32_t(1 + c * TillsEach + t), true, stamped()));
         testsupport::waitFor([&] {
             for (auto& s : sims)
-                if (s->records().size() < size_t(perTill * TillsEach)) return false;
+                if (size_t(s->records().size()) < size_t(perTill * TillsEach)) return false;
             return true;
         }, 120000);
         const double seconds = double(wall.nsecsElapsed()) / 1e9;

@@ -109,12 +109,12 @@ struct DialogCase {
     std::function<void(components::TfrmDialog*)> afterShow;  // loads what the open shows
     std::function<void(components::TfrmDialog*, int)> edit;  // one edit before OK, new each round
     // Rows the open reads, by plain SQLite: the select and its columns' kinds.
-    std::vector<std::pair<QString, QByteArray>> rawReads;
+    std::vector<std::pair<QString, QByteArray>> rawReads{};
     // Where the edit lands when no record file changes (the clerks' table):
     // true when the round's edit is stored.
-    std::function<bool(Site&, int)> stored;
+    std::function<bool(Site&, int)> stored{};
     // The rows the open showed of those it read raw (the day's clock rows).
-    std::function<size_t(components::TfrmDialog*)> shownRows;
+    std::function<size_t(components::TfrmDialog*)> shownRows{};
 };
 
 void selectKey(components::TOvcCustomTable1* grid, uint32_t key) {

@@ -184,7 +184,7 @@ void BM_TillRequests_HandheldSearch5000RawQt(benchmark::State& state) {
                 uint8_t type;
                 int size, per, count = 0;
                 uint8_t flag = 2;
-                QByteArray body;
+                QByteArray body{};
                 platform::ByteView next() {
                     body.append(QByteArray(size, '\0'));
                     ++count;
