@@ -210,7 +210,7 @@ TEST_P(EDOOrders, CreditIsMovedOntoTheAdvanceOrdersInLoadOrder) {
         const double before = ados.GetItem(0)->CalculatedTotalBalance() + ados.GetItem(1)->CalculatedTotalBalance();
         EXPECT_DOUBLE_EQ(backoffice::TransferCreditToADOs(c.balance, ados, ptCash), c.moved) << c.balance;
         EXPECT_NEAR(before + c.moved, ados.GetItem(0)->CalculatedTotalBalance() + ados.GetItem(1)->CalculatedTotalBalance(), 1e-9);
-        if (c.balance == -2) EXPECT_DOUBLE_EQ(ados.GetItem(0)->CalculatedTotalBalance(), 2) << "the first is filled first";
+        if (c.balance == -2) { EXPECT_DOUBLE_EQ(ados.GetItem(0)->CalculatedTotalBalance(), 2) << "the first is filled first"; }
     }
     // The card pre-authorisation of the second went down by what it received.
     EXPECT_NEAR(Raw(QStringLiteral("select Amount from tblSuiteOrderTransaction where ID = %1").arg(card->ID)).toDouble(), 0, 1e-9);

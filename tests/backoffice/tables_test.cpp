@@ -299,7 +299,7 @@ TEST_P(Tables, EachPacketKeepsTheWholeTablesTotalAndMeetsItsLastStoredItem) {
         }
         EXPECT_EQ(Number(QStringLiteral("select TotalValue from tblTable where LogicalID = %1").arg(table)), c.total)
             << c.name;
-        if (!c.rows.isEmpty()) EXPECT_EQ(rows(table), c.rows) << c.name;
+        if (!c.rows.isEmpty()) { EXPECT_EQ(rows(table), c.rows) << c.name; }
         ++table;
     }
     EXPECT_EQ(sent().size(), 11) << "every packet acknowledged";

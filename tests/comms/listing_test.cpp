@@ -45,7 +45,7 @@ TEST(FtpListing, LinesOfBothStylesGiveTheirEntriesAndUnsafeNamesAreRefused) {
             EXPECT_EQ(e.name, QString::fromLatin1(c.name)) << c.line;
             EXPECT_EQ(e.folder, c.folder) << c.line;
         }
-        if (c.kind == ListingLine::Refused) EXPECT_FALSE(why.isEmpty()) << c.line;
+        if (c.kind == ListingLine::Refused) { EXPECT_FALSE(why.isEmpty()) << c.line; }
     }
 }
 

@@ -224,9 +224,10 @@ TEST(RecordGridLook, HeadingsAreLowerCasedAndCutToTheirColumn) {
         const QString kept = shown.chopped(3);
         EXPECT_TRUE(full.startsWith(kept)) << width;
         // The longest start of the heading that fits with its "...".
-        if (!kept.isEmpty()) EXPECT_TRUE(fits(shown, 1, 0)) << width;
-        if (kept.size() + 1 < full.size())
+        if (!kept.isEmpty()) { EXPECT_TRUE(fits(shown, 1, 0)) << width; }
+        if (kept.size() + 1 < full.size()) {
             EXPECT_FALSE(fits(full.left(kept.size() + 1) + QStringLiteral("..."), 1, 0)) << width;
+        }
     }
     g.grid.SetColWidth(1, fm.horizontalAdvance(full) + 8);
     EXPECT_EQ(heading(1), full) << "the whole heading just fits";

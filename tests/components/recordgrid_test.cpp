@@ -398,7 +398,7 @@ TEST(RecordGridEvents, TheTableHoldsTheModelAndFollowsTheCurrentCell) {
         TOvcCustomTable1& g = p.make();
         auto* table = g.findChild<QTableView*>(QStringLiteral("table"));
         ASSERT_NE(table, nullptr);
-        if (askedEarly) EXPECT_EQ(g.view()->model(), g.model()) << "asked before the load";
+        if (askedEarly) { EXPECT_EQ(g.view()->model(), g.model()) << "asked before the load"; }
         g.Loaded();
         EXPECT_EQ(table->model(), g.model()) << askedEarly;
         EXPECT_EQ(table->currentIndex().row(), -1) << "no current cell after the load, as before";

@@ -191,8 +191,9 @@ TEST_P(Handler, APassThatFailsLogsAndShowsItsErrorAndAnOnlineTillWithoutANumberI
     trace.WaitFor([&](const TraceViewer::Record& r) { return r.text.startsWith(skipped); });
     EXPECT_EQ(trace.Count(3, skipped), 1);
     for (const TraceViewer::Record& r : trace.Records())
-        if (r.text.startsWith(skipped))
+        if (r.text.startsWith(skipped)) {
             EXPECT_TRUE(r.text.contains(QStringLiteral("Extra=\"1\""))) << "the line names the element: " << r.text.toStdString();
+        }
 
     // Without its workstation row the handler cannot tell which tills are its own.
     Exec(QStringLiteral("delete from tblWorkstation"));

@@ -16,7 +16,7 @@ TEST(TillAmounts, CentsAreTruncatedTowardZeroAndNonNumbersRefused) {
     for (const Case& c : cases) {
         int32_t cents = 0;
         EXPECT_EQ(ParseTillAmount(c.text, cents), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(cents, c.cents) << c.text;
+        if (c.ok) { EXPECT_EQ(cents, c.cents) << c.text; }
     }
 }
 

@@ -51,9 +51,10 @@ void forgetLanguageLibrary() {
 class LanguageBinding : public ::testing::Test {
 protected:
     void use(const char* variant) {
-        if (*variant)
+        if (*variant) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(FRAMEWORK_STANDIN_DIR "/%1/libLexwyn.so").arg(QLatin1String(variant)),
                                     home.file(QStringLiteral("libLexwyn.so"))));
+        }
     }
     void SetUp() override { forgetLanguageLibrary(); }
     void TearDown() override { forgetLanguageLibrary(); }

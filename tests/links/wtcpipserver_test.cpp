@@ -424,7 +424,7 @@ TEST_F(InterfaceServer, RandomBytesBringNoTillUpAndEveryConnectionIsClosed) {
     EXPECT_TRUE(waitFor([&] { return clientCount() == 1; }));
     EXPECT_EQ(tillstore::OnlineTills()->Count(), onlineBefore);
     EXPECT_TRUE(online(21));
-    if (seen) EXPECT_EQ(seen->Count(), seenBefore);
+    if (seen) { EXPECT_EQ(seen->Count(), seenBefore); }
     EXPECT_TRUE(sink.messages.isEmpty());
     EXPECT_TRUE(good.connected());
 }

@@ -209,7 +209,7 @@ TEST(GatheredLog, TheLogHoldsTheEnginesBytesAndACommitIsWholeBeforeAnotherConnec
             ++rows;
             check("after the restart");
         }
-        if (std::string(synchronous) == "FULL") EXPECT_GT(l.below->syncs, 0);
+        if (std::string(synchronous) == "FULL") { EXPECT_GT(l.below->syncs, 0); }
         EXPECT_EQ(l.below->syncsBehind, 0);
         // The files as a crash would leave them, opened elsewhere.
         const QString copy = folder.file("copy.db");

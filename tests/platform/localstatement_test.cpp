@@ -90,14 +90,14 @@ TEST(LocalStatements, TheSameTextIsCompiledOnceAndBindingsDoNotOutliveARun) {
 TEST(LocalStatements, ValuesBoundByNameReachTheirParameterForEverySpellingOfTheName) {
     Db d;
     const QString longName = QStringLiteral("n").repeated(70);
-    const QString text = QString::fromUtf8("insert into tblT (ID, Name, Qty, Price) values (:id, :gr\xc3\xb6\xc3\x9fe, :") +
+    const QString text = QString::fromUtf8("insert into tblT (ID, Name, Qty, Price) values (:id, :gr\xc3\xb6\xc3\x9f" "e, :") +
                          longName + QStringLiteral(", :p)");
     struct Case {
         QString id, name, qty, price;
     };
     const Case cases[] = {
-        {"id", QString::fromUtf8("gr\xc3\xb6\xc3\x9fe"), longName, "p"},
-        {":id", QString::fromUtf8(":gr\xc3\xb6\xc3\x9fe"), ":" + longName, ":p"},
+        {"id", QString::fromUtf8("gr\xc3\xb6\xc3\x9f" "e"), longName, "p"},
+        {":id", QString::fromUtf8(":gr\xc3\xb6\xc3\x9f" "e"), ":" + longName, ":p"},
         {"id", "grosse", longName.left(69), QStringLiteral("p") + QChar(0) + "x"},
     };
     int id = 0;

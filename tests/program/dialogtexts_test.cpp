@@ -205,7 +205,7 @@ struct Case {
     // Pages that keep the captions they were built with.
     QStringList designedPages;
     // Lists whose headings stand as written.
-    QStringList plainHeadings;
+    QStringList plainHeadings{};
 };
 
 // The system setup translates a page designed disabled when it is first
@@ -246,9 +246,9 @@ TEST_P(EachDialog, EveryShownTextPassesTheLanguageLibraryOnce) {
             EXPECT_FALSE(s.text.contains(QStringLiteral("T:T:"))) << at;
             // A form of tag 0 keeps its caption.
             const bool plain = (s.where == QLatin1String("title") && d.Tag == 0) || c.designedPages.contains(s.page) ||
-                               c.plainHeadings.contains(s.where.section(QLatin1Char(' '), 0, 0)) &&
-                                   s.where.endsWith(QLatin1String(" heading"));
-            if (!plain) EXPECT_TRUE(s.text.startsWith(QStringLiteral("T:"))) << at;
+                               (c.plainHeadings.contains(s.where.section(QLatin1Char(' '), 0, 0)) &&
+                                s.where.endsWith(QLatin1String(" heading")));
+            if (!plain) { EXPECT_TRUE(s.text.startsWith(QStringLiteral("T:"))) << at; }
         }
         for (const QString& name : c.data) {
             EXPECT_TRUE(inSomeCell(&d, name)) << name.toStdString();

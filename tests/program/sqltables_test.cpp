@@ -360,7 +360,7 @@ TEST_P(ProgramSqlTables, AnEventDayOrderOpenedByASaleIsRecalledPostedFinalisedAn
     // What the server sends the till is confirmed as its interface does.
     size_t confirmed = 0;
     ASSERT_TRUE(waitFor([&] {
-        for (; confirmed < sim->records().size(); ++confirmed) {
+        for (; confirmed < size_t(sim->records().size()); ++confirmed) {
             const auto& r = sim->records()[confirmed];
             if (r.kind == 9) sim->sent(r.count, r.dbTag, r.type, uint16_t(r.tillId), 0, 1, 1);
         }

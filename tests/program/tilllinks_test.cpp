@@ -108,7 +108,7 @@ TEST_F(ProgramTillLinks, TillInterfaceServesTillsFromTheStart) {
     EXPECT_TRUE(hasRecord(sim, 7, QByteArray("R")));
     EXPECT_TRUE(hasRecord(sim, 9, QByteArray("R")));
     for (const auto& r : sim.records())
-        if (r.tillId == 7) EXPECT_EQ(r.wire, testsupport::hex("09 000000000000000000000000 07000000 00 0100 52"));
+        if (r.tillId == 7) { EXPECT_EQ(r.wire, testsupport::hex("09 000000000000000000000000 07000000 00 0100 52")); }
 
     // A presence message from till 9 is routed back to it on that connection.
     sim.message(9, 3, testsupport::hex("0A"));

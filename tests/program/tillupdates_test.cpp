@@ -268,7 +268,7 @@ TEST_F(ProgramTillUpdates, PendingSeriesGoOutInOrderAndTheConfirmationsClearThem
         for (const auto& r : got) {
             if (order.isEmpty() || order.last() != r.type) order << r.type;
             series[r.type] << r.message;
-            if (r.type != 18 && r.count != 0) EXPECT_EQ(r.count, uint32_t(series[r.type].size())) << r.type;
+            if (r.type != 18 && r.count != 0) { EXPECT_EQ(r.count, uint32_t(series[r.type].size())) << r.type; }
         }
         // The system series carries the system header and 112/25 as
         // one-off messages (kind 18) inside it.

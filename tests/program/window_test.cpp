@@ -103,8 +103,9 @@ TEST_F(ProgramWindow, FirstStartSeedsTheToolButtonsAndShowsTheFileModeSet) {
         const qsizetype amp = name.indexOf('&');
         SCOPED_TRACE(name.toStdString());
         EXPECT_GT(entries[i]->property("Tag").toInt(), 0);
-        if (amp >= 0 && amp + 1 < name.size())
+        if (amp >= 0 && amp + 1 < name.size()) {
             EXPECT_EQ(entries[i]->shortcut(), QKeySequence(QStringLiteral("Ctrl+") + name[amp + 1].toUpper()));
+        }
     }
     EXPECT_EQ(entries[separator + 1]->objectName(), QStringLiteral("ToolBarConfiguration1"));
 

@@ -212,7 +212,7 @@ TEST(FileModeStore, TheFreeSpaceIsAskedAgainWhenItIsLowFailedOrOld) {
         for (uint16_t n = 61; n <= 63; ++n) EXPECT_EQ(s.in->send(7, block(n, 0, {rec(1, 1, 1)})), c.free > 0);
         EXPECT_EQ(s.freeAsked, c.askedForThreeSales) << c.free;
         EXPECT_EQ(s.count("tblSaleHeader"), c.free > 0 ? 3 : 0) << c.free;
-        if (c.free < 0) EXPECT_TRUE(s.in->journal().contains("FW_Sale, Unable to check drive size"));
+        if (c.free < 0) { EXPECT_TRUE(s.in->journal().contains("FW_Sale, Unable to check drive size")); }
     }
     Store s;
     ASSERT_TRUE(s.in->send(7, block(60, 0, {rec(1, 1, 1)})));
@@ -231,7 +231,7 @@ TEST(FileModeStore, TheFreeSpaceIsAskedAgainWhenItIsLowFailedOrOld) {
 // itself (rows, posting, daily file) and no transaction open on the
 // connection; sent again it is stored once.
 TEST(FileModeStore, AFailingTableWriteLeavesNoRecordInTheDailyFile) {
-    for (const QString failing : {QStringLiteral("tblsalemedia"), QStringLiteral("RELEASE sale")}) {
+    for (const QString& failing : {QStringLiteral("tblsalemedia"), QStringLiteral("RELEASE sale")}) {
         SCOPED_TRACE(failing.toStdString());
         Store s;
         ASSERT_TRUE(s.in->send(7, block(80, 0, {rec(1, 1, 1)})));

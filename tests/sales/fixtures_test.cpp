@@ -59,7 +59,7 @@ TEST(SaleFixtures, BrokenSalesAreWalkedWhenTheNextSaleArrives) {
         in.journal();
         for (bool ok : replay(in, c.fixture)) EXPECT_TRUE(ok);
         ASSERT_EQ(stores.walks.size(), 1u);
-        if (c.line) EXPECT_TRUE(in.journal().contains(c.line));
+        if (c.line) { EXPECT_TRUE(in.journal().contains(c.line)); }
         EXPECT_EQ(stores.walks[0].itemStatements.size(), c.items);
     }
 }

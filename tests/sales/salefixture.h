@@ -77,7 +77,7 @@ struct RecordingStores : sales::SaleStores {
             read += slot;
         }
         // Slots handed over read already are the ones the handle holds.
-        if (s.sale.readSlots) EXPECT_EQ(s.sale.readSlots->toHex(), read.toHex());
+        if (s.sale.readSlots) { EXPECT_EQ(s.sale.readSlots->toHex(), read.toHex()); }
         posted.push_back(p);
         *s.clerk = clerk;
         return answer;

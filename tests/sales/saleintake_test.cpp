@@ -135,7 +135,7 @@ TEST(SaleBuffer, EveryCaseLeavesTheHeaderItsRowSays) {
         Intake in;
         ASSERT_TRUE(sales::BufferSalePart(7, itemsBlock(200, 1, 2), in.till));
         ASSERT_TRUE(sales::BufferSalePart(7, itemsBlock(200, 2, 2), in.till));
-        if (c.complete) ASSERT_TRUE(sales::BufferSalePart(7, itemsBlock(200, 0, 2), in.till));
+        if (c.complete) { ASSERT_TRUE(sales::BufferSalePart(7, itemsBlock(200, 0, 2), in.till)); }
         const QByteArray incoming = itemsBlock(c.sale, c.part, 1);
         const QByteArray before = in.buffer();
         in.journal();
@@ -179,7 +179,7 @@ TEST(SaleBuffer, AStoredSaleIsHandedOverWithItsSlotsAsTheBufferHoldsThem) {
         for (int k = 1; k < c.blocks; ++k) ASSERT_TRUE(in.send(7, itemsBlock(100, uint8_t(k), k)));
         ASSERT_TRUE(in.send(7, itemsBlock(100, 0, 4)));
         const QByteArray before = in.buffer();
-        if (c.cutTo) ASSERT_TRUE(QFile::resize(in.folder.path() + "/7.sls", c.cutTo));
+        if (c.cutTo) { ASSERT_TRUE(QFile::resize(in.folder.path() + "/7.sls", c.cutTo)); }
         if (c.flush) EXPECT_EQ(sales::ClearTillSaleBuffer(7, in.till), c.readable > 0);
         else EXPECT_TRUE(in.send(7, itemsBlock(101, 0, 1)));
         if (c.readable == 0) {

@@ -393,7 +393,7 @@ TEST(ListAccess, AKeyedWalkVisitsEveryRecordOverThePageEdges) {
         for (uint32_t n : put) {
             EXPECT_EQ(payloadAt(copy, n), uint16_t(n)) << n;
             EXPECT_NE(copy.FindRecord(n), l.FindRecord(n)) << n;
-            if (n < 10001) EXPECT_EQ(payloadAt(narrower, n), uint16_t(n)) << n;
+            if (n < 10001) { EXPECT_EQ(payloadAt(narrower, n), uint16_t(n)) << n; }
         }
         std::vector<uint32_t> copied;
         for (copy.First(c); copy.Next(c);) copied.push_back(uint32_t(c));

@@ -216,7 +216,7 @@ TEST_F(PlainFiles, ExistingTradingDateFileIsRewrittenOnlyWhenShort) {
         Record<TradingDateStruct> td;
         ASSERT_TRUE(LoadTradingDateFile(td));
         EXPECT_EQ(folder.read(QStringLiteral("Corvix.trd")), c.after.isEmpty() ? c.file : c.after);
-        if (c.after.isEmpty()) EXPECT_EQ(inode(), before);
+        if (c.after.isEmpty()) { EXPECT_EQ(inode(), before); }
         EXPECT_EQ(td.startHour(), c.hour);
         EXPECT_EQ(td.startMinute(), c.minute);
     }

@@ -418,8 +418,9 @@ TEST_P(ObjectDBTest, DuplicateKeysTakeNewKeysAndForceOneNewBlock) {
         EXPECT_EQ(global()->TableStateManager().GetTableState(botest::kSampleTable, true)->Key.NewTblKeyRequired, c.newBlock)
             << c.collisions;
         EXPECT_EQ(handler().boxes.size(), c.boxes) << handler().boxes.join(QLatin1Char('\n')).toStdString();
-        if (c.state == psSaveErr)
+        if (c.state == psSaveErr) {
             EXPECT_EQ(s.ID, 0);
+        }
     }
     EXPECT_EQ(rowCount(), 3);
 }

@@ -348,8 +348,9 @@ TEST_P(LoaderThreadTest, ABackgroundLoadFillsOnTheMainThreadAndEnds) {
         EXPECT_TRUE(onMain);
         EXPECT_EQ(m.LoaderThread(), nullptr);
         EXPECT_FALSE(status.contains(QStringLiteral("second")));
-        if (c.ends)
+        if (c.ends) {
             EXPECT_EQ(status, (QStringList{" Loading ...", " Rows : 5"}));
+        }
     }
 }
 

@@ -67,8 +67,9 @@ TEST_P(DirectorTest, TransactionsAgainAndAgainOnOneConnectionEachKeepOrDropTheir
                 TDbTransaction dropped(*db_);
                 insert(base + 3, QStringLiteral("dropped"));
             }
-            if (round == 1)
+            if (round == 1) {
                 ASSERT_TRUE(db_->Run(QStringLiteral("create table tblMadeBetween ( ID integer primary key )"))->IsSuccessful());
+            }
             EXPECT_FALSE(stored(base + 1)) << round; // not yet committed
             tx.Commit();
         }
@@ -412,8 +413,9 @@ TEST_P(DirectorTest, MoreShapesOfWriteThanAreKeptEachRunOnceInOneTransaction) {
         for (int shape = 0; shape < kShapes; ++shape) {
             SCOPED_TRACE(shape);
             EXPECT_EQ(put(1, shape), shape == 0 ? TQueryState::qsSuccessExecute : TQueryState::qsErrorUniqueID);
-            if (shape != 0)
+            if (shape != 0) {
                 ASSERT_EQ(put(shape + 1, shape), TQueryState::qsSuccessExecute);
+            }
             if (server) {
                 const int n = kept();
                 ASSERT_LE(n, kKept);
@@ -450,8 +452,9 @@ TEST_P(DirectorTest, TablesChangedInsideATransactionTakeWritesAtOnce) {
         ASSERT_TRUE(db_->Run(QStringLiteral("alter table tblMore add column Name varchar(10)"))->IsSuccessful());
         auto second = db_->Run(QStringLiteral("insert into tblMore ( ID ) values ( ? )") + back, {SqlInt(2)});
         ASSERT_TRUE(second->IsSuccessful());
-        if (server)
+        if (server) {
             EXPECT_EQ(second->FieldCount(), 2);
+        }
         second.reset();
         EXPECT_EQ(db_->Run(QStringLiteral("insert into tblMore ( ID ) values ( ? )") + back, {SqlInt(2)})->Status,
                   TQueryState::qsErrorUniqueID);
@@ -555,8 +558,9 @@ TEST_P(DirectorTest, WritesAnswerTheirRowsChangedAndTheNewRowID) {
                           {SqlInt(round + 1), SqlText(QStringLiteral("n"))});
         ASSERT_TRUE(q->IsSuccessful());
         EXPECT_EQ(q->GetRowsAffected(), 1);
-        if (backend() == TBackend::SQLite)
+        if (backend() == TBackend::SQLite) {
             EXPECT_EQ(q->GetLastInsertID().toLongLong(), round + 1);
+        }
     }
     const struct {
         const char* what;
@@ -588,8 +592,9 @@ TEST_P(DirectorTest, AFailedWriteAfterSavepointsAndLocksLeavesTheTransactionUsab
                                     QStringLiteral("savepoint sb"), QStringLiteral("rollback to savepoint sb"),
                                     QStringLiteral("release savepoint sb"), lock}) {
             SCOPED_TRACE(step.toStdString());
-            if (!step.isEmpty())
+            if (!step.isEmpty()) {
                 ASSERT_TRUE(db_->Run(step)->IsSuccessful());
+            }
             insert(1, QStringLiteral("again"));
             EXPECT_FALSE(result_) << "a duplicate key";
             insert(++next, step.left(20));
@@ -827,8 +832,9 @@ TEST_P(PostgresDirectorTest, KeptWritesAnswerTheirOwnReturnedColumnsRunAfterRun)
         ASSERT_TRUE(q->IsSuccessful());
         ASSERT_EQ(q->FieldCount(), both ? 2 : 1);
         EXPECT_EQ(q->FieldByName(QStringLiteral("ID")).AsInteger(), id);
-        if (both)
+        if (both) {
             EXPECT_EQ(q->FieldByName(QStringLiteral("name")).AsString(), QStringLiteral("n%1").arg(id));
+        }
     }
     // Going back over the keys a write returned reads them again without
     // writing again.

@@ -79,10 +79,12 @@ protected:
         db_->ConnectQuery(*q);
         EXPECT_TRUE(db_->ExecuteQuery(q.get())) << sql.toStdString();
         const bool handed = q->SinkFed();
-        if (backend() != TBackend::SQLite || !values.empty())
+        if (backend() != TBackend::SQLite || !values.empty()) {
             EXPECT_EQ(handed, backend() == TBackend::SQLite) << sql.toStdString();
-        if (handed)
+        }
+        if (handed) {
             EXPECT_TRUE(q->GetEOF() && q->IsEmpty());
+        }
         FeedRows(*q, sink);
         EXPECT_EQ(starts, 1);
         EXPECT_EQ(q->FieldCount(), columns);
@@ -151,8 +153,9 @@ TEST_P(ReadsTest, EveryColumnKindReadsAsTheDriverReadsIt) {
                                               pg ? QStringLiteral("''::bytea") : QStringLiteral("x''"))))
                     ->IsSuccessful());
     ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblKinds values ( %1 )").arg(rows[2]))->IsSuccessful());
-    if (pg)
+    if (pg) {
         ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblKinds ( ID, F, R ) values ( 4, 'NaN', '-Infinity' )"))->IsSuccessful());
+    }
     const QString all = QStringLiteral("select * from tblKinds order by ID");
     const QStringList plain = ours(all);
     EXPECT_EQ(plain.size(), pg ? 4 : 3);
@@ -327,8 +330,9 @@ TEST_P(ReadsTest, AReadOpenWhenItsConnectionClosesEndsSafely) {
         int seen = 0;
         for (open->Next(); !open->GetEOF(); open->Next())
             ++seen;
-        if (backend() == TBackend::PostgreSQL)
+        if (backend() == TBackend::PostgreSQL) {
             EXPECT_EQ(seen, 0);
+        }
         open->First();
         auto count = db_->Run(QStringLiteral("select count(*) from tblLong where ID > ?"), {SqlInt(100)});
         ASSERT_TRUE(count->IsSuccessful());

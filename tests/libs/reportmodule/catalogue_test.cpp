@@ -417,8 +417,9 @@ TEST_F(CatalogueTest, EveryReportRunsItsBranchAndRendersToPdf) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.bodyText))) << c.bodyText << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains(QRegularExpression("Page 1 of \\d+"))) << text.toStdString();
         // The sales columns of these reports are the tax-inclusive line prices, and say so.
-        if (QStringList{"_45BK_8.bkr", "_45BK_15a.bkr", "_45BK_15b.bkr", "_45BK_16.bkr"}.contains(QLatin1String(c.file)))
+        if (QStringList{"_45BK_8.bkr", "_45BK_15a.bkr", "_45BK_15b.bkr", "_45BK_16.bkr"}.contains(QLatin1String(c.file))) {
             EXPECT_TRUE(text.contains("(Tax Inc.)")) << c.file << "\n" << text.toStdString();
+        }
         run("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf, artefacts + stem});
         EXPECT_GT(QFileInfo(artefacts + stem + ".png").size(), 2000);
         form.reset();

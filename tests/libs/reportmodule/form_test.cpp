@@ -128,9 +128,10 @@ TEST_F(ReportFormTest, LaunchOffersFiveReportsInModeZeroAndTwentySevenInModeOne)
         EXPECT_EQ(captions, sorted);
         EXPECT_FALSE(numbers.contains(8));
         EXPECT_FALSE(numbers.contains(19));
-        if (m.mode == 0)
+        if (m.mode == 0) {
             EXPECT_EQ(captions, (QStringList{"Cash Up", "Clerk Clock On", "Media, Clerk & Group Summary",
                                              "PLU Sales by Price Level", "Price List"}));
+        }
     }
 }
 
@@ -537,7 +538,7 @@ TEST(PickListLoaders, IndexingRulesAndBounds) {
         EXPECT_EQ(int(list.size()), c.capacity);
         for (const auto& [index, id] : c.expected) {
             EXPECT_EQ(list[size_t(index)].ID, id) << "index " << index;
-            if (id) EXPECT_EQ(list[size_t(index)].Name, QStringLiteral("Loc %1").arg(id));
+            if (id) { EXPECT_EQ(list[size_t(index)].Name, QStringLiteral("Loc %1").arg(id)); }
         }
         for (const auto& item : list) EXPECT_NE(item.Name, QString("old"));
     }

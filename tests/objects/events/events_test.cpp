@@ -532,8 +532,9 @@ TEST_P(EventObjects, OnlyAPlainSubjectLoadRebuildsTheForecastLines) {
         auto e = reload(open->ID);
         c.load(*e);
         EXPECT_EQ(rebuilt, c.expected);
-        if (std::string(c.path) != "flag set")
+        if (std::string(c.path) != "flag set") {
             EXPECT_FALSE(e->SkipReconcile) << "the flag is left as it was found";
+        }
         EXPECT_EQ(e->ID, open->ID);
     }
     rebuilt.clear();

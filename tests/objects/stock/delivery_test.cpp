@@ -175,7 +175,8 @@ TEST_P(DeliveryTest, TheEventsStockIsAdjustedOncePerQuantityByTheEventsProgress)
     int n = 10;
     for (const auto& c : cases) {
         EventAdjustments().clear();
-        const qint32 location = storeLocation(++n, QStringLiteral("L%1").arg(n), c.warehouse);
+        ++n;
+        const qint32 location = storeLocation(n, QStringLiteral("L%1").arg(n), c.warehouse);
         const qint32 event = storeEvent(c.progress);
         auto d = closed(12);
         d->Location.ID = location;

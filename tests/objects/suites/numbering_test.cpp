@@ -207,8 +207,9 @@ TEST_P(SuiteNumberingTest, ACardPaymentsNumberIsStoredBeforeTheCardIsAsked) {
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].first, (qint64(o->ID) % 100000) * 10 + expected % 10);
         EXPECT_EQ(asked[0].second, 1) << "the number is stored when the card is asked";
-        if (c.storedFirst)
+        if (c.storedFirst) {
             EXPECT_EQ(t->ID, storedID) << "the stored row takes the number";
+        }
         EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrderTransaction")), rowsBefore + (c.storedFirst ? 0 : 1));
         o->SetChanged();
         o->Save();

@@ -51,10 +51,11 @@ TEST_P(DepartmentTest, GlobalDepartmentIsTheOneOption74NamesWhenItIsNotDeleted) 
             d.Description = QStringLiteral("Kept");
             EXPECT_EQ(DepartmentGlobal(d), c.found) << c.value << fromReference;
             EXPECT_EQ(d.ID, c.id < 0 ? 99 : c.id) << c.value << fromReference;
-            if (c.found)
+            if (c.found) {
                 EXPECT_EQ(d.Description, QStringLiteral("Bars"));
-            else if (c.id < 0)
+            } else if (c.id < 0) {
                 EXPECT_EQ(d.Description, QStringLiteral("Kept"));
+            }
         }
     }
 }

@@ -107,7 +107,7 @@ TEST(KeypadDrawing, EachFamilyIsDrawnAndKeptAsARendering) {
         // The level key shows a purple Q.
         const CellPos q = e->grid().FindExact(cellcode::LevelKey);
         EXPECT_EQ(q.valid(), !touch && f.layout != 10);
-        if (q.valid()) EXPECT_TRUE(anyPixel(img, faceOf(e->grid().at(q)), colours::LevelMark));
+        if (q.valid()) { EXPECT_TRUE(anyPixel(img, faceOf(e->grid().at(q)), colours::LevelMark)); }
     }
 }
 

@@ -27,7 +27,7 @@ struct OpenForm {
     std::unique_ptr<TfrmKeypad> form;
     explicit OpenForm(KeypadSite& s) : site(s), form(std::make_unique<TfrmKeypad>(nullptr, &s.stores())) {
         form->show();
-        QTest::qWaitForWindowExposed(form.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
     TfrmKeypad& operator*() { return *form; }
     TfrmKeypad* operator->() { return form.get(); }

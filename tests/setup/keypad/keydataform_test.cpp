@@ -54,7 +54,7 @@ struct Form {
         form->ShowMessage = [this](const QString& t, const QString& c) { messages.push_back({t, c}); };
         form->Confirm = [this](const QString&, const QString&) { return answer; };
         form->show();
-        QTest::qWaitForWindowExposed(form.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
     TfrmKeypad* operator->() { return form.get(); }
     TfrmKeypad& operator*() { return *form; }

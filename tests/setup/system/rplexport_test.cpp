@@ -23,8 +23,6 @@ RplSections only(std::initializer_list<RplSection> on) {
     return s;
 }
 
-QStringList invalidLines(const QStringList& journal) { return journal.filter(QStringLiteral("Invalid Line Format")); }
-
 const QByteArray Stars = ';' + QByteArray(77, '*');
 
 QByteArray importLinesBlock() {

@@ -284,7 +284,7 @@ TEST(RplFileStreamCeiling, TheReaderEndsPastItsCeiling) {
         // ceiling keeps none of its changes.
         if (c.over && !lines.isEmpty()) lines.removeLast();
         for (const QByteArray& l : lines) ASSERT_EQ(l, QByteArray("eRD, 1, 9\n"));
-        if (!c.over) EXPECT_EQ(lines.size(), 20000);
-        if (c.over) EXPECT_LE(qint64(lines.size()) * 10, c.ceiling);
+        if (!c.over) { EXPECT_EQ(lines.size(), 20000); }
+        if (c.over) { EXPECT_LE(qint64(lines.size()) * 10, c.ceiling); }
     }
 }

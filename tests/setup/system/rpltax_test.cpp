@@ -68,10 +68,10 @@ TEST_F(RplTaxTest, TaxLinesStoreTheirFieldsOrAreRefusedWhole) {
     struct Case {
         QByteArray line;
         bool stored;
-        uint16_t type, style, rate;
-        int32_t threshold;
-        uint16_t display;
-        bool all;
+        uint16_t type = 0, style = 0, rate = 0;
+        int32_t threshold = 0;
+        uint16_t display = 0;
+        bool all = false;
     };
     const Case cases[] = {
         {"eT, 1, \"GST\", \"VAT\", \"GROSS\", 10.00, 0.00, 1, \"all\"", true, 1, 0, 1000, 0, 1, true},

@@ -92,7 +92,7 @@ TEST(DoorTest, TheTypedOrChosenTillIsTestedWhenOnlineAndEachFailureSaysWhy) {
         QTest::mouseClick(d.find<QPushButton>("Button4"), Qt::LeftButton);
         EXPECT_EQ(d.warnings, QStringList{QString::fromLatin1(c.box)}) << (c.typed ? c.typed : "chosen");
         ASSERT_EQ(int(site.queue.sent.size()), c.sent);
-        if (c.sent) EXPECT_EQ(site.queue.sent[0].till, c.typed ? 12 : 3);
+        if (c.sent) { EXPECT_EQ(site.queue.sent[0].till, c.typed ? 12 : 3); }
     }
 }
 

@@ -54,7 +54,7 @@ TEST(TaxPage, AnEmptyStoreShownAndConfirmedHoldsFourDefaultRatesAndFlagsNoTill) 
         EXPECT_EQ(t.name(), QStringLiteral("Tax %1").arg(n));
         // Every byte but the number and the name is the record's default.
         for (size_t b = 2; b < TaxStruct::Size; ++b)
-            if (b < 16 || b >= 33) EXPECT_EQ(t.bytes().u8(b), defaults.bytes().u8(b)) << "tax " << n << " byte " << b;
+            if (b < 16 || b >= 33) { EXPECT_EQ(t.bytes().u8(b), defaults.bytes().u8(b)) << "tax " << n << " byte " << b; }
     }
     EXPECT_EQ(site.store(StoreKind::Tax).FindRecord(5), nullptr);
     for (const tillstore::TillStruct& t : site.tills()) EXPECT_EQ(t.update(2), 0);

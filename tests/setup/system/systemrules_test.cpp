@@ -76,8 +76,9 @@ TEST(RulePage, TheGaugeCountsRulesAndTheExceptionsOfNonSpecialCategoryRulesUpToT
         grid->btnAdd->click();
         EXPECT_EQ(grid->RowList.size(), c.addRefused ? 3u : 4u) << c.what;
         EXPECT_EQ(d.warnings.size(), c.addRefused ? 1 : 0) << c.what;
-        if (c.addRefused)
+        if (c.addRefused) {
             EXPECT_EQ(d.warnings.value(0), QStringLiteral("Warning: Rule limit reached, no more rules can be added."));
+        }
     }
 }
 

@@ -169,7 +169,7 @@ TEST(SeatPage, LengthsAndRangeTypesShowTheRangesNormalisedAndOnlyChangedRangesAr
         EXPECT_EQ(shown(d.items, rowOfKey(d.items, 3), 2), "39") << "45 shows as 39";
         select(d.items, 1, 1);
         ASSERT_EQ(d.ranges->RowList.size(), 2u);
-        const int r30 = rowOfKey(d.ranges, 30), r31 = rowOfKey(d.ranges, 31);
+        const int r30 = rowOfKey(d.ranges, 30);
         EXPECT_EQ(shown(d.ranges, r30, 0), "007");
         EXPECT_EQ(shown(d.ranges, r30, 1), "012");
         // Alpha at once.

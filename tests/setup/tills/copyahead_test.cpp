@@ -48,7 +48,7 @@ TEST(CopyAhead, GivesTheCopyMadeInPlaceAndTakesAnyOtherInPlace) {
         for (int k : {0, int(tillstore::ukKeypadChange), int(tillstore::ukForceUpdate), int(tillstore::ukPLUReset)})
             tillView(p).setUpdate(k, 1);
     }
-    for (const auto [kind, tills] : {std::pair{StoreKind::PLU, false}, {StoreKind::Till, true}}) {
+    for (const auto& [kind, tills] : {std::pair{StoreKind::PLU, false}, {StoreKind::Till, true}}) {
         SCOPED_TRACE(int(kind));
         ListStruct& live = site.stores().store(kind);
         const Image liveBefore = imageOf(live);
@@ -63,7 +63,7 @@ TEST(CopyAhead, GivesTheCopyMadeInPlaceAndTakesAnyOtherInPlace) {
         EXPECT_TRUE(imageOf(*copy) == expected);
         EXPECT_TRUE(imageOf(live) == liveBefore);
         // (The till copy differs from the live tills: its flags are cleared.)
-        if (tills) EXPECT_FALSE(expected.records == liveBefore.records);
+        if (tills) { EXPECT_FALSE(expected.records == liveBefore.records); }
         // The copy is the dialog's own.
         uint8_t* first = nullptr;
         for (uint32_t n = 0; n < copy->Capacity() && !first; ++n) copy->GetRecordPointer(n, first);

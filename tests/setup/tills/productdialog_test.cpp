@@ -156,7 +156,7 @@ TEST(ProductDialog, AutoInsertAloneChangesOneSettingsByteAndFlagsCategories) {
     const QByteArray after = *platform::readWholeFile(settings);
     ASSERT_EQ(after.size(), 4152);
     for (int i = 0; i < after.size(); ++i)
-        if (i != 629) ASSERT_EQ(after[i], before[i]) << "byte " << i;
+        if (i != 629) { ASSERT_EQ(after[i], before[i]) << "byte " << i; }
     EXPECT_NE(after[629], before[629]);
     for (const tillstore::TillStruct& t : site.tillRecords()) EXPECT_EQ(pendingWord(t, 60), 1) << t.tillId();
 

@@ -110,12 +110,6 @@ int choiceIndex(const TfrmTills::Choices& choices, int32_t value) {
     return -1;
 }
 
-QStringList texts(const TfrmTills::Choices& choices) {
-    QStringList out;
-    for (const auto& c : choices) out << c.Text;
-    return out;
-}
-
 } // namespace
 
 TEST(TillDialog, LocationChangeOnOKSetsTheFullResetOfThatTillAndRewritesTheTillTable) {
