@@ -461,16 +461,18 @@ void TfrmMainUi::openDialogItem(QAction* a) {
 void TfrmMainUi::ShowUpdateMenuChecks() {
     const uint16_t w = tillstore::SystemSettings().updateOptions();
     item(QStringLiteral("Update1"))->setChecked((w & 0x1E) == 0x1E);
+    CheckSelectiveUpdateItems(w);
+}
+
+void TfrmMainUi::CheckSelectiveUpdateItems(uint16_t word) {
     const char* names[4] = {"smuKeypad", "smuPLU", "smuMember", "smuOther"};
-    for (int i = 0; i < 4; ++i) item(QLatin1String(names[i]))->setChecked(w & (1u << (i + 1)));
+    for (int i = 0; i < 4; ++i) item(QLatin1String(names[i]))->setChecked(word & (1u << (i + 1)));
 }
 
 void TfrmMainUi::updateOptionClick() {
     // The item toggled its own check mark already.
     tillstore::SystemSettings().setUpdateOptions(item(QStringLiteral("Update1"))->isChecked() ? 255 : 0);
-    const uint16_t w = tillstore::SystemSettings().updateOptions();
-    const char* names[4] = {"smuKeypad", "smuPLU", "smuMember", "smuOther"};
-    for (int i = 0; i < 4; ++i) item(QLatin1String(names[i]))->setChecked(w & (1u << (i + 1)));
+    CheckSelectiveUpdateItems(tillstore::SystemSettings().updateOptions());
     if (host_.saveGlobalSettings) host_.saveGlobalSettings();
 }
 

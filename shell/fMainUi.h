@@ -156,6 +156,9 @@ public:
 
     // ---- menus
     void ShowUpdateMenuChecks();
+    // Ticks "&Keypad", "&PLU", "&Member" and "&Other" from bits 1 to 4
+    // of an update-enable word; "&Update" is left as it is.
+    void CheckSelectiveUpdateItems(uint16_t word);
     // Enables the items whose dialog or host function exists.
     void UpdateCommandStates();
 

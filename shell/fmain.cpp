@@ -15,6 +15,7 @@
 #include "services/activityqueue.h"
 #include "shell/editions.h"
 #include "shell/fMainLaunch.h"
+#include "shell/fMainUi.h"
 #include "services/programhooks.h"
 #include "services/registry.h"
 #include "services/workers.h"
@@ -246,6 +247,12 @@ void TfrmMain::ShowUpdateMenuChecks() {
     const uint16_t w = tillstore::SystemSettings().updateOptions();
     for (int bit = 1; bit <= 4; ++bit) updateChecks[size_t(bit)] = (w >> bit) & 1;
     updateChecks[0] = updateChecks[1] && updateChecks[2] && updateChecks[3] && updateChecks[4];
+    if (TfrmMainUi* ui = MainUi()) ui->ShowUpdateMenuChecks();
+}
+
+void TfrmMain::CheckSelectiveUpdateItems(uint16_t word) {
+    for (int bit = 1; bit <= 4; ++bit) updateChecks[size_t(bit)] = (word >> bit) & 1;
+    if (TfrmMainUi* ui = MainUi()) ui->CheckSelectiveUpdateItems(word);
 }
 
 void TfrmMain::OpenDialog(int32_t command, int32_t data) { launch_->launchCommands().OpenDialog(command, data); }

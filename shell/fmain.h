@@ -57,7 +57,10 @@ public:
     void FormDestroy();
     // Starts communications; answers their result.
     int StartServer();
+    // The Update menu's ticks from the update-enable word in force.
     void ShowUpdateMenuChecks();
+    // Its four selective items from bits 1 to 4 of the given word.
+    void CheckSelectiveUpdateItems(uint16_t word);
     // Carries out a launch command (1 to 7 dialogs, 9 quit, 10 activity window).
     void OpenDialog(int32_t command, int32_t data);
     // Launch commands, module libraries, tool buttons and bridges.

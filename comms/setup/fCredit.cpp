@@ -351,6 +351,8 @@ void TfrmCredit::cmbOKClick() {
     accept();
 }
 
+void TfrmCredit::RemoveAllTransactions() { emit TransactionsRemoved(); }
+
 void OpenCreditDialog(QWidget* owner) {
     if (TfrmCredit* open = TfrmCredit::Instance()) {
         open->raise();

@@ -64,8 +64,12 @@ public:
     void Button2Click();
     void Button1Click();
     void cmbOKClick();
-    // The RPL import's "#ResetTotals": the dialog keeps no card transactions.
-    void RemoveAllTransactions() {}
+    // The RPL import's "#ResetTotals": the dialog keeps no card transactions,
+    // so there is nothing to drop; TransactionsRemoved says it was asked.
+    void RemoveAllTransactions();
+
+signals:
+    void TransactionsRemoved();
 
 private:
     QString programFile_, inputFolder_;

@@ -94,6 +94,9 @@ RplResult SetRPLUpdateFlag(RplLine& line) {
         on = false;
     }
     line.run->savedUpdateWord = on ? 255 : 0;
+    // The ticks of the saved word; the refresh below shows the word in
+    // force again, which the run holds at 0 until it ends.
+    if (RplServices().checkSelectiveUpdateItems) RplServices().checkSelectiveUpdateItems(line.run->savedUpdateWord);
     SaveSettingsAsAfterRun(*line.run);
     if (RplServices().showUpdateMenuChecks) RplServices().showUpdateMenuChecks();
     return RplResult::Accepted;

@@ -422,6 +422,7 @@ private:
             stats->Reset();
             links::UpdateSaleStatsPanels();
         }
+        if (RplServices().removeCreditTransactions) RplServices().removeCreditTransactions();
         if (localdb::LocalData* data = localdb::ProgramLocalData()) data->EmptyDeclaredTables();
     }
 

@@ -172,6 +172,12 @@ constexpr int MaxRPLLineMessages = 300;
 // What the run reaches outside the till side; filled by the program entry.
 struct RplRunServices {
     platform::Hook<void()> showUpdateMenuChecks{"setup.system.showUpdateMenuChecks"};
+    // Ticks the Update menu's four selective items from bits 1 to 4 of the
+    // given word (the U line's saved word), whatever word is in force.
+    platform::Hook<void(uint16_t word)> checkSelectiveUpdateItems{"setup.system.checkSelectiveUpdateItems"};
+    // "#ResetTotals": the credit setup dialog, when it is open, drops its
+    // card transactions.
+    platform::Hook<void()> removeCreditTransactions{"setup.system.removeCreditTransactions"};
     // Writes the settings block to the settings file (in SQL mode telling the
     // back office whether updates are on).
     platform::Hook<void()> saveGlobalSettings{"setup.system.saveGlobalSettings"};

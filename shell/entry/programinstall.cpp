@@ -43,6 +43,7 @@
 #include "reports/emailreports.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/suites/suiteorder.h"
+#include "comms/setup/fCredit.h"
 #include "comms/setup/fCreditCardCheck.h"
 #include "platform/mainthread.h"
 #include "objects/venue/programinstall.h"
@@ -434,6 +435,12 @@ void installRplExchange() {
     setup::system::RplRunServices& r = setup::system::RplServices();
     r.showUpdateMenuChecks = [] {
         if (TfrmMain* window = MainWindow()) window->ShowUpdateMenuChecks();
+    };
+    r.checkSelectiveUpdateItems = [](uint16_t word) {
+        if (TfrmMain* window = MainWindow()) window->CheckSelectiveUpdateItems(word);
+    };
+    r.removeCreditTransactions = [] {
+        if (comms::setup::TfrmCredit* credit = comms::setup::TfrmCredit::Instance()) credit->RemoveAllTransactions();
     };
     r.saveGlobalSettings = [] { SaveGlobalSettings(); };
     r.quitProgram = [] { RequestProgramClose(); };
