@@ -9,6 +9,7 @@
 #include "framework/bo/managerthread.h"
 #include "objects/venue/systemoption.h"  // SystemOptionValueByID
 #include "platform/mainthread.h"
+#include "platform/threadpriority.h"
 #include "services/modulebinder.h"
 #include "services/workers.h"
 #include "tillstore/bitsets.h"
@@ -71,6 +72,9 @@ bool TThreadSQLTillUpdate::Start(updates::TillUpdateThreadSlot& slot, const upda
     auto job = std::make_shared<TThreadSQLTillUpdate>(slot, request);
     auto workerId = std::make_shared<std::atomic<int>>(0);
     QThread* thread = QThread::create([job, workerId] {
+        // Below the main thread, which carries the links, but never so low
+        // that a busy machine holds the job back for good.
+        platform::LowerThreadPriority();
         job->Execute();
         const int id = workerId->exchange(-1);
         if (id > 0) services::UnregisterWorker(id);
@@ -88,7 +92,7 @@ bool TThreadSQLTillUpdate::Start(updates::TillUpdateThreadSlot& slot, const upda
         }});
     int expected = 0;
     if (!workerId->compare_exchange_strong(expected, id)) services::UnregisterWorker(id);
-    thread->start(QThread::IdlePriority);
+    thread->start();
     return true;
 }
 

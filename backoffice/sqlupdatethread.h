@@ -14,9 +14,9 @@
 //
 // One thread at a time: the update procedure's slot is the guard, and the
 // thread releases it as its last step, after asking the module for more
-// updates. The thread runs at idle priority, registered with the program's
-// workers so shutdown can stop it (a stopped thread's main-thread calls
-// answer false and the row stays open).
+// updates. The thread runs below the main thread (a raised nice value),
+// registered with the program's workers so shutdown can stop it (a stopped
+// thread's main-thread calls answer false and the row stays open).
 
 #include <atomic>
 #include <cstdint>
@@ -75,7 +75,7 @@ public:
     TThreadSQLTillUpdate(updates::TillUpdateThreadSlot& slot, const updates::SQLTillUpdateRequest& request);
     ~TThreadSQLTillUpdate() override;
 
-    // Starts the job on a new thread at idle priority; the thread frees
+    // Starts the job on a new thread below the main thread; the thread frees
     // itself (the caller keeps no pointer). False when it could not start.
     static bool Start(updates::TillUpdateThreadSlot& slot, const updates::SQLTillUpdateRequest& request);
 

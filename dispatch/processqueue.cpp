@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/mainthread.h"
+#include "platform/threadpriority.h"
 #include "tillstore/sharedhelpers.h"
 
 namespace dispatch {
@@ -148,7 +149,7 @@ void TThreadProcessMsg::ProcessOnMainThread(Process_Struct& msg) {
 // or the thread is told to end. A push during the sleep is seen by the
 // following look, so a message waits at most about 110 ms.
 void TThreadProcessMsg::IdleWait() {
-    setPriority(QThread::IdlePriority);
+    platform::LowerThreadPriority();
     while (!Terminated()) {
         {
             std::unique_lock<std::mutex> lock(sleepMu_);
@@ -160,7 +161,7 @@ void TThreadProcessMsg::IdleWait() {
 }
 
 void TThreadProcessMsg::run() {
-    setPriority(QThread::IdlePriority);
+    platform::LowerThreadPriority();
     while (!Terminated()) {
         try {
             queue_.ResetPresent();
@@ -193,7 +194,7 @@ TThreadProcessMsg* StartProcessingThread(MessageProcessor processor) {
     if (processingThread) return processingThread;
     if (!processor) processor = [](Process_Struct& m) { return ProcessTillMessage(m); };
     processingThread = new TThreadProcessMsg(std::move(processor));
-    processingThread->start(QThread::IdlePriority);
+    processingThread->start();
     return processingThread;
 }
 

@@ -77,7 +77,8 @@ using MessageProcessor = std::function<bool(Process_Struct&)>;
 class TThreadProcessMsg : public QThread {
     Q_OBJECT
 public:
-    // The thread runs at idle priority once started.
+    // The thread runs below the main thread once started, and again each
+    // time it finds the queue empty (platform::LowerThreadPriority).
     explicit TThreadProcessMsg(MessageProcessor processor, QObject* parent = nullptr);
     // Waits for the thread (Terminate first).
     ~TThreadProcessMsg() override;

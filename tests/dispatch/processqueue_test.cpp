@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "dispatch/processqueue.h"
 #include "platform/activity.h"
 #include "platform/mainthread.h"
+#include "platform/threadpriority.h"
 #include "tests/support/waitfor.h"
 
 using dispatch::Process_Struct;
@@ -93,6 +100,25 @@ TEST_F(ProcessQueueTest, ThreadProcessesOnTheMainThreadInPriorityOrder) {
     EXPECT_EQ(rec.tills.front(), 300u);
     EXPECT_EQ(rec.tills[1], 200u);
     EXPECT_EQ(rec.tills.back(), 119u);
+}
+
+// The processing thread gives way to the main thread but still runs on a
+// busy machine: the normal class at a raised nice value, not the idle class.
+TEST_F(ProcessQueueTest, TheThreadRunsInTheNormalClassAtARaisedNiceValue) {
+    Recorder rec;
+    TThreadProcessMsg t(rec.processor());
+    t.start();
+    t.Queue().Push(message(5), 0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return rec.count() == 1; }));
+    pid_t tid = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("TThreadProcess")) tid = pid_t(task.toInt());
+    }
+    ASSERT_NE(tid, 0);
+    EXPECT_EQ(::sched_getscheduler(tid), SCHED_OTHER);
+    const int base = ::getpriority(PRIO_PROCESS, id_t(::getpid()));
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(tid)), std::min(19, base + platform::BackgroundNiceRaise));
 }
 
 // An idle thread sleeps; a push ends the idle wait within about 110 ms.
