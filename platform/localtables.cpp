@@ -547,14 +547,17 @@ void LocalStatement::bind(const QString& name, const QVariant& value) {
     if (at > 0) bind(at, value);
 }
 
+// Every run ends reset and unbound, whatever it ends with.
+struct LocalStatement::Reset {
+    LocalStatement& s;
+    ~Reset() {
+        sqlite3_reset(s.stmt_);
+        s.clearBindings();
+    }
+};
+
 int LocalStatement::run(KeyConflict onConflict) {
-    struct Reset {
-        LocalStatement& s;
-        ~Reset() {
-            sqlite3_reset(s.stmt_);
-            s.clearBindings();
-        }
-    } reset{*this};
+    Reset reset{*this};
     db_.checkFault(text_);
     int rc = sqlite3_step(stmt_);
     while (rc == SQLITE_ROW) rc = sqlite3_step(stmt_);
@@ -564,6 +567,34 @@ int LocalStatement::run(KeyConflict onConflict) {
         (extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE))
         return -1;
     throw LocalTableError(QString::fromUtf8(sqlite3_errmsg(handle_)));
+}
+
+bool LocalStatement::firstRow(QVariantList& row) {
+    Reset reset{*this};
+    db_.checkFault(text_);
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) throw LocalTableError(QString::fromUtf8(sqlite3_errmsg(handle_)));
+    const int columns = sqlite3_column_count(stmt_);
+    row.clear();
+    row.reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(stmt_, c)) {
+        case SQLITE_INTEGER: row << QVariant(qint64(sqlite3_column_int64(stmt_, c))); break;
+        case SQLITE_FLOAT: row << QVariant(sqlite3_column_double(stmt_, c)); break;
+        case SQLITE_TEXT:
+            row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c)),
+                                              sqlite3_column_bytes(stmt_, c)));
+            break;
+        case SQLITE_BLOB: {
+            const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, c));
+            row << QVariant(QByteArray(bytes, sqlite3_column_bytes(stmt_, c)));
+            break;
+        }
+        default: row << QVariant(); break;
+        }
+    }
+    return true;
 }
 
 QVariant LocalStatement::lastInsertId() const {

@@ -177,11 +177,17 @@ public:
     // nothing. Any other failure throws LocalTableError with the engine's
     // message. The bindings are cleared afterwards either way.
     int run(KeyConflict onConflict = KeyConflict::Fail);
+    // Runs a select and copies its first row into `row` (an integer column
+    // as a 64-bit integer, a real as a double, a text as a text, a null as
+    // a null value); false, `row` untouched, when it has none. Failures and
+    // the bindings as for run().
+    bool firstRow(QVariantList& row);
     // The row number of the last row the connection inserted; null when none.
     QVariant lastInsertId() const;
 
 private:
     friend class LocalDatabase;
+    struct Reset;
     LocalStatement(LocalDatabase& db, sqlite3* handle, const QString& text);
     void check(int rc) const;
     LocalDatabase& db_;

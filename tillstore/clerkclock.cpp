@@ -24,21 +24,27 @@ namespace {
 
 std::atomic<platform::LocalDatabase*> clerkDb{nullptr};
 
-// One row of Clerks by ID; false when there is none. Throws on table errors.
-bool readClerk(int32_t clerk, const QStringList& columns, QVariantList& out) {
-    platform::LocalDatabase* db = clerkDb.load();
-    if (!db) throw platform::LocalTableError(QStringLiteral("No local database"));
-    platform::LocalQuery q(*db);
+// The select of these columns of one Clerks row by ID.
+QString clerkSelect(const QStringList& columns) {
     QStringList cols;
     for (const QString& c : columns) cols << platform::quoteName(c);
-    q.add(QStringLiteral("select %1 from Clerks where ID = :id").arg(cols.join(QLatin1String(", "))));
-    q.bind(QStringLiteral("id"), clerk);
-    q.Open();
-    if (q.eof()) return false;
-    out.clear();
-    for (int i = 0; i < columns.size(); ++i) out << q.field(i);
-    q.Close();
-    return true;
+    return QStringLiteral("select %1 from Clerks where ID = ?1").arg(cols.join(QLatin1String(", ")));
+}
+const QString& nameSelect() {
+    static const QString text = clerkSelect({QStringLiteral("Name")});
+    return text;
+}
+
+// One row of Clerks by ID through `select` (clerkSelect's); false when
+// there is none. Throws on table errors. The statement is compiled once on
+// the calling thread's connection and kept with it: every sale journals its
+// clerk's name.
+bool readClerk(int32_t clerk, const QString& select, QVariantList& out) {
+    platform::LocalDatabase* db = clerkDb.load();
+    if (!db) throw platform::LocalTableError(QStringLiteral("No local database"));
+    platform::LocalStatement& s = db->statement(select);
+    s.bind(1, int(clerk));
+    return s.firstRow(out);
 }
 
 QDate dateOf(const QVariant& v) {
@@ -72,7 +78,8 @@ QString ClerkName(int32_t clerk, QDate* birthDate) {
     std::lock_guard<std::recursive_mutex> lock(ClerkTableLock());
     try {
         QVariantList row;
-        if (!readClerk(clerk, {QStringLiteral("Name"), QStringLiteral("DOB")}, row)) return QStringLiteral("Unknown");
+        static const QString select = clerkSelect({QStringLiteral("Name"), QStringLiteral("DOB")});
+        if (!readClerk(clerk, select, row)) return QStringLiteral("Unknown");
         if (birthDate) *birthDate = dateOf(row[1]);
         return row[0].toString();
     } catch (const std::exception&) {
@@ -84,7 +91,8 @@ bool ClerkExists(int32_t clerk) {
     std::lock_guard<std::recursive_mutex> lock(ClerkTableLock());
     try {
         QVariantList row;
-        return readClerk(clerk, {QStringLiteral("ID")}, row);
+        static const QString select = clerkSelect({QStringLiteral("ID")});
+        return readClerk(clerk, select, row);
     } catch (const std::exception&) {
         return false;
     }
@@ -98,7 +106,7 @@ bool LogClerkName(int32_t clerk, bool enabled) {
         std::lock_guard<std::recursive_mutex> lock(ClerkTableLock());
         try {
             QVariantList row;
-            if (clerk != 0 && readClerk(clerk, {QStringLiteral("Name")}, row)) {
+            if (clerk != 0 && readClerk(clerk, nameSelect(), row)) {
                 found = true;
                 name = row[0].toString();
             }
@@ -113,7 +121,7 @@ void FillClerkName(int32_t clerk, uint8_t* reportRecord, size_t recordSize) {
     if (!reportRecord || recordSize < 72) return;
     try {
         QVariantList row;
-        if (clerk == 0 || !readClerk(clerk, {QStringLiteral("Name")}, row)) return;
+        if (clerk == 0 || !readClerk(clerk, nameSelect(), row)) return;
         platform::ByteView(reportRecord, recordSize).setTextZ(40, 32, row[0].toString());
     } catch (const std::exception&) {
     }
@@ -180,7 +188,8 @@ int RecordClerkClock(uint8_t kind, int32_t jobType, const TimeRecord& time, cons
         // The clerk's update and the clock row are kept together: a clock
         // that is not recorded is not taken either.
         platform::LocalTransaction tx(*db);
-        if (!readClerk(clerk, {"DefaultJobType", "TALastClockOn", "TALastClockOff"}, row)) return ClockUnknownClerk;
+        static const QString select = clerkSelect({"DefaultJobType", "TALastClockOn", "TALastClockOff"});
+        if (!readClerk(clerk, select, row)) return ClockUnknownClerk;
         platform::TDateTime day = 0, tod = 0;
         if (!platform::encodeDate(date.year, date.month, date.day, day) ||
             !platform::encodeTime(time.hour, time.minute, time.second, 0, tod))

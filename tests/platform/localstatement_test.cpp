@@ -179,6 +179,55 @@ TEST(LocalStatements, EveryThreadCompilesOnItsOwnConnection) {
     EXPECT_EQ(d.rows().size(), 2);
 }
 
+// A kept select answers its first row with each column's stored type, no
+// row as false, and leaves the statement ready for the next run; failures
+// and the fault hook throw as for any run.
+TEST(LocalStatements, AKeptSelectAnswersItsFirstRow) {
+    Db d;
+    d.db.exec("insert into tblT (ID, Name, Qty, Price) values (1, 'Sam', 3, 2.5), (2, NULL, NULL, NULL), "
+              "(3, 'x', 1, 1), (4, CAST('ab' AS BLOB), 0, 0)");
+    LocalStatement& s = d.db.statement("select Name, Qty, Price, ID from tblT where ID >= ?1 order by ID");
+    struct Case {
+        int from;
+        bool found;
+        QVariantList row;
+    };
+    const Case cases[] = {
+        {1, true, {QString("Sam"), qint64(3), 2.5, qint64(1)}},
+        {2, true, {QVariant(), QVariant(), QVariant(), qint64(2)}},
+        {4, true, {QByteArray("ab"), qint64(0), 0.0, qint64(4)}},
+        {5, false, {QString("kept")}},
+    };
+    for (const Case& c : cases) {
+        QVariantList row{QString("kept")};
+        s.bind(1, c.from);
+        EXPECT_EQ(s.firstRow(row), c.found) << c.from;
+        ASSERT_EQ(row.size(), c.row.size()) << c.from;
+        for (int i = 0; i < row.size(); ++i) {
+            EXPECT_EQ(row[i].isNull(), c.row[i].isNull()) << c.from << ":" << i;
+            EXPECT_EQ(row[i].typeId(), c.row[i].typeId()) << c.from << ":" << i;
+            EXPECT_EQ(row[i], c.row[i]) << c.from << ":" << i;
+        }
+    }
+    // The read that stopped at the first row holds nothing: a write goes in.
+    d.db.exec("delete from tblT where ID = 1");
+    QVariantList row;
+    s.bind(1, 1);
+    ASSERT_TRUE(s.firstRow(row));
+    EXPECT_EQ(row.value(0).isNull(), true);
+
+    d.db.setFaultHook([](const QString& sql) { return sql.startsWith("select Name") ? QString("disk full") : QString(); });
+    EXPECT_THROW(s.firstRow(row), LocalTableError);
+    d.db.setFaultHook(nullptr);
+    // A failure of the run itself, not of the compile.
+    LocalStatement& failing = d.db.statement("select json(?1)");
+    failing.bind(1, QString("{"));
+    EXPECT_THROW(failing.firstRow(row), LocalTableError);
+    failing.bind(1, QString("[1]"));
+    ASSERT_TRUE(failing.firstRow(row));
+    EXPECT_EQ(row, QVariantList{QString("[1]")});
+}
+
 // A select read straight on the engine: the bound values match what the
 // query layer stored (a date-time as its text), the columns read as the
 // engine converts them, and a failure or the fault hook throws.
