@@ -124,14 +124,11 @@ void InstallDataAccessKinds() {
     // a walk of every captured sale. The row kinds' later declarations of
     // the table keep it.
     const QStringList sent{QStringLiteral("TillLogicalID"), QStringLiteral("SaleNumber"), QStringLiteral("SaleDate")};
-    for (framework::db::TTableDecl t : framework::db::DeclaredTables()) {
-        if (t.name.compare(CapturedSaleNewSpec().table, Qt::CaseInsensitive) != 0)
-            continue;
-        if (std::find(t.indexes.begin(), t.indexes.end(), sent) == t.indexes.end()) {
-            t.indexes.push_back(sent);
-            framework::db::DeclareTable(t);
+    if (std::optional<framework::db::TTableDecl> t = framework::db::DeclaredTable(CapturedSaleNewSpec().table)) {
+        if (std::find(t->indexes.begin(), t->indexes.end(), sent) == t->indexes.end()) {
+            t->indexes.push_back(sent);
+            framework::db::DeclareTable(*t);
         }
-        break;
     }
 }
 

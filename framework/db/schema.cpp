@@ -1,6 +1,7 @@
 #include "framework/db/schema.h"
 
 #include <mutex>
+#include <QHash>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -17,6 +18,13 @@ std::vector<TTableDecl>& tables() {
     static std::vector<TTableDecl> t;
     return t;
 }
+// Each declared table's place in tables(), by its name case-folded: the
+// units declare some hundreds of tables at start-up, and each declaration
+// looks for an earlier one of the same name.
+QHash<QString, size_t>& places() {
+    static QHash<QString, size_t> p;
+    return p;
+}
 std::vector<TFunctionDecl>& functions() {
     static std::vector<TFunctionDecl> f;
     return f;
@@ -25,18 +33,25 @@ std::vector<TFunctionDecl>& functions() {
 
 void DeclareTable(const TTableDecl& table) {
     std::lock_guard<std::mutex> g(lock());
-    for (TTableDecl& t : tables()) {
-        if (t.name.compare(table.name, Qt::CaseInsensitive) == 0) {
-            t = table;
-            return;
-        }
+    const QString key = table.name.toCaseFolded();
+    if (const auto at = places().constFind(key); at != places().constEnd()) {
+        tables()[*at] = table;
+        return;
     }
+    places().insert(key, tables().size());
     tables().push_back(table);
 }
 
 std::vector<TTableDecl> DeclaredTables() {
     std::lock_guard<std::mutex> g(lock());
     return tables();
+}
+
+std::optional<TTableDecl> DeclaredTable(const QString& name) {
+    std::lock_guard<std::mutex> g(lock());
+    const auto at = places().constFind(name.toCaseFolded());
+    if (at == places().constEnd()) return std::nullopt;
+    return tables()[*at];
 }
 
 void DeclareFunction(const TFunctionDecl& function) {

@@ -7,6 +7,7 @@
 // version row of tblPROPERTIES is written when there is none. The same
 // on both engines; run by the program's --setup-back-office option.
 
+#include <optional>
 #include <vector>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,8 @@ struct TTableDecl {
 // Declares a table (a second declaration of the same name replaces the first).
 void DeclareTable(const TTableDecl& table);
 std::vector<TTableDecl> DeclaredTables();
+// The declaration of the table of that name (case-insensitive), if any.
+std::optional<TTableDecl> DeclaredTable(const QString& name);
 // Declares a function (dialect.h; a second declaration of the same name
 // replaces the first).
 void DeclareFunction(const TFunctionDecl& function);

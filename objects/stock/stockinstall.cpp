@@ -27,9 +27,7 @@ TmgrStock* StockStubRef = nullptr;
 // table (the data-access row kind's) holds that this one lacks.
 void declareMerged(TTableDecl table) {
     std::vector<TColumnDecl> others;
-    for (const TTableDecl& d : DeclaredTables())
-        if (d.name.compare(table.name, Qt::CaseInsensitive) == 0)
-            others = d.columns;
+    if (const std::optional<TTableDecl> declared = DeclaredTable(table.name)) others = declared->columns;
     for (const TColumnDecl& c : others) {
         bool have = false;
         for (const TColumnDecl& mine : table.columns)

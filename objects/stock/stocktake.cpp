@@ -1435,15 +1435,14 @@ void registerStockTakeProcedures() {
 
 void declareMerged(TTableDecl table) {
     // This unit's columns first, then any another kind declared for the table.
-    for (const TTableDecl& d : DeclaredTables())
-        if (d.name.compare(table.name, Qt::CaseInsensitive) == 0)
-            for (const TColumnDecl& c : d.columns) {
-                bool have = false;
-                for (const TColumnDecl& mine : table.columns)
-                    have = have || mine.name.compare(c.name, Qt::CaseInsensitive) == 0;
-                if (!have)
-                    table.columns.push_back(c);
-            }
+    if (const std::optional<TTableDecl> declared = DeclaredTable(table.name))
+        for (const TColumnDecl& c : declared->columns) {
+            bool have = false;
+            for (const TColumnDecl& mine : table.columns)
+                have = have || mine.name.compare(c.name, Qt::CaseInsensitive) == 0;
+            if (!have)
+                table.columns.push_back(c);
+        }
     DeclareTable(table);
 }
 } // namespace

@@ -53,9 +53,8 @@ bool NameExistsElsewhere(TBASEObjectDB& db, const QString& column, const QString
 
 void DeclareOwnTable(const TTableDecl& table) {
     TTableDecl merged = table;
-    for (const TTableDecl& existing : DeclaredTables()) {
-        if (existing.name.compare(table.name, Qt::CaseInsensitive) != 0)
-            continue;
+    if (const std::optional<TTableDecl> declared = DeclaredTable(table.name)) {
+        const TTableDecl& existing = *declared;
         for (const TColumnDecl& c : existing.columns) {
             bool found = false;
             for (TColumnDecl& m : merged.columns)
@@ -71,7 +70,6 @@ void DeclareOwnTable(const TTableDecl& table) {
                 merged.indexes.push_back(index);
         if (merged.uniqueColumn.isEmpty())
             merged.uniqueColumn = existing.uniqueColumn;
-        break;
     }
     DeclareTable(merged);
 }

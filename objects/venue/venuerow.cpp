@@ -27,9 +27,7 @@ void DeclareRowTable(const TRowSpec& spec) {
     // declared first keep their form.
     TTableDecl t;
     t.name = spec.table;
-    for (const TTableDecl& d : DeclaredTables())
-        if (d.name.compare(spec.table, Qt::CaseInsensitive) == 0)
-            t = d;
+    if (std::optional<TTableDecl> declared = DeclaredTable(spec.table)) t = std::move(*declared);
     for (const TRowColumn& c : spec.columns) {
         bool present = false;
         for (const TColumnDecl& have : t.columns)

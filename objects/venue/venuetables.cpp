@@ -8,9 +8,8 @@ using namespace framework::db;
 
 void DeclareMergedTable(const TTableDecl& table) {
     TTableDecl merged = table;
-    for (const TTableDecl& existing : DeclaredTables()) {
-        if (existing.name.compare(table.name, Qt::CaseInsensitive) != 0)
-            continue;
+    if (const std::optional<TTableDecl> declared = DeclaredTable(table.name)) {
+        const TTableDecl& existing = *declared;
         merged.columns = existing.columns;
         for (const TColumnDecl& c : table.columns) {
             bool found = false;
@@ -28,7 +27,6 @@ void DeclareMergedTable(const TTableDecl& table) {
         for (const QStringList& index : table.indexes)
             if (std::find(merged.indexes.begin(), merged.indexes.end(), index) == merged.indexes.end())
                 merged.indexes.push_back(index);
-        break;
     }
     DeclareTable(merged);
 }

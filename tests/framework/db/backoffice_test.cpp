@@ -360,3 +360,23 @@ TEST_P(BackOfficeTest, ATransactionInsideAnotherIsASavepointOfIt) {
 INSTANTIATE_TEST_SUITE_P(Engines, BackOfficeTest, DB_ENGINES);
 
 } // namespace
+
+// A table is declared once by name whatever its case: a later declaration
+// replaces the earlier one in its place, and the look-up by name finds it
+// in any case.
+TEST(DeclaredTables, ATableIsFoundAndReplacedByItsNameInAnyCase) {
+    const QString name = QStringLiteral("tblDeclaredProbe");
+    DeclareTable({name, {{QStringLiteral("Name"), TColumnKind::Text, 20}}, {}});
+    const size_t count = DeclaredTables().size();
+    DeclareTable({QStringLiteral("TBLDECLAREDPROBE"), {{QStringLiteral("Qty"), TColumnKind::Float}}, {}});
+    EXPECT_EQ(DeclaredTables().size(), count);
+    const std::optional<TTableDecl> found = DeclaredTable(QStringLiteral("tbldeclaredprobe"));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->name, QStringLiteral("TBLDECLAREDPROBE"));
+    ASSERT_EQ(found->columns.size(), 1u);
+    EXPECT_EQ(found->columns[0].name, QStringLiteral("Qty"));
+    bool inPlace = false;
+    for (const TTableDecl& t : DeclaredTables()) inPlace |= t.name == found->name;
+    EXPECT_TRUE(inPlace);
+    EXPECT_FALSE(DeclaredTable(QStringLiteral("tblNeverDeclared")).has_value());
+}
