@@ -58,22 +58,17 @@ int run(LocalDatabase& db, const QString& sql, const QVariantList& binds, QVaria
     return n;
 }
 
+// Through the thread's kept statements, straight on the engine: the table
+// checks of every start read the catalogue some hundreds of times.
 QList<QList<QVariant>> select(LocalDatabase& db, const QString& sql, const QVariantList& binds = {}) {
-    db.checkFault(sql);
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw LocalTableError(engineError(q.lastError()));
-    for (const QVariant& v : binds) q.addBindValue(storable(v));
-    if (!q.exec()) throw LocalTableError(engineError(q.lastError()));
-    QList<QList<QVariant>> rows;
-    const int n = q.record().count();
-    while (q.next()) {
-        QList<QVariant> r;
-        r.reserve(n);
-        for (int i = 0; i < n; ++i) r << q.value(i);
-        rows << r;
+    LocalStatement& s = db.statement(sql);
+    try {
+        for (int i = 0; i < int(binds.size()); ++i) s.bind(i + 1, binds[i]);
+    } catch (...) {
+        s.clearBindings();
+        throw;
     }
-    return rows;
+    return s.allRows();
 }
 
 QStringList splitFields(const QString& fields) {
@@ -569,14 +564,9 @@ int LocalStatement::run(KeyConflict onConflict) {
     throw LocalTableError(QString::fromUtf8(sqlite3_errmsg(handle_)));
 }
 
-bool LocalStatement::firstRow(QVariantList& row) {
-    Reset reset{*this};
-    db_.checkFault(text_);
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) throw LocalTableError(QString::fromUtf8(sqlite3_errmsg(handle_)));
+QVariantList LocalStatement::currentRow() const {
     const int columns = sqlite3_column_count(stmt_);
-    row.clear();
+    QVariantList row;
     row.reserve(columns);
     for (int c = 0; c < columns; ++c) {
         switch (sqlite3_column_type(stmt_, c)) {
@@ -594,7 +584,27 @@ bool LocalStatement::firstRow(QVariantList& row) {
         default: row << QVariant(); break;
         }
     }
+    return row;
+}
+
+bool LocalStatement::firstRow(QVariantList& row) {
+    Reset reset{*this};
+    db_.checkFault(text_);
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) throw LocalTableError(QString::fromUtf8(sqlite3_errmsg(handle_)));
+    row = currentRow();
     return true;
+}
+
+QList<QVariantList> LocalStatement::allRows() {
+    Reset reset{*this};
+    db_.checkFault(text_);
+    QList<QVariantList> rows;
+    int rc = sqlite3_step(stmt_);
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt_)) rows << currentRow();
+    if (rc != SQLITE_DONE) throw LocalTableError(QString::fromUtf8(sqlite3_errmsg(handle_)));
+    return rows;
 }
 
 QVariant LocalStatement::lastInsertId() const {

@@ -182,12 +182,15 @@ public:
     // a null value); false, `row` untouched, when it has none. Failures and
     // the bindings as for run().
     bool firstRow(QVariantList& row);
+    // Runs a select and answers every row, each as firstRow gives it.
+    QList<QVariantList> allRows();
     // The row number of the last row the connection inserted; null when none.
     QVariant lastInsertId() const;
 
 private:
     friend class LocalDatabase;
     struct Reset;
+    QVariantList currentRow() const;
     LocalStatement(LocalDatabase& db, sqlite3* handle, const QString& text);
     void check(int rc) const;
     LocalDatabase& db_;

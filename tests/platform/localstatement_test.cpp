@@ -179,10 +179,10 @@ TEST(LocalStatements, EveryThreadCompilesOnItsOwnConnection) {
     EXPECT_EQ(d.rows().size(), 2);
 }
 
-// A kept select answers its first row with each column's stored type, no
-// row as false, and leaves the statement ready for the next run; failures
-// and the fault hook throw as for any run.
-TEST(LocalStatements, AKeptSelectAnswersItsFirstRow) {
+// A kept select answers its first row with each column's stored type (or
+// every row), no row as false, and leaves the statement ready for the next
+// run; failures and the fault hook throw as for any run.
+TEST(LocalStatements, AKeptSelectAnswersItsFirstRowOrAllItsRows) {
     Db d;
     d.db.exec("insert into tblT (ID, Name, Qty, Price) values (1, 'Sam', 3, 2.5), (2, NULL, NULL, NULL), "
               "(3, 'x', 1, 1), (4, CAST('ab' AS BLOB), 0, 0)");
@@ -219,10 +219,23 @@ TEST(LocalStatements, AKeptSelectAnswersItsFirstRow) {
     d.db.setFaultHook([](const QString& sql) { return sql.startsWith("select Name") ? QString("disk full") : QString(); });
     EXPECT_THROW(s.firstRow(row), LocalTableError);
     d.db.setFaultHook(nullptr);
+    // Every row, in order, each as the first row is given.
+    LocalStatement& all = d.db.statement("select ID, Name from tblT where ID >= ?1 order by ID");
+    all.bind(1, 2);
+    const QList<QVariantList> rows = all.allRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (QVariantList{qint64(2), QVariant()}));
+    EXPECT_EQ(rows[1], (QVariantList{qint64(3), QString("x")}));
+    EXPECT_EQ(rows[2][1].typeId(), QMetaType::QByteArray);
+    all.bind(1, 9);
+    EXPECT_TRUE(all.allRows().isEmpty());
+
     // A failure of the run itself, not of the compile.
     LocalStatement& failing = d.db.statement("select json(?1)");
     failing.bind(1, QString("{"));
     EXPECT_THROW(failing.firstRow(row), LocalTableError);
+    failing.bind(1, QString("{"));
+    EXPECT_THROW(failing.allRows(), LocalTableError);
     failing.bind(1, QString("[1]"));
     ASSERT_TRUE(failing.firstRow(row));
     EXPECT_EQ(row, QVariantList{QString("[1]")});
