@@ -49,6 +49,8 @@ DBStruct::DBStruct(const QString& folder) : folder_(folder) {
     checkTable(QLatin1String(DefaultStringsTable),
                {{QStringLiteral("ID"), FieldType::Integer, 0}, {QStringLiteral("String"), FieldType::Char, StringWidth}},
                false);
+    // Every text the program shows is looked up by itself.
+    dtbLanguage->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS DefaultStringsTable_String ON DefaultStringsTable (String)"));
     checkTable(QLatin1String(LanguageStringsTable),
                {{QStringLiteral("ID"), FieldType::Integer, 0},
                 {QStringLiteral("LanguageID"), FieldType::Integer, 0},

@@ -1,6 +1,7 @@
 #include "libs/language/languagelookup.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -41,6 +42,17 @@ struct Language {
     bool stored = true;
 };
 
+// The number in the first row the select of one value finds. Every text
+// looks up its language and its own number: the statements are compiled
+// once on the calling thread's connection and kept there.
+std::optional<int> firstNumber(DBStruct& db, const QString& select, const QVariant& value) {
+    platform::LocalStatement& s = db.database().statement(select);
+    s.bind(1, value);
+    QVariantList row;
+    if (!s.firstRow(row)) return std::nullopt;
+    return row[0].toInt();
+}
+
 Language resolveLanguage(DBStruct& db, const char* language) {
     Language l;
     const QString name = TrimText(fromCaller(language));
@@ -50,13 +62,10 @@ Language resolveLanguage(DBStruct& db, const char* language) {
         l.stored = false;
         return l;
     }
-    bool found = false;
-    db.select(QStringLiteral("SELECT ID FROM LanguagesTable WHERE Name = :name"), {{QStringLiteral("name"), name}},
-              [&](platform::LocalQuery& q) {
-                  if (!found) l.id = q.field(0).toInt();
-                  found = true;
-              });
-    if (found) return l;
+    if (const std::optional<int> id = firstNumber(db, QStringLiteral("SELECT ID FROM LanguagesTable WHERE Name = ?1"), name)) {
+        l.id = *id;
+        return l;
+    }
     // The next number after the highest, so a gap left by a deleted language
     // never makes the new one collide with an existing row.
     l.isNew = true;
@@ -70,19 +79,11 @@ Language resolveLanguage(DBStruct& db, const char* language) {
 }
 
 int textNumber(DBStruct& db, const QString& plain) {
-    int id = 0;
-    db.select(QStringLiteral("SELECT ID FROM DefaultStringsTable WHERE String = :text"),
-              {{QStringLiteral("text"), plain}}, [&](platform::LocalQuery& q) {
-                  if (id == 0) id = q.field(0).toInt();
-              });
-    return id;
+    return firstNumber(db, QStringLiteral("SELECT ID FROM DefaultStringsTable WHERE String = ?1"), plain).value_or(0);
 }
 
 bool defaultTextExists(DBStruct& db, int id) {
-    bool found = false;
-    db.select(QStringLiteral("SELECT ID FROM DefaultStringsTable WHERE ID = :id"), {{QStringLiteral("id"), id}},
-              [&](platform::LocalQuery&) { found = true; });
-    return found;
+    return firstNumber(db, QStringLiteral("SELECT ID FROM DefaultStringsTable WHERE ID = ?1"), id).has_value();
 }
 
 // Reads the 500 translations of `language` around `id` and answers the one of
