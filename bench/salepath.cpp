@@ -8,11 +8,17 @@
 // transaction with the same rows (header, three items, two media) in
 // tables of the program's local layout, with its keys and indexes.
 //
-// Interfaces on loopback (25 tills each) run 1, 20, 200 and 500 tills in a
-// closed loop: each till sends a one-block sale (time stamp, three items, a
-// tender), waits for its 'A' and sends the next at once. Per run: sales/s
-// over the measured seconds and the 'A' latency p50/p99 from the sale's send
-// to its 'A' at the interface.
+// Two sets of runs, printed apart:
+// - below saturation: interfaces on loopback of 25 tills each run 1, 20,
+//   200 and 500 tills. Here the protocol sets the pace (8885: both servers
+//   sit at the pump's two sales a second a till), so these runs show
+//   latency and what a sale costs, not capacity;
+// - at saturation: 1,000 tills, 4 an interface (250 connections), more
+//   than either server can take: the sales/s there is the server's capacity.
+// Each till runs in a closed loop: it sends a one-block sale (time stamp,
+// three items, a tender), waits for its 'A' and sends the next at once. Per
+// run: sales/s over the measured seconds and the 'A' latency p50/p99 from
+// the sale's send to its 'A' at the interface.
 //
 // 8885: the program and its raw server answer only from their send pump,
 // every 500 ms, and that sets the latency floor: a till's next sale leaves
@@ -28,22 +34,33 @@
 // connection on a thread of its own and stores a sale where it reads it,
 // one sale at a time.
 //
-// The program's main-thread CPU per sale and the raw servers' storing
-// threads' CPU per sale are read from /proc/<pid>/task/<tid>/schedstat, and
-// beside them what the same threads spent per sale ready to run and waiting
-// for a CPU ("ready"): on a machine that other work loads, the figures of
-// both servers fall with it, and a single main thread falls further than
-// storing threads that run side by side. For the program also the wait of
-// the processing thread that hands each message to the main thread
-// ("relay"; it runs at idle priority, so it is the first to wait). For
-// the program also, per till: the resident memory the tills' coming up adds
-// (/proc/<pid>/status) and the CPU of the whole program per second while
-// they are up and idle, less its CPU before they came; and on 8888 beside it
-// the raw threaded server's CPU per till per second with the same tills up
-// and idle, which is what answering the interfaces' polls costs in itself.
+// CPU per sale is counted the same way on both sides: every thread of the
+// server, from /proc/<pid>/task/<tid>/schedstat (the program: each of its
+// threads; a raw server: its own threads, the 8888 one's acceptor and
+// readers). Beside it what the same threads spent per sale ready to run and
+// waiting for a CPU ("ready"): on a machine that other work loads, the
+// figures of both servers fall with it. For the program also its main
+// thread's CPU per sale ("main"), and the wait of the processing thread that
+// hands each message to the main thread ("relay"). For the program also, per
+// till: the resident memory the tills' coming up adds (/proc/<pid>/status)
+// and the CPU of the whole program per second while they are up and idle,
+// less its CPU before they came; and on 8888 beside it the raw threaded
+// server's CPU per till per second with the same tills up and idle, which is
+// what answering the interfaces' polls costs in itself.
 //
-// Options: --tills 1,20,200,500   --seconds N (10, measured after a 2 s warm-up)
+// Contended mode (--contend N): the server side, the program's every thread
+// and the raw servers' threads, is held to two cores (as taskset does, by
+// the threads' CPU affinity), and N busy processes spin on the same two
+// cores at normal priority, as a report, a back-office job or a backup would
+// on a venue's server. The interfaces run on the machine's other cores.
+//
+// Options: --tills 1,20,200,500 (below saturation; "none" for no such runs)
+//          --saturated 1000 (tills at saturation, 0 for no such run)
+//          --per-interface 4 (tills an interface at saturation)
+//          --seconds N (10, measured after a 2 s warm-up)
 //          --only corvix|raw   --ports 8885,8888
+//          --contend N (0)   --cores a,b (the server's two cores; the last
+//            two this process may use when not given)
 //          --strace: no timing runs; each run traces the server (the
 //            program's every thread, or the raw server's storing threads)
 //            with strace over its measured seconds and prints its
@@ -68,6 +85,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -108,7 +126,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int TillsPerInterface = 25;
+constexpr int TillsPerInterface = 25;     // below saturation
 constexpr uint16_t FirstTill = 7;
 constexpr int PumpMs = 500;        // the program's send timer (8885)
 constexpr int IdlePollMs = 20;     // the threaded server's pause after a poll that found nothing (8888)
@@ -155,32 +173,37 @@ QByteArray fileOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Seconds on the CPU of one thread, from the scheduler's nanosecond count.
-double cpuSecondsOfTask(qint64 pid, qint64 tid) {
-    const QByteArray s = fileOf(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(tid));
-    return s.isEmpty() ? -1 : double(s.split(' ').value(0).toLongLong()) / 1e9;
+// The threads of a process now.
+std::vector<qint64> tasksOf(qint64 pid) {
+    std::vector<qint64> tids;
+    for (const QString& tid : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        tids.push_back(tid.toLongLong());
+    return tids;
 }
 
-// Seconds one thread was ready to run and waited for a CPU. On a machine
-// that others load, a server's figures fall with it: this says by how much.
-double runQueueSecondsOfTask(qint64 pid, qint64 tid) {
-    const QByteArray s = fileOf(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(tid));
-    return s.isEmpty() ? 0 : double(s.split(' ').value(1).toLongLong()) / 1e9;
-}
-
-// Run-queue seconds of the given threads, each from `from` (a thread that
-// came or went between the two reads counts nothing).
-std::map<qint64, double> runQueueOf(qint64 pid, const std::vector<qint64>& tids) {
-    std::map<qint64, double> m;
-    for (qint64 t : tids)
-        if (QFileInfo::exists(QStringLiteral("/proc/%1/task/%2").arg(pid).arg(t))) m[t] = runQueueSecondsOfTask(pid, t);
+// CPU and run-queue seconds of threads, read together from the scheduler.
+struct TaskTimes {
+    double cpu = 0, ready = 0;
+};
+std::map<qint64, TaskTimes> timesOf(qint64 pid, const std::vector<qint64>& tids) {
+    std::map<qint64, TaskTimes> m;
+    for (qint64 t : tids) {
+        const QList<QByteArray> f = fileOf(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(t)).split(' ');
+        if (f.size() >= 2) m[t] = {double(f[0].toLongLong()) / 1e9, double(f[1].toLongLong()) / 1e9};
+    }
     return m;
 }
-double runQueueSince(qint64 pid, const std::map<qint64, double>& from) {
-    double sum = 0;
-    for (const auto& [t, s] : from)
-        if (QFileInfo::exists(QStringLiteral("/proc/%1/task/%2").arg(pid).arg(t)))
-            sum += std::max(0.0, runQueueSecondsOfTask(pid, t) - s);
+// The sums since `from` over the threads there both times (a thread that
+// came or went between the two reads counts nothing; the servers' threads
+// stay through a run).
+TaskTimes timesSince(qint64 pid, const std::map<qint64, TaskTimes>& from) {
+    std::vector<qint64> tids;
+    for (const auto& [t, v] : from) tids.push_back(t);
+    TaskTimes sum;
+    for (const auto& [t, now] : timesOf(pid, tids)) {
+        sum.cpu += std::max(0.0, now.cpu - from.at(t).cpu);
+        sum.ready += std::max(0.0, now.ready - from.at(t).ready);
+    }
     return sum;
 }
 
@@ -191,25 +214,56 @@ qint64 taskNamed(qint64 pid, const QByteArray& name) {
     return 0;
 }
 
-// Seconds on the CPU of every thread of a process.
-double cpuSecondsOfProcess(qint64 pid) {
-    double sum = 0;
-    for (const QString& tid : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        sum += std::max(0.0, cpuSecondsOfTask(pid, tid.toLongLong()));
-    return sum;
-}
-
 double residentKb(qint64 pid) {
     const QByteArray s = fileOf(QStringLiteral("/proc/%1/status").arg(pid));
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+)")).match(QString::fromLatin1(s));
     return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
-double threadCpuNow() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+// ---- contention ----
+// The server's two cores in the contended mode; the server side's threads
+// are held to them (the program's every thread, the raw servers' own), the
+// interfaces to the others.
+cpu_set_t serverCores;
+bool contended = false;
+
+void pinCallingThread() {
+    if (contended) ::sched_setaffinity(0, sizeof serverCores, &serverCores);
 }
+
+// Every thread the process has now; a thread started later keeps the cores
+// of the thread that started it.
+void pinProcess(qint64 pid) {
+    if (!contended) return;
+    for (qint64 t : tasksOf(pid)) ::sched_setaffinity(pid_t(t), sizeof serverCores, &serverCores);
+}
+
+// Processes that spin on the server's cores at normal priority until this
+// goes.
+class BusyProcesses {
+public:
+    explicit BusyProcesses(int n) {
+        for (int i = 0; i < n; ++i) {
+            const pid_t p = ::fork();
+            if (p == 0) {
+                ::sched_setaffinity(0, sizeof serverCores, &serverCores);
+                volatile uint64_t spin = 0;
+                for (;;) spin = spin + 1;
+            }
+            if (p > 0) pids_.push_back(p);
+        }
+    }
+    ~BusyProcesses() {
+        for (pid_t p : pids_) ::kill(p, SIGKILL);
+        for (pid_t p : pids_) ::waitpid(p, nullptr, 0);
+    }
+    BusyProcesses(const BusyProcesses&) = delete;
+    BusyProcesses& operator=(const BusyProcesses&) = delete;
+    int count() const { return int(pids_.size()); }
+
+private:
+    std::vector<pid_t> pids_;
+};
 
 // ---- the raw servers' storage ----
 // Per sale: the till's buffer (header and the block) written and synced,
@@ -329,8 +383,6 @@ class RawAnchor {
 public:
     virtual ~RawAnchor() = default;
     virtual int64_t stored() const = 0;
-    // CPU seconds of the threads that store, so far.
-    virtual double cpu() const = 0;
     virtual std::vector<qint64> threadIds() const = 0;
 };
 
@@ -343,6 +395,7 @@ public:
     explicit RawServer(const QString& folder) : folder_(folder) {}
     quint16 start(const QHostAddress& address) {
         tid_ = qint64(::gettid());
+        pinCallingThread();
         storage_ = std::make_unique<RawStorage>(folder_);
         server_ = new QTcpServer(this);
         connect(server_, &QTcpServer::newConnection, this, [this] {
@@ -369,7 +422,6 @@ public:
     }
     void stop() { storage_.reset(); }
     int64_t stored() const override { return storage_ ? storage_->stored.load() : 0; }
-    double cpu() const override { return cpu_; }
     std::vector<qint64> threadIds() const override { return {tid_}; }
 
 private:
@@ -400,7 +452,6 @@ private:
                 c.out += services::MakeNewTillMessage(++count_, 0, 1, r.tillId, false, ackFor(sale));
             }
         }
-        cpu_ = threadCpuNow();
     }
 
     QString folder_;
@@ -410,7 +461,6 @@ private:
     std::vector<Client> clients_;
     uint32_t count_ = 0;
     qint64 tid_ = 0;
-    std::atomic<double> cpu_{0};
 };
 
 // ---- the raw server of 8888 ----
@@ -446,6 +496,8 @@ public:
         if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(listen_, 128) != 0) return 0;
         ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
         acceptor_ = std::thread([this] {
+            acceptorTid_ = qint64(::gettid());
+            pinCallingThread();
             for (;;) {
                 const int fd = ::accept(listen_, nullptr, nullptr);
                 if (fd < 0 || stopping_) {
@@ -465,15 +517,10 @@ public:
         return ntohs(a.sin_port);
     }
     int64_t stored() const override { return storage_.stored.load(); }
-    double cpu() const override {
-        std::lock_guard lk(mu_);
-        double sum = 0;
-        for (const auto& c : connections_) sum += c->cpu.load();
-        return sum;
-    }
     std::vector<qint64> threadIds() const override {
         std::lock_guard lk(mu_);
         std::vector<qint64> ids;
+        if (acceptorTid_) ids.push_back(acceptorTid_);
         for (const auto& c : connections_)
             if (c->tid) ids.push_back(c->tid);
         return ids;
@@ -484,7 +531,6 @@ private:
         int fd = -1;
         std::thread reader;
         std::atomic<qint64> tid{0};
-        std::atomic<double> cpu{0};
         QByteArray in;
         std::vector<QByteArray> out;
     };
@@ -509,6 +555,7 @@ private:
     void serve(Connection& c) {
         using namespace services;
         c.tid = qint64(::gettid());
+        pinCallingThread();
         uint32_t count = 0;
         while (!stopping_) {
             if (!fill(c, 1)) break;
@@ -546,9 +593,7 @@ private:
                 if (!sent && c.in.isEmpty() && ::poll(&p, 1, 0) == 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(IdlePollMs));
             }
-            c.cpu = threadCpuNow();
         }
-        c.cpu = threadCpuNow();
     }
 
     RawStorage storage_;
@@ -556,6 +601,7 @@ private:
     mutable std::mutex mu_;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::thread acceptor_;
+    std::atomic<qint64> acceptorTid_{0};
     int listen_ = -1;
     std::atomic<bool> stopping_{false};
 };
@@ -752,11 +798,11 @@ struct RunHooks {
 
 // Runs `tills` tills in a closed loop against one server for warm-up plus
 // `seconds`; the tills' sale numbers go on from run to run.
-Result runTills(Port port, const QHostAddress& server, quint16 serverPort, int tills, int seconds,
+Result runTills(Port port, const QHostAddress& server, quint16 serverPort, int tills, int perInterface, int seconds,
                 std::vector<uint16_t>& saleNumbers, const RunHooks& hooks) {
     if (hooks.beforeTills) hooks.beforeTills();
     std::vector<std::unique_ptr<Interface>> sims;
-    for (int first = 0; first < tills; first += TillsPerInterface) {
+    for (int first = 0; first < tills; first += perInterface) {
         const QHostAddress local = testsupport::nextLoopbackAddress();
         std::unique_ptr<Interface> sim;
         if (port == Port::Interface) sim = std::make_unique<CurrentInterface>(local);
@@ -765,7 +811,7 @@ Result runTills(Port port, const QHostAddress& server, quint16 serverPort, int t
             std::fprintf(stderr, "an interface could not connect\n");
             return {};
         }
-        for (int t = first; t < std::min(tills, first + TillsPerInterface); ++t) sim->up(uint16_t(FirstTill + t));
+        for (int t = first; t < std::min(tills, first + perInterface); ++t) sim->up(uint16_t(FirstTill + t));
         sim->begin();
         sims.push_back(std::move(sim));
     }
@@ -783,7 +829,7 @@ Result runTills(Port port, const QHostAddress& server, quint16 serverPort, int t
     std::vector<double> latencies;
     int64_t answered = 0;
     auto send = [&](int t) {
-        auto& sim = *sims[size_t(t / TillsPerInterface)];
+        auto& sim = *sims[size_t(t / perInterface)];
         const uint16_t till = uint16_t(FirstTill + t);
         uint16_t& n = saleNumbers[size_t(t)];
         n = n >= 65535 ? 1 : uint16_t(n + 1);
@@ -903,13 +949,39 @@ int64_t postedSales(const QString& home) {
 
 void waitMs(int ms) { testsupport::waitFor([] { return false; }, ms); }
 
+// The machine's one-minute load average: the machine may be shared.
+double loadAverage() {
+    double l[1] = {0};
+    return ::getloadavg(l, 1) == 1 ? l[0] : -1;
+}
+
 } // namespace
+
+// One set of runs: the tills of each run and how many an interface carries.
+struct RunSet {
+    const char* title;
+    std::vector<int> tills;
+    int perInterface;
+};
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    std::vector<int> tillCounts;
-    for (const QString& n : option(args, "--tills", "1,20,200,500").split(',')) tillCounts.push_back(n.toInt());
+    std::vector<RunSet> sets;
+    {
+        RunSet below{"below saturation: the protocol sets the pace", {}, TillsPerInterface};
+        const QString list = option(args, "--tills", "1,20,200,500");
+        if (list != QLatin1String("none"))
+            for (const QString& n : list.split(',')) below.tills.push_back(n.toInt());
+        if (!below.tills.empty()) sets.push_back(below);
+        const int saturated = option(args, "--saturated", "1000").toInt();
+        const int per = std::max(1, option(args, "--per-interface", "4").toInt());
+        if (saturated > 0) sets.push_back({"at saturation: the server sets the pace", {saturated}, per});
+    }
+    if (sets.empty()) {
+        std::fprintf(stderr, "no runs asked for\n");
+        return 2;
+    }
     std::vector<Port> ports;
     for (const QString& p : option(args, "--ports", "8885,8888").split(','))
         ports.push_back(p == "8888" ? Port::Threaded : Port::Interface);
@@ -917,7 +989,33 @@ int main(int argc, char** argv) {
     const QString only = option(args, "--only", QString());
     const int holdMs = option(args, "--hold-ms", "0").toInt();
     const bool tracing = args.contains("--strace");
-    const int maxTills = *std::max_element(tillCounts.begin(), tillCounts.end());
+    const int busy = option(args, "--contend", "0").toInt();
+    int maxTills = 0;
+    for (const RunSet& set : sets) maxTills = std::max(maxTills, *std::max_element(set.tills.begin(), set.tills.end()));
+
+    if (busy > 0) {
+        // The server's two cores, and the interfaces on the rest.
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        ::sched_getaffinity(0, sizeof allowed, &allowed);
+        std::vector<int> cores;
+        for (const QString& c : option(args, "--cores", QString()).split(',', Qt::SkipEmptyParts))
+            cores.push_back(c.toInt());
+        for (int c = CPU_SETSIZE - 1; cores.size() < 2 && c >= 0; --c)
+            if (CPU_ISSET(c, &allowed)) cores.push_back(c);
+        CPU_ZERO(&serverCores);
+        for (int c : cores) CPU_SET(c, &serverCores);
+        cpu_set_t rest = allowed;
+        for (int c : cores) CPU_CLR(c, &rest);
+        if (cores.size() != 2 || CPU_COUNT(&rest) == 0) {
+            std::fprintf(stderr, "the contended mode needs two cores for the server and one more\n");
+            return 2;
+        }
+        contended = true;
+        ::sched_setaffinity(0, sizeof rest, &rest);
+        std::printf("contended: the server side on cores %d and %d with %d busy processes there\n", cores[0], cores[1],
+                    busy);
+    }
 
     const QString exe = programtest::programPath();
     if (!programtest::programFound(exe)) {
@@ -951,6 +1049,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const qint64 pid = run.process().processId();
+    pinProcess(pid);
 
     QThread rawThread;
     auto* raw = new RawServer(rawHome.path() + "/");
@@ -966,149 +1065,164 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "a raw server could not listen\n");
         return 2;
     }
+    // Spinning from here on: the start-up above is not what is measured.
+    BusyProcesses spinners(busy);
 
-    std::printf("program %s (pid %lld), %d s measured per run after 2 s, %d tills per interface.\n"
+    std::printf("program %s (pid %lld), %d s measured per run after 2 s.\n"
                 "8885: both servers answer from a %d ms send pump, which sets the latency floor there: a "
                 "till's next sale leaves just after a pump and waits for the next (about 500 ms).\n"
-                "8888: both servers answer an interface's poll; a poll that finds nothing waits %d ms.\n\n",
-                qPrintable(exe), pid, seconds, TillsPerInterface, PumpMs, IdlePollMs);
-    if (!tracing)
-        std::printf("%-5s %-6s %-7s %9s %9s %9s %11s %12s %12s\n", "port", "tills", "server", "sales/s", "A p50 ms",
-                    "A p99 ms", "CPU ms/sale", "ready ms/sale", "relay ms/sale");
+                "8888: both servers answer an interface's poll; a poll that finds nothing waits %d ms.\n"
+                "CPU and ready: every thread of the server, both sides; main: the program's main thread.\n",
+                qPrintable(exe), pid, seconds, PumpMs, IdlePollMs);
     std::map<Port, std::vector<uint16_t>> saleNumbers;
     for (Port port : ports) saleNumbers[port].assign(size_t(maxTills), 0);
     std::vector<uint16_t> corvixSales(size_t(maxTills), 0);
-    for (Port port : ports) {
-        RawAnchor& anchor = port == Port::Interface ? static_cast<RawAnchor&>(*raw) : *rawThreaded;
-        const QHostAddress& rawAt = port == Port::Interface ? rawAddress : rawThreadedAddress;
-        const quint16 rawPortOf = port == Port::Interface ? rawPort : rawThreadedPort;
-        const quint16 ours = port == Port::Interface ? interfacePort : threadedPort;
-        if (!tracing && only != "raw") {
-            // What the most tills cost the program while up and idle, before
-            // any sale: its memory, and its CPU beside its CPU without them.
-            double rss0 = 0, rss1 = 0, idle0 = 0, idle1 = 0;
-            RunHooks hooks;
-            hooks.beforeTills = [&] {
+    const qint64 self = qint64(::getpid());
+    for (const RunSet& set : sets) {
+        std::printf("\n%s, %d tills an interface\n", set.title, set.perInterface);
+        if (!tracing)
+            std::printf("%-5s %-6s %-7s %9s %9s %9s %11s %12s %12s %12s %6s\n", "port", "tills", "server", "sales/s",
+                        "A p50 ms", "A p99 ms", "CPU ms/sale", "ready ms/sale", "main ms/sale", "relay ms/sale",
+                        "load");
+        const int setMax = *std::max_element(set.tills.begin(), set.tills.end());
+        for (Port port : ports) {
+            RawAnchor& anchor = port == Port::Interface ? static_cast<RawAnchor&>(*raw) : *rawThreaded;
+            const QHostAddress& rawAt = port == Port::Interface ? rawAddress : rawThreadedAddress;
+            const quint16 rawPortOf = port == Port::Interface ? rawPort : rawThreadedPort;
+            const quint16 ours = port == Port::Interface ? interfacePort : threadedPort;
+            if (!tracing && only != "raw") {
+                // What the most tills cost the program while up and idle, before
+                // any sale: its memory, and its CPU beside its CPU without them.
+                double rss0 = 0, rss1 = 0, idle0 = 0, idle1 = 0;
+                const auto cpuOver = [pid](int ms) {
+                    const auto from = timesOf(pid, tasksOf(pid));
+                    waitMs(ms);
+                    return timesSince(pid, from).cpu * 1000.0 / ms;
+                };
+                RunHooks hooks;
+                hooks.beforeTills = [&] {
+                    waitMs(1000);
+                    rss0 = residentKb(pid);
+                    idle0 = cpuOver(3000);
+                };
+                hooks.tillsUp = [&](const std::function<void(int)>& idle) {
+                    rss1 = residentKb(pid);
+                    const auto from = timesOf(pid, tasksOf(pid));
+                    idle(3000);
+                    idle1 = timesSince(pid, from).cpu / 3.0;
+                };
+                pinProcess(pid);
+                runTills(port, server, ours, setMax, set.perInterface, 0, corvixSales, hooks);
+                std::printf("%-5s %-6d corvix  idle, per till: %.1f KB resident, %.1f us CPU per second\n",
+                            portName(port), setMax, (rss1 - rss0) / setMax, (idle1 - idle0) * 1e6 / setMax);
                 waitMs(1000);
-                rss0 = residentKb(pid);
-                const double c = cpuSecondsOfProcess(pid);
-                waitMs(3000);
-                idle0 = (cpuSecondsOfProcess(pid) - c) / 3.0;
-            };
-            hooks.tillsUp = [&](const std::function<void(int)>& idle) {
-                rss1 = residentKb(pid);
-                const double c = cpuSecondsOfProcess(pid);
-                idle(3000);
-                idle1 = (cpuSecondsOfProcess(pid) - c) / 3.0;
-            };
-            runTills(port, server, ours, maxTills, 0, corvixSales, hooks);
-            std::printf("%-5s %-6d corvix  idle, per till: %.1f KB resident, %.1f us CPU per second\n", portName(port),
-                        maxTills, (rss1 - rss0) / maxTills, (idle1 - idle0) * 1e6 / maxTills);
-            waitMs(1000);
-        }
-        if (!tracing && only != "corvix" && port != Port::Interface) {
-            // The same tills up and idle against the raw threaded server:
-            // what answering the interfaces' polls costs in itself, beside
-            // which the program's idle line reads. (The raw 8885 server
-            // shares this process's main thread with the interfaces.)
-            double idle0 = 0, idle1 = 0;
-            RunHooks hooks;
-            hooks.tillsUp = [&](const std::function<void(int)>& idle) {
-                idle0 = anchor.cpu();
-                idle(3000);
-                idle1 = anchor.cpu();
-            };
-            runTills(port, rawAt, rawPortOf, maxTills, 0, saleNumbers[port], hooks);
-            std::printf("%-5s %-6d raw     idle, per till: %.1f us CPU per second\n", portName(port), maxTills,
-                        (idle1 - idle0) / 3.0 * 1e6 / maxTills);
-            waitMs(1000);
-        }
-        for (int tills : tillCounts) {
-            if (only != "raw") {
-                if (holdMs > 0) {
-                    std::printf("corvix pid %lld: next run of %d tills on %s in %d ms\n", pid, tills, portName(port),
-                                holdMs);
-                    std::fflush(stdout);
-                    waitMs(holdMs);
-                }
-                double cpu0 = 0, cpu1 = 0, ready = 0, relay = 0;
-                std::map<qint64, double> ready0, relay0;
-                int64_t posted0 = 0, posted1 = 0;
-                Trace trace;
-                RunHooks hooks;
-                // The processing thread hands each message to the main thread.
-                const qint64 relayTid = taskNamed(pid, "TThreadProcess");
-                if (!tracing) {
-                    hooks.measuredStart = [&] {
-                        cpu0 = cpuSecondsOfTask(pid, pid);
-                        ready0 = runQueueOf(pid, {pid});
-                        relay0 = runQueueOf(pid, {relayTid});
-                    };
-                    hooks.measuredEnd = [&] {
-                        cpu1 = cpuSecondsOfTask(pid, pid);
-                        ready = runQueueSince(pid, ready0);
-                        relay = runQueueSince(pid, relay0);
-                    };
-                } else {
-                    // The sales the program stored while traced, from its
-                    // postings table.
-                    hooks.measuredStart = [&] {
-                        trace.start({pid}, true);
-                        posted0 = postedSales(home.path());
-                    };
-                    hooks.measuredEnd = [&] {
-                        posted1 = postedSales(home.path());
-                        trace.stop();
-                    };
-                }
-                const Result r = runTills(port, server, ours, tills,
-                                          seconds, corvixSales, hooks);
-                if (tracing) {
-                    std::printf("%s, %d tills, corvix:\n", portName(port), tills);
-                    trace.report(posted1 - posted0, "corvix");
-                } else {
-                    const double n = r.sales ? double(r.sales) : 1.0;
-                    std::printf("%-5s %-6d %-7s %9.1f %9.1f %9.1f %11.3f %12.3f %12.3f\n", portName(port), tills,
-                                "corvix", r.salesPerSecond, r.p50Ms, r.p99Ms, r.sales ? (cpu1 - cpu0) * 1000.0 / n : 0.0,
-                                ready * 1000.0 / n, relay * 1000.0 / n);
-                }
-                std::fflush(stdout);
             }
-            if (only != "corvix") {
-                if (holdMs > 0) {
-                    std::printf("raw server of %s: next run of %d tills in %d ms\n", portName(port), tills, holdMs);
-                    std::fflush(stdout);
-                    waitMs(holdMs);
-                }
-                double cpu0 = 0, cpu1 = 0, ready = 0;
-                std::map<qint64, double> ready0;
-                const qint64 self = qint64(::getpid());
-                int64_t stored0 = 0, stored1 = 0;
-                Trace trace;
+            if (!tracing && only != "corvix" && port != Port::Interface) {
+                // The same tills up and idle against the raw threaded server:
+                // what answering the interfaces' polls costs in itself, beside
+                // which the program's idle line reads. (The raw 8885 server
+                // shares this process's main thread with the interfaces.)
+                double idle = 0;
                 RunHooks hooks;
-                hooks.measuredStart = [&] {
-                    if (tracing) trace.start(anchor.threadIds(), false);
-                    cpu0 = anchor.cpu();
-                    ready0 = runQueueOf(self, anchor.threadIds());
-                    stored0 = anchor.stored();
+                hooks.tillsUp = [&](const std::function<void(int)>& keep) {
+                    const auto from = timesOf(self, anchor.threadIds());
+                    keep(3000);
+                    idle = timesSince(self, from).cpu / 3.0;
                 };
-                hooks.measuredEnd = [&] {
-                    cpu1 = anchor.cpu();
-                    ready = runQueueSince(self, ready0);
-                    stored1 = anchor.stored();
-                    if (tracing) trace.stop();
-                };
-                const Result r = runTills(port, rawAt, rawPortOf, tills, seconds, saleNumbers[port], hooks);
-                if (tracing) {
-                    std::printf("%s, %d tills, raw:\n", portName(port), tills);
-                    trace.report(stored1 - stored0, "raw");
-                } else {
-                    const double n = stored1 > stored0 ? double(stored1 - stored0) : 0.0;
-                    std::printf("%-5s %-6d %-7s %9.1f %9.1f %9.1f %11.3f %12.3f %12s\n", portName(port), tills, "raw",
-                                r.salesPerSecond, r.p50Ms, r.p99Ms, n > 0 ? (cpu1 - cpu0) * 1000.0 / n : 0.0,
-                                n > 0 ? ready * 1000.0 / n : 0.0, "-");
+                runTills(port, rawAt, rawPortOf, setMax, set.perInterface, 0, saleNumbers[port], hooks);
+                std::printf("%-5s %-6d raw     idle, per till: %.1f us CPU per second\n", portName(port), setMax,
+                            idle * 1e6 / setMax);
+                waitMs(1000);
+            }
+            for (int tills : set.tills) {
+                if (only != "raw") {
+                    if (holdMs > 0) {
+                        std::printf("corvix pid %lld: next run of %d tills on %s in %d ms\n", pid, tills,
+                                    portName(port), holdMs);
+                        std::fflush(stdout);
+                        waitMs(holdMs);
+                    }
+                    TaskTimes all, main, relay;
+                    std::map<qint64, TaskTimes> all0, main0, relay0;
+                    int64_t posted0 = 0, posted1 = 0;
+                    Trace trace;
+                    RunHooks hooks;
+                    // The processing thread hands each message to the main thread.
+                    const qint64 relayTid = taskNamed(pid, "TThreadProcess");
+                    if (!tracing) {
+                        hooks.measuredStart = [&] {
+                            all0 = timesOf(pid, tasksOf(pid));
+                            main0 = timesOf(pid, {pid});
+                            relay0 = timesOf(pid, {relayTid});
+                        };
+                        hooks.measuredEnd = [&] {
+                            all = timesSince(pid, all0);
+                            main = timesSince(pid, main0);
+                            relay = timesSince(pid, relay0);
+                        };
+                    } else {
+                        // The sales the program stored while traced, from its
+                        // postings table.
+                        hooks.measuredStart = [&] {
+                            trace.start({pid}, true);
+                            posted0 = postedSales(home.path());
+                        };
+                        hooks.measuredEnd = [&] {
+                            posted1 = postedSales(home.path());
+                            trace.stop();
+                        };
+                    }
+                    pinProcess(pid);
+                    const Result r =
+                        runTills(port, server, ours, tills, set.perInterface, seconds, corvixSales, hooks);
+                    if (tracing) {
+                        std::printf("%s, %d tills, corvix:\n", portName(port), tills);
+                        trace.report(posted1 - posted0, "corvix");
+                    } else {
+                        const double n = r.sales ? double(r.sales) : 1.0;
+                        std::printf("%-5s %-6d %-7s %9.1f %9.1f %9.1f %11.3f %12.3f %12.3f %12.3f %6.1f\n",
+                                    portName(port), tills, "corvix", r.salesPerSecond, r.p50Ms, r.p99Ms,
+                                    all.cpu * 1000.0 / n, all.ready * 1000.0 / n, main.cpu * 1000.0 / n,
+                                    relay.ready * 1000.0 / n, loadAverage());
+                    }
+                    std::fflush(stdout);
                 }
-                std::fflush(stdout);
+                if (only != "corvix") {
+                    if (holdMs > 0) {
+                        std::printf("raw server of %s: next run of %d tills in %d ms\n", portName(port), tills,
+                                    holdMs);
+                        std::fflush(stdout);
+                        waitMs(holdMs);
+                    }
+                    TaskTimes all;
+                    std::map<qint64, TaskTimes> all0;
+                    int64_t stored0 = 0, stored1 = 0;
+                    Trace trace;
+                    RunHooks hooks;
+                    hooks.measuredStart = [&] {
+                        if (tracing) trace.start(anchor.threadIds(), false);
+                        all0 = timesOf(self, anchor.threadIds());
+                        stored0 = anchor.stored();
+                    };
+                    hooks.measuredEnd = [&] {
+                        all = timesSince(self, all0);
+                        stored1 = anchor.stored();
+                        if (tracing) trace.stop();
+                    };
+                    const Result r =
+                        runTills(port, rawAt, rawPortOf, tills, set.perInterface, seconds, saleNumbers[port], hooks);
+                    if (tracing) {
+                        std::printf("%s, %d tills, raw:\n", portName(port), tills);
+                        trace.report(stored1 - stored0, "raw");
+                    } else {
+                        const double n = stored1 > stored0 ? double(stored1 - stored0) : 0.0;
+                        std::printf("%-5s %-6d %-7s %9.1f %9.1f %9.1f %11.3f %12.3f %12s %12s %6.1f\n",
+                                    portName(port), tills, "raw", r.salesPerSecond, r.p50Ms, r.p99Ms,
+                                    n > 0 ? all.cpu * 1000.0 / n : 0.0, n > 0 ? all.ready * 1000.0 / n : 0.0, "-",
+                                    "-", loadAverage());
+                    }
+                    std::fflush(stdout);
+                }
             }
         }
     }

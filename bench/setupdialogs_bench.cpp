@@ -1,12 +1,16 @@
 // The setup dialogs over full stores: 20,000 PLUs, 254 categories, 999
 // locations, 999 tills, 20,000 members and a day of 20,000 clock records.
 // Each dialog's open (made, shown and painted once) is timed against
-// reading the same record files raw plus an empty dialog's show (the clerk
-// dialog's anchor also reads the day's clock rows and the clerks with plain
-// SQLite calls, as its open does); its OK, after one edit, against writing
-// the same files raw, whole and synced. The product dialog's category row
-// change is timed on its own, and the member index rebuild the member
-// dialog's OK ends with at four store sizes (per member: flat when linear).
+// reading the same record files raw plus the same dialog's open over the
+// same stores holding no data: the same widget tree, its lists empty (the
+// stores' records set aside untimed and put back after; the clerk dialog's
+// clerks and clock rows deleted inside a transaction that is rolled back).
+// The clerk dialog's anchor also reads the day's clock rows and the clerks
+// with plain SQLite calls, as its open does. Its OK, after one edit, is
+// timed against writing the same files raw, whole and synced. The product
+// dialog's category row change is timed on its own, and the member index
+// rebuild the member dialog's OK ends with at four store sizes (per member:
+// flat when linear).
 // The working copy of the PLUs the product dialog's copy workers make at
 // its open is timed against the same copy made in place.
 // Goals: open and OK at most twice their anchors; a row change at most
@@ -213,6 +217,37 @@ int64_t readRows(bench::raw::Sqlite& db, const QString& sql, const QByteArray& k
 
 const char* const Names[] = {"product", "location", "till", "member", "clerk"};
 
+// The local tables a dialog's open reads rows of.
+std::vector<QString> tablesRead(int which) {
+    if (which == 4) return {QStringLiteral("Clerks"), QStringLiteral("tblClerkClockData")};
+    return {};
+}
+
+// For the length of its life the given stores hold no records: each is
+// replaced by an emptied copy of itself, and put back at the end.
+class EmptiedStores {
+public:
+    explicit EmptiedStores(const std::vector<StoreKind>& kinds) : kinds_(kinds) {
+        tillstore::RecordStores& stores = *tillstore::RecordStores::instance();
+        for (StoreKind k : kinds_) {
+            auto empty = std::make_unique<ListStruct>(stores.store(k));
+            empty->FreeRecords();
+            std::swap(stores.slot(k), empty);
+            aside_.push_back(std::move(empty));
+        }
+    }
+    ~EmptiedStores() {
+        tillstore::RecordStores& stores = *tillstore::RecordStores::instance();
+        for (size_t i = 0; i < kinds_.size(); ++i) std::swap(stores.slot(kinds_[i]), aside_[i]);
+    }
+    EmptiedStores(const EmptiedStores&) = delete;
+    EmptiedStores& operator=(const EmptiedStores&) = delete;
+
+private:
+    std::vector<StoreKind> kinds_;
+    std::vector<std::unique_ptr<ListStruct>> aside_;
+};
+
 void BM_SetupDialog_Open(benchmark::State& state) {
     Site& site = Site::shared();
     const DialogCase c = caseOf(int(state.range(0)));
@@ -275,7 +310,8 @@ void BM_SetupDialog_Open(benchmark::State& state) {
         }));
         if (c.shownRows) shown = c.shownRows(dlg.get());
         dlg.reset();
-        paired.anchor(bench::Paired::seconds([&] {
+        // The raw reads first, while the tables still hold their rows.
+        double reads = bench::Paired::seconds([&] {
             qint64 bytes = 0;
             for (StoreKind k : c.files) {
                 QFile f(site.file(k));
@@ -283,10 +319,21 @@ void BM_SetupDialog_Open(benchmark::State& state) {
             }
             benchmark::DoNotOptimize(bytes);
             for (const auto& [sql, kinds] : c.rawReads) rawRows += readRows(*db, sql, kinds);
-            components::TfrmDialog empty;
-            empty.show();
-            QApplication::processEvents();
-        }));
+        });
+        {
+            EmptiedStores emptied(c.files);
+            platform::LocalTransaction undone(site.data->Database1);
+            for (const QString& table : tablesRead(int(state.range(0)))) site.exec(QStringLiteral("delete from ") + table);
+            std::unique_ptr<components::TfrmDialog> bare;
+            reads += bench::Paired::seconds([&] {
+                bare.reset(c.make(site.data.get()));
+                bare->show();
+                if (c.afterShow) c.afterShow(bare.get());
+                QApplication::processEvents();
+            });
+            bare.reset();
+        }
+        paired.anchor(reads);
     }
     paired.report(state);
     const auto median = [](std::vector<double> v) {
