@@ -11,11 +11,13 @@ void ProdStruct::Construct() const {
     v_.setI32(568, 0);
 }
 
-void ProdStruct::Clear() const {
+void ProdStruct::Clear() const { Clear(TranslateText(QStringLiteral("PLU"))); }
+
+void ProdStruct::Clear(const QString& description) const {
     setNumber(0);
     setChanged(1);
     v_.setU16(4, 0);
-    setDescription(TranslateText(QStringLiteral("PLU")));
+    setDescription(description);
     for (int n = 1; n <= PriceLevels; ++n) setPLV(n, PriceNotSet);
     setCost(0);
     setBarcode(QString());

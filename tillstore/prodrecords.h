@@ -35,7 +35,11 @@ public:
 
     // What making a record does: element count 0, long 568 = 0.
     void Construct() const;
+    // Clears the record for a new PLU; its description is the translation
+    // of "PLU", or the one given (a caller that clears many records
+    // translates it once).
     void Clear() const;
+    void Clear(const QString& description) const;
     void InitNew(const ListStruct& store) const;
 };
 

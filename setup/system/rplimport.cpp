@@ -1,6 +1,7 @@
 #include "setup/system/rplimport.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include "links/mainlinks.h"
 #include "localdb/localdata.h"
 #include "localdb/programinstall.h"
+#include "platform/localtables.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
@@ -101,6 +103,32 @@ bool bareFileName(const QByteArray& name) {
     return !name.isEmpty() && !name.contains('/') && !name.contains('\\') && !name.contains(':') &&
            !name.contains("..");
 }
+
+// One transaction over the program's local tables, when it has them.
+class SliceRows {
+public:
+    SliceRows() {
+        if (localdb::LocalData* data = localdb::ProgramLocalData()) {
+            try {
+                tx_.emplace(data->Database1);
+            } catch (const platform::LocalTableError& e) {
+                journal(QStringLiteral("RPL import: the local tables take each row on its own (%1)").arg(e.message()));
+            }
+        }
+    }
+    void commit() {
+        if (!tx_) return;
+        try {
+            tx_->commit();
+        } catch (const platform::LocalTableError& e) {
+            journal(QStringLiteral("RPL import: local-table rows of lines up to here were not stored (%1)").arg(e.message()));
+        }
+        tx_.reset();
+    }
+
+private:
+    std::optional<platform::LocalTransaction> tx_;
+};
 
 class ImportRun {
 public:
@@ -214,15 +242,22 @@ public:
         clock.start();
         QByteArray line;
         line.reserve(1000);
+        // The local-table rows the lines write (the analysis edition's
+        // mirrors, families, members) are committed together at the end
+        // of the step, not one transaction a row: a step runs on the main
+        // thread without a break, so nothing else writes between.
+        SliceRows rows;
         for (int n = 0;; ++n) {
             if (budgetMs >= 0 && (n & 31) == 31 && clock.elapsed() >= budgetMs) {
                 tillstore::PostActivityLine(QStringLiteral("Processing %1").arg(lineNumber_), true, true, true, false);
+                rows.commit();
                 return false;
             }
             if (!stream_->ReadRPLLine(line)) break;
             ++lineNumber_;
             processLine(line);
         }
+        rows.commit();
         if (stream_->overCeiling())
             stop_ = Stop::TooLarge;
         else if (stream_->failed())
@@ -666,6 +701,16 @@ bool RplFileStream::ReadRPLLine(QByteArray& line) {
     line.clear();
     while (line.size() < MaxLine) {
         if (!ensure(1)) break;
+        // The bytes up to the next carriage return or newline go in at once,
+        // as far as the line has room and the buffer holds them.
+        const char* const from = buffer_.constData() + at_;
+        const qsizetype span = std::min(buffer_.size() - at_, qsizetype(MaxLine) - line.size());
+        qsizetype plain = 0;
+        while (plain < span && from[plain] != '\n' && from[plain] != '\r') ++plain;
+        line.append(from, plain);
+        at_ += plain;
+        consumed_ += plain;
+        if (plain == span) continue;
         const char c = buffer_[at_];
         if (c == '\r' && ensure(2) && buffer_[at_ + 1] == '\n') {
             ++at_;

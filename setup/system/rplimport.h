@@ -84,6 +84,9 @@ struct RplRunState {
     tillstore::ListStruct* taxStore = nullptr;
     // The dialog's import: Q lines do nothing.
     bool dialogImport = false;
+    // A new PLU's description ("PLU" translated), once a run: a head-office
+    // file makes thousands of PLUs.
+    QString newPLUDescription;
     // The run's currency symbol (entry 0 of the till text file); a line
     // that changes entry 0 updates it.
     ScopedCurrencySymbol* currency = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "localdb/writers.h"
+#include "platform/translate.h"
 #include "setup/system/rplexport.h"
 #include "setup/system/rplfields.h"
 #include "setup/system/rpllinekinds.h"
@@ -103,7 +104,8 @@ RplResult importPLU(RplLine& line) {
     if (stored) {
         rec.bytes().copyIn(0, stored, size);
     } else {
-        rec.Clear();
+        if (line.run->newPLUDescription.isNull()) line.run->newPLUDescription = platform::TranslateText(QStringLiteral("PLU"));
+        rec.Clear(line.run->newPLUDescription);
         rec.setNumber(number);
     }
     const QByteArray before = rec.toByteArray().left(ProdStruct::Size);
