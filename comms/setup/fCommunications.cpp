@@ -16,7 +16,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTcpSocket>
 #include <QToolButton>
@@ -29,6 +33,7 @@
 #include "comms/ftpexchange.h"
 #include "comms/ftpsites.h"
 #include "components/recordgrid.h"
+#include "components/treelistwrapper.h"
 #include "components/workingstores.h"
 #include "links/dialup.h"
 #include "links/ecmserver.h"
@@ -139,6 +144,70 @@ QString LocalHostAddress() {
         if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a.toString();
     return QStringLiteral("127.0.0.1");
 }
+
+namespace {
+
+// The online column shows its state as a picture only: its cell keeps the
+// value ("1" online, "0" not) for sorting and the filter.
+class OnlinePictureDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text.clear();
+        option->features &= ~QStyleOptionViewItem::HasDisplay;
+        option->decorationPosition = QStyleOptionViewItem::Top;
+        option->decorationAlignment = Qt::AlignCenter;
+    }
+};
+
+QIcon onlinePicture(bool online) {
+    static const QIcon pictures[2] = {
+        [] {
+            QPixmap p(12, 12);
+            p.fill(Qt::transparent);
+            QPainter g(&p);
+            g.setRenderHint(QPainter::Antialiasing);
+            g.setPen(QColor(110, 110, 110));
+            g.setBrush(QColor(200, 200, 200));
+            g.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+            return QIcon(p);
+        }(),
+        [] {
+            QPixmap p(12, 12);
+            p.fill(Qt::transparent);
+            QPainter g(&p);
+            g.setRenderHint(QPainter::Antialiasing);
+            g.setPen(QColor(20, 110, 30));
+            g.setBrush(QColor(60, 190, 70));
+            g.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+            return QIcon(p);
+        }(),
+    };
+    return pictures[online ? 1 : 0];
+}
+
+// The working list's entries that are not deleted, in their order, as the
+// tree's objects.
+class EcmRows : public components::TreeObjectList {
+public:
+    explicit EcmRows(std::vector<ECMData>& entries) : entries_(entries) {}
+    int count() const override {
+        return int(std::count_if(entries_.begin(), entries_.end(), [](const ECMData& e) { return !(e.State & 2); }));
+    }
+    void* at(int index) const override {
+        for (ECMData& e : entries_)
+            if (!(e.State & 2) && index-- == 0) return &e;
+        return nullptr;
+    }
+
+private:
+    std::vector<ECMData>& entries_;
+};
+
+} // namespace
 
 namespace {
 void closeById(uint32_t id) {
@@ -689,18 +758,38 @@ void TfrmCommunications::buildEcms() {
     top->addWidget(btnCodeFile, 1, 4);
     lay->addLayout(top);
 
-    ggECM = new QTreeWidget(tabECMs);
+    ggECM = new components::TdxTreeList(tabECMs);
     ggECM->setObjectName(QStringLiteral("ggECM"));
     ggECM->setRootIsDecorated(false);
     ggECM->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ggECM->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    ggECM->setColumnCount(ecCount);
-    const char* const captions[ecCount] = {"On", "ID", "Name", "Allow", "Version", "DHCP", "Static IP", "Host IP",
-                                           "Secondary host IP", "Broadcast for host", "Subnet", "Vedevaz", "Password",
-                                           "RAM file", "Time offset"};
-    QStringList heads;
-    for (const char* c : captions) heads << TranslateText(QLatin1String(c));
-    ggECM->setHeaderLabels(heads);
+    struct Heading {
+        const char* name;
+        const char* caption;
+        int width;
+    };
+    const Heading headings[ecCount] = {
+        {"ggECM_Online", "On", 30},        {"ggECM_ID", "ID", 50},
+        {"ggECM_Name", "Name", 110},       {"ggECM_Allow", "Allow", 45},
+        {"ggECM_Version", "Version", 80},  {"ggECM_DHCP", "DHCP", 45},
+        {"ggECM_StaticIP", "Static IP", 100}, {"ggECM_HostIP", "Host IP", 100},
+        {"ggECM_HostIP2", "Secondary host IP", 110}, {"ggECM_Broadcast", "Broadcast for host", 110},
+        {"ggECM_Subnet", "Subnet", 100},   {"ggECM_Vedevaz", "Vedevaz", 100},
+        {"ggECM_Password", "Password", 80}, {"ggECM_RAMFile", "RAM file", 150},
+        {"ggECM_TimeOffset", "Time offset", 70},
+    };
+    QList<components::TdxTreeList::Column> columns;
+    for (const Heading& h : headings) {
+        components::TdxTreeList::Column c;
+        c.name = QLatin1String(h.name);
+        c.caption = TranslateText(QLatin1String(h.caption));
+        c.width = h.width;
+        // The online state is a picture (filtered as true or false).
+        if (&h == &headings[ecOnline]) c.cls = components::TreeColumnClass::Image;
+        columns << c;
+    }
+    ggECM->setColumns(columns);
+    ggECM->setItemDelegateForColumn(ecOnline, new OnlinePictureDelegate(ggECM));
     lay->addWidget(ggECM, 1);
 
     auto* buttons = new QHBoxLayout();
@@ -719,7 +808,7 @@ void TfrmCommunications::buildEcms() {
 
     connect(ggECM, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (fillingEcms_) return;
-        ggECMEdited(ggECM->indexOfTopLevelItem(item), column, item->text(column));
+        ggECMEdited(entryOf(item), column, item->text(column));
     });
     connect(ggECM, &QTreeWidget::currentItemChanged, this, [this] { ecmNodeChanged(); });
     connect(ggECM, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -763,25 +852,37 @@ void TfrmCommunications::loadEcms() {
         }
     }
     fillingEcms_ = true;
-    ggECM->clear();
-    for (size_t i = 0; i < ecms_.size(); ++i) {
-        auto* item = new QTreeWidgetItem(ggECM);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-        fillEcmRow(int(i));
-    }
+    ecmWrapper_ = std::make_unique<components::TreeListWrapper>();
+    ecmWrapper_->Setup(
+        [this](components::TdxTreeListNode* node, components::TdxTreeList*) {
+            node->setFlags(node->flags() | Qt::ItemIsEditable);
+            fillEcmRow(entryOf(node));
+        },
+        std::make_unique<EcmRows>(ecms_), ggECM, nullptr, nullptr);
     fillingEcms_ = false;
     if (ggECM->topLevelItemCount() > 0) ggECM->setCurrentItem(ggECM->topLevelItem(0));
     ecmNodeChanged();
 }
 
-void TfrmCommunications::fillEcmRow(int row) {
-    QTreeWidgetItem* item = ggECM->topLevelItem(row);
-    if (!item || row < 0 || size_t(row) >= ecms_.size()) return;
-    ECMData& e = ecms_[size_t(row)];
+int TfrmCommunications::entryOf(const QTreeWidgetItem* node) const {
+    if (!node || node->parent()) return -1;
+    const auto* data = static_cast<const ECMData*>(static_cast<const components::TdxTreeListNode*>(node)->Data);
+    if (!data || ecms_.empty() || data < ecms_.data() || data >= ecms_.data() + ecms_.size()) return -1;
+    return int(data - ecms_.data());
+}
+
+void TfrmCommunications::fillEcmRow(int entry) {
+    if (entry < 0 || size_t(entry) >= ecms_.size()) return;
+    QTreeWidgetItem* item = nullptr;
+    for (int i = 0; i < ggECM->topLevelItemCount() && !item; ++i)
+        if (entryOf(ggECM->topLevelItem(i)) == entry) item = ggECM->topLevelItem(i);
+    if (!item) return;
+    ECMData& e = ecms_[size_t(entry)];
     e.Online = EcmConnectionById(e.ID) != nullptr;
     const bool was = fillingEcms_;
     fillingEcms_ = true;
-    item->setText(ecOnline, e.Online ? QStringLiteral("*") : QString());
+    item->setText(ecOnline, e.Online ? QStringLiteral("1") : QStringLiteral("0"));
+    item->setIcon(ecOnline, onlinePicture(e.Online));
     item->setText(ecID, QString::number(e.ID));
     item->setText(ecName, e.Name);
     item->setText(ecAllow, QString::number(e.Allow));
@@ -849,7 +950,7 @@ void TfrmCommunications::ggECMEdited(int row, int column, const QString& text) {
 
 std::vector<int> TfrmCommunications::selectedEcms() const {
     std::vector<int> rows;
-    for (QTreeWidgetItem* item : ggECM->selectedItems()) rows.push_back(ggECM->indexOfTopLevelItem(item));
+    for (QTreeWidgetItem* item : ggECM->selectedItems()) rows.push_back(entryOf(item));
     std::sort(rows.begin(), rows.end());
     rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || size_t(r) >= ecms_.size(); }),
                rows.end());
@@ -857,7 +958,7 @@ std::vector<int> TfrmCommunications::selectedEcms() const {
 }
 
 void TfrmCommunications::ecmNodeChanged() {
-    const int row = ggECM->indexOfTopLevelItem(ggECM->currentItem());
+    const int row = entryOf(ggECM->currentItem());
     const bool online = row >= 0 && size_t(row) < ecms_.size() && EcmConnectionById(ecms_[size_t(row)].ID);
     btnProgram->setEnabled(online);
     btnDisconnect->setEnabled(online);
@@ -893,7 +994,7 @@ void TfrmCommunications::txtVCodeVersChange(const QString& text) {
 
 void TfrmCommunications::RefreshECMList() {
     if (!ecmsLoaded_) return;
-    for (int i = 0; i < ggECM->topLevelItemCount(); ++i) fillEcmRow(i);
+    for (int i = 0; i < ggECM->topLevelItemCount(); ++i) fillEcmRow(entryOf(ggECM->topLevelItem(i)));
     ecmNodeChanged();
 }
 
@@ -950,13 +1051,7 @@ void TfrmCommunications::ecmDelete() {
     }
     // The entries stay in the working list (marked) until OK; only the rows go.
     fillingEcms_ = true;
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        delete ggECM->takeTopLevelItem(*it);
-        // Keep rows and entries in step: the deleted entry moves to the end.
-        ECMData gone = ecms_[size_t(*it)];
-        ecms_.erase(ecms_.begin() + *it);
-        ecms_.push_back(gone);
-    }
+    if (ecmWrapper_) ecmWrapper_->Populate();
     fillingEcms_ = false;
     RefreshECMList();
 }

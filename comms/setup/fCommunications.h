@@ -28,6 +28,7 @@
 #include <QStringList>
 
 #include "components/fDialog.h"
+#include "components/treelistwrapper.h"
 #include "tillstore/systemsettings.h"
 
 class QCheckBox;
@@ -39,6 +40,7 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace components {
 class TOvcCustomTable1;
@@ -91,7 +93,7 @@ public:
     QCheckBox* chkFtpTls = nullptr;
     QSpinBox* numMaxECMs = nullptr;
     QCheckBox *chkSupportECMs = nullptr, *chkAllowNewECMs = nullptr;
-    QTreeWidget* ggECM = nullptr;
+    components::TdxTreeList* ggECM = nullptr;
     QComboBox* txtVCodeVers = nullptr;
     QToolButton* btnCodeFile = nullptr;
     QPushButton *btnProgram = nullptr, *btnDisconnect = nullptr, *btnDelete = nullptr, *btnCodeUpgrade = nullptr,
@@ -129,7 +131,10 @@ private:
     void btnModemClick();
     void ftpRowChange();
     void btnFTPConnectClick();
-    void fillEcmRow(int row);
+    // Rows of the ECM tree name their entry of the working list; "entry"
+    // below is its index there.
+    void fillEcmRow(int entry);
+    int entryOf(const QTreeWidgetItem* node) const;
     void ecmNodeChanged();
     void showCodeVersion(const QString& ramFile);
     void txtVCodeVersChange(const QString& text);
@@ -144,6 +149,7 @@ private:
 
     tillstore::SystemSettingsStruct settings_;
     QStringList modems_;
+    std::unique_ptr<components::TreeListWrapper> ecmWrapper_;
     bool portsLoaded_ = false, ecmsLoaded_ = false, modemLoaded_ = false, ftpLoaded_ = false;
     bool portsChanged_ = false;
     bool allowNewEcms_ = true, supportEcms_ = true;

@@ -161,7 +161,9 @@ TEST_F(ProgramCommsSetup, ProgramSendsTheEcmItsConfigurationFrameAndClosesTheCon
         d.pgeComms->setCurrentWidget(d.tabECMs);
         ASSERT_EQ(d.ggECM->topLevelItemCount(), 1);
         QTreeWidgetItem* row = d.ggECM->topLevelItem(0);
-        EXPECT_EQ(row->text(TfrmCommunications::ecOnline), "*");
+        // Online: the cell's picture, its value kept for the filter.
+        EXPECT_EQ(row->text(TfrmCommunications::ecOnline), "1");
+        EXPECT_FALSE(row->icon(TfrmCommunications::ecOnline).isNull());
         EXPECT_EQ(row->text(TfrmCommunications::ecStaticIP), ecm.local.toString());
         const std::pair<int, const char*> edits[] = {
             {TfrmCommunications::ecDHCP, "1"},           {TfrmCommunications::ecName, "BAR1"},
@@ -367,14 +369,14 @@ TEST_F(ProgramCommsSetup, AnEcmThatIdentifiesWhileTheDialogIsOpenIsShownOnlineWi
         d.pgeComms->setCurrentWidget(d.tabECMs);
         ASSERT_EQ(d.ggECM->topLevelItemCount(), 1);
         QTreeWidgetItem* row = d.ggECM->topLevelItem(0);
-        EXPECT_EQ(row->text(TfrmCommunications::ecOnline), "");
+        EXPECT_EQ(row->text(TfrmCommunications::ecOnline), "0");
         EXPECT_EQ(row->text(TfrmCommunications::ecName), "OLD");
         row->setText(TfrmCommunications::ecAllow, "0");
         ecm.socket.connectToHost(address, server->serverPort());
         ASSERT_TRUE(ecm.socket.waitForConnected(5000));
         identify(ecm, 42, "BAR7");
         EXPECT_TRUE(waitFor([&] { return row->text(TfrmCommunications::ecName) == "BAR7"; }, 5000));
-        EXPECT_EQ(row->text(TfrmCommunications::ecOnline), "*");
+        EXPECT_EQ(row->text(TfrmCommunications::ecOnline), "1");
         EXPECT_EQ(row->text(TfrmCommunications::ecStaticIP), ecm.local.toString());
         EXPECT_EQ(row->text(TfrmCommunications::ecAllow), "0");
         EXPECT_EQ(d.EcmList()[0].State, 1);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -14,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "comms/setup/commsrules.h"
+#include "components/treelistwrapper.h"
 #include "comms/setup/fCommunications.h"
 #include "comms/setup/ftpsitelink.h"
 #include "comms/ftpsites.h"
@@ -557,4 +559,46 @@ TEST(FtpPage, ArchivePasswordAndTlsChoiceGoToTheSiteSettingsStore) {
     EXPECT_EQ(again.dlg.edtArchivePassword->text(), "");
     again.dlg.ggFTP->MoveActiveCell(rowOfKey(again.dlg.ggFTP, 3), 0);
     EXPECT_TRUE(again.dlg.chkFtpTls->isChecked());
+}
+
+// The ECM list is a filterable tree list: its "Filter" item shows the filter
+// bar, a typed name filters the rows (and is kept for the user), and the
+// online state is a picture, not text.
+TEST(EcmPage, TheEcmListFiltersAndShowsTheOnlineStateAsAPicture) {
+    CommsSite site;
+    addEcm(site, 7, "BAR1");
+    addEcm(site, 8, "LOUNGE");
+    Dialog d;
+    d.show(d.dlg.tabECMs);
+    components::TdxTreeList* tree = d.dlg.ggECM;
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(tree->topLevelItem(i)->icon(TfrmCommunications::ecOnline).isNull());
+        EXPECT_EQ(tree->topLevelItem(i)->text(TfrmCommunications::ecOnline), "0") << "offline, kept for the filter";
+    }
+    ASSERT_NE(tree->PopupMenu, nullptr);
+    QAction* filter = nullptr;
+    for (QAction* a : tree->PopupMenu->actions())
+        if (a->text().contains("Filter")) filter = a;
+    ASSERT_NE(filter, nullptr);
+    filter->trigger();
+    auto* name = tree->parentWidget()->findChild<QLineEdit*>("ggColggECM_Name");
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->isVisibleTo(d.dlg.tabECMs));
+    name->setText("lou");
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(TfrmCommunications::ecID), "8");
+    // An edit of the filtered row reaches its own entry.
+    tree->topLevelItem(0)->setText(TfrmCommunications::ecName, "LOUNGE2");
+    EXPECT_EQ(d.dlg.EcmList()[1].Name, "LOUNGE2");
+    EXPECT_EQ(d.dlg.EcmList()[0].Name, "BAR1");
+    // Selected and deleted, the filtered row's own entry goes.
+    tree->topLevelItem(0)->setSelected(true);
+    QTest::mouseClick(d.dlg.btnDelete, Qt::LeftButton);
+    EXPECT_EQ(d.dlg.EcmList()[1].State & 2, 2);
+    EXPECT_EQ(d.dlg.EcmList()[0].State & 2, 0);
+    name->clearFocus();
+    name->setText("");
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(TfrmCommunications::ecID), "7");
 }
