@@ -656,7 +656,6 @@ void TfrmKeypad::resizeEvent(QResizeEvent* e) {
 void TfrmKeypad::fitPicture() {
     // The picture follows its panel once the form is at least its minimum.
     if (!editor_ || !imgKeypad->isVisible()) return;
-    const FamilySpec s = SpecOfLayout(editor_->layoutType());
     if (width() < minimumWidth() || height() < MinFormHeight) return;
     if (layout()) layout()->activate();
     const QSize want = imgKeypad->size();
