@@ -12,6 +12,12 @@
 
 find_package(GTest REQUIRED)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# CI builds with warnings as errors (scripts/build), so a new warning stops
+# the build at the line that wrote it.
+option(CORVIX_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+if(CORVIX_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
 
 function(corvix_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
