@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "framework/db/appservices.h"
+#include "framework/db/director.h"
 #include "platform/cp1252.h"
 #include "tillstore/sharedhelpers.h"
 #include "updates/sqldataaccesscore.h"
@@ -52,6 +54,19 @@ public:
         return fn && answered(fn(&sale));
     }
     bool Refused() const override { return refused_; }
+    // Asked on the program's own connection, as the library's
+    // SubmitKLSSale asks before it stores a sale.
+    std::optional<bool> HoldsCapturedSale(uint16_t tillId, uint16_t saleNumber, double saleDate) override {
+        using namespace framework::db;
+        TdsdZavarUviager* ds = ApplicationDatasource();
+        TQtDatabaseDirector* d = ds ? ds->Global() : nullptr;
+        if (!d) return std::nullopt;
+        auto q = d->Run(QStringLiteral("select ID from tblCapturedSaleNew where TillLogicalID = ? and SaleNumber = ? and "
+                                       "SaleDate = ?"),
+                        {SqlInt(tillId), SqlInt(saleNumber), SqlDate(saleDate)});
+        if (!q || !q->IsSuccessful()) return std::nullopt;
+        return !q->IsEmpty();
+    }
     int32_t SubmitSQLSale(const KelvoSaleRecord& sale, int32_t value) override {
         using Fn = int32_t (*)(const KelvoSaleRecord*, const char*, const char*, const char*, int32_t);
         auto fn = reinterpret_cast<Fn>(bindSubmission());

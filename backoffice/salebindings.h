@@ -15,6 +15,7 @@
 // SubmitSQLSale, which the sales-submission worker calls.
 
 #include <cstdint>
+#include <optional>
 #include <QByteArray>
 #include <QString>
 
@@ -43,6 +44,12 @@ public:
     // its back office still answered; false when the library, its export or
     // its back office could not be reached (a later try may succeed).
     virtual bool Refused() const { return false; }
+    // Whether the back office holds the till's captured sale of that number
+    // and date (SubmitKLSSale's sale date); none when it could not be asked.
+    virtual std::optional<bool> HoldsCapturedSale(uint16_t tillId, uint16_t saleNumber, double saleDate) {
+        (void)tillId, (void)saleNumber, (void)saleDate;
+        return false;
+    }
 };
 
 // The program's, bound through the module binder.

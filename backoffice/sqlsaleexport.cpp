@@ -187,6 +187,9 @@ public:
     bool run();
     // Whether the run kept the sale aside (or would have) instead of posting it.
     bool kept() const { return kept_; }
+    // Whether the run found its kept sale in the back office already and
+    // left it (keepAside false only).
+    bool held() const { return held_; }
 
 private:
     bool readSale();
@@ -221,7 +224,8 @@ private:
     const SqlSaleExportServices& services_;
     const sales::SaleToStore& sale_;
     const bool keepAside_;
-    bool kept_ = false;
+    bool kept_ = false, held_ = false;
+    bool stamped_ = false;
 
     std::vector<QByteArray> slots_;
     uint16_t tillId_ = 0, saleNumber_ = 0;
@@ -280,6 +284,7 @@ void ExportRun::dateTime() {
     };
     std::optional<SaleRecord> stamp = stampOf(1);
     if (!stamp) stamp = stampOf(0);
+    stamped_ = stamp.has_value();
     if (stamp) {
         const platform::ByteView b = stamp->bytes();
         tillstore::DecodeTillDateTime(time_, date_, b.u32(0), b.u32(4));
@@ -334,8 +339,8 @@ bool ExportRun::run() {
 
     // A staff member's sale is a stock adjustment: known before the walk, so
     // its till events run once and no cash count is opened for it.
+    bool stockLines = false;
     {
-        bool stockLines = false;
         for (QByteArray& slot : slots_) {
             const SaleBlock b = BufferedSaleBlock(platform::ByteView(slot)).block();
             for (int i = 0; i < std::min(b.recordCount(), sales::saleblock::MaxRecords) && !stockLines; ++i) {
@@ -345,6 +350,18 @@ bool ExportRun::run() {
                     kind_ = 18;
             }
             if (b.recordCount() > sales::saleblock::MaxRecords) break;
+        }
+    }
+    // A kept ordinary sale the back office holds already was posted by an
+    // earlier start that stopped before its file was rewritten: its till
+    // events, daily copy and member adjustments went with it, and it is not
+    // posted again. Only a stamped sale has the date it was stored with.
+    if (!keepAside_ && kind_ == 0 && !stockLines && stamped_) {
+        const std::optional<bool> held = libs_.HoldsCapturedSale(tillId_, saleNumber_, dateTime_);
+        if (!held) return false;
+        if (*held) {
+            held_ = true;
+            return true;
         }
     }
     if (kind_ >= 8 && kind_ <= 18 && movementKind(kind_)) header_ = saleHeader();
@@ -906,7 +923,13 @@ int SqlSaleExport::PostKeptSales() {
             sale.sale.readSlots = &saleSlots;
             ExportRun run(libraries_, services_, sale, false);
             const bool answer = run.run();
-            if (answer && !run.kept()) {
+            if (answer && run.held()) {
+                changed = true;
+                journalOnly(QStringLiteral("Sale already in the back office, not posted again from %1: Till ID %2, Sale ID %3")
+                                .arg(name)
+                                .arg(sale.sale.tillId)
+                                .arg(sale.sale.saleNumber));
+            } else if (answer && !run.kept()) {
                 ++posted;
                 changed = true;
                 shown(QStringLiteral("Sale posted from %1: Till ID %2, Sale ID %3")

@@ -80,7 +80,10 @@ public:
     // oldest file first: each the back office takes leaves its file (the
     // file rewritten whole, removed when empty) with a shown line; one it
     // refuses again stays, and the first one it does not reach stops the
-    // run, the rest staying too. Answers how many were posted.
+    // run, the rest staying too. A stamped ordinary sale the back office
+    // holds already (an earlier start posted it and stopped before the
+    // rewrite) leaves its file without being posted again, with a journal
+    // line. Answers how many were posted.
     int PostKeptSales();
 
 private:

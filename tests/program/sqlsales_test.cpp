@@ -6,6 +6,7 @@
 // that scripts/services starts.
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +33,7 @@
 #include "objects/stock/stockkinds.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
+#include "platform/datetime.h"
 #include "platform/hooks.h"
 #include "platform/settings.h"
 #include "sales/salerecords.h"
@@ -48,6 +50,7 @@
 #include "tillstore/recordstores.h"
 #include "tillstore/tilllookup.h"
 #include "tillstore/tillrecords.h"
+#include "tillstore/datedfiles.h"
 #include "tillstore/updateflags.h"
 
 namespace {
@@ -320,6 +323,65 @@ TEST_P(ProgramSqlSales, SalesKeptAsideArePostedOnceWhenTheBackOfficeFirstTakesAS
     for (int sale : {750, 751, 753, 754})
         EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale)), 1) << sale;
     EXPECT_EQ(home.read(QStringLiteral("Unposted20260302.sls")), refusedAgain);
+}
+
+// A start stopped between posting a kept sale and rewriting its file leaves
+// the sale in the back office and in the file: the next start drops it from
+// the file without posting it again (no second journal line, no second
+// daily-file copy) and posts the rest of the file once.
+TEST_P(ProgramSqlSales, AKeptSaleTheBackOfficeHoldsAlreadyIsNotPostedAgain) {
+    // Stamped 1 March 2026, 14:05:09.
+    const auto stamped = [](uint16_t sale) {
+        QByteArray stamp(8, '\0');
+        sales::SaleRecord::encodeTimeStamp(platform::ByteView(stamp), tillstore::TimeRecord{9, 5, 14},
+                                           tillstore::DateRecord{1, 3, 2026});
+        return areaSale(sale, {stamp, saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(100, 2, 450),
+                               saleRecord(sales::salerecord::Media, 1, 900)});
+    };
+    home.write(QStringLiteral("Unposted20260301.sls"),
+               sales::MakeBufferedSaleBlock(TillId, stamped(760)) + sales::MakeBufferedSaleBlock(TillId, stamped(761)));
+    // Sale 760 as the stopped start stored it.
+    const double when = platform::toDateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9)));
+    ASSERT_TRUE(director
+                    ->Run(QStringLiteral("insert into tblCapturedSaleNew (ID, TillID, SaleNumber, SaleDate, ConvertState, "
+                                         "TillLogicalID, LocationLogicalID, ClerkLogicalID, Posted) values "
+                                         "(1, 207, 760, ?, 'N', 7, 1, 4, 'N')"),
+                         {framework::db::SqlDate(when)})
+                    ->IsSuccessful());
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    tillstore::DateRecord started;
+    tillstore::GetCurrentDateRecord(started);
+    const QString firstDaily = tillstore::FormatDailySalesFileName(started);
+    sendSale(cashSale(762));
+    sendSale(cashSale(763));
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 761")); },
+                        20000))
+        << journal().toStdString();
+    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
+    EXPECT_TRUE(journalHas(QStringLiteral(
+        "Sale already in the back office, not posted again from Unposted20260301.sls: Till ID 7, Sale ID 760")))
+        << journal().toStdString();
+    EXPECT_FALSE(journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 760")))
+        << journal().toStdString();
+    for (int sale : {760, 761, 762})
+        EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale)), 1) << sale;
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblSale where SaleNumber = '760'")), 0);
+    // The daily sales file holds the copies of 761 and 762, none of 760.
+    tillstore::DateRecord today;
+    tillstore::GetCurrentDateRecord(today);
+    QStringList dailyFiles{tillstore::FormatDailySalesFileName(today)};
+    if (!dailyFiles.contains(firstDaily)) dailyFiles << firstDaily;  // a midnight passed
+    std::map<uint16_t, int> copies;
+    for (const QString& f : dailyFiles) {
+        QByteArray daily = home.read(f);
+        for (qsizetype at = 0; at + 8 <= daily.size(); at += 8) {
+            const platform::ByteView r(reinterpret_cast<uint8_t*>(daily.data() + at), 8);
+            if (r.u16(0) == sales::salerecord::SaleHeader) ++copies[r.u16(2)];
+        }
+    }
+    EXPECT_EQ(copies[760], 0);
+    EXPECT_EQ(copies[761], 1);
+    EXPECT_EQ(copies[762], 1);
 }
 
 // "Reset sales" for every till queues the back office's sales-reset update
