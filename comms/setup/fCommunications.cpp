@@ -164,28 +164,18 @@ protected:
 };
 
 QIcon onlinePicture(bool online) {
-    static const QIcon pictures[2] = {
-        [] {
-            QPixmap p(12, 12);
-            p.fill(Qt::transparent);
-            QPainter g(&p);
-            g.setRenderHint(QPainter::Antialiasing);
-            g.setPen(QColor(110, 110, 110));
-            g.setBrush(QColor(200, 200, 200));
-            g.drawEllipse(QRectF(1.5, 1.5, 9, 9));
-            return QIcon(p);
-        }(),
-        [] {
-            QPixmap p(12, 12);
-            p.fill(Qt::transparent);
-            QPainter g(&p);
-            g.setRenderHint(QPainter::Antialiasing);
-            g.setPen(QColor(20, 110, 30));
-            g.setBrush(QColor(60, 190, 70));
-            g.drawEllipse(QRectF(1.5, 1.5, 9, 9));
-            return QIcon(p);
-        }(),
+    const auto dot = [](QColor pen, QColor brush) {
+        QPixmap p(12, 12);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(pen);
+        g.setBrush(brush);
+        g.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+        return QIcon(p);
     };
+    static const QIcon pictures[2] = {dot(QColor(110, 110, 110), QColor(200, 200, 200)),
+                                      dot(QColor(20, 110, 30), QColor(60, 190, 70))};
     return pictures[online ? 1 : 0];
 }
 
