@@ -3,10 +3,10 @@
 // of the earlier declaration are kept and the new ones added after them, so
 // neither declaration loses a column whatever the install order.
 
-#include "framework/db/schema.h"
+#include "framework/bo/kind.h"
 
 namespace objects::venue {
 
-void DeclareMergedTable(const framework::db::TTableDecl& table);
+using framework::bo::DeclareMergedTable;
 
 } // namespace objects::venue

@@ -1,0 +1,110 @@
+#include "framework/bo/kind.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace framework::bo {
+
+using namespace framework::db;
+
+double RoundHundredths(double v) { return std::round(v * 100.0) / 100.0; }
+
+QString TrimmedBlanks(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return b == 0 && e == s.size() ? s : s.mid(b, e - b);
+}
+
+TFieldValue FieldNamed(const TBASEQuery& query, const char* name) {
+    // One buffer per thread: a name read per column per row allocates no string.
+    thread_local QString buffer;
+    buffer.resize(0);
+    buffer.append(QLatin1String(name));
+    return query.FieldByName(buffer);
+}
+
+namespace {
+// The columns of one result, and of one kept statement's results, share
+// their names' storage, so a known result is mostly told by that alone.
+bool sameColumnNames(const QStringList& names, const TBASEQuery& query) {
+    if (names.size() != query.FieldCount())
+        return false;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = query.FieldName(i);
+        if (name.constData() != names[i].constData() && name != names[i])
+            return false;
+    }
+    return true;
+}
+
+int placeOf(const QStringList& names, const char* name) {
+    const QLatin1String wanted(name);
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i] == wanted)
+            return i;
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+} // namespace
+
+const std::vector<int>& TKindPlaces::For(const TBASEQuery& query, bool nextOfList, const std::vector<const char*>& names) {
+    if (!query.GetActive() || query.GetEOF()) {
+        // No current row: every column goes to FieldByName, which reports it.
+        places_.assign(names.size(), -1);
+        asked_ = nullptr;
+        ++generation_;
+        return places_;
+    }
+    const bool sameResult = nextOfList && &query == lastQuery_ && lastStatement_ == statement_ && asked_ == &names &&
+                            names_.size() == query.FieldCount();
+    lastQuery_ = &query;
+    lastStatement_ = statement_;
+    if (sameResult || (asked_ == &names && sameColumnNames(names_, query)))
+        return places_;
+    names_.clear();
+    for (int i = 0; i < query.FieldCount(); ++i)
+        names_ << query.FieldName(i);
+    places_.resize(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        places_[i] = placeOf(names_, names[i]);
+    asked_ = &names;
+    ++generation_;
+    return places_;
+}
+
+void ThrowUndeclaredColumn(const QString& table, const char* name) {
+    throw std::logic_error((table + QStringLiteral(" declares no column ") + QLatin1String(name)).toStdString());
+}
+
+void DeclareMergedTable(const TTableDecl& table) {
+    TTableDecl merged = table;
+    if (const std::optional<TTableDecl> declared = DeclaredTable(table.name)) {
+        const TTableDecl& existing = *declared;
+        merged.columns = existing.columns;
+        for (const TColumnDecl& c : table.columns) {
+            bool found = false;
+            for (TColumnDecl& e : merged.columns)
+                if (e.name.compare(c.name, Qt::CaseInsensitive) == 0) {
+                    found = true;
+                    e.width = std::max(e.width, c.width);
+                }
+            if (!found)
+                merged.columns.push_back(c);
+        }
+        if (merged.uniqueColumn.isEmpty())
+            merged.uniqueColumn = existing.uniqueColumn;
+        merged.indexes = existing.indexes;
+        for (const QStringList& index : table.indexes)
+            if (std::find(merged.indexes.begin(), merged.indexes.end(), index) == merged.indexes.end())
+                merged.indexes.push_back(index);
+    }
+    DeclareTable(merged);
+}
+
+} // namespace framework::bo

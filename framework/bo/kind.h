@@ -1,0 +1,564 @@
+#pragma once
+// A business kind declared once: its table and its columns, each column
+// naming the member of the object it is kept in. From the declaration come
+//
+//   - the column list of the select, insert and update (SetFieldStrings) and
+//     their bound values (SetObjectStrings), in the declared order;
+//   - the read of a row (LoadObject), by the place of each column in the
+//     result, found once per result, and the next row of a list (NextObject);
+//   - Assign and Clear of the columns;
+//   - the table the set-up step makes (Table), and the column lists of the
+//     row kinds that read the same table (Columns);
+//   - a manager (TKindManager: its companion, Add, the copy out of the
+//     reference) and a subject list (TSubjectList) for an owned list.
+//
+// A kind's own file holds its declaration and then only what is its own:
+// filters, validations, its special statements.
+//
+//   const TKindDecl<TCountry>& TCountry::Kind() {
+//       static const TKindDecl<TCountry> k{kCountryTable, {
+//           Column<&TCountry::LogicalID>("LogicalID"),
+//           Column<&TCountry::Name>("Name", 50, crTrimBlanks),
+//           Reference<&TCountry::Currency>("CurrencyID")}};
+//       return k;
+//   }
+//
+// Per-column rules: crHundredths (a float written rounded to two places,
+// with two decimals), crTrimBlanks (a text written and read without leading and
+// trailing blanks), crSecret (a password or card number: shown masked;
+// Secrets lists them). A computed column (Computed) is selected as its
+// expression when the companion asks for it and never written.
+//
+// Threads: the declaration is built once and then only read; the places
+// of a result are kept per thread.
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/bobjectdb.h"
+#include "framework/db/schema.h"
+
+namespace framework::bo {
+
+using framework::db::TColumnDecl;
+using framework::db::TColumnKind;
+using framework::db::TFieldValue;
+using framework::db::TTableDecl;
+
+enum TColumnRule : uint8_t {
+    crPlain = 0,
+    crHundredths = 1,
+    crTrimBlanks = 2,
+    crSecret = 4,
+    // A referenced object's row read clears the object before its ID is set.
+    crClearOnRead = 8,
+    // A referenced object loads through its owner's director.
+    crOwnersDirector = 16,
+};
+constexpr TColumnRule operator|(TColumnRule a, TColumnRule b) { return TColumnRule(uint8_t(a) | uint8_t(b)); }
+
+double RoundHundredths(double v);
+// The text without leading and trailing blanks (other white space stays).
+QString TrimmedBlanks(const QString& s);
+
+template <class T>
+struct TKindColumn {
+    const char* name = nullptr;
+    TColumnKind kind = TColumnKind::Integer;
+    int width = 0;
+    TColumnRule rule = crPlain;
+    // The select expression of a computed column (null: a stored column).
+    const char* expression = nullptr;
+    framework::db::TSqlValue (*value)(const T&) = nullptr;
+    void (*read)(T&, const TFieldValue&) = nullptr;
+    void (*copy)(T&, const T&) = nullptr;
+    void (*clear)(T&) = nullptr;
+    bool Stored() const { return expression == nullptr; }
+};
+
+// Where the declared columns stand in a result (the ID's first), found by
+// name as FieldByName finds them: as the result spells the name, then
+// regardless of case, the first of a name winning. A list's rows read one
+// after another from one result share the places found at its first.
+class TKindPlaces {
+public:
+    void NewStatement() { ++statement_; }
+    // The places for this row; -1 for a name the result lacks.
+    const std::vector<int>& For(const TBASEQuery& query, bool nextOfList, const std::vector<const char*>& names);
+    unsigned Generation() const { return generation_; }
+
+private:
+    QStringList names_;
+    std::vector<int> places_;
+    const std::vector<const char*>* asked_ = nullptr;
+    const TBASEQuery* lastQuery_ = nullptr;
+    unsigned lastStatement_ = 0;
+    unsigned statement_ = 0;
+    unsigned generation_ = 0;
+};
+
+// The column of that name of the current row (raising as FieldByName does
+// when the result lacks it).
+TFieldValue FieldNamed(const TBASEQuery& query, const char* name);
+
+template <class T>
+class TKindDecl {
+public:
+    TKindDecl(QString table, std::vector<TKindColumn<T>> columns, TTableDecl extra = {})
+        : table_(std::move(table)), columns_(std::move(columns)), extra_(std::move(extra)) {
+        names_.push_back("ID");
+        for (const auto& c : columns_)
+            names_.push_back(c.name);
+    }
+    const QString& TableName() const { return table_; }
+    const std::vector<TKindColumn<T>>& ColumnList() const { return columns_; }
+    // "ID", then every column's name, in the declared order.
+    const std::vector<const char*>& Names() const { return names_; }
+
+    void FieldStrings(TSQLStrings& lines, bool withComputed) const {
+        lines.Clear();
+        for (const auto& c : columns_)
+            if (c.Stored())
+                lines.Add(QLatin1String(c.name));
+            else if (withComputed)
+                lines.Add(QLatin1String(c.expression));
+    }
+    void ObjectStrings(TSQLStrings& lines, const T& object) const {
+        lines.Clear();
+        for (const auto& c : columns_)
+            if (c.Stored())
+                lines.AddValue(c.value(object));
+    }
+    void AssignColumns(T& to, const T& from) const {
+        for (const auto& c : columns_)
+            c.copy(to, from);
+    }
+    void ClearColumns(T& object) const {
+        for (const auto& c : columns_)
+            c.clear(object);
+    }
+    // Reads the row's ID and columns by the places found; a computed column
+    // is read only when asked for and present.
+    void ReadRow(T& object, const TBASEQuery& query, TKindPlaces& places, bool nextOfList, bool withComputed) const {
+        const std::vector<int>& at = places.For(query, nextOfList, names_);
+        const unsigned generation = places.Generation();
+        const auto cell = [&](size_t i) {
+            // A read entered again for another result goes on by name.
+            if (places.Generation() == generation && at[i] >= 0)
+                return query.Field(at[i]);
+            return FieldNamed(query, names_[i]);
+        };
+        object.ID = cell(0).AsInteger();
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            const auto& c = columns_[i];
+            if (!c.Stored() && (!withComputed || (places.Generation() == generation && at[i + 1] < 0)))
+                continue;
+            c.read(object, cell(i + 1));
+        }
+    }
+    // The stored columns as the set-up step declares them, then the extra
+    // declaration's columns, with its unique column and indexes.
+    TTableDecl Table() const {
+        TTableDecl t = extra_;
+        t.name = table_;
+        t.columns.clear();
+        for (const auto& c : columns_)
+            if (c.Stored())
+                t.columns.push_back({QLatin1String(c.name), c.kind, c.width});
+        // Columns of the table the kind does not read (extra's own).
+        t.columns.insert(t.columns.end(), extra_.columns.begin(), extra_.columns.end());
+        return t;
+    }
+    // These columns as declared (a row kind reading some of the table); a
+    // name not declared raises std::logic_error.
+    std::vector<TColumnDecl> Columns(std::initializer_list<const char*> names) const;
+    // The names of the columns marked secret.
+    QStringList Secrets() const {
+        QStringList out;
+        for (const auto& c : columns_)
+            if (c.rule & crSecret)
+                out << QLatin1String(c.name);
+        return out;
+    }
+
+private:
+    QString table_;
+    std::vector<TKindColumn<T>> columns_;
+    TTableDecl extra_;
+    std::vector<const char*> names_;
+};
+
+[[noreturn]] void ThrowUndeclaredColumn(const QString& table, const char* name);
+
+template <class T>
+std::vector<TColumnDecl> TKindDecl<T>::Columns(std::initializer_list<const char*> names) const {
+    std::vector<TColumnDecl> out;
+    for (const char* n : names) {
+        const TKindColumn<T>* found = nullptr;
+        for (const auto& c : columns_)
+            if (QLatin1String(c.name) == QLatin1String(n))
+                found = &c;
+        if (!found)
+            ThrowUndeclaredColumn(table_, n);
+        out.push_back({QLatin1String(found->name), found->kind, found->width});
+    }
+    return out;
+}
+
+// ---- declaring columns -------------------------------------------------------
+
+namespace kinddetail {
+template <class M>
+struct MemberOf;
+template <class C, class V>
+struct MemberOf<V C::*> {
+    using Class = C;
+    using Value = V;
+};
+template <class V>
+constexpr TColumnKind KindOf() {
+    if constexpr (std::is_same_v<V, bool>)
+        return TColumnKind::Flag;
+    else if constexpr (std::is_same_v<V, qint64>)
+        return TColumnKind::BigInt;
+    else if constexpr (std::is_same_v<V, double>)
+        return TColumnKind::Float;
+    else if constexpr (std::is_same_v<V, QString>)
+        return TColumnKind::Text;
+    else if constexpr (std::is_same_v<V, QByteArray>)
+        return TColumnKind::Blob;
+    else
+        return TColumnKind::Integer;
+}
+} // namespace kinddetail
+
+// A column kept in a plain member: an integer, a 64-bit integer, a float, a
+// Boolean ('Y'/'N'), a text (50 wide unless told) or bytes. A float
+// DateTime column is Column<&T::When>("When", 0, crPlain, TColumnKind::DateTime).
+// A kind whose member a base class holds names itself: Column<&TBase::X, TKind>.
+template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto Column(const char* name, int width = 0, TColumnRule rule = crPlain, std::optional<TColumnKind> kind = {}) {
+    using V = typename kinddetail::MemberOf<decltype(M)>::Value;
+    TKindColumn<C> c;
+    c.name = name;
+    c.kind = kind ? *kind : kinddetail::KindOf<V>();
+    c.width = width == 0 && c.kind == TColumnKind::Text ? 50 : width;
+    c.rule = rule;
+    c.copy = [](C& to, const C& from) { to.*M = from.*M; };
+    c.clear = [](C& o) { o.*M = V{}; };
+    using namespace framework::db;
+    if constexpr (std::is_same_v<V, bool>) {
+        c.value = [](const C& o) { return SqlBool(o.*M); };
+        c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsBoolean(); };
+    } else if constexpr (std::is_same_v<V, double>) {
+        if (c.kind == TColumnKind::DateTime) {
+            c.value = [](const C& o) { return SqlDate(o.*M); };
+            c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsDateTime(); };
+        } else if (rule & crHundredths) {
+            c.value = [](const C& o) { return SqlFloat2(RoundHundredths(o.*M)); };
+            c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsFloat(); };
+        } else {
+            c.value = [](const C& o) { return SqlFloat(o.*M); };
+            c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsFloat(); };
+        }
+    } else if constexpr (std::is_same_v<V, QString>) {
+        if (rule & crTrimBlanks) {
+            c.value = [](const C& o) { return SqlText(TrimmedBlanks(o.*M)); };
+            c.read = [](C& o, const TFieldValue& f) { o.*M = TrimmedBlanks(f.AsString()); };
+        } else {
+            c.value = [](const C& o) { return SqlText(o.*M); };
+            c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsString(); };
+        }
+    } else if constexpr (std::is_same_v<V, QByteArray>) {
+        c.value = [](const C& o) { return SqlBlob(o.*M); };
+        c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsBytes(); };
+    } else if constexpr (std::is_same_v<V, qint64>) {
+        c.value = [](const C& o) { return SqlInt(o.*M); };
+        c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsInt64(); };
+    } else if constexpr (std::is_enum_v<V>) {
+        c.value = [](const C& o) { return SqlInt(qint64(o.*M)); };
+        c.read = [](C& o, const TFieldValue& f) { o.*M = V(f.AsInteger()); };
+    } else {
+        c.value = [](const C& o) { return SqlInt(o.*M); };
+        c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsInteger(); };
+    }
+    return c;
+}
+
+// An enumeration kept as its number; a stored number outside 0..Highest
+// leaves the member as it was.
+template <auto M, int Highest, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto Choice(const char* name) {
+    using V = typename kinddetail::MemberOf<decltype(M)>::Value;
+    auto c = Column<M, C>(name);
+    c.read = [](C& o, const TFieldValue& f) {
+        const int n = f.AsInteger();
+        if (n >= 0 && n <= Highest)
+            o.*M = V(n);
+    };
+    return c;
+}
+
+// A referenced (owned) object kept as its ID: assigned and cleared as a
+// whole, written as its ID, read as its ID only (the object loads on demand).
+template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto Reference(const char* name, TColumnRule rule = crClearOnRead) {
+    TKindColumn<C> c;
+    c.name = name;
+    c.kind = TColumnKind::Integer;
+    c.rule = rule;
+    c.value = [](const C& o) { return framework::db::SqlInt((o.*M).ID); };
+    if (rule & crOwnersDirector) {
+        if (rule & crClearOnRead)
+            c.read = [](C& o, const TFieldValue& f) {
+                (o.*M).DB->DirectorCode = o.DB->DirectorCode;
+                (o.*M).Clear();
+                (o.*M).ID = f.AsInteger();
+            };
+        else
+            c.read = [](C& o, const TFieldValue& f) {
+                (o.*M).DB->DirectorCode = o.DB->DirectorCode;
+                (o.*M).ID = f.AsInteger();
+            };
+    } else if (rule & crClearOnRead) {
+        c.read = [](C& o, const TFieldValue& f) {
+            (o.*M).Clear();
+            (o.*M).ID = f.AsInteger();
+        };
+    } else {
+        c.read = [](C& o, const TFieldValue& f) { (o.*M).ID = f.AsInteger(); };
+    }
+    c.copy = [](C& to, const C& from) { (to.*M).Assign(&(from.*M)); };
+    c.clear = [](C& o) { (o.*M).Clear(); };
+    return c;
+}
+
+// The owner of a row (a pointer, not owned) written as its ID, 0 when none;
+// a row read leaves it to the list that reads it; an assigned row keeps an
+// owner of its own.
+template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto Owner(const char* name) {
+    TKindColumn<C> c;
+    c.name = name;
+    c.kind = TColumnKind::Integer;
+    c.value = [](const C& o) { return framework::db::SqlInt(o.*M ? (o.*M)->ID : 0); };
+    c.read = [](C&, const TFieldValue&) {};
+    c.copy = [](C& to, const C& from) {
+        if (!(to.*M))
+            to.*M = from.*M;
+    };
+    c.clear = [](C& o) { o.*M = nullptr; };
+    return c;
+}
+
+// A column selected as an expression ("case ... end as Online") when the
+// companion asks for it, read into a Boolean, never written.
+template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto Computed(const char* name, const char* expression) {
+    auto c = Column<M, C>(name);
+    c.expression = expression;
+    return c;
+}
+
+// A column whose member the kind reads and writes itself.
+template <class C>
+TKindColumn<C> Custom(const char* name, TColumnKind kind, int width, framework::db::TSqlValue (*value)(const C&),
+                      void (*read)(C&, const TFieldValue&), void (*copy)(C&, const C&), void (*clear)(C&)) {
+    TKindColumn<C> c;
+    c.name = name;
+    c.kind = kind;
+    c.width = width;
+    c.value = value;
+    c.read = read;
+    c.copy = copy;
+    c.clear = clear;
+    return c;
+}
+
+// ---- the companion, the object and the manager ------------------------------
+
+// The persistence companion of a declared kind T (T::Kind() its
+// declaration): a kind with filters or special statements derives from it.
+template <class T>
+class TKindDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return T::Kind().TableName(); }
+    // Selects read the computed columns.
+    bool WithComputed = false;
+    void SetFieldStrings(TSQLStrings& lines) override { T::Kind().FieldStrings(lines, WithComputed && selecting_); }
+    void SetObjectStrings(TSQLStrings& lines) override {
+        T::Kind().ObjectStrings(lines, *static_cast<T*>(OwnerObject()));
+    }
+    void GetSelectSQL(TSQLStrings& lines) override {
+        Places().NewStatement();
+        selecting_ = true;
+        GetSelectSQLFromFields(lines);
+        selecting_ = false;
+    }
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void LoadObject(TBASEQuery& query) override {
+        const bool nextOfList = std::exchange(ListRow(), false);
+        auto* o = static_cast<T*>(OwnerObject());
+        if (!o)
+            return;
+        State = psLoaded;
+        T::Kind().ReadRow(*o, query, Places(), nextOfList, WithComputed);
+    }
+    void NextObject(TBASEQuery& query) override {
+        TBASEObject* o = OwnerManager()->AddObject();
+        ListRow() = true;
+        struct TReset {
+            ~TReset() { ListRow() = false; }
+        } reset;
+        o->DB->LoadObject(query);
+    }
+    // The places of the kind's columns in the result read last, per thread.
+    static TKindPlaces& Places() {
+        thread_local TKindPlaces places;
+        return places;
+    }
+
+protected:
+    bool selecting_ = false;
+
+private:
+    static bool& ListRow() {
+        thread_local bool listRow = false;
+        return listRow;
+    }
+};
+
+// A declared kind's object: its companion (TDB), its display companion, its
+// reference, and Assign and Clear of its columns. What is not a column the
+// kind assigns and clears in AssignRest and ClearRest. Kinds sharing a base
+// of their own (TBase, itself a TBASEObject) keep it.
+template <class T, class TDB = TKindDB<T>, class TBase = TBASEObject>
+class TKindObject : public TBase {
+public:
+    explicit TKindObject(TBASEObjectManager* reference) {
+        this->DB = std::make_unique<TDB>(this);
+        this->GUI = std::make_unique<TBASEObjectGUI>(this);
+        this->ReferenceManager = reference;
+        this->LoadFromReferenceFlag = reference != nullptr;
+    }
+    void Assign(const TBASEObject* source) override {
+        TBase::Assign(source);
+        if (auto* s = dynamic_cast<const T*>(source)) {
+            T::Kind().AssignColumns(self(), *s);
+            AssignRest(*s);
+        }
+    }
+    void Clear() override {
+        TBase::Clear();
+        T::Kind().ClearColumns(self());
+        ClearRest();
+    }
+    TDB& KindDB() const { return static_cast<TDB&>(*this->DB); }
+
+protected:
+    virtual void AssignRest(const T&) {}
+    virtual void ClearRest() {}
+
+private:
+    T& self() { return static_cast<T&>(*this); }
+};
+
+// A declared kind's manager: its companion (TDB), its display companion,
+// its reference, Add (Added sets up each new object) and the copy out of
+// the reference of the objects Matches lets through.
+template <class T, class TDB = TKindDB<T>>
+class TKindManager : public TBASEObjectManagerOf<T> {
+public:
+    explicit TKindManager(TBASEObjectManager* reference) : TKindManager(reference, reference != nullptr) {}
+    TKindManager(TBASEObjectManager* reference, bool loadFromReference) {
+        this->DB = std::make_unique<TDB>(this);
+        this->GUI = std::make_unique<TBASEObjectGUI>(this);
+        this->ReferenceManager = reference;
+        this->LoadFromReferenceFlag = loadFromReference;
+    }
+    T* Add() {
+        T* t = TBASEObjectManagerOf<T>::Add();
+        Added(*t);
+        return t;
+    }
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override {
+        auto* t = dynamic_cast<const T*>(object);
+        if (t && Matches(*t))
+            Add()->Assign(t);
+    }
+    TDB& KindDB() const { return static_cast<TDB&>(*this->DB); }
+
+protected:
+    virtual void Added(T&) {}
+    virtual bool Matches(const T&) const { return true; }
+};
+
+// An owned list of subjects (a till's ports), kept by its owner as a
+// std::unique_ptr<TMgr>: made with the owner's subjects, loaded through the
+// owner's director, assigned row by row, saved after the owner with each
+// row's own state, marked new or removed with the owner. The rules point
+// the list and each row at the owner.
+template <class TMgr, class TOwner>
+struct TSubjectList {
+    using TRow = std::remove_pointer_t<decltype(std::declval<TMgr&>().Add())>;
+    void (*bind)(TMgr& list, TOwner* owner);
+    void (*bindRow)(TRow& row, TOwner* owner);
+
+    void Create(std::unique_ptr<TMgr>& list, TOwner* owner) const {
+        list = std::make_unique<TMgr>();
+        bind(*list, owner);
+    }
+    void Load(TMgr* list, TOwner* owner) const {
+        if (!list)
+            return;
+        list->DB->DirectorCode = owner->DB->DirectorCode;
+        bind(*list, owner);
+        list->LoadFromReferenceFlag = false;
+        if (owner->ID != 0)
+            list->Reload();
+    }
+    void Assign(TMgr* list, TOwner* owner, const TMgr* source) const {
+        if (!list || !source)
+            return;
+        list->Clear();
+        auto g = source->LockList();
+        for (const auto& o : source->GetList()) {
+            TRow* row = list->Add();
+            row->Assign(o.get());
+            bindRow(*row, owner);
+        }
+    }
+    void Save(TMgr* list, TOwner* owner) const {
+        if (!list)
+            return;
+        {
+            auto g = list->LockList();
+            for (const auto& o : list->GetList())
+                bindRow(static_cast<TRow&>(*o), owner);
+        }
+        // Rows added, changed or removed since the load: each row's own
+        // state says what its save writes.
+        list->SetChanged();
+        list->Save();
+    }
+};
+
+// Declares the table of a kind for the set-up step; columns another kind
+// declared for the same table stay, and the missing ones are added.
+void DeclareMergedTable(const TTableDecl& table);
+template <class T>
+void DeclareKindTable() {
+    DeclareMergedTable(T::Kind().Table());
+}
+
+} // namespace framework::bo

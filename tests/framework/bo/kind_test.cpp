@@ -1,0 +1,281 @@
+// Kinds declared by their columns: the statements, the bound values and
+// their rules, the read of rows by place in any column order, Assign and
+// Clear, the table the set-up step makes, the manager's copy out of its
+// reference, on SQLite and PostgreSQL.
+#include <gtest/gtest.h>
+
+#include "framework/bo/kind.h"
+#include "framework/db/director.h"
+#include "framework/db/schema.h"
+#include "framework/db/sqlvalue.h"
+#include "tests/framework/bo/bofixture.h"
+
+using namespace framework::bo;
+using namespace framework::db;
+
+namespace {
+
+const QString kDeclaredTable = QStringLiteral("tblDeclared");
+
+enum TShade : uint8_t { shNone, shLight, shDark };
+
+class TDeclared;
+using TDeclaredDB = TKindDB<TDeclared>;
+
+class TDeclared : public TKindObject<TDeclared> {
+public:
+    static const TKindDecl<TDeclared>& Kind();
+    TDeclared() : TKindObject(nullptr) {}
+    qint32 LogicalID = 0;
+    QString Name;
+    double Amount = 0;
+    double When = 0;
+    bool Active = false;
+    qint64 Big = 0;
+    QString Password;
+    TShade Shade = shNone;
+    botest::TSample Sample;
+    bool Busy = false; // computed
+    int Touched = 0;   // not a column
+
+protected:
+    void AssignRest(const TDeclared& s) override { Touched = s.Touched; }
+    void ClearRest() override { Touched = 0; }
+};
+
+const TKindDecl<TDeclared>& TDeclared::Kind() {
+    using D = TDeclared;
+    static const TKindDecl<D> k{kDeclaredTable,
+                                {Column<&D::LogicalID>("LogicalID"), Column<&D::Name>("Name", 40, crTrimBlanks),
+                                 Column<&D::Amount>("Amount", 0, crHundredths),
+                                 Column<&D::When>("WhenDone", 0, crPlain, TColumnKind::DateTime),
+                                 Column<&D::Active>("Active"), Column<&D::Big>("Big"),
+                                 Column<&D::Password>("Password", 50, crSecret), Choice<&D::Shade, 2>("ShadeID"),
+                                 Reference<&D::Sample>("SampleID"),
+                                 Computed<&D::Busy>("Busy", "case when LogicalID > 5 then 'Y' else 'N' end as Busy")},
+                                {{}, {}, QStringLiteral("LogicalID")}};
+    return k;
+}
+
+class TmgrDeclared : public TKindManager<TDeclared> {
+public:
+    TmgrDeclared() : TKindManager(nullptr) {}
+    qint32 AtLeast = 0;
+    int added = 0;
+
+protected:
+    void Added(TDeclared&) override { ++added; }
+    bool Matches(const TDeclared& d) const override { return d.LogicalID >= AtLeast; }
+};
+
+// The same kind whose selects name the columns backwards, in lower case.
+class TBackwardDeclaredDB : public TDeclaredDB {
+public:
+    using TDeclaredDB::TDeclaredDB;
+    void SetFieldStrings(TSQLStrings& lines) override {
+        TDeclaredDB::SetFieldStrings(lines);
+        if (!selecting_)
+            return;
+        QStringList reversed;
+        for (const QString& l : lines.Lines)
+            reversed.prepend(l.toLower());
+        lines.Lines = reversed;
+    }
+};
+
+void fill(TDeclared& d, int i) {
+    d.LogicalID = i;
+    d.Name = QStringLiteral("  Name %1 ").arg(i);
+    d.Amount = 1.006 + i;
+    d.When = 45000.25 + i;
+    d.Active = i % 2 == 1;
+    d.Big = 5000000000LL + i;
+    d.Password = QStringLiteral("pw%1").arg(i);
+    d.Shade = TShade(i % 3);
+    d.Sample.ID = 70 + i;
+}
+
+void expectStored(const TDeclared& d, int i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(d.LogicalID, i);
+    EXPECT_EQ(d.Name, QStringLiteral("Name %1").arg(i));
+    EXPECT_NEAR(d.Amount, 1.01 + i, 1e-9);
+    EXPECT_NEAR(d.When, 45000.25 + i, 1e-6);
+    EXPECT_EQ(d.Active, i % 2 == 1);
+    EXPECT_EQ(d.Big, 5000000000LL + i);
+    EXPECT_EQ(d.Password, QStringLiteral("pw%1").arg(i));
+    EXPECT_EQ(d.Shade, TShade(i % 3));
+    EXPECT_EQ(d.Sample.ID, 70 + i);
+}
+
+TEST(KindDeclarationTest, StatementsAndValuesFollowTheDeclaredOrderAndRules) {
+    TDeclared d;
+    fill(d, 3);
+    TSQLStrings fields, values;
+    d.DB->SetFieldStrings(fields);
+    d.DB->SetObjectStrings(values);
+    // The computed column is neither written nor listed outside a select.
+    EXPECT_EQ(fields.Lines, (QStringList{"LogicalID", "Name", "Amount", "WhenDone", "Active", "Big", "Password", "ShadeID",
+                                         "SampleID"}));
+    ASSERT_EQ(values.Values.size(), 9u);
+    const std::vector<std::pair<int, QString>> written = {
+        {0, "3"},           {1, "'Name 3'"}, {2, "4.01"}, {4, "'Y'"}, {5, "5000000003"},
+        {6, "'pw3'"},       {7, "0"},        {8, "73"},
+    };
+    for (const auto& [i, text] : written)
+        EXPECT_EQ(RenderValue(values.Values[size_t(i)]), text) << i;
+    EXPECT_EQ(values.Values[3].form, TArgForm::DateTime);
+    EXPECT_EQ(values.Values[2].form, TArgForm::TwoPlaceFloat);
+
+    // The secret column's value is masked where statements are shown.
+    TSQLStrings insert;
+    d.DB->GetCreateSQL(insert);
+    EXPECT_EQ(TDeclared::Kind().Secrets(), QStringList{"Password"});
+    const QString shown = MaskSecrets(insert.LiteralText());
+    EXPECT_FALSE(shown.contains(QStringLiteral("pw3"))) << shown.toStdString();
+}
+
+TEST(KindDeclarationTest, TableAndRowColumnsComeFromTheDeclaration) {
+    const TTableDecl t = TDeclared::Kind().Table();
+    EXPECT_EQ(t.name, kDeclaredTable);
+    EXPECT_EQ(t.uniqueColumn, QStringLiteral("LogicalID"));
+    ASSERT_EQ(t.columns.size(), 9u);
+    const std::vector<std::tuple<int, const char*, TColumnKind, int>> cases = {
+        {0, "LogicalID", TColumnKind::Integer, 0}, {1, "Name", TColumnKind::Text, 40},
+        {2, "Amount", TColumnKind::Float, 0},      {3, "WhenDone", TColumnKind::DateTime, 0},
+        {4, "Active", TColumnKind::Flag, 0},       {5, "Big", TColumnKind::BigInt, 0},
+        {6, "Password", TColumnKind::Text, 50},    {8, "SampleID", TColumnKind::Integer, 0},
+    };
+    for (const auto& [i, name, kind, width] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(t.columns[size_t(i)].name, QLatin1String(name));
+        EXPECT_EQ(t.columns[size_t(i)].kind, kind);
+        EXPECT_EQ(t.columns[size_t(i)].width, width);
+    }
+    const auto some = TDeclared::Kind().Columns({"Big", "Name"});
+    ASSERT_EQ(some.size(), 2u);
+    EXPECT_EQ(some[0].kind, TColumnKind::BigInt);
+    EXPECT_EQ(some[1].width, 40);
+    EXPECT_THROW(TDeclared::Kind().Columns({"Name", "Nowhere"}), std::logic_error);
+}
+
+TEST(KindDeclarationTest, AssignCopiesAndClearResetsColumnsAndTheRest) {
+    TDeclared a;
+    fill(a, 4);
+    a.Touched = 9;
+    a.Busy = true;
+    a.Sample.Name = QStringLiteral("owned");
+    TDeclared b;
+    b.Assign(&a);
+    EXPECT_EQ(b.Name, a.Name);
+    EXPECT_EQ(b.Big, a.Big);
+    EXPECT_EQ(b.Shade, a.Shade);
+    EXPECT_EQ(b.Sample.ID, 74);
+    EXPECT_EQ(b.Sample.Name, QStringLiteral("owned"));
+    EXPECT_TRUE(b.Busy);
+    EXPECT_EQ(b.Touched, 9);
+    b.Clear();
+    EXPECT_EQ(b.LogicalID, 0);
+    EXPECT_TRUE(b.Name.isEmpty());
+    EXPECT_EQ(b.Amount, 0);
+    EXPECT_EQ(b.Shade, shNone);
+    EXPECT_EQ(b.Sample.ID, 0);
+    EXPECT_TRUE(b.Sample.Name.isEmpty());
+    EXPECT_FALSE(b.Busy);
+    EXPECT_EQ(b.Touched, 0);
+}
+
+class KindDBTest : public botest::BoTest {
+protected:
+    void SetUp() override {
+        DeclareKindTable<TDeclared>();
+        BoTest::SetUp();
+    }
+};
+
+TEST_P(KindDBTest, RowsRoundTripAndListsReadTheirColumnsInAnyOrder) {
+    for (int i = 1; i <= 3; ++i) {
+        TDeclared d;
+        fill(d, i);
+        d.Save();
+        ASSERT_TRUE(d.DB->IsLoaded()) << i;
+    }
+    TDeclared one;
+    one.ID = 2;
+    one.Load();
+    ASSERT_TRUE(one.DB->IsLoaded());
+    expectStored(one, 2);
+
+    for (bool backward : {false, true, true, false}) {
+        SCOPED_TRACE(backward ? "backward" : "forward");
+        TmgrDeclared list;
+        if (backward)
+            list.DB = std::make_unique<TBackwardDeclaredDB>(&list);
+        list.KindDB().WithComputed = true;
+        list.Load();
+        ASSERT_EQ(list.GetCount(), 3);
+        EXPECT_EQ(list.added, 3);
+        for (int k = 0; k < 3; ++k) {
+            const TDeclared& d = *list.GetItem(k);
+            expectStored(d, k + 1);
+            EXPECT_FALSE(d.Busy);
+            EXPECT_TRUE(d.DB->IsLoaded());
+        }
+    }
+
+    // A result without a declared column is refused, as FieldByName refuses it.
+    auto narrow = global()->Run(QStringLiteral("select ID, LogicalID from tblDeclared order by ID"));
+    ASSERT_TRUE(narrow && narrow->IsSuccessful() && !narrow->GetEOF());
+    TDeclared c;
+    EXPECT_THROW(c.DB->LoadObject(*narrow), std::runtime_error);
+
+    // A stored choice outside the enumeration leaves the member as it was.
+    ASSERT_TRUE(global()->Run(QStringLiteral("update tblDeclared set ShadeID = 7 where ID = 2"))->IsSuccessful());
+    TDeclared odd;
+    odd.Shade = shDark;
+    odd.ID = 2;
+    odd.Load();
+    EXPECT_EQ(odd.Shade, shDark);
+}
+
+TEST_P(KindDBTest, ComputedColumnIsReadOnlyWhenAskedFor) {
+    for (int i : {2, 8}) {
+        TDeclared d;
+        fill(d, i);
+        d.Save();
+    }
+    TmgrDeclared plain;
+    plain.Load();
+    ASSERT_EQ(plain.GetCount(), 2);
+    EXPECT_FALSE(plain.GetItem(1)->Busy);
+    TmgrDeclared asked;
+    asked.KindDB().WithComputed = true;
+    asked.Load();
+    ASSERT_EQ(asked.GetCount(), 2);
+    EXPECT_FALSE(asked.GetItem(0)->Busy);
+    EXPECT_TRUE(asked.GetItem(1)->Busy);
+}
+
+TEST_P(KindDBTest, ManagerCopiesOutOfItsReferenceWhatItsMatchLetsThrough) {
+    TmgrDeclared reference;
+    for (int i = 1; i <= 4; ++i) {
+        TDeclared d;
+        fill(d, i);
+        reference.Add()->Assign(&d);
+    }
+    TmgrDeclared copy;
+    copy.AtLeast = 3;
+    {
+        auto g = reference.LockList();
+        for (const auto& o : reference.GetList())
+            copy.LoadFromReferenceObject(o.get());
+    }
+    ASSERT_EQ(copy.GetCount(), 2);
+    EXPECT_EQ(copy.GetItem(0)->LogicalID, 3);
+    EXPECT_EQ(copy.GetItem(1)->Name, QStringLiteral("  Name 4 "));
+    EXPECT_EQ(copy.added, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KindDBTest, DB_ENGINES);
+
+} // namespace
