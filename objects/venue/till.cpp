@@ -2,11 +2,9 @@
 
 #include <utility>
 
-#include <QScopeGuard>
 
 #include "framework/db/appservices.h"
 #include "framework/db/zavaruviager.h"
-#include "objects/venue/columnsinorder.h"
 #include "objects/venue/location.h"
 #include "objects/venue/porttypeid.h"
 #include "objects/venue/tillversion.h"
@@ -24,15 +22,6 @@ TmgrTillPort* TillPortRef = nullptr;
 namespace {
 TdsdZavarUviager* queueSource() { return ApplicationDatasource(); }
 
-QString trimmedBlanks(const QString& s) {
-    int b = 0, e = int(s.size());
-    while (b < e && s[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
-
 template <class E>
 void setMode(E& mode, int n, int highest) {
     if (n >= 0 && n <= highest)
@@ -42,41 +31,32 @@ void setMode(E& mode, int n, int highest) {
 
 // ---- ports -----------------------------------------------------------------
 
-TTillPort::TTillPort() {
-    DB = std::make_unique<TTillPortDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TTillPort>& TTillPort::Kind() {
+    using P = TTillPort;
+    static const TKindDecl<P> k{
+        kTillPortTable,
+        {Custom<P>(
+             "TillID", TColumnKind::Integer, 0, [](const P& p) { return SqlInt(p.OwnerTillID()); },
+             [](P& p, const TFieldValue& f) { p.TillID = f.AsInteger(); }, [](P& p, const P& s) { p.TillID = s.TillID; },
+             [](P& p) { p.TillID = 0; }),
+         Column<&P::ListPosition>("ListPosition"), Column<&P::PortNumber>("PortNumber"),
+         Reference<&P::PortType>("PortTypeID", crOwnersDirector), Column<&P::BaudRate>("BaudRate"),
+         Column<&P::PDS>("PDS"), Column<&P::Delay>("Delay"), Column<&P::Timeout>("TimeOut"), Column<&P::CTS>("CTS"),
+         Column<&P::RTS>("RTS"), Reference<&P::PortType2>("PortType2ID", crPlain),
+         Column<&P::ErrorDetection>("ErrorDetection")},
+        // Code is written only by the audit delete.
+        {{}, {{QStringLiteral("Code"), TColumnKind::Text, 20}}}};
+    return k;
 }
+
+TTillPort::TTillPort() : TKindObject(nullptr) {}
 
 TTillPort::~TTillPort() = default;
 
 qint32 TTillPort::OwnerTillID() const { return Till && Till->ID != 0 ? Till->ID : TillID; }
 
-void TTillPort::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TTillPort*>(source);
-    if (!s)
-        return;
-    TillID = s->TillID;
-    ListPosition = s->ListPosition;
-    PortNumber = s->PortNumber;
-    PortType.Assign(&s->PortType);
-    BaudRate = s->BaudRate;
-    PDS = s->PDS;
-    Delay = s->Delay;
-    Timeout = s->Timeout;
-    CTS = s->CTS;
-    RTS = s->RTS;
-    PortType2.Assign(&s->PortType2);
-    ErrorDetection = s->ErrorDetection;
-}
-
-void TTillPort::Clear() {
-    TBASEObject::Clear();
+void TTillPort::ClearRest() {
     Till = nullptr;
-    TillID = ListPosition = PortNumber = BaudRate = PDS = Delay = Timeout = 0;
-    CTS = RTS = ErrorDetection = false;
-    PortType.Clear();
-    PortType2.Clear();
     if (Categories)
         Categories->Clear();
 }
@@ -150,50 +130,6 @@ void TTillPort::SetSubjectsRemoved() {
         Categories->SetAllRemoved();
 }
 
-void TTillPortDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"TillID", "ListPosition", "PortNumber", "PortTypeID", "BaudRate", "PDS", "Delay", "TimeOut",
-                          "CTS", "RTS", "PortType2ID", "ErrorDetection"})
-        lines.Add(QLatin1String(c));
-}
-
-void TTillPortDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* p = static_cast<TTillPort*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(p->OwnerTillID()));
-    lines.AddValue(SqlInt(p->ListPosition));
-    lines.AddValue(SqlInt(p->PortNumber));
-    lines.AddValue(SqlInt(p->PortType.ID));
-    lines.AddValue(SqlInt(p->BaudRate));
-    lines.AddValue(SqlInt(p->PDS));
-    lines.AddValue(SqlInt(p->Delay));
-    lines.AddValue(SqlInt(p->Timeout));
-    lines.AddValue(SqlBool(p->CTS));
-    lines.AddValue(SqlBool(p->RTS));
-    lines.AddValue(SqlInt(p->PortType2.ID));
-    lines.AddValue(SqlBool(p->ErrorDetection));
-}
-
-void TTillPortDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* p = static_cast<TTillPort*>(OwnerObject());
-    p->PortType.DB->DirectorCode = DirectorCode;
-    p->TillID = q.FieldByName(QStringLiteral("TillID")).AsInteger();
-    p->ListPosition = q.FieldByName(QStringLiteral("ListPosition")).AsInteger();
-    p->PortNumber = q.FieldByName(QStringLiteral("PortNumber")).AsInteger();
-    p->PortType.ID = q.FieldByName(QStringLiteral("PortTypeID")).AsInteger();
-    p->BaudRate = q.FieldByName(QStringLiteral("BaudRate")).AsInteger();
-    p->PDS = q.FieldByName(QStringLiteral("PDS")).AsInteger();
-    p->Delay = q.FieldByName(QStringLiteral("Delay")).AsInteger();
-    p->Timeout = q.FieldByName(QStringLiteral("TimeOut")).AsInteger();
-    p->CTS = q.FieldByName(QStringLiteral("CTS")).AsBoolean();
-    p->RTS = q.FieldByName(QStringLiteral("RTS")).AsBoolean();
-    p->PortType2.ID = q.FieldByName(QStringLiteral("PortType2ID")).AsInteger();
-    p->ErrorDetection = q.FieldByName(QStringLiteral("ErrorDetection")).AsBoolean();
-}
-
-void TTillPortDB::NextObject(TBASEQuery& q) { static_cast<TmgrTillPort*>(OwnerManager())->Add()->DB->LoadObject(q); }
-
 void TTillPortDB::GetAuditDeleteSQL(TSQLStrings& lines) {
     lines.Clear();
     lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
@@ -230,38 +166,76 @@ bool TfltTillPort::MatchNumberText(const QString& list, qint32 n) {
     return list.split(QLatin1Char(',')).contains(QString::number(n));
 }
 
-TmgrTillPort::TmgrTillPort() {
-    DB = std::make_unique<TTillPortDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = TillPortRef;
-}
+TmgrTillPort::TmgrTillPort() : TKindManager(TillPortRef, false) {}
 
-TTillPort* TmgrTillPort::Add() {
-    TTillPort* p = TBASEObjectManagerOf<TTillPort>::Add();
-    p->Till = const_cast<TTill*>(Filter.Till);
-    return p;
-}
+void TmgrTillPort::Added(TTillPort& port) { port.Till = const_cast<TTill*>(Filter.Till); }
 
-void TmgrTillPort::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* p = dynamic_cast<const TTillPort*>(object);
-    if (!p || !Filter.MatchTill(*p) || !TfltTillPort::MatchNumberText(Filter.PortNumberList, p->PortNumber) ||
+bool TmgrTillPort::Matches(const TTillPort& port) const {
+    const TTillPort* p = &port;
+    if (!Filter.MatchTill(*p) || !TfltTillPort::MatchNumberText(Filter.PortNumberList, p->PortNumber) ||
         !TfltTillPort::MatchNumberText(Filter.PortTypeIDList, p->PortType.ID))
-        return;
+        return false;
     if (Filter.PortTypeTillLogicalID != 0 && PortTypeTillNumber(p->PortType.ID) != Filter.PortTypeTillLogicalID)
-        return;
+        return false;
     if (Filter.PortType2TillLogicalID != 0 && PortTypeTillNumber(p->PortType2.ID) != Filter.PortType2TillLogicalID)
-        return;
-    Add()->Assign(p);
+        return false;
+    return true;
 }
 
 // ---- tills -------------------------------------------------------------------
 
-TTill::TTill() {
-    DB = std::make_unique<TTillDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = TillRef;
-    LoadFromReferenceFlag = TillRef != nullptr;
+const TKindDecl<TTill>& TTill::Kind() {
+    using T = TTill;
+    static const TKindDecl<T> k{
+        kTillTable,
+        {Column<&T::LogicalID>("LogicalID"), Reference<&T::Location>("LocationID"),
+         Column<&T::Description>("Description", 50, crTrimBlanks), Reference<&T::DefaultPriceLevel>("DefaultPriceLevelID"),
+         // A till holds only its keypad's ID until the keypad is asked for.
+         Custom<T>(
+             "KeypadID", TColumnKind::Integer, 0, [](const T& t) { return SqlInt(t.KeypadID()); },
+             [](T& t, const TFieldValue& f) {
+                 if (t.keypad_)
+                     t.keypad_->DB->DirectorCode = t.DB->DirectorCode;
+                 t.setKeypadID(f.AsInteger());
+             },
+             [](T& t, const T& s) {
+                 if (s.keypad_) {
+                     t.keypadObject().Assign(s.keypad_.get());
+                 } else if (t.keypad_) {
+                     // As the source's keypad would be: not loaded, only its ID.
+                     TKeypad unloaded;
+                     unloaded.ID = s.keypadID_;
+                     t.keypad_->Assign(&unloaded);
+                 } else {
+                     t.keypadID_ = s.keypadID_;
+                 }
+             },
+             [](T& t) { t.setKeypadID(0); }),
+         Choice<&T::JournalMode, 2>("JournalModeID"), Choice<&T::ReceiptMode, 2>("ReceiptModeID"),
+         Choice<&T::DrawerMode, 2>("DrawerModeID"), Column<&T::MagStripe>("MagStripe"),
+         Column<&T::ExclusiveUpdate>("ExclusiveUpdate"),
+         Reference<&T::TerminalType>("TerminalTypeID", crClearOnRead | crOwnersDirector),
+         Column<&T::Version>("Version"), Column<&T::MemoryTotal>("MemoryTotal"),
+         Column<&T::MemoryAvailable>("MemoryAvailable"), Column<&T::Snoopy>("Snoopy"), Column<&T::RAMFile>("RAMFile", 255),
+         Column<&T::RAMVersion>("RAMVersion"), Choice<&T::KitchenMode, 2>("KitchenModeID"),
+         Choice<&T::SleepMode, 1>("SleepModeID"), Column<&T::DB_IPAddress>("DB_IPAddress"),
+         Column<&T::DB_Name>("DB_Name"), Column<&T::DB_UserName>("DB_UserName"),
+         Column<&T::DB_Password>("DB_Password", 50, crSecret), Column<&T::FTP_Address>("FTP_Address"),
+         Column<&T::FTP_UserName>("FTP_UserName"), Column<&T::FTP_Password>("FTP_Password", 50, crSecret),
+         Column<&T::DoorDelay>("DoorDelay"), Column<&T::ForcedPLUs>("ForcedPLUs", 255),
+         Column<&T::OverrideRounding>("OverrideRounding"), Column<&T::RoundingMode>("RoundingMode"),
+         Column<&T::RoundingAmount>("RoundingAmount"),
+         Computed<&T::Online>("Online", "case ( select count( TillLogicalID ) from tblTillOnline where TillLogicalID = "
+                                        "LogicalID ) when 0 then 'N' else 'Y' end as Online")}};
+    return k;
 }
+
+namespace {
+const TSubjectList<TmgrTillPort, TTill> tillPorts{[](TmgrTillPort& list, TTill* till) { list.Filter.Till = till; },
+                                                  [](TTillPort& port, TTill* till) { port.Till = till; }};
+} // namespace
+
+TTill::TTill() : TKindObject(TillRef) {}
 
 TTill::~TTill() = default;
 
@@ -271,94 +245,24 @@ void TTill::SetDrawerModeAsInteger(int n) { setMode(DrawerMode, n, 2); }
 void TTill::SetKitchenModeAsInteger(int n) { setMode(KitchenMode, n, 2); }
 void TTill::SetSleepModeAsInteger(int n) { setMode(SleepMode, n, 1); }
 
-void TTill::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TTill*>(source);
-    if (!s)
-        return;
-    LogicalID = s->LogicalID;
-    Location.Assign(&s->Location);
-    Description = s->Description;
-    DefaultPriceLevel.Assign(&s->DefaultPriceLevel);
-    if (s->keypad_) {
-        keypadObject().Assign(s->keypad_.get());
-    } else if (keypad_) {
-        // As the source's keypad would be: not loaded, only its ID.
-        TKeypad unloaded;
-        unloaded.ID = s->keypadID_;
-        keypad_->Assign(&unloaded);
-    } else {
-        keypadID_ = s->keypadID_;
-    }
-    JournalMode = s->JournalMode;
-    ReceiptMode = s->ReceiptMode;
-    DrawerMode = s->DrawerMode;
-    MagStripe = s->MagStripe;
-    ExclusiveUpdate = s->ExclusiveUpdate;
-    TerminalType.Assign(&s->TerminalType);
-    Version = s->Version;
-    MemoryTotal = s->MemoryTotal;
-    MemoryAvailable = s->MemoryAvailable;
-    Snoopy = s->Snoopy;
-    RAMFile = s->RAMFile;
-    RAMVersion = s->RAMVersion;
-    Online = s->Online;
-    SendToAllTills = s->SendToAllTills;
-    SendRAMFileChange = s->SendRAMFileChange;
-    SendRAMUpdate = s->SendRAMUpdate;
-    SendSnoopUpdate = s->SendSnoopUpdate;
-    SendResetPLUsUpdate = s->SendResetPLUsUpdate;
-    SendKeypadUpdate = s->SendKeypadUpdate;
-    SendTillUpdate = s->SendTillUpdate;
-    SendFullUpdate = s->SendFullUpdate;
-    SendRAMResetUpdate = s->SendRAMResetUpdate;
-    SendKind19Update = s->SendKind19Update;
-    KitchenMode = s->KitchenMode;
-    SleepMode = s->SleepMode;
-    DB_IPAddress = s->DB_IPAddress;
-    DB_Name = s->DB_Name;
-    DB_UserName = s->DB_UserName;
-    DB_Password = s->DB_Password;
-    FTP_Address = s->FTP_Address;
-    FTP_UserName = s->FTP_UserName;
-    FTP_Password = s->FTP_Password;
-    DoorDelay = s->DoorDelay;
-    ForcedPLUs = s->ForcedPLUs;
-    OverrideRounding = s->OverrideRounding;
-    RoundingMode = s->RoundingMode;
-    RoundingAmount = s->RoundingAmount;
-    static_cast<TTillDB*>(DB.get())->OnlineStatus = static_cast<const TTillDB*>(s->DB.get())->OnlineStatus;
+void TTill::AssignRest(const TTill& s) {
+    SendToAllTills = s.SendToAllTills;
+    SendRAMFileChange = s.SendRAMFileChange;
+    SendRAMUpdate = s.SendRAMUpdate;
+    SendSnoopUpdate = s.SendSnoopUpdate;
+    SendResetPLUsUpdate = s.SendResetPLUsUpdate;
+    SendKeypadUpdate = s.SendKeypadUpdate;
+    SendTillUpdate = s.SendTillUpdate;
+    SendFullUpdate = s.SendFullUpdate;
+    SendRAMResetUpdate = s.SendRAMResetUpdate;
+    SendKind19Update = s.SendKind19Update;
+    KindDB().WithComputed = s.KindDB().WithComputed;
 }
 
-void TTill::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Location.Clear();
-    Description.clear();
-    DefaultPriceLevel.Clear();
-    setKeypadID(0);
-    JournalMode = jmOff;
-    ReceiptMode = rmOff;
-    DrawerMode = dmOff;
-    MagStripe = ExclusiveUpdate = Snoopy = Online = false;
-    TerminalType.Clear();
-    Version = MemoryTotal = MemoryAvailable = RAMVersion = 0;
-    RAMFile.clear();
+void TTill::ClearRest() {
     ClearUpdateRequests();
     if (Ports)
         Ports->Clear();
-    KitchenMode = kmOff;
-    SleepMode = smOff;
-    DB_IPAddress.clear();
-    DB_Name.clear();
-    DB_UserName.clear();
-    DB_Password.clear();
-    FTP_Address.clear();
-    FTP_UserName.clear();
-    FTP_Password.clear();
-    DoorDelay = RoundingMode = RoundingAmount = 0;
-    ForcedPLUs.clear();
-    OverrideRounding = false;
 }
 
 void TTill::ClearUpdateRequests() {
@@ -422,8 +326,7 @@ void TTill::queueUpdateRequests() {
 
 void TTill::CreateSubjects() {
     TBASEObject::CreateSubjects();
-    Ports = std::make_unique<TmgrTillPort>();
-    Ports->Filter.Till = this;
+    tillPorts.Create(Ports, this);
 }
 
 void TTill::DestroySubjects() {
@@ -432,43 +335,17 @@ void TTill::DestroySubjects() {
 }
 
 void TTill::LoadSubjects() {
-    if (Ports) {
-        Ports->DB->DirectorCode = DB->DirectorCode;
-        Ports->Filter.Till = this;
-        Ports->LoadFromReferenceFlag = false;
-        if (ID != 0)
-            Ports->Reload();
-    }
+    tillPorts.Load(Ports.get(), this);
     TBASEObject::LoadSubjects();
 }
 
 void TTill::AssignSubjects(const TBASEObject* source) {
-    auto* s = dynamic_cast<const TTill*>(source);
-    if (Ports && s && s->Ports) {
-        Ports->Clear();
-        auto g = s->Ports->LockList();
-        for (const auto& o : s->Ports->GetList()) {
-            TTillPort* p = Ports->Add();
-            p->Assign(o.get());
-            p->Till = this;
-        }
-    }
+    if (auto* s = dynamic_cast<const TTill*>(source))
+        tillPorts.Assign(Ports.get(), this, s->Ports.get());
     TBASEObject::AssignSubjects(source);
 }
 
-void TTill::SaveSubjects() {
-    if (!Ports)
-        return;
-    {
-        auto g = Ports->LockList();
-        for (const auto& o : Ports->GetList())
-            static_cast<TTillPort*>(o.get())->Till = this;
-    }
-    // Rows added, changed or removed since the load: each row's own state
-    // says what its save writes.
-    Ports->SetChanged();
-    Ports->Save();
-}
+void TTill::SaveSubjects() { tillPorts.Save(Ports.get(), this); }
 
 void TTill::SetSubjectsNew() {
     if (Ports)
@@ -557,127 +434,6 @@ void TTill::ReconcileNewTillPorts(const TmgrTillPort& ports) {
 
 QString TTill::GetVersionDisplayString() const { return TillVersionDisplayString(Version); }
 
-void TTillDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "LocationID", "Description", "DefaultPriceLevelID", "KeypadID", "JournalModeID",
-                          "ReceiptModeID", "DrawerModeID", "MagStripe", "ExclusiveUpdate", "TerminalTypeID", "Version",
-                          "MemoryTotal", "MemoryAvailable", "Snoopy", "RAMFile", "RAMVersion", "KitchenModeID",
-                          "SleepModeID", "DB_IPAddress", "DB_Name", "DB_UserName", "DB_Password", "FTP_Address",
-                          "FTP_UserName", "FTP_Password", "DoorDelay", "ForcedPLUs", "OverrideRounding", "RoundingMode",
-                          "RoundingAmount"})
-        lines.Add(QLatin1String(c));
-    if (OnlineStatus && selecting_)
-        lines.Add(QStringLiteral("case ( select count( TillLogicalID ) from tblTillOnline where TillLogicalID = LogicalID ) when 0 then "
-                                 "'N' else 'Y' end as Online"));
-}
-
-void TTillDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = static_cast<TTill*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(t->LogicalID));
-    lines.AddValue(SqlInt(t->Location.ID));
-    lines.AddValue(SqlText(trimmedBlanks(t->Description)));
-    lines.AddValue(SqlInt(t->DefaultPriceLevel.ID));
-    lines.AddValue(SqlInt(t->KeypadID()));
-    lines.AddValue(SqlInt(t->JournalMode));
-    lines.AddValue(SqlInt(t->ReceiptMode));
-    lines.AddValue(SqlInt(t->DrawerMode));
-    lines.AddValue(SqlBool(t->MagStripe));
-    lines.AddValue(SqlBool(t->ExclusiveUpdate));
-    lines.AddValue(SqlInt(t->TerminalType.ID));
-    lines.AddValue(SqlInt(t->Version));
-    lines.AddValue(SqlInt(t->MemoryTotal));
-    lines.AddValue(SqlInt(t->MemoryAvailable));
-    lines.AddValue(SqlBool(t->Snoopy));
-    lines.AddValue(SqlText(t->RAMFile));
-    lines.AddValue(SqlInt(t->RAMVersion));
-    lines.AddValue(SqlInt(t->KitchenMode));
-    lines.AddValue(SqlInt(t->SleepMode));
-    lines.AddValue(SqlText(t->DB_IPAddress));
-    lines.AddValue(SqlText(t->DB_Name));
-    lines.AddValue(SqlText(t->DB_UserName));
-    lines.AddValue(SqlText(t->DB_Password));
-    lines.AddValue(SqlText(t->FTP_Address));
-    lines.AddValue(SqlText(t->FTP_UserName));
-    lines.AddValue(SqlText(t->FTP_Password));
-    lines.AddValue(SqlInt(t->DoorDelay));
-    lines.AddValue(SqlText(t->ForcedPLUs));
-    lines.AddValue(SqlBool(t->OverrideRounding));
-    lines.AddValue(SqlInt(t->RoundingMode));
-    lines.AddValue(SqlInt(t->RoundingAmount));
-}
-
-namespace {
-// The same columns of every row, read by place after the first.
-thread_local TColumnsInOrder tillColumns;
-// Set while a list's load reads its next row (NextObject).
-thread_local bool tillListRow = false;
-} // namespace
-
-void TTillDB::GetSelectSQL(TSQLStrings& lines) {
-    tillColumns.NewStatement();
-    selecting_ = true;
-    GetSelectSQLFromFields(lines);
-    selecting_ = false;
-}
-
-void TTillDB::LoadObject(TBASEQuery& q) {
-    const bool nextOfList = std::exchange(tillListRow, false);
-    auto* t = static_cast<TTill*>(OwnerObject());
-    TColumnsInOrder::TRow row(tillColumns, q, nextOfList);
-    t->ID = row("ID").AsInteger();
-    State = psLoaded;
-    t->TerminalType.DB->DirectorCode = DirectorCode;
-    if (t->keypad_)
-        t->keypad_->DB->DirectorCode = DirectorCode;
-    const auto I = [&](const char* c) { return row(c).AsInteger(); };
-    const auto S = [&](const char* c) { return row(c).AsString(); };
-    const auto B = [&](const char* c) { return row(c).AsBoolean(); };
-    t->LogicalID = I("LogicalID");
-    t->Location.Clear();
-    t->Location.ID = I("LocationID");
-    t->Description = trimmedBlanks(S("Description"));
-    t->DefaultPriceLevel.Clear();
-    t->DefaultPriceLevel.ID = I("DefaultPriceLevelID");
-    t->setKeypadID(I("KeypadID"));
-    t->SetJournalModeAsInteger(I("JournalModeID"));
-    t->SetReceiptModeAsInteger(I("ReceiptModeID"));
-    t->SetDrawerModeAsInteger(I("DrawerModeID"));
-    t->MagStripe = B("MagStripe");
-    t->ExclusiveUpdate = B("ExclusiveUpdate");
-    t->TerminalType.Clear();
-    t->TerminalType.ID = I("TerminalTypeID");
-    t->Version = I("Version");
-    t->MemoryTotal = I("MemoryTotal");
-    t->MemoryAvailable = I("MemoryAvailable");
-    t->Snoopy = B("Snoopy");
-    t->RAMFile = S("RAMFile");
-    t->RAMVersion = I("RAMVersion");
-    t->SetKitchenModeAsInteger(I("KitchenModeID"));
-    t->SetSleepModeAsInteger(I("SleepModeID"));
-    t->DB_IPAddress = S("DB_IPAddress");
-    t->DB_Name = S("DB_Name");
-    t->DB_UserName = S("DB_UserName");
-    t->DB_Password = S("DB_Password");
-    t->FTP_Address = S("FTP_Address");
-    t->FTP_UserName = S("FTP_UserName");
-    t->FTP_Password = S("FTP_Password");
-    t->DoorDelay = I("DoorDelay");
-    t->ForcedPLUs = S("ForcedPLUs");
-    t->OverrideRounding = B("OverrideRounding");
-    t->RoundingMode = I("RoundingMode");
-    t->RoundingAmount = I("RoundingAmount");
-    if (OnlineStatus && q.HasField(QStringLiteral("Online")))
-        t->Online = B("Online");
-}
-
-void TTillDB::NextObject(TBASEQuery& q) {
-    TBASEObjectDB* db = static_cast<TmgrTill*>(OwnerManager())->Add()->DB.get();
-    tillListRow = true;
-    const auto reset = qScopeGuard([] { tillListRow = false; });
-    db->LoadObject(q);
-}
-
 void TTillDB::GetWhereSQL(TSQLStrings& lines) {
     if (auto* t = dynamic_cast<TTill*>(OwnerObject()); t && t->MatchByKey && t->LogicalID != 0) {
         lines.Add(QStringLiteral("  (LogicalID = ?)"), {SqlInt(t->LogicalID)});
@@ -696,7 +452,7 @@ void addSwitch(TSQLStrings& lines, TBooleanFilter f, const QString& yes, const Q
 } // namespace
 
 void TTillDB::GetWhereFilterSQL(TSQLStrings& lines) {
-    tillColumns.NewStatement();
+    Places().NewStatement();
     lines.Clear();
     auto* m = dynamic_cast<TmgrTill*>(OwnerManager());
     if (!m)
@@ -750,49 +506,38 @@ void TfltTill::Clear() {
     LogicalID3 = bfFilterNo;
 }
 
-TmgrTill::TmgrTill() {
-    DB = std::make_unique<TTillDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = TillRef;
-    LoadFromReferenceFlag = TillRef != nullptr;
-}
+TmgrTill::TmgrTill() : TKindManager(TillRef) {}
 
-TTill* TmgrTill::Add() {
-    TTill* t = TBASEObjectManagerOf<TTill>::Add();
-    static_cast<TTillDB*>(t->DB.get())->OnlineStatus = static_cast<TTillDB*>(DB.get())->OnlineStatus;
-    return t;
-}
+void TmgrTill::Added(TTill& till) { till.KindDB().WithComputed = KindDB().WithComputed; }
 
-void TmgrTill::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* t = dynamic_cast<const TTill*>(object);
-    if (!t)
-        return;
+bool TmgrTill::Matches(const TTill& till) const {
+    const TTill* t = &till;
     const TfltTill& f = Filter;
     if (f.LocationID != 0 && t->Location.ID != f.LocationID)
-        return;
+        return false;
     if (!f.LogicalIDList.isEmpty() && !t->LogicalIDExistsInIDList(f.LogicalIDList))
-        return;
+        return false;
     if (!TObjectFilter::MatchSubstring(f.DescriptionLike, t->Description))
-        return;
+        return false;
     if (!TObjectFilter::MatchBoolean(f.LogicalID1, t->LogicalID == 1) ||
         !TObjectFilter::MatchBoolean(f.LogicalID2, t->LogicalID == 2) ||
         !TObjectFilter::MatchBoolean(f.LogicalID3, t->LogicalID == 3))
-        return;
+        return false;
     if (!f.IDList.isEmpty() && !NumberInList(t->ID, f.IDList))
-        return;
+        return false;
     if (f.TerminalTypeID != 0 && t->TerminalType.ID != f.TerminalTypeID)
-        return;
+        return false;
     if (f.DepartmentID != 0 && t->Location.ID != 0) {
         TLocation* l = t->Location.LocationReference();
         if (l && l->StockFamilyDepartmentID() != f.DepartmentID)
-            return;
+            return false;
     }
     if (f.SuiteCatering != bfUnfiltered) {
         TLocation* l = t->Location.ID != 0 ? t->Location.LocationReference() : nullptr;
         if (!TObjectFilter::MatchBoolean(f.SuiteCatering, l && l->IsSuiteCatering))
-            return;
+            return false;
     }
-    Add()->Assign(t);
+    return true;
 }
 
 TTill* TmgrTill::ObjectByLogicalID(qint32 logicalID) {
@@ -814,7 +559,7 @@ TTill* TmgrTill::ObjectByDefaultPriceLevel(const TPriceLevel& level) {
     return nullptr;
 }
 
-void TmgrTill::IncludeOnlineStatus() { static_cast<TTillDB*>(DB.get())->OnlineStatus = true; }
+void TmgrTill::IncludeOnlineStatus() { KindDB().WithComputed = true; }
 
 void TmgrTill::SortByDescription() {
     Sort([](const TBASEObject* a, const TBASEObject* b) {
@@ -909,24 +654,8 @@ void PostTillUpdate(qint32 kind, const QString& idList) {
 }
 
 void InstallTillKinds() {
-    using K = TColumnKind;
-    const auto I = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Integer}; };
-    const auto T = [](const char* n, int w = 50) { return TColumnDecl{QLatin1String(n), K::Text, w}; };
-    const auto Y = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Flag}; };
-    DeclareMergedTable({kTillTable,
-                        {I("LogicalID"), I("LocationID"), T("Description"), I("DefaultPriceLevelID"), I("KeypadID"),
-                         I("JournalModeID"), I("ReceiptModeID"), I("DrawerModeID"), Y("MagStripe"),
-                         Y("ExclusiveUpdate"), I("TerminalTypeID"), I("Version"), I("MemoryTotal"),
-                         I("MemoryAvailable"), Y("Snoopy"), T("RAMFile", 255), I("RAMVersion"), I("KitchenModeID"),
-                         I("SleepModeID"), T("DB_IPAddress"), T("DB_Name"), T("DB_UserName"), T("DB_Password"),
-                         T("FTP_Address"), T("FTP_UserName"), T("FTP_Password"), I("DoorDelay"), T("ForcedPLUs", 255),
-                         Y("OverrideRounding"), I("RoundingMode"), I("RoundingAmount")},
-                        {}});
-    DeclareMergedTable({kTillPortTable,
-                        {I("TillID"), I("ListPosition"), I("PortNumber"), I("PortTypeID"), I("BaudRate"), I("PDS"),
-                         I("Delay"), I("TimeOut"), Y("CTS"), Y("RTS"), I("PortType2ID"), Y("ErrorDetection"),
-                         T("Code", 20)},
-                        {}});
+    DeclareKindTable<TTill>();
+    DeclareKindTable<TTillPort>();
     if (!TillRef) {
         TillRef = new TmgrTill();
         TillRef->SetAsReference();

@@ -18,6 +18,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/keypad.h"
 #include "objects/venue/locationstub.h"
 #include "objects/venue/pricelevel.h"
@@ -54,10 +55,19 @@ enum TKitchenMode : uint8_t { kmOff, kmOn, kmAuto };
 enum TSleepMode : uint8_t { smOff, smOn };
 
 class TTill;
+class TTillPort;
 class TmgrTillPort;
 
-class TTillPort : public TBASEObject {
+class TTillPortDB : public TKindDB<TTillPort> {
 public:
+    using TKindDB::TKindDB;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TTillPort : public TKindObject<TTillPort, TTillPortDB> {
+public:
+    static const TKindDecl<TTillPort>& Kind();
     TTillPort();
     ~TTillPort() override;
     TTill* Till = nullptr; // the owning till (not owned)
@@ -78,8 +88,6 @@ public:
     TPortType PortType2;
     bool ErrorDetection = false;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return PortType.Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     // Saves the row; a new, changed or removed port of an owning till then
@@ -94,18 +102,9 @@ public:
     void SetSubjectsRemoved() override;
     // The ID written as TillID: the owning till's when it has one.
     qint32 OwnerTillID() const;
-};
 
-class TTillPortDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTillPortTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void ClearRest() override;
 };
 
 class TfltTillPort : public TObjectFilter {
@@ -122,17 +121,29 @@ public:
     static bool MatchNumberText(const QString& list, qint32 n);
 };
 
-class TmgrTillPort : public TBASEObjectManagerOf<TTillPort> {
+class TmgrTillPort : public TKindManager<TTillPort, TTillPortDB> {
 public:
     TmgrTillPort();
     TfltTillPort Filter;
-    TTillPort* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    void Added(TTillPort& port) override;
+    bool Matches(const TTillPort& port) const override;
 };
 
-class TTill : public TBASEObject {
+class TTill;
+
+class TTillDB : public TKindDB<TTill> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  ORDER BY LogicalID")); }
+};
+
+class TTill : public TKindObject<TTill, TTillDB> {
+public:
+    static const TKindDecl<TTill>& Kind();
     TTill();
     ~TTill() override;
 
@@ -177,8 +188,6 @@ public:
     // Set on a till a manager with the online status gave (not a column).
     bool IncludeOnline = false;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     // The row and its ports, then the update requests (cleared in any case).
@@ -222,8 +231,11 @@ public:
     QString GetVersionDisplayString() const;
     void ClearUpdateRequests();
 
+protected:
+    void AssignRest(const TTill& source) override;
+    void ClearRest() override;
+
 private:
-    friend class TTillDB;
     void queueUpdateRequests();
     // The keypad object, made (not loaded) when the till has none yet.
     TKeypad& keypadObject();
@@ -231,26 +243,6 @@ private:
     void setKeypadID(qint32 id);
     std::unique_ptr<TKeypad> keypad_;
     qint32 keypadID_ = 0;
-};
-
-class TTillDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTillTable; }
-    // Set by TmgrTill::IncludeOnlineStatus: selects read the online state.
-    bool OnlineStatus = false;
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  ORDER BY LogicalID")); }
-
-private:
-    bool selecting_ = false;
 };
 
 class TfltTill : public TObjectFilter {
@@ -277,17 +269,19 @@ public:
     void Clear();
 };
 
-class TmgrTill : public TBASEObjectManagerOf<TTill> {
+class TmgrTill : public TKindManager<TTill, TTillDB> {
 public:
     TmgrTill();
     TfltTill Filter;
-    TTill* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TTill* ObjectByLogicalID(qint32 logicalID);
     TTill* ObjectByDefaultPriceLevel(const TPriceLevel& level);
+    // Selects read the online state (Online) of each till.
     void IncludeOnlineStatus();
     void SortByDescription();
+
+protected:
+    void Added(TTill& till) override;
+    bool Matches(const TTill& till) const override;
 };
 
 extern TmgrTill* TillRef;

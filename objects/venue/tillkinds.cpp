@@ -1,5 +1,7 @@
 #include "objects/venue/tillkinds.h"
 
+#include "objects/venue/till.h"
+
 namespace objects::rows {
 
 namespace {
@@ -12,11 +14,22 @@ TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
 TRowColumn B(const char* n) { return {QLatin1String(n), K::Blob}; }
 } // namespace
 
+namespace {
+// A row kind of a table a business kind declares: the columns it reads, as
+// that declaration has them.
+template <class TKind>
+TRowSpec rowsOf(std::initializer_list<const char*> names) {
+    TRowSpec spec{TKind::Kind().TableName(), {}};
+    for (const auto& c : TKind::Kind().Columns(names))
+        spec.columns.push_back({c.name, c.kind, c.width});
+    return spec;
+}
+} // namespace
+
 const TRowSpec& TillSpec() {
-    static const TRowSpec s{QStringLiteral("tblTill"),
-                            {I("LogicalID"), T("Description"), I("LocationID"), I("KeypadID"), I("Version"),
-                             I("TerminalTypeID"), I("MemoryTotal"), I("MemoryAvailable"), Y("Snoopy"),
-                             T("RAMFile", 255), I("RAMVersion")}};
+    static const TRowSpec s = rowsOf<objects::venue::TTill>({"LogicalID", "Description", "LocationID", "KeypadID",
+                                                             "Version", "TerminalTypeID", "MemoryTotal",
+                                                             "MemoryAvailable", "Snoopy", "RAMFile", "RAMVersion"});
     return s;
 }
 const TRowSpec& TerminalTypeSpec() {
