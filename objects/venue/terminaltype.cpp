@@ -10,107 +10,35 @@ namespace objects::venue {
 TmgrTerminalType* TerminalTypeRef = nullptr;
 TmgrPortType* PortTypeRef = nullptr;
 
-void THardwareType::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const THardwareType*>(source)) {
-        Code = s->Code;
-        Description = s->Description;
-        Disabled = s->Disabled;
-    }
-}
-
-void THardwareType::Clear() {
-    TBASEObject::Clear();
-    Code.clear();
-    Description.clear();
-    Disabled = false;
-}
-
 bool THardwareType::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* t = dynamic_cast<const THardwareType*>(other);
     return t && t->Code == Code;
 }
 
-void THardwareTypeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Description"));
-    lines.Add(QStringLiteral("Disabled"));
-}
-
-void THardwareTypeDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = static_cast<THardwareType*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(t->Description));
-    lines.AddValue(SqlBool(t->Disabled));
-}
-
-void THardwareTypeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* t = static_cast<THardwareType*>(OwnerObject());
-    t->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    t->Disabled = query.FieldByName(QStringLiteral("Disabled")).AsBoolean();
-}
-
-void THardwareTypeDB::NextObject(TBASEQuery& query) {
-    if (TBASEObject* o = OwnerManager()->AddObject())
-        o->DB->LoadObject(query);
-}
-
-TTerminalType::TTerminalType() {
-    DB = std::make_unique<THardwareTypeDB>(this, kTerminalTypeTable);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = TerminalTypeRef;
-    LoadFromReferenceFlag = TerminalTypeRef != nullptr;
-}
-
-TPortType::TPortType() {
-    DB = std::make_unique<THardwareTypeDB>(this, kPortTypeTable);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = PortTypeRef;
-    LoadFromReferenceFlag = PortTypeRef != nullptr;
-}
-
 namespace {
 template <class T>
-T* byCode(TBASEObjectManager& m, const QString& text) {
-    m.Load();
-    auto g = m.LockList();
-    for (const auto& o : m.GetList())
-        if (static_cast<T*>(o.get())->Code == text)
-            return static_cast<T*>(o.get());
-    return nullptr;
+TKindDecl<T> hardwareKind(const QString& table) {
+    return {table, {Column<&T::Description, T>("Description"), Column<&T::Disabled, T>("Disabled")}};
 }
 } // namespace
 
-TmgrTerminalType::TmgrTerminalType() {
-    DB = std::make_unique<THardwareTypeDB>(this, kTerminalTypeTable);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = TerminalTypeRef;
-    LoadFromReferenceFlag = TerminalTypeRef != nullptr;
-    ReferenceName = QStringLiteral("TERMINALTYPE");
+const TKindDecl<TTerminalType>& TTerminalType::Kind() {
+    static const TKindDecl<TTerminalType> k = hardwareKind<TTerminalType>(kTerminalTypeTable);
+    return k;
 }
 
-void TmgrTerminalType::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* t = dynamic_cast<const TTerminalType*>(object))
-        Add()->Assign(t);
+const TKindDecl<TPortType>& TPortType::Kind() {
+    static const TKindDecl<TPortType> k = hardwareKind<TPortType>(kPortTypeTable);
+    return k;
 }
 
-TTerminalType* TmgrTerminalType::ObjectByCode(const QString& text) { return byCode<TTerminalType>(*this, text); }
+TTerminalType::TTerminalType() : THardwareTypeOf(TerminalTypeRef) {}
 
-TmgrPortType::TmgrPortType() {
-    DB = std::make_unique<THardwareTypeDB>(this, kPortTypeTable);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = PortTypeRef;
-    LoadFromReferenceFlag = PortTypeRef != nullptr;
-    ReferenceName = QStringLiteral("PORTTYPE");
-}
+TPortType::TPortType() : THardwareTypeOf(PortTypeRef) {}
 
-void TmgrPortType::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* t = dynamic_cast<const TPortType*>(object))
-        Add()->Assign(t);
-}
+TmgrTerminalType::TmgrTerminalType() : TmgrHardwareType(TerminalTypeRef, QStringLiteral("TERMINALTYPE")) {}
 
-TPortType* TmgrPortType::ObjectByCode(const QString& text) { return byCode<TPortType>(*this, text); }
+TmgrPortType::TmgrPortType() : TmgrHardwareType(PortTypeRef, QStringLiteral("PORTTYPE")) {}
 
 bool TerminalTypeNameExists(qint32 id, const QString& description) {
     TTerminalType probe;
@@ -253,11 +181,8 @@ void TmgrTillPortCategory::AddCategoryStubByID(qint32 logicalID) {
 }
 
 void InstallTerminalTypeKinds() {
-    for (const QString& t : {kTerminalTypeTable, kPortTypeTable})
-        DeclareMergedTable({t,
-                            {{QStringLiteral("Description"), TColumnKind::Text, 50},
-                             {QStringLiteral("Disabled"), TColumnKind::Flag}},
-                            {}});
+    DeclareKindTable<TTerminalType>();
+    DeclareKindTable<TPortType>();
     DeclareMergedTable({kTillPortCategoryTable,
                         {{QStringLiteral("TillPortID"), TColumnKind::Integer},
                          {QStringLiteral("CategoryID"), TColumnKind::Integer}},

@@ -6,6 +6,7 @@
 // tblTerminalType (tillkinds.h) reads the same table; its columns are kept.
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/stockcategory.h"
 
 namespace objects::venue {
@@ -26,49 +27,58 @@ public:
     QString Code;
     QString Description;
     bool Disabled = false;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
 };
 
-class THardwareTypeDB : public TFieldListObjectDB {
+template <class T>
+class THardwareTypeOf : public TKindObject<T, TKindDB<T>, THardwareType> {
 public:
-    THardwareTypeDB(TABSTRACTObject* owner, QString table) : TFieldListObjectDB(owner), table_(std::move(table)) {}
-    QString TableName() const override { return table_; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    explicit THardwareTypeOf(TBASEObjectManager* reference) : TKindObject<T, TKindDB<T>, THardwareType>(reference) {}
 
-private:
-    QString table_;
+protected:
+    void ClearRest() override { this->Code.clear(); }
+    void AssignRest(const T& s) override { this->Code = s.Code; }
 };
 
-class TTerminalType : public THardwareType {
+class TTerminalType : public THardwareTypeOf<TTerminalType> {
 public:
+    static const TKindDecl<TTerminalType>& Kind();
     TTerminalType();
     bool GetUseMenuSystem() const { return ID == kMenuSystemTerminalType; }
 };
 
-class TPortType : public THardwareType {
+class TPortType : public THardwareTypeOf<TPortType> {
 public:
+    static const TKindDecl<TPortType>& Kind();
     TPortType();
 };
 
-class TmgrTerminalType : public TBASEObjectManagerOf<TTerminalType> {
+template <class T>
+class TmgrHardwareType : public TKindManager<T> {
 public:
-    TmgrTerminalType();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
-    TTerminalType* ObjectByCode(const QString& text);
+    explicit TmgrHardwareType(TBASEObjectManager* reference, const QString& name) : TKindManager<T>(reference) {
+        this->ReferenceName = name;
+    }
+    // Loads, then the first type of exactly that Code; null when none.
+    T* ObjectByCode(const QString& text) {
+        this->Load();
+        auto g = this->LockList();
+        for (const auto& o : this->GetList())
+            if (static_cast<T*>(o.get())->Code == text)
+                return static_cast<T*>(o.get());
+        return nullptr;
+    }
 };
 
-class TmgrPortType : public TBASEObjectManagerOf<TPortType> {
+class TmgrTerminalType : public TmgrHardwareType<TTerminalType> {
+public:
+    TmgrTerminalType();
+};
+
+class TmgrPortType : public TmgrHardwareType<TPortType> {
 public:
     TmgrPortType();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
-    TPortType* ObjectByCode(const QString& text);
 };
 
 extern TmgrTerminalType* TerminalTypeRef;
