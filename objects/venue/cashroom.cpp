@@ -39,117 +39,6 @@ void loadMedia(TCashMedia& media, qint32 id) {
         media.Assign(m);
 }
 
-template <class M>
-auto* byCashMedia(const M& list, const TCashMedia* media) {
-    using T = std::remove_pointer_t<decltype(list.GetItem(0))>;
-    if (!media)
-        return static_cast<T*>(nullptr);
-    auto g = list.LockList();
-    for (const auto& o : list.GetList())
-        if (static_cast<T*>(o.get())->CashMedia.ID == media->ID)
-            return static_cast<T*>(o.get());
-    return static_cast<T*>(nullptr);
-}
-
-// The media row kinds: owner column, media column and quantities.
-class TCashroomMediaDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCashroomMediaTable; }
-    void SetFieldStrings(TSQLStrings& lines) override {
-        lines.Clear();
-        for (const char* c : {"CashroomID", "CashMediaID", "LooseQuantity", "RollQuantity"})
-            lines.Add(QLatin1String(c));
-    }
-    void SetObjectStrings(TSQLStrings& lines) override {
-        auto* m = static_cast<TCashroomMedia*>(OwnerObject());
-        lines.Clear();
-        lines.AddValue(SqlInt(m->Cashroom ? m->Cashroom->ID : 0));
-        lines.AddValue(SqlInt(m->CashMedia.ID));
-        lines.AddValue(SqlFloat2(Round2(m->LooseQuantity)));
-        lines.AddValue(SqlFloat2(Round2(m->RollQuantity)));
-    }
-    void LoadObject(TBASEQuery& query) override {
-        TBASEObjectDB::LoadObject(query);
-        auto* m = static_cast<TCashroomMedia*>(OwnerObject());
-        loadMedia(m->CashMedia, query.FieldByName(QStringLiteral("CashMediaID")).AsInteger());
-        m->LooseQuantity = query.FieldByName(QStringLiteral("LooseQuantity")).AsFloat();
-        m->RollQuantity = query.FieldByName(QStringLiteral("RollQuantity")).AsFloat();
-    }
-    void NextObject(TBASEQuery& query) override {
-        static_cast<TmgrCashroomMedia*>(OwnerManager())->Add()->DB->LoadObject(query);
-    }
-    void GetWhereFilterSQL(TSQLStrings& lines) override {
-        lines.Clear();
-        if (auto* m = dynamic_cast<TmgrCashroomMedia*>(OwnerManager()); m && m->Cashroom)
-            lines.Add(QStringLiteral("  ( CashroomID = ?)"), {SqlInt(m->Cashroom->ID)});
-    }
-};
-
-class TCashroomTillMediaDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCashroomTillMediaTable; }
-    void SetFieldStrings(TSQLStrings& lines) override {
-        lines.Clear();
-        for (const char* c : {"CashroomID", "CashMediaID", "Quantity"})
-            lines.Add(QLatin1String(c));
-    }
-    void SetObjectStrings(TSQLStrings& lines) override {
-        auto* m = static_cast<TCashroomTillMedia*>(OwnerObject());
-        lines.Clear();
-        lines.AddValue(SqlInt(m->Cashroom ? m->Cashroom->ID : 0));
-        lines.AddValue(SqlInt(m->CashMedia.ID));
-        lines.AddValue(SqlFloat2(Round2(m->Quantity)));
-    }
-    void LoadObject(TBASEQuery& query) override {
-        TBASEObjectDB::LoadObject(query);
-        auto* m = static_cast<TCashroomTillMedia*>(OwnerObject());
-        loadMedia(m->CashMedia, query.FieldByName(QStringLiteral("CashMediaID")).AsInteger());
-        m->Quantity = query.FieldByName(QStringLiteral("Quantity")).AsFloat();
-    }
-    void NextObject(TBASEQuery& query) override {
-        static_cast<TmgrCashroomTillMedia*>(OwnerManager())->Add()->DB->LoadObject(query);
-    }
-    void GetWhereFilterSQL(TSQLStrings& lines) override {
-        lines.Clear();
-        if (auto* m = dynamic_cast<TmgrCashroomTillMedia*>(OwnerManager()); m && m->Cashroom)
-            lines.Add(QStringLiteral("  ( CashroomID = ?)"), {SqlInt(m->Cashroom->ID)});
-    }
-};
-
-class TBankTemplateMediaDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kBankTemplateMediaTable; }
-    void SetFieldStrings(TSQLStrings& lines) override {
-        lines.Clear();
-        for (const char* c : {"BankTemplateID", "CashMediaID", "LooseQuantity"})
-            lines.Add(QLatin1String(c));
-    }
-    void SetObjectStrings(TSQLStrings& lines) override {
-        auto* m = static_cast<TBankTemplateMedia*>(OwnerObject());
-        lines.Clear();
-        lines.AddValue(SqlInt(m->BankTemplate ? m->BankTemplate->ID : 0));
-        lines.AddValue(SqlInt(m->CashMedia.ID));
-        lines.AddValue(SqlFloat2(Round2(m->LooseQuantity)));
-    }
-    void LoadObject(TBASEQuery& query) override {
-        TBASEObjectDB::LoadObject(query);
-        auto* m = static_cast<TBankTemplateMedia*>(OwnerObject());
-        loadMedia(m->CashMedia, query.FieldByName(QStringLiteral("CashMediaID")).AsInteger());
-        m->LooseQuantity = query.FieldByName(QStringLiteral("LooseQuantity")).AsFloat();
-    }
-    void NextObject(TBASEQuery& query) override {
-        static_cast<TmgrBankTemplateMedia*>(OwnerManager())->Add()->DB->LoadObject(query);
-    }
-    void GetWhereFilterSQL(TSQLStrings& lines) override {
-        lines.Clear();
-        if (auto* m = dynamic_cast<TmgrBankTemplateMedia*>(OwnerManager()); m && m->BankTemplate)
-            lines.Add(QStringLiteral("  ( BankTemplateID = ?)"), {SqlInt(m->BankTemplate->ID)});
-    }
-};
-
 template <class O, class D>
 void companions(O* o) {
     o->DB = std::make_unique<D>(o);
@@ -157,75 +46,82 @@ void companions(O* o) {
     o->GUI->ShowRemovedAsInactive = true;
 }
 
+template <class T>
+TKindColumn<T> cashMediaColumn() {
+    auto c = Reference<&T::CashMedia>("CashMediaID", crPlain);
+    c.read = [](T& o, const TFieldValue& f) { loadMedia(o.CashMedia, f.AsInteger()); };
+    return c;
+}
+
 } // namespace
+
+// The media row kinds: owner column, media column and quantities; a list
+// loads its owner's rows.
+template <class T, class TOwner>
+class TCashMediaRowsDB : public TKindDB<T> {
+public:
+    using TKindDB<T>::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override {
+        lines.Clear();
+        if (auto* m = dynamic_cast<TmgrCashMediaRows<T, TOwner>*>(this->OwnerManager()); m && m->Owner)
+            lines.Add(QStringLiteral("  ( %1 = ?)").arg(QLatin1String(T::Kind().ColumnList()[0].name)),
+                      {SqlInt(m->Owner->ID)});
+    }
+};
 
 // ---- media rows -------------------------------------------------------------
 
-TCashroomMedia::TCashroomMedia() { companions<TCashroomMedia, TCashroomMediaDB>(this); }
-
-void TCashroomMedia::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TCashroomMedia*>(source)) {
-        if (!Cashroom)
-            Cashroom = s->Cashroom;
-        CashMedia.Assign(&s->CashMedia);
-        LooseQuantity = s->LooseQuantity;
-        RollQuantity = s->RollQuantity;
-    }
+const TKindDecl<TCashroomMedia>& TCashroomMedia::Kind() {
+    using M = TCashroomMedia;
+    static const TKindDecl<M> k{kCashroomMediaTable,
+                                {Owner<&M::Cashroom>("CashroomID"), cashMediaColumn<M>(),
+                                 Column<&M::LooseQuantity>("LooseQuantity", 0, crHundredths),
+                                 Column<&M::RollQuantity>("RollQuantity", 0, crHundredths)},
+                                {{}, {}, {}, {{QStringLiteral("CashroomID")}}}};
+    return k;
 }
 
-void TCashroomMedia::Clear() {
-    TBASEObject::Clear();
-    Cashroom = nullptr;
-    CashMedia.Clear();
-    LooseQuantity = RollQuantity = 0;
+const TKindDecl<TCashroomTillMedia>& TCashroomTillMedia::Kind() {
+    using M = TCashroomTillMedia;
+    static const TKindDecl<M> k{kCashroomTillMediaTable,
+                                {Owner<&M::Cashroom>("CashroomID"), cashMediaColumn<M>(),
+                                 Column<&M::Quantity>("Quantity", 0, crHundredths)},
+                                {{}, {}, {}, {{QStringLiteral("CashroomID")}}}};
+    return k;
 }
 
-TCashroomTillMedia::TCashroomTillMedia() { companions<TCashroomTillMedia, TCashroomTillMediaDB>(this); }
-
-void TCashroomTillMedia::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TCashroomTillMedia*>(source)) {
-        if (!Cashroom)
-            Cashroom = s->Cashroom;
-        CashMedia.Assign(&s->CashMedia);
-        Quantity = s->Quantity;
-    }
+const TKindDecl<TBankTemplateMedia>& TBankTemplateMedia::Kind() {
+    using M = TBankTemplateMedia;
+    static const TKindDecl<M> k{kBankTemplateMediaTable,
+                                {Owner<&M::BankTemplate>("BankTemplateID"), cashMediaColumn<M>(),
+                                 Column<&M::LooseQuantity>("LooseQuantity", 0, crHundredths)},
+                                {{}, {}, {}, {{QStringLiteral("BankTemplateID")}}}};
+    return k;
 }
 
-void TCashroomTillMedia::Clear() {
-    TBASEObject::Clear();
-    Cashroom = nullptr;
-    CashMedia.Clear();
-    Quantity = 0;
+TCashroomMedia::TCashroomMedia() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
+TCashroomTillMedia::TCashroomTillMedia() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
+TBankTemplateMedia::TBankTemplateMedia() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
+
+template <class T, class TOwner>
+TmgrCashMediaRows<T, TOwner>::TmgrCashMediaRows() : TKindManager<T, TCashMediaRowsDB<T, TOwner>>(nullptr) {
+    this->GUI->ShowRemovedAsInactive = true;
 }
 
-TBankTemplateMedia::TBankTemplateMedia() { companions<TBankTemplateMedia, TBankTemplateMediaDB>(this); }
-
-void TBankTemplateMedia::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TBankTemplateMedia*>(source)) {
-        if (!BankTemplate)
-            BankTemplate = s->BankTemplate;
-        CashMedia.Assign(&s->CashMedia);
-        LooseQuantity = s->LooseQuantity;
-    }
+template <class T, class TOwner>
+T* TmgrCashMediaRows<T, TOwner>::ObjectByCashMedia(const TCashMedia* media) const {
+    if (!media)
+        return nullptr;
+    auto g = this->LockList();
+    for (const auto& o : this->GetList())
+        if (static_cast<T*>(o.get())->CashMedia.ID == media->ID)
+            return static_cast<T*>(o.get());
+    return nullptr;
 }
 
-void TBankTemplateMedia::Clear() {
-    TBASEObject::Clear();
-    BankTemplate = nullptr;
-    CashMedia.Clear();
-    LooseQuantity = 0;
-}
-
-TmgrCashroomMedia::TmgrCashroomMedia() { companions<TmgrCashroomMedia, TCashroomMediaDB>(this); }
-TCashroomMedia* TmgrCashroomMedia::ObjectByCashMedia(const TCashMedia* media) const { return byCashMedia(*this, media); }
-
-TmgrCashroomTillMedia::TmgrCashroomTillMedia() { companions<TmgrCashroomTillMedia, TCashroomTillMediaDB>(this); }
-TCashroomTillMedia* TmgrCashroomTillMedia::ObjectByCashMedia(const TCashMedia* media) const {
-    return byCashMedia(*this, media);
-}
+template class TmgrCashMediaRows<TCashroomMedia, TCashroom>;
+template class TmgrCashMediaRows<TCashroomTillMedia, TCashroom>;
+template class TmgrCashMediaRows<TBankTemplateMedia, TBankTemplate>;
 
 void TmgrCashroomTillMedia::AssignOverriding(const TmgrCashroomTillMedia* source) {
     if (!source)
@@ -243,11 +139,6 @@ void TmgrCashroomTillMedia::AssignOverriding(const TmgrCashroomTillMedia* source
         }
     }
     SetChanged();
-}
-
-TmgrBankTemplateMedia::TmgrBankTemplateMedia() { companions<TmgrBankTemplateMedia, TBankTemplateMediaDB>(this); }
-TBankTemplateMedia* TmgrBankTemplateMedia::ObjectByCashMedia(const TCashMedia* media) const {
-    return byCashMedia(*this, media);
 }
 
 // ---- drops ------------------------------------------------------------------
@@ -309,9 +200,9 @@ QString TCashroom::DisplayString() const { return Event->DisplayString() + QStri
 void TCashroom::CreateSubjects() {
     TBASEObject::CreateSubjects();
     Media = std::make_unique<TmgrCashroomMedia>();
-    Media->Cashroom = this;
+    Media->Owner = this;
     TillMedia = std::make_unique<TmgrCashroomTillMedia>();
-    TillMedia->Cashroom = this;
+    TillMedia->Owner = this;
 }
 
 void TCashroom::DestroySubjects() {
@@ -670,7 +561,7 @@ QString TBankTemplate::DisplayString() const { return EventType->DisplayString()
 void TBankTemplate::CreateSubjects() {
     TBASEObject::CreateSubjects();
     Media = std::make_unique<TmgrBankTemplateMedia>();
-    Media->BankTemplate = this;
+    Media->Owner = this;
 }
 
 void TBankTemplate::DestroySubjects() {
@@ -813,17 +704,14 @@ void InstallCashroomKinds() {
                          {QStringLiteral("DropIssue"), K::Text, 255}},
                         {},
                         {{QStringLiteral("EventID"), QStringLiteral("LocationID"), QStringLiteral("TillID")}}});
-    DeclareMergedTable({kCashroomMediaTable, {I("CashroomID"), I("CashMediaID"), F("LooseQuantity"), F("RollQuantity")}, {},
-                        {{QStringLiteral("CashroomID")}}});
-    DeclareMergedTable({kCashroomTillMediaTable, {I("CashroomID"), I("CashMediaID"), F("Quantity")}, {},
-                        {{QStringLiteral("CashroomID")}}});
+    DeclareKindTable<TCashroomMedia>();
+    DeclareKindTable<TCashroomTillMedia>();
     DeclareMergedTable({kCashroomLogTable,
                         {I("CashroomID"), I("ClerkID"), {QStringLiteral("LoggedDate"), K::DateTime},
                          {QStringLiteral("Description"), K::Text, 255}},
                         {}});
     DeclareMergedTable({kBankTemplateTable, {I("EventTypeID"), I("TillID"), I("LocationID"), F("CashFloat")}, {}});
-    DeclareMergedTable({kBankTemplateMediaTable, {I("BankTemplateID"), I("CashMediaID"), F("LooseQuantity")}, {},
-                        {{QStringLiteral("BankTemplateID")}}});
+    DeclareKindTable<TBankTemplateMedia>();
     if (!CashroomRef) {
         CashroomRef = new TmgrCashroom();
         CashroomRef->SetAsReference();

@@ -24,6 +24,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/locationstub.h"
 #include "objects/venue/media.h"
 #include "objects/venue/till.h"
@@ -54,71 +55,71 @@ using TBankTemplateEventTypeKindFn = std::unique_ptr<TBASEObject>();
 platform::Hook<TBankTemplateEventTypeKindFn>& BankTemplateEventTypeKind();
 
 // A counted or float media row of a drop or bank template: the owner (not
-// owned), the cash media and its quantities.
-class TCashroomMedia : public TBASEObject {
+// owned), the cash media and its quantities (written to hundredths). An
+// assigned row keeps its own owner when it has one.
+class TCashroomMedia;
+class TCashroomTillMedia;
+class TBankTemplateMedia;
+template <class T, class TOwner>
+class TCashMediaRowsDB;
+
+class TCashroomMedia : public TKindObject<TCashroomMedia, TCashMediaRowsDB<TCashroomMedia, TCashroom>> {
 public:
+    static const TKindDecl<TCashroomMedia>& Kind();
     TCashroomMedia();
     TCashroom* Cashroom = nullptr;
     TCashMedia CashMedia;
     double LooseQuantity = 0;
     double RollQuantity = 0;
-    // Keeps its own Cashroom when it has one.
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return {}; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TCashroomTillMedia : public TBASEObject {
+class TCashroomTillMedia
+    : public TKindObject<TCashroomTillMedia, TCashMediaRowsDB<TCashroomTillMedia, TCashroom>> {
 public:
+    static const TKindDecl<TCashroomTillMedia>& Kind();
     TCashroomTillMedia();
     TCashroom* Cashroom = nullptr;
     TCashMedia CashMedia;
     double Quantity = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return {}; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TBankTemplateMedia : public TBASEObject {
+class TBankTemplateMedia
+    : public TKindObject<TBankTemplateMedia, TCashMediaRowsDB<TBankTemplateMedia, TBankTemplate>> {
 public:
+    static const TKindDecl<TBankTemplateMedia>& Kind();
     TBankTemplateMedia();
     TBankTemplate* BankTemplate = nullptr;
     TCashMedia CashMedia;
     double LooseQuantity = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return {}; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrCashroomMedia : public TBASEObjectManagerOf<TCashroomMedia> {
+// A list of a drop's or template's media rows.
+template <class T, class TOwner>
+class TmgrCashMediaRows : public TKindManager<T, TCashMediaRowsDB<T, TOwner>> {
 public:
-    TmgrCashroomMedia();
-    TCashroom* Cashroom = nullptr;
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
-    TCashroomMedia* ObjectByCashMedia(const TCashMedia* media) const;
+    TmgrCashMediaRows();
+    TOwner* Owner = nullptr; // the rows' owner, the filter of a load (not owned)
+    void LoadFromReferenceObject(const TBASEObject* object) override { this->Add()->Assign(object); }
+    // No load; the first row of that cash media's ID.
+    T* ObjectByCashMedia(const TCashMedia* media) const;
 };
 
-class TmgrCashroomTillMedia : public TBASEObjectManagerOf<TCashroomTillMedia> {
+class TmgrCashroomMedia : public TmgrCashMediaRows<TCashroomMedia, TCashroom> {};
+
+class TmgrCashroomTillMedia : public TmgrCashMediaRows<TCashroomTillMedia, TCashroom> {
 public:
-    TmgrCashroomTillMedia();
-    TCashroom* Cashroom = nullptr;
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
-    TCashroomTillMedia* ObjectByCashMedia(const TCashMedia* media) const;
     // Each source row's quantity onto this list's row of the same media
     // (marked changed), or onto a new row; rows the source lacks stay.
     void AssignOverriding(const TmgrCashroomTillMedia* source);
 };
 
-class TmgrBankTemplateMedia : public TBASEObjectManagerOf<TBankTemplateMedia> {
-public:
-    TmgrBankTemplateMedia();
-    TBankTemplate* BankTemplate = nullptr;
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
-    TBankTemplateMedia* ObjectByCashMedia(const TCashMedia* media) const;
-};
+class TmgrBankTemplateMedia : public TmgrCashMediaRows<TBankTemplateMedia, TBankTemplate> {};
 
 class TCashroom : public TBASEObject {
 public:
