@@ -33,55 +33,18 @@ QList<qint32> nonzeroNumbers(const QString& list) {
 
 // ---- tax styles -------------------------------------------------------------
 
-TTaxStyle::TTaxStyle() {
-    DB = std::make_unique<TTaxStyleDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = TaxStyleRef;
-    LoadFromReferenceFlag = TaxStyleRef != nullptr;
+const TKindDecl<TTaxStyle>& TTaxStyle::Kind() {
+    static const TKindDecl<TTaxStyle> k{kTaxStyleTable,
+                                        {Column<&TTaxStyle::Description>("Description"),
+                                         Column<&TTaxStyle::IncludedInItemPrice>("IncludedInItemPrice")}};
+    return k;
 }
 
-void TTaxStyle::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TTaxStyle*>(source)) {
-        Description = s->Description;
-        IncludedInItemPrice = s->IncludedInItemPrice;
-    }
-}
-
-void TTaxStyle::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    IncludedInItemPrice = false;
-}
+TTaxStyle::TTaxStyle() : TKindObject(TaxStyleRef) { GUI->ShowRemovedAsInactive = true; }
 
 bool TTaxStyle::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* s = dynamic_cast<const TTaxStyle*>(other);
     return s && s->Description == Description;
-}
-
-void TTaxStyleDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Description"));
-    lines.Add(QStringLiteral("IncludedInItemPrice"));
-}
-
-void TTaxStyleDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* s = static_cast<TTaxStyle*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(s->Description));
-    lines.AddValue(SqlBool(s->IncludedInItemPrice));
-}
-
-void TTaxStyleDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* s = static_cast<TTaxStyle*>(OwnerObject());
-    s->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    s->IncludedInItemPrice = query.FieldByName(QStringLiteral("IncludedInItemPrice")).AsBoolean();
-}
-
-void TTaxStyleDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrTaxStyle*>(OwnerManager())->Add()->DB->LoadObject(query);
 }
 
 void TTaxStyleDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -90,20 +53,13 @@ void TTaxStyleDB::GetWhereFilterSQL(TSQLStrings& lines) {
         AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
 }
 
-TmgrTaxStyle::TmgrTaxStyle() {
-    DB = std::make_unique<TTaxStyleDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TmgrTaxStyle::TmgrTaxStyle() : TKindManager(TaxStyleRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = TaxStyleRef;
-    LoadFromReferenceFlag = TaxStyleRef != nullptr;
     ReferenceName = QStringLiteral("TAXSTYLE");
 }
 
-void TmgrTaxStyle::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* s = dynamic_cast<const TTaxStyle*>(object);
-    if (!s || (!Filter.IDList.isEmpty() && !NumberInList(s->ID, Filter.IDList)))
-        return;
-    Add()->Assign(s);
+bool TmgrTaxStyle::Matches(const TTaxStyle& s) const {
+    return Filter.IDList.isEmpty() || NumberInList(s.ID, Filter.IDList);
 }
 
 TTaxStyle* TmgrTaxStyle::ObjectByDescription(const QString& text) {
@@ -392,43 +348,45 @@ void TmgrTaxLevelPriceLevelEx::AddPriceLevelStubByID(qint32 id) {
 
 // ---- tax levels ---------------------------------------------------------------
 
-TTaxLevel::TTaxLevel() {
-    DB = std::make_unique<TTaxLevelDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TTaxLevel>& TTaxLevel::Kind() {
+    using T = TTaxLevel;
+    // Rates are written with two decimals as they stand.
+    const auto twoPlaces = [](TKindColumn<T> c, TSqlValue (*value)(const T&)) {
+        c.value = value;
+        return c;
+    };
+    auto style = Reference<&T::TaxStyle>("TaxStyleID");
+    // The style is copied out of TaxStyleRef as it stands (no query while a
+    // list reads its rows).
+    style.read = [](T& t, const TFieldValue& f) {
+        t.TaxStyle.Clear();
+        t.TaxStyle.ID = f.AsInteger();
+        if (TaxStyleRef && t.TaxStyle.ID != 0) {
+            auto g = TaxStyleRef->LockList();
+            if (TBASEObject* s = TaxStyleRef->ObjectByID(t.TaxStyle.ID))
+                t.TaxStyle.Assign(s);
+        }
+    };
+    static const TKindDecl<T> k{
+        kTaxLevelTable,
+        {Column<&T::LogicalID>("LogicalID"), Column<&T::Description>("Description"), style,
+         twoPlaces(Column<&T::Rate>("Rate"), [](const T& t) { return SqlFloat2(t.Rate); }),
+         twoPlaces(Column<&T::MinThreshold>("MinThreshold"), [](const T& t) { return SqlFloat2(t.MinThreshold); }),
+         Column<&T::DisplayTax>("DisplayTax"), Column<&T::Active>("Active"), Column<&T::IsGross>("IsGross")}};
+    return k;
+}
+
+TTaxLevel::TTaxLevel() : TKindObject(TaxLevelRef) {
     GUI->ShowRemovedAsInactive = true;
     Clear();
-    ReferenceManager = TaxLevelRef;
-    LoadFromReferenceFlag = TaxLevelRef != nullptr;
 }
 
 TTaxLevel::~TTaxLevel() = default;
 
-void TTaxLevel::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TTaxLevel*>(source)) {
-        LogicalID = s->LogicalID;
-        Code = s->Code;
-        Description = s->Description;
-        TaxStyle.Assign(&s->TaxStyle);
-        Rate = s->Rate;
-        MinThreshold = s->MinThreshold;
-        DisplayTax = s->DisplayTax;
-        Active = s->Active;
-        IsGross = s->IsGross;
-    }
-}
-
-void TTaxLevel::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
+void TTaxLevel::ClearRest() {
     Code.clear();
-    Description.clear();
-    TaxStyle.Clear();
-    Rate = 0;
-    MinThreshold = 0;
     DisplayTax = true;
     Active = true;
-    IsGross = false;
 }
 
 bool TTaxLevel::ObjectMatch(const TBASEObject* other, const QString&) const {
@@ -537,55 +495,17 @@ TIDGenerationType TTaxLevelDB::DBDIDGenType() {
     return TIDGenerationType::itFirstUnused;
 }
 
-void TTaxLevelDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Description", "TaxStyleID", "Rate", "MinThreshold", "DisplayTax", "Active",
-                          "IsGross"})
-        lines.Add(QLatin1String(c));
-}
-
 void TTaxLevelDB::SetObjectStrings(TSQLStrings& lines) {
+    TKindDB::SetObjectStrings(lines);
     auto* t = static_cast<TTaxLevel*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(t->LogicalID));
-    lines.AddValue(SqlText(t->Description));
-    lines.AddValue(SqlInt(t->TaxStyle.ID));
     refuseNonNumber(lines, t->Rate, "rate");
     refuseNonNumber(lines, t->MinThreshold, "minimum threshold");
-    lines.AddValue(SqlFloat2(t->Rate));
-    lines.AddValue(SqlFloat2(t->MinThreshold));
-    lines.AddValue(SqlBool(t->DisplayTax));
-    lines.AddValue(SqlBool(t->Active));
-    lines.AddValue(SqlBool(t->IsGross));
-}
-
-void TTaxLevelDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* t = static_cast<TTaxLevel*>(OwnerObject());
-    t->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    t->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    t->TaxStyle.Clear();
-    t->TaxStyle.ID = query.FieldByName(QStringLiteral("TaxStyleID")).AsInteger();
-    if (TaxStyleRef && t->TaxStyle.ID != 0) {
-        auto g = TaxStyleRef->LockList();
-        if (TBASEObject* s = TaxStyleRef->ObjectByID(t->TaxStyle.ID))
-            t->TaxStyle.Assign(s);
-    }
-    t->Rate = query.FieldByName(QStringLiteral("Rate")).AsFloat();
-    t->MinThreshold = query.FieldByName(QStringLiteral("MinThreshold")).AsFloat();
-    t->DisplayTax = query.FieldByName(QStringLiteral("DisplayTax")).AsBoolean();
-    t->Active = query.FieldByName(QStringLiteral("Active")).AsBoolean();
-    t->IsGross = query.FieldByName(QStringLiteral("IsGross")).AsBoolean();
-}
-
-void TTaxLevelDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrTaxLevel*>(OwnerManager())->Add()->DB->LoadObject(query);
 }
 
 void TTaxLevelDB::GetSelectSQL(TSQLStrings& lines) {
     if (TaxStyleRef)
         TaxStyleRef->Load();
-    GetSelectSQLFromFields(lines);
+    TKindDB::GetSelectSQL(lines);
 }
 
 void TTaxLevelDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -595,22 +515,15 @@ void TTaxLevelDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Add(QStringLiteral("  ID BETWEEN 1 and ? "), {SqlInt(HighestTaxLevel())});
 }
 
-TmgrTaxLevel::TmgrTaxLevel() {
-    DB = std::make_unique<TTaxLevelDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TmgrTaxLevel::TmgrTaxLevel() : TKindManager(TaxLevelRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = TaxLevelRef;
-    LoadFromReferenceFlag = TaxLevelRef != nullptr;
     ReferenceName = QStringLiteral("TAXLEVEL");
 }
 
-void TmgrTaxLevel::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* t = dynamic_cast<const TTaxLevel*>(object);
-    if (!t || (!Filter.LogicalIDList.isEmpty() && !t->LogicalIDExistsInIDList(Filter.LogicalIDList)))
-        return;
-    if (t->ID < 1 || t->ID > HighestTaxLevel())
-        return;
-    Add()->Assign(t);
+bool TmgrTaxLevel::Matches(const TTaxLevel& t) const {
+    if (!Filter.LogicalIDList.isEmpty() && !t.LogicalIDExistsInIDList(Filter.LogicalIDList))
+        return false;
+    return t.ID >= 1 && t.ID <= HighestTaxLevel();
 }
 
 TTaxLevel* TmgrTaxLevel::ObjectByCode(const QString& text) {
@@ -648,19 +561,8 @@ bool TaxStyleNameExists(qint32 id, const QString& description) {
 
 void InstallTaxKinds() {
     using K = TColumnKind;
-    DeclareMergedTable({kTaxStyleTable,
-                        {{QStringLiteral("Description"), K::Text, 50}, {QStringLiteral("IncludedInItemPrice"), K::Flag}},
-                        {}});
-    DeclareMergedTable({kTaxLevelTable,
-                        {{QStringLiteral("LogicalID"), K::Integer},
-                         {QStringLiteral("Description"), K::Text, 50},
-                         {QStringLiteral("TaxStyleID"), K::Integer},
-                         {QStringLiteral("Rate"), K::Float},
-                         {QStringLiteral("MinThreshold"), K::Float},
-                         {QStringLiteral("DisplayTax"), K::Flag},
-                         {QStringLiteral("Active"), K::Flag},
-                         {QStringLiteral("IsGross"), K::Flag}},
-                        {}});
+    DeclareKindTable<TTaxStyle>();
+    DeclareKindTable<TTaxLevel>();
     for (const QString& t : {kTaxLevelCategoryExTable, kTaxLevelCategoryTable})
         DeclareMergedTable({t, {{QStringLiteral("TaxLevelID"), K::Integer}, {QStringLiteral("CategoryID"), K::Integer}}, {}});
     DeclareMergedTable({kTaxLevelPriceLevelExTable,

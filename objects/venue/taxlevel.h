@@ -16,6 +16,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/pricelevel.h"
 #include "objects/venue/stockcategory.h"
 
@@ -34,28 +35,23 @@ qint32 HighestTaxLevel();
 
 // ---- tax styles -----------------------------------------------------------
 
-class TTaxStyle : public TBASEObject {
+class TTaxStyle;
+
+class TTaxStyleDB : public TKindDB<TTaxStyle> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TTaxStyle : public TKindObject<TTaxStyle, TTaxStyleDB> {
+public:
+    static const TKindDecl<TTaxStyle>& Kind();
     TTaxStyle();
     QString Description;
     bool IncludedInItemPrice = false;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     // Same description, case-sensitive.
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
-};
-
-class TTaxStyleDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTaxStyleTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
 class TfltTaxStyle : public TObjectFilter {
@@ -64,12 +60,14 @@ public:
     void Clear() { IDList.clear(); }
 };
 
-class TmgrTaxStyle : public TBASEObjectManagerOf<TTaxStyle> {
+class TmgrTaxStyle : public TKindManager<TTaxStyle, TTaxStyleDB> {
 public:
     TmgrTaxStyle();
     TfltTaxStyle Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TTaxStyle* ObjectByDescription(const QString& text);
+
+protected:
+    bool Matches(const TTaxStyle& style) const override;
 };
 
 extern TmgrTaxStyle* TaxStyleRef;
@@ -185,8 +183,21 @@ public:
 
 // ---- tax levels -------------------------------------------------------------
 
-class TTaxLevel : public TBASEObject {
+class TTaxLevelDB : public TKindDB<TTaxLevel> {
 public:
+    using TKindDB::TKindDB;
+    // A new tax level takes the lowest free number of the application
+    // type's range (the ID is the level's number); none free fails the save.
+    TIDGenerationType DBDIDGenType() override;
+    // A rate or threshold that is not a number refuses the statement.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TTaxLevel : public TKindObject<TTaxLevel, TTaxLevelDB> {
+public:
+    static const TKindDecl<TTaxLevel>& Kind();
     TTaxLevel();
     ~TTaxLevel() override;
     qint32 LogicalID = 0;
@@ -201,8 +212,6 @@ public:
     std::unique_ptr<TmgrTaxLevelCategoryEx> CategoriesEx;
     std::unique_ptr<TmgrTaxLevelPriceLevelEx> PriceLevelsEx;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     // Same logical number.
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
@@ -221,24 +230,10 @@ public:
     bool AppliesTo(qint32 categoryID, qint32 priceLevelID);
     // The tax on the amount at this level's rate and style.
     double TaxOn(double amount) const;
-};
 
-class TTaxLevelDB : public TBASEObjectDB {
-public:
-    using TBASEObjectDB::TBASEObjectDB;
-    QString TableName() const override { return kTaxLevelTable; }
-    // A new tax level takes the lowest free number of the application
-    // type's range (the ID is the level's number); none free fails the save.
-    TIDGenerationType DBDIDGenType() override;
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
-    void GetUpdateSQL(TSQLStrings& lines) override { GetUpdateSQLFromFields(lines); }
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TTaxLevel& source) override { Code = source.Code; }
+    void ClearRest() override;
 };
 
 class TfltTaxLevel : public TObjectFilter {
@@ -247,13 +242,16 @@ public:
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrTaxLevel : public TBASEObjectManagerOf<TTaxLevel> {
+class TmgrTaxLevel : public TKindManager<TTaxLevel, TTaxLevelDB> {
 public:
     TmgrTaxLevel();
     TfltTaxLevel Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TTaxLevel* ObjectByCode(const QString& text);
     TTaxLevel* ObjectByLogicalID(qint32 logicalID);
+
+protected:
+    // The filter's numbers, within the application type's range.
+    bool Matches(const TTaxLevel& level) const override;
 };
 
 extern TmgrTaxLevel* TaxLevelRef;
