@@ -1,6 +1,5 @@
 #include "objects/venue/country.h"
 
-#include "objects/venue/fieldname.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
 
@@ -10,92 +9,39 @@ namespace objects::venue {
 
 TmgrCountry* CountryRef = nullptr;
 
-TCountry::TCountry() {
-    DB = std::make_unique<TCountryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = CountryRef;
-    LoadFromReferenceFlag = CountryRef != nullptr;
+const TKindDecl<TCountry>& TCountry::Kind() {
+    using C = TCountry;
+    auto currency = Reference<&C::Currency>("CurrencyID");
+    currency.read = [](C& c, const TFieldValue& f) {
+        c.Currency.Clear();
+        c.Currency.DB->DirectorCode = c.DB->DirectorCode;
+        c.Currency.ID = f.AsInteger();
+        if (c.Currency.ID != 0 && CurrencyRef) {
+            auto g = CurrencyRef->LockList();
+            if (TBASEObject* found = CurrencyRef->ObjectByID(c.Currency.ID))
+                c.Currency.Assign(found);
+        }
+    };
+    static const TKindDecl<C> k{kCountryTable,
+                                {Column<&C::LogicalID>("LogicalID"), Column<&C::Name>("Name"), currency,
+                                 Column<&C::EUCode>("EUCode", 10), Column<&C::MainTimeZone>("MainTimeZone")}};
+    return k;
 }
 
-void TCountry::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TCountry*>(source)) {
-        LogicalID = s->LogicalID;
-        Code = s->Code;
-        Name = s->Name;
-        Currency.Assign(&s->Currency);
-        EUCode = s->EUCode;
-        MainTimeZone = s->MainTimeZone;
-    }
-}
-
-void TCountry::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Code.clear();
-    Name.clear();
-    Currency.Clear();
-    EUCode.clear();
-    MainTimeZone.clear();
-}
+TCountry::TCountry() : TKindObject(CountryRef) {}
 
 bool TCountry::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* c = dynamic_cast<const TCountry*>(other);
     return c && c->Code == Code;
 }
 
-void TCountryDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Name", "CurrencyID", "EUCode", "MainTimeZone"})
-        lines.Add(QLatin1String(c));
-}
-
-void TCountryDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* c = static_cast<TCountry*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(c->LogicalID));
-    lines.AddValue(SqlText(c->Name));
-    lines.AddValue(SqlInt(c->Currency.ID));
-    lines.AddValue(SqlText(c->EUCode));
-    lines.AddValue(SqlText(c->MainTimeZone));
-}
-
-void TCountryDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* c = static_cast<TCountry*>(OwnerObject());
-    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
-    c->LogicalID = f("LogicalID").AsInteger();
-    c->Name = f("Name").AsString();
-    c->Currency.Clear();
-    c->Currency.DB->DirectorCode = DirectorCode;
-    c->Currency.ID = f("CurrencyID").AsInteger();
-    if (c->Currency.ID != 0 && CurrencyRef) {
-        auto g = CurrencyRef->LockList();
-        if (TBASEObject* found = CurrencyRef->ObjectByID(c->Currency.ID))
-            c->Currency.Assign(found);
-    }
-    c->EUCode = f("EUCode").AsString();
-    c->MainTimeZone = f("MainTimeZone").AsString();
-}
-
-void TCountryDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrCountry*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
 void TCountryDB::GetSelectSQL(TSQLStrings& lines) {
-    // The currencies are copied while the rows are read: no second query then.
     if (CurrencyRef)
         CurrencyRef->Load();
-    GetSelectSQLFromFields(lines);
+    TKindDB::GetSelectSQL(lines);
 }
 
-TmgrCountry::TmgrCountry() {
-    DB = std::make_unique<TCountryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = CountryRef;
-    LoadFromReferenceFlag = CountryRef != nullptr;
-    ReferenceName = QStringLiteral("COUNTRY");
-}
+TmgrCountry::TmgrCountry() : TKindManager(CountryRef) { ReferenceName = QStringLiteral("COUNTRY"); }
 
 void TmgrCountry::LoadFromReferenceObject(const TBASEObject* object) {
     if (auto* c = dynamic_cast<const TCountry*>(object)) {
@@ -133,14 +79,7 @@ TCountry* CountryByID(qint32 id) {
 }
 
 void InstallCountryKind() {
-    using K = TColumnKind;
-    DeclareMergedTable({kCountryTable,
-                        {{QStringLiteral("LogicalID"), K::Integer},
-                         {QStringLiteral("Name"), K::Text, 50},
-                         {QStringLiteral("CurrencyID"), K::Integer},
-                         {QStringLiteral("EUCode"), K::Text, 10},
-                         {QStringLiteral("MainTimeZone"), K::Text, 50}},
-                        {}});
+    DeclareKindTable<TCountry>();
     if (!CountryRef) {
         CountryRef = new TmgrCountry();
         CountryRef->SetAsReference();

@@ -5,6 +5,7 @@
 // Threads: an object belongs to the thread that uses it.
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/currency.h"
 
 namespace objects::venue {
@@ -13,8 +14,18 @@ using namespace framework::bo;
 
 inline const QString kCountryTable = QStringLiteral("tblCountry");
 
-class TCountry : public TBASEObject {
+class TCountry;
+
+class TCountryDB : public TKindDB<TCountry> {
 public:
+    using TKindDB::TKindDB;
+    // The currencies are copied while the rows are read: no second query then.
+    void GetSelectSQL(TSQLStrings& lines) override;
+};
+
+class TCountry : public TKindObject<TCountry, TCountryDB> {
+public:
+    static const TKindDecl<TCountry>& Kind();
     TCountry();
     qint32 LogicalID = 0;
     QString Code; // in memory only
@@ -22,28 +33,19 @@ public:
     TCurrency Currency; // copied out of CurrencyRef by CurrencyID
     QString EUCode;
     QString MainTimeZone;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Name; }
     // Exact Code.
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+
+protected:
+    void AssignRest(const TCountry& source) override { Code = source.Code; }
+    void ClearRest() override { Code.clear(); }
 };
 
-class TCountryDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCountryTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrCountry : public TBASEObjectManagerOf<TCountry> {
+class TmgrCountry : public TKindManager<TCountry, TCountryDB> {
 public:
     TmgrCountry();
+    // A copy reads through this list's director.
     void LoadFromReferenceObject(const TBASEObject* object) override;
     // Loads, then the first country of exactly that Code; null when none.
     TCountry* ObjectByCode(const QString& text);
