@@ -341,6 +341,39 @@ auto Reference(const char* name, TColumnRule rule = crClearOnRead) {
     return c;
 }
 
+// A referenced object copied out of its kind's reference (*Ref, a global
+// manager pointer) as the row is read, so that a list's read runs no second
+// query: the companion loads the reference before its select. crClearOnRead
+// clears the object first; crOwnersDirector gives it the owner's director.
+template <auto M, auto* Ref, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+void CopyOutOfReference(C& o, qint32 id) {
+    (o.*M).ID = id;
+    if (id == 0 || !*Ref)
+        return;
+    auto g = (*Ref)->LockList();
+    if (TBASEObject* found = (*Ref)->ObjectByID(id))
+        (o.*M).Assign(found);
+}
+template <auto M, auto* Ref, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto CopiedReference(const char* name, TColumnRule rule = crClearOnRead) {
+    auto c = Reference<M, C>(name, rule);
+    const bool clear = rule & crClearOnRead, director = rule & crOwnersDirector;
+    if (clear && director)
+        c.read = [](C& o, const TFieldValue& f) {
+            (o.*M).Clear();
+            (o.*M).DB->DirectorCode = o.DB->DirectorCode;
+            CopyOutOfReference<M, Ref, C>(o, f.AsInteger());
+        };
+    else if (clear)
+        c.read = [](C& o, const TFieldValue& f) {
+            (o.*M).Clear();
+            CopyOutOfReference<M, Ref, C>(o, f.AsInteger());
+        };
+    else
+        c.read = [](C& o, const TFieldValue& f) { CopyOutOfReference<M, Ref, C>(o, f.AsInteger()); };
+    return c;
+}
+
 // The owner of a row (a pointer, not owned) written as its ID, 0 when none;
 // a row read leaves it to the list that reads it; an assigned row keeps an
 // owner of its own.
@@ -497,6 +530,21 @@ public:
             Add()->Assign(t);
     }
     TDB& KindDB() const { return static_cast<TDB&>(*this->DB); }
+    // The first object the test holds, without a load; null when none.
+    template <class F>
+    T* FirstWhere(const F& test) const {
+        auto g = this->LockList();
+        for (const auto& o : this->GetList())
+            if (test(*static_cast<T*>(o.get())))
+                return static_cast<T*>(o.get());
+        return nullptr;
+    }
+    // The same after a load.
+    template <class F>
+    T* LoadedFirstWhere(const F& test) {
+        this->Load();
+        return FirstWhere(test);
+    }
 
 protected:
     virtual void Added(T&) {}

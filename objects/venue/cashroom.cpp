@@ -28,17 +28,6 @@ void auditForm(TBASEObjectDB& db, TSQLStrings& lines) {
     lines.Add(QStringLiteral("  ID = ?"), {SqlInt(db.OwnerObject() ? db.OwnerObject()->ID : 0)});
 }
 
-// The cash media by ID, copied out of CashMediaRef as it stands (no query
-// while a list reads its rows).
-void loadMedia(TCashMedia& media, qint32 id) {
-    media.ID = id;
-    if (id == 0 || !CashMediaRef)
-        return;
-    auto g = CashMediaRef->LockList();
-    if (TBASEObject* m = CashMediaRef->ObjectByID(id))
-        media.Assign(m);
-}
-
 template <class O, class D>
 void companions(O* o) {
     o->DB = std::make_unique<D>(o);
@@ -48,9 +37,7 @@ void companions(O* o) {
 
 template <class T>
 TKindColumn<T> cashMediaColumn() {
-    auto c = Reference<&T::CashMedia>("CashMediaID", crPlain);
-    c.read = [](T& o, const TFieldValue& f) { loadMedia(o.CashMedia, f.AsInteger()); };
-    return c;
+    return CopiedReference<&T::CashMedia, &CashMediaRef, T>("CashMediaID", crPlain);
 }
 
 } // namespace

@@ -11,19 +11,9 @@ TmgrCountry* CountryRef = nullptr;
 
 const TKindDecl<TCountry>& TCountry::Kind() {
     using C = TCountry;
-    auto currency = Reference<&C::Currency>("CurrencyID");
-    currency.read = [](C& c, const TFieldValue& f) {
-        c.Currency.Clear();
-        c.Currency.DB->DirectorCode = c.DB->DirectorCode;
-        c.Currency.ID = f.AsInteger();
-        if (c.Currency.ID != 0 && CurrencyRef) {
-            auto g = CurrencyRef->LockList();
-            if (TBASEObject* found = CurrencyRef->ObjectByID(c.Currency.ID))
-                c.Currency.Assign(found);
-        }
-    };
     static const TKindDecl<C> k{kCountryTable,
-                                {Column<&C::LogicalID>("LogicalID"), Column<&C::Name>("Name"), currency,
+                                {Column<&C::LogicalID>("LogicalID"), Column<&C::Name>("Name"),
+                                 CopiedReference<&C::Currency, &CurrencyRef>("CurrencyID", crClearOnRead | crOwnersDirector),
                                  Column<&C::EUCode>("EUCode", 10), Column<&C::MainTimeZone>("MainTimeZone")}};
     return k;
 }

@@ -7,6 +7,7 @@
 // any other pattern leaves the amount bare.
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 
 namespace objects::venue {
 
@@ -15,37 +16,38 @@ using namespace framework::bo;
 inline const QString kCurrencyFormatTable = QStringLiteral("tblCurrencyFormat");
 inline const QString kCurrencyTable = QStringLiteral("tblCurrency");
 
-class TCurrencyFormat : public TBASEObject {
+class TCurrencyFormat : public TKindObject<TCurrencyFormat> {
 public:
+    static const TKindDecl<TCurrencyFormat>& Kind();
     TCurrencyFormat();
     QString Code; // in memory only
     QString Format;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Format; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+
+protected:
+    void AssignRest(const TCurrencyFormat& source) override { Code = source.Code; }
+    void ClearRest() override { Code.clear(); }
 };
 
-class TCurrencyFormatDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCurrencyFormatTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrCurrencyFormat : public TBASEObjectManagerOf<TCurrencyFormat> {
+class TmgrCurrencyFormat : public TKindManager<TCurrencyFormat> {
 public:
     TmgrCurrencyFormat();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TCurrencyFormat* ObjectByCode(const QString& code);
 };
 
-class TCurrency : public TBASEObject {
+class TCurrency;
+
+class TCurrencyDB : public TKindDB<TCurrency> {
 public:
+    using TKindDB::TKindDB;
+    // The formats are copied while the rows are read: no second query then.
+    void GetSelectSQL(TSQLStrings& lines) override;
+};
+
+class TCurrency : public TKindObject<TCurrency, TCurrencyDB> {
+public:
+    static const TKindDecl<TCurrency>& Kind();
     TCurrency();
     qint32 LogicalID = 0;
     QString Code; // in memory only
@@ -56,8 +58,6 @@ public:
     TCurrencyFormat InternationalFormat;
     qint32 DecimalPlaces = 2;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Name; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
 
@@ -66,24 +66,18 @@ public:
     QString DisplayAmount(qint32 places, double amount) const;
     QString FormatAmountString(const QString& text) const;
     QString FormatAmount(qint32 places, double amount) const;
+
+protected:
+    void AssignRest(const TCurrency& source) override { Code = source.Code; }
+    void ClearRest() override {
+        Code.clear();
+        DecimalPlaces = 2;
+    }
 };
 
-class TCurrencyDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCurrencyTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrCurrency : public TBASEObjectManagerOf<TCurrency> {
+class TmgrCurrency : public TKindManager<TCurrency, TCurrencyDB> {
 public:
     TmgrCurrency();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TCurrency* ObjectByCode(const QString& code);
 };
 

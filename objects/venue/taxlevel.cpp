@@ -355,21 +355,11 @@ const TKindDecl<TTaxLevel>& TTaxLevel::Kind() {
         c.value = value;
         return c;
     };
-    auto style = Reference<&T::TaxStyle>("TaxStyleID");
-    // The style is copied out of TaxStyleRef as it stands (no query while a
-    // list reads its rows).
-    style.read = [](T& t, const TFieldValue& f) {
-        t.TaxStyle.Clear();
-        t.TaxStyle.ID = f.AsInteger();
-        if (TaxStyleRef && t.TaxStyle.ID != 0) {
-            auto g = TaxStyleRef->LockList();
-            if (TBASEObject* s = TaxStyleRef->ObjectByID(t.TaxStyle.ID))
-                t.TaxStyle.Assign(s);
-        }
-    };
     static const TKindDecl<T> k{
         kTaxLevelTable,
-        {Column<&T::LogicalID>("LogicalID"), Column<&T::Description>("Description"), style,
+        {Column<&T::LogicalID>("LogicalID"), Column<&T::Description>("Description"),
+         // Copied out of the style reference as it stands.
+         CopiedReference<&T::TaxStyle, &TaxStyleRef>("TaxStyleID"),
          twoPlaces(Column<&T::Rate>("Rate"), [](const T& t) { return SqlFloat2(t.Rate); }),
          twoPlaces(Column<&T::MinThreshold>("MinThreshold"), [](const T& t) { return SqlFloat2(t.MinThreshold); }),
          Column<&T::DisplayTax>("DisplayTax"), Column<&T::Active>("Active"), Column<&T::IsGross>("IsGross")}};
