@@ -78,6 +78,14 @@ const std::vector<int>& TKindPlaces::For(const TBASEQuery& query, bool nextOfLis
     return places_;
 }
 
+void AuditDeleteByCode(TBASEObjectDB& db, TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("update ") + db.TableName() + QStringLiteral(" set "));
+    lines.Add(QStringLiteral(" Code = 'DELETED' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(db.OwnerObject() ? db.OwnerObject()->ID : 0)});
+}
+
 void ThrowUndeclaredColumn(const QString& table, const char* name) {
     throw std::logic_error((table + QStringLiteral(" declares no column ") + QLatin1String(name)).toStdString());
 }

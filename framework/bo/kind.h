@@ -109,17 +109,27 @@ private:
 // when the result lacks it).
 TFieldValue FieldNamed(const TBASEQuery& query, const char* name);
 
+// What a kind's statements do beyond its columns.
+struct TKindOptions {
+    // Deleting a row marks it Code = 'DELETED' (the audit delete).
+    bool deletedByCode = false;
+};
+
+// The audit delete that marks the owner's row Code = 'DELETED'.
+void AuditDeleteByCode(TBASEObjectDB& db, TSQLStrings& lines);
+
 template <class T>
 class TKindDecl {
 public:
-    TKindDecl(QString table, std::vector<TKindColumn<T>> columns, TTableDecl extra = {})
-        : table_(std::move(table)), columns_(std::move(columns)), extra_(std::move(extra)) {
+    TKindDecl(QString table, std::vector<TKindColumn<T>> columns, TTableDecl extra = {}, TKindOptions options = {})
+        : table_(std::move(table)), columns_(std::move(columns)), extra_(std::move(extra)), options_(options) {
         names_.push_back("ID");
         for (const auto& c : columns_)
             names_.push_back(c.name);
     }
     const QString& TableName() const { return table_; }
     const std::vector<TKindColumn<T>>& ColumnList() const { return columns_; }
+    const TKindOptions& Options() const { return options_; }
     // "ID", then every column's name, in the declared order.
     const std::vector<const char*>& Names() const { return names_; }
 
@@ -193,6 +203,7 @@ private:
     QString table_;
     std::vector<TKindColumn<T>> columns_;
     TTableDecl extra_;
+    TKindOptions options_;
     std::vector<const char*> names_;
 };
 
@@ -437,7 +448,12 @@ public:
         GetSelectSQLFromFields(lines);
         selecting_ = false;
     }
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetAuditDeleteSQL(TSQLStrings& lines) override {
+        if (T::Kind().Options().deletedByCode)
+            AuditDeleteByCode(*this, lines);
+        else
+            lines.Clear();
+    }
     void LoadObject(TBASEQuery& query) override {
         const bool nextOfList = std::exchange(ListRow(), false);
         auto* o = static_cast<T*>(OwnerObject());

@@ -45,7 +45,8 @@ const TKindDecl<TTillPort>& TTillPort::Kind() {
          Column<&P::RTS>("RTS"), Reference<&P::PortType2>("PortType2ID", crPlain),
          Column<&P::ErrorDetection>("ErrorDetection")},
         // Code is written only by the audit delete.
-        {{}, {{QStringLiteral("Code"), TColumnKind::Text, 20}}}};
+        {{}, {{QStringLiteral("Code"), TColumnKind::Text, 20}}},
+        {.deletedByCode = true}};
     return k;
 }
 
@@ -128,14 +129,6 @@ void TTillPort::SetSubjectsNew() {
 void TTillPort::SetSubjectsRemoved() {
     if (Categories)
         Categories->SetAllRemoved();
-}
-
-void TTillPortDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
 }
 
 void TTillPortDB::GetWhereFilterSQL(TSQLStrings& lines) {

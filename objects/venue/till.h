@@ -61,7 +61,6 @@ class TmgrTillPort;
 class TTillPortDB : public TKindDB<TTillPort> {
 public:
     using TKindDB::TKindDB;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 

@@ -53,7 +53,8 @@ const TKindDecl<TDeclared>& TDeclared::Kind() {
                                  Column<&D::Password>("Password", 50, crSecret), Choice<&D::Shade, 2>("ShadeID"),
                                  Reference<&D::Sample>("SampleID"),
                                  Computed<&D::Busy>("Busy", "case when LogicalID > 5 then 'Y' else 'N' end as Busy")},
-                                {{}, {}, QStringLiteral("LogicalID")}};
+                                {{}, {{QStringLiteral("Code"), TColumnKind::Text, 20}}, QStringLiteral("LogicalID")},
+                                {.deletedByCode = true}};
     return k;
 }
 
@@ -133,13 +134,21 @@ TEST(KindDeclarationTest, StatementsAndValuesFollowTheDeclaredOrderAndRules) {
     EXPECT_EQ(TDeclared::Kind().Secrets(), QStringList{"Password"});
     const QString shown = MaskSecrets(insert.LiteralText());
     EXPECT_FALSE(shown.contains(QStringLiteral("pw3"))) << shown.toStdString();
+
+    // A kind whose deleted rows are marked writes the mark for its audit delete.
+    d.ID = 12;
+    TSQLStrings audit;
+    d.DB->GetAuditDeleteSQL(audit);
+    EXPECT_EQ(audit.Literal(), (QStringList{"update tblDeclared set ", " Code = 'DELETED' ", "WHERE ", "  ID = 12"}));
 }
 
 TEST(KindDeclarationTest, TableAndRowColumnsComeFromTheDeclaration) {
     const TTableDecl t = TDeclared::Kind().Table();
     EXPECT_EQ(t.name, kDeclaredTable);
     EXPECT_EQ(t.uniqueColumn, QStringLiteral("LogicalID"));
-    ASSERT_EQ(t.columns.size(), 9u);
+    // The declared columns, then those only the table has.
+    ASSERT_EQ(t.columns.size(), 10u);
+    EXPECT_EQ(t.columns[9].name, QStringLiteral("Code"));
     const std::vector<std::tuple<int, const char*, TColumnKind, int>> cases = {
         {0, "LogicalID", TColumnKind::Integer, 0}, {1, "Name", TColumnKind::Text, 40},
         {2, "Amount", TColumnKind::Float, 0},      {3, "WhenDone", TColumnKind::DateTime, 0},
