@@ -14,57 +14,35 @@ TmgrVolunteerGroupExpense* VolunteerGroupExpenseRef = nullptr;
 
 // ---- category links ---------------------------------------------------------
 
-TVolunteerGroupCategory::TVolunteerGroupCategory() {
-    DB = std::make_unique<TVolunteerGroupCategoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
+namespace {
+// A money amount, written as amounts are.
+template <class T>
+TKindColumn<T> amount(TKindColumn<T> c, std::type_identity_t<TSqlValue (*)(const T&)> value) {
+    c.value = value;
+    return c;
+}
+} // namespace
+
+const TKindDecl<TVolunteerGroupCategory>& TVolunteerGroupCategory::Kind() {
+    using L = TVolunteerGroupCategory;
+    auto category = Reference<&L::Category>("CategoryID");
+    // A list looks its categories up once its rows are read (ObjectsLoaded).
+    category.read = [](L& l, const TFieldValue& f) {
+        l.Category.Clear();
+        l.Category.ID = f.AsInteger();
+        if (l.DB->IsSingleObject() && !l.DB->OwnerManager())
+            LoadStockCategory(l.Category);
+    };
+    static const TKindDecl<L> k{
+        kVolunteerGroupCategoryTable,
+        {Owner<&L::VolunteerGroup>("VolunteerGroupID"), category,
+         amount(Column<&L::CommissionPercentage>("CommissionPercentage"),
+                [](const L& l) { return SqlAmount(l.CommissionPercentage); })},
+        {{}, {}, {}, {{QStringLiteral("VolunteerGroupID")}}}};
+    return k;
 }
 
-void TVolunteerGroupCategory::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TVolunteerGroupCategory*>(source);
-    if (!s)
-        return;
-    if (!VolunteerGroup)
-        VolunteerGroup = s->VolunteerGroup;
-    Category.Assign(&s->Category);
-    CommissionPercentage = s->CommissionPercentage;
-}
-
-void TVolunteerGroupCategory::Clear() {
-    TBASEObject::Clear();
-    VolunteerGroup = nullptr;
-    Category.Clear();
-    CommissionPercentage = 0;
-}
-
-void TVolunteerGroupCategoryDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"VolunteerGroupID", "CategoryID", "CommissionPercentage"})
-        lines.Add(QLatin1String(c));
-}
-
-void TVolunteerGroupCategoryDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* l = static_cast<TVolunteerGroupCategory*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(l->VolunteerGroup ? l->VolunteerGroup->ID : 0));
-    lines.AddValue(SqlInt(l->Category.ID));
-    lines.AddValue(SqlAmount(l->CommissionPercentage));
-}
-
-void TVolunteerGroupCategoryDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* l = static_cast<TVolunteerGroupCategory*>(OwnerObject());
-    l->Category.Clear();
-    l->Category.ID = query.FieldByName(QStringLiteral("CategoryID")).AsInteger();
-    l->CommissionPercentage = query.FieldByName(QStringLiteral("CommissionPercentage")).AsFloat();
-    if (IsSingleObject() && !OwnerManager())
-        LoadStockCategory(l->Category);
-}
-
-void TVolunteerGroupCategoryDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrVolunteerGroupCategory*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
+TVolunteerGroupCategory::TVolunteerGroupCategory() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 void TVolunteerGroupCategoryDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -82,16 +60,8 @@ void TVolunteerGroupCategoryDB::ObjectsLoaded() {
         LoadStockCategory(static_cast<TVolunteerGroupCategory*>(o.get())->Category);
 }
 
-TmgrVolunteerGroupCategory::TmgrVolunteerGroupCategory() {
-    DB = std::make_unique<TVolunteerGroupCategoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TmgrVolunteerGroupCategory::TmgrVolunteerGroupCategory() : TKindManager(nullptr) {
     GUI->ShowRemovedAsInactive = true;
-    LoadFromReferenceFlag = false;
-}
-
-void TmgrVolunteerGroupCategory::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* l = dynamic_cast<const TVolunteerGroupCategory*>(object))
-        Add()->Assign(l);
 }
 
 TVolunteerGroupCategory* TmgrVolunteerGroupCategory::ObjectByCategory(const TStockCategory& category) const {
@@ -199,35 +169,17 @@ void TmgrVolunteerGroupCategory::SortByCategoryDescription() {
 
 // ---- groups -------------------------------------------------------------------
 
-TVolunteerGroup::TVolunteerGroup() {
-    DB = std::make_unique<TVolunteerGroupDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = VolunteerGroupRef;
-    LoadFromReferenceFlag = VolunteerGroupRef != nullptr;
+const TKindDecl<TVolunteerGroup>& TVolunteerGroup::Kind() {
+    using G = TVolunteerGroup;
+    static const TKindDecl<G> k{kVolunteerGroupTable,
+                                {Column<&G::Description>("Description", 100), Reference<&G::Department>("DepartmentID"),
+                                 Reference<&G::VolunteerType>("VolunteerTypeID"), Column<&G::IsDeleted>("IsDeleted")}};
+    return k;
 }
+
+TVolunteerGroup::TVolunteerGroup() : TKindObject(VolunteerGroupRef) { GUI->ShowRemovedAsInactive = true; }
 
 TVolunteerGroup::~TVolunteerGroup() { Categories.reset(); }
-
-void TVolunteerGroup::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TVolunteerGroup*>(source)) {
-        Description = s->Description;
-        Department.Assign(&s->Department);
-        VolunteerType.Assign(&s->VolunteerType);
-        IsDeleted = s->IsDeleted;
-    }
-}
-
-void TVolunteerGroup::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    Department.Clear();
-    VolunteerType.Clear();
-    IsDeleted = false;
-    if (Categories)
-        Categories->Clear();
-}
 
 void TVolunteerGroup::Load() {
     TBASEObject::Load();
@@ -311,36 +263,6 @@ void TVolunteerGroup::SetSubjectsRemoved() {
         Categories->SetAllRemoved();
 }
 
-void TVolunteerGroupDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Description", "DepartmentID", "VolunteerTypeID", "IsDeleted"})
-        lines.Add(QLatin1String(c));
-}
-
-void TVolunteerGroupDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* g = static_cast<TVolunteerGroup*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(g->Description));
-    lines.AddValue(SqlInt(g->Department.ID));
-    lines.AddValue(SqlInt(g->VolunteerType.ID));
-    lines.AddValue(SqlBool(g->IsDeleted));
-}
-
-void TVolunteerGroupDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* g = static_cast<TVolunteerGroup*>(OwnerObject());
-    g->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    g->Department.Clear();
-    g->Department.ID = query.FieldByName(QStringLiteral("DepartmentID")).AsInteger();
-    g->VolunteerType.Clear();
-    g->VolunteerType.ID = query.FieldByName(QStringLiteral("VolunteerTypeID")).AsInteger();
-    g->IsDeleted = query.FieldByName(QStringLiteral("IsDeleted")).AsBoolean();
-}
-
-void TVolunteerGroupDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrVolunteerGroup*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
 void TVolunteerGroupDB::GetAuditDeleteSQL(TSQLStrings& lines) {
     lines.Clear();
     lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
@@ -376,144 +298,55 @@ void TVolunteerGroupDB::ObjectsLoaded() {
         static_cast<TVolunteerGroup*>(o.get())->ResolveOwned();
 }
 
-TmgrVolunteerGroup::TmgrVolunteerGroup() {
-    DB = std::make_unique<TVolunteerGroupDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = VolunteerGroupRef;
-    LoadFromReferenceFlag = VolunteerGroupRef != nullptr;
-}
+TmgrVolunteerGroup::TmgrVolunteerGroup() : TKindManager(VolunteerGroupRef) { GUI->ShowRemovedAsInactive = true; }
 
-void TmgrVolunteerGroup::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* g = dynamic_cast<const TVolunteerGroup*>(object);
-    if (!g)
-        return;
+bool TmgrVolunteerGroup::Matches(const TVolunteerGroup& g) const {
     const TfltVolunteerGroup& f = Filter;
-    if (!f.IDList.isEmpty() && !NumberInList(g->ID, f.IDList))
-        return;
-    if (f.Department && f.Department->ID != g->Department.ID)
-        return;
-    if (f.VolunteerType && f.VolunteerType->ID != g->VolunteerType.ID)
-        return;
+    if (!f.IDList.isEmpty() && !NumberInList(g.ID, f.IDList))
+        return false;
+    if (f.Department && f.Department->ID != g.Department.ID)
+        return false;
+    if (f.VolunteerType && f.VolunteerType->ID != g.VolunteerType.ID)
+        return false;
     // As in SQL (the reference holds no deleted group: "deleted only" gives none).
-    if (!TObjectFilter::MatchBoolean(f.Deleted, g->IsDeleted))
-        return;
-    Add()->Assign(g);
+    return TObjectFilter::MatchBoolean(f.Deleted, g.IsDeleted);
 }
 
 TVolunteerGroup* TmgrVolunteerGroup::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (auto* v = static_cast<TVolunteerGroup*>(o.get()); v->Description == text)
-            return v;
-    return nullptr;
+    return LoadedFirstWhere([&](const TVolunteerGroup& g) { return g.Description == text; });
 }
 
 // ---- expense kinds ------------------------------------------------------------
 
-TVolunteerGroupExpense::TVolunteerGroupExpense() {
-    DB = std::make_unique<TVolunteerGroupExpenseDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TVolunteerGroupExpense>& TVolunteerGroupExpense::Kind() {
+    static const TKindDecl<TVolunteerGroupExpense> k{kVolunteerGroupExpenseTable,
+                                                     {Column<&TVolunteerGroupExpense::Description>("Description", 100)}};
+    return k;
+}
+
+TVolunteerGroupExpense::TVolunteerGroupExpense() : TKindObject(VolunteerGroupExpenseRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = VolunteerGroupExpenseRef;
-    LoadFromReferenceFlag = VolunteerGroupExpenseRef != nullptr;
 }
 
-void TVolunteerGroupExpense::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TVolunteerGroupExpense*>(source))
-        Description = s->Description;
-}
-
-void TVolunteerGroupExpense::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-}
-
-void TVolunteerGroupExpenseDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Description"));
-}
-
-void TVolunteerGroupExpenseDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.AddValue(SqlText(static_cast<TVolunteerGroupExpense*>(OwnerObject())->Description));
-}
-
-void TVolunteerGroupExpenseDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    static_cast<TVolunteerGroupExpense*>(OwnerObject())->Description =
-        query.FieldByName(QStringLiteral("Description")).AsString();
-}
-
-void TVolunteerGroupExpenseDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrVolunteerGroupExpense*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-TmgrVolunteerGroupExpense::TmgrVolunteerGroupExpense() {
-    DB = std::make_unique<TVolunteerGroupExpenseDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TmgrVolunteerGroupExpense::TmgrVolunteerGroupExpense() : TKindManager(VolunteerGroupExpenseRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = VolunteerGroupExpenseRef;
-    LoadFromReferenceFlag = VolunteerGroupExpenseRef != nullptr;
-}
-
-void TmgrVolunteerGroupExpense::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* e = dynamic_cast<const TVolunteerGroupExpense*>(object))
-        Add()->Assign(e);
 }
 
 // ---- expense amounts at a stand -----------------------------------------------
 
-TEventLocationVolunteerGroupExpense::TEventLocationVolunteerGroupExpense() {
-    DB = std::make_unique<TEventLocationVolunteerGroupExpenseDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TEventLocationVolunteerGroupExpense>& TEventLocationVolunteerGroupExpense::Kind() {
+    using E = TEventLocationVolunteerGroupExpense;
+    static const TKindDecl<E> k{
+        kEventLocationVolunteerGroupExpenseTable,
+        {Owner<&E::EventLocationVolunteerGroup>("EventLocationVolunteerGroupID"),
+         Reference<&E::VolunteerGroupExpense>("VolunteerGroupExpenseID"),
+         amount(Column<&E::Expense>("Expense"), [](const E& e) { return SqlAmount(e.Expense); })},
+        {{}, {}, {}, {{QStringLiteral("EventLocationVolunteerGroupID")}}}};
+    return k;
+}
+
+TEventLocationVolunteerGroupExpense::TEventLocationVolunteerGroupExpense() : TKindObject(nullptr) {
     GUI->ShowRemovedAsInactive = true;
-}
-
-void TEventLocationVolunteerGroupExpense::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TEventLocationVolunteerGroupExpense*>(source);
-    if (!s)
-        return;
-    if (!EventLocationVolunteerGroup)
-        EventLocationVolunteerGroup = s->EventLocationVolunteerGroup;
-    VolunteerGroupExpense.Assign(&s->VolunteerGroupExpense);
-    Expense = s->Expense;
-}
-
-void TEventLocationVolunteerGroupExpense::Clear() {
-    TBASEObject::Clear();
-    EventLocationVolunteerGroup = nullptr;
-    VolunteerGroupExpense.Clear();
-    Expense = 0;
-}
-
-void TEventLocationVolunteerGroupExpenseDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventLocationVolunteerGroupID", "VolunteerGroupExpenseID", "Expense"})
-        lines.Add(QLatin1String(c));
-}
-
-void TEventLocationVolunteerGroupExpenseDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* e = static_cast<TEventLocationVolunteerGroupExpense*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(e->EventLocationVolunteerGroup ? e->EventLocationVolunteerGroup->ID : 0));
-    lines.AddValue(SqlInt(e->VolunteerGroupExpense.ID));
-    lines.AddValue(SqlAmount(e->Expense));
-}
-
-void TEventLocationVolunteerGroupExpenseDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* e = static_cast<TEventLocationVolunteerGroupExpense*>(OwnerObject());
-    e->VolunteerGroupExpense.Clear();
-    e->VolunteerGroupExpense.ID = query.FieldByName(QStringLiteral("VolunteerGroupExpenseID")).AsInteger();
-    e->Expense = query.FieldByName(QStringLiteral("Expense")).AsFloat();
-}
-
-void TEventLocationVolunteerGroupExpenseDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrEventLocationVolunteerGroupExpense*>(OwnerManager())->Add()->DB->LoadObject(query);
 }
 
 void TEventLocationVolunteerGroupExpenseDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -538,21 +371,13 @@ void TEventLocationVolunteerGroupExpenseDB::ObjectsLoaded() {
     }
 }
 
-TmgrEventLocationVolunteerGroupExpense::TmgrEventLocationVolunteerGroupExpense() {
-    DB = std::make_unique<TEventLocationVolunteerGroupExpenseDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TmgrEventLocationVolunteerGroupExpense::TmgrEventLocationVolunteerGroupExpense() : TKindManager(nullptr) {
     GUI->ShowRemovedAsInactive = true;
-    LoadFromReferenceFlag = false;
 }
 
-void TmgrEventLocationVolunteerGroupExpense::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* e = dynamic_cast<const TEventLocationVolunteerGroupExpense*>(object);
-    if (!e)
-        return;
-    if (EventLocationVolunteerGroup &&
-        (!e->EventLocationVolunteerGroup || e->EventLocationVolunteerGroup->ID != EventLocationVolunteerGroup->ID))
-        return;
-    Add()->Assign(e);
+bool TmgrEventLocationVolunteerGroupExpense::Matches(const TEventLocationVolunteerGroupExpense& e) const {
+    return !EventLocationVolunteerGroup ||
+           (e.EventLocationVolunteerGroup && e.EventLocationVolunteerGroup->ID == EventLocationVolunteerGroup->ID);
 }
 
 TEventLocationVolunteerGroupExpense*
@@ -575,24 +400,10 @@ bool VolunteerGroupNameExists(qint32 id, const QString& name) {
 void InstallVolunteerGroupKinds() {
     DeclareVenueDoubleTables();
     InstallDepartmentKind();
-    DeclareMergedTable({kVolunteerGroupTable,
-                        {{QStringLiteral("Description"), TColumnKind::Text, 100},
-                         {QStringLiteral("DepartmentID"), TColumnKind::Integer},
-                         {QStringLiteral("VolunteerTypeID"), TColumnKind::Integer},
-                         {QStringLiteral("IsDeleted"), TColumnKind::Flag}}, {}, {}, {}});
-    DeclareMergedTable({kVolunteerGroupCategoryTable,
-                        {{QStringLiteral("VolunteerGroupID"), TColumnKind::Integer},
-                         {QStringLiteral("CategoryID"), TColumnKind::Integer},
-                         {QStringLiteral("CommissionPercentage"), TColumnKind::Float}},
-                        {},
-                        {{QStringLiteral("VolunteerGroupID")}}, {}});
-    DeclareMergedTable({kVolunteerGroupExpenseTable, {{QStringLiteral("Description"), TColumnKind::Text, 100}}, {}, {}, {}});
-    DeclareMergedTable({kEventLocationVolunteerGroupExpenseTable,
-                        {{QStringLiteral("EventLocationVolunteerGroupID"), TColumnKind::Integer},
-                         {QStringLiteral("VolunteerGroupExpenseID"), TColumnKind::Integer},
-                         {QStringLiteral("Expense"), TColumnKind::Float}},
-                        {},
-                        {{QStringLiteral("EventLocationVolunteerGroupID")}}, {}});
+    DeclareKindTable<TVolunteerGroup>();
+    DeclareKindTable<TVolunteerGroupCategory>();
+    DeclareKindTable<TVolunteerGroupExpense>();
+    DeclareKindTable<TEventLocationVolunteerGroupExpense>();
     if (!VolunteerGroupRef) {
         VolunteerGroupRef = new TmgrVolunteerGroup();
         VolunteerGroupRef->SetAsReference();

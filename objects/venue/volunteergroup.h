@@ -15,6 +15,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/department.h"
 #include "objects/venue/stockcategory.h"
 #include "objects/venue/venuedoubles.h"
@@ -31,38 +32,31 @@ inline const QString kEventLocationVolunteerGroupExpenseTable = QStringLiteral("
 class TVolunteerGroup;
 class TmgrStockCategory;
 
-class TVolunteerGroupCategory : public TBASEObject {
-public:
-    TVolunteerGroupCategory();
-    TVolunteerGroup* VolunteerGroup = nullptr; // the owning group, not owned
-    TStockCategory Category;
-    double CommissionPercentage = 0;
+class TVolunteerGroupCategory;
 
-    // Keeps its own group when it has one.
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
-    QString DisplayString() const override { return Category.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
-};
-
-class TVolunteerGroupCategoryDB : public TFieldListObjectDB {
+class TVolunteerGroupCategoryDB : public TKindDB<TVolunteerGroupCategory> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kVolunteerGroupCategoryTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    using TKindDB::TKindDB;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
     void ObjectsLoaded() override;
 };
 
-class TmgrVolunteerGroupCategory : public TBASEObjectManagerOf<TVolunteerGroupCategory> {
+class TVolunteerGroupCategory : public TKindObject<TVolunteerGroupCategory, TVolunteerGroupCategoryDB> {
+public:
+    static const TKindDecl<TVolunteerGroupCategory>& Kind();
+    TVolunteerGroupCategory();
+    TVolunteerGroup* VolunteerGroup = nullptr; // the owning group, not owned; kept by an assign
+    TStockCategory Category;
+    double CommissionPercentage = 0;
+
+    QString DisplayString() const override { return Category.Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TmgrVolunteerGroupCategory : public TKindManager<TVolunteerGroupCategory, TVolunteerGroupCategoryDB> {
 public:
     TmgrVolunteerGroupCategory();
     TVolunteerGroup* VolunteerGroup = nullptr; // the owning group; none loads every link
-    void LoadFromReferenceObject(const TBASEObject* object) override;
 
     TVolunteerGroupCategory* ObjectByCategory(const TStockCategory& category) const;
     // The categories' logical numbers in list order, removed links too.
@@ -78,8 +72,19 @@ public:
     void SortByCategoryDescription();
 };
 
-class TVolunteerGroup : public TBASEObject {
+class TVolunteerGroupDB : public TKindDB<TVolunteerGroup> {
 public:
+    explicit TVolunteerGroupDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    // A deleted group is marked IsDeleted.
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+    void ObjectsLoaded() override;
+};
+
+class TVolunteerGroup : public TKindObject<TVolunteerGroup, TVolunteerGroupDB> {
+public:
+    static const TKindDecl<TVolunteerGroup>& Kind();
     TVolunteerGroup();
     ~TVolunteerGroup() override;
     QString Description;
@@ -88,8 +93,6 @@ public:
     std::unique_ptr<TmgrVolunteerGroupCategory> Categories;
     bool IsDeleted = false;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Load() override;
     void Save() override;
     QString DisplayString() const override { return Description; }
@@ -103,20 +106,12 @@ public:
     void SetSubjectsRemoved() override;
     // Looks up the department and volunteer type the row named.
     void ResolveOwned();
-};
 
-class TVolunteerGroupDB : public TFieldListObjectDB {
-public:
-    explicit TVolunteerGroupDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kVolunteerGroupTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
-    void ObjectsLoaded() override;
+protected:
+    void ClearRest() override {
+        if (Categories)
+            Categories->Clear();
+    }
 };
 
 class TfltVolunteerGroup : public TObjectFilter {
@@ -134,77 +129,65 @@ public:
     }
 };
 
-class TmgrVolunteerGroup : public TBASEObjectManagerOf<TVolunteerGroup> {
+class TmgrVolunteerGroup : public TKindManager<TVolunteerGroup, TVolunteerGroupDB> {
 public:
     TmgrVolunteerGroup();
     TfltVolunteerGroup Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Loads first; exact, case-sensitive.
     TVolunteerGroup* ObjectByDescription(const QString& text);
+
+protected:
+    bool Matches(const TVolunteerGroup& group) const override;
 };
 
-class TVolunteerGroupExpense : public TBASEObject {
+class TVolunteerGroupExpense : public TKindObject<TVolunteerGroupExpense> {
 public:
+    static const TKindDecl<TVolunteerGroupExpense>& Kind();
     TVolunteerGroupExpense();
     QString Description;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TVolunteerGroupExpenseDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kVolunteerGroupExpenseTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrVolunteerGroupExpense : public TBASEObjectManagerOf<TVolunteerGroupExpense> {
+class TmgrVolunteerGroupExpense : public TKindManager<TVolunteerGroupExpense> {
 public:
     TmgrVolunteerGroupExpense();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
 };
 
 // One expense amount of a group at a stand. The owner is the stand's
 // volunteer group (objects/events), written as its ID.
-class TEventLocationVolunteerGroupExpense : public TBASEObject {
-public:
-    TEventLocationVolunteerGroupExpense();
-    const TBASEObject* EventLocationVolunteerGroup = nullptr; // not owned; not read back by a load
-    TVolunteerGroupExpense VolunteerGroupExpense;
-    double Expense = 0;
+class TEventLocationVolunteerGroupExpense;
 
-    // Keeps its own owner when it has one.
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
-    QString DisplayString() const override { return VolunteerGroupExpense.DisplayString(); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
-};
-
-class TEventLocationVolunteerGroupExpenseDB : public TFieldListObjectDB {
+class TEventLocationVolunteerGroupExpenseDB : public TKindDB<TEventLocationVolunteerGroupExpense> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventLocationVolunteerGroupExpenseTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    using TKindDB::TKindDB;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
     void ObjectsLoaded() override;
 };
 
-class TmgrEventLocationVolunteerGroupExpense : public TBASEObjectManagerOf<TEventLocationVolunteerGroupExpense> {
+class TEventLocationVolunteerGroupExpense
+    : public TKindObject<TEventLocationVolunteerGroupExpense, TEventLocationVolunteerGroupExpenseDB> {
+public:
+    static const TKindDecl<TEventLocationVolunteerGroupExpense>& Kind();
+    TEventLocationVolunteerGroupExpense();
+    // Not owned; not read back by a load; an assign keeps its own.
+    const TBASEObject* EventLocationVolunteerGroup = nullptr;
+    TVolunteerGroupExpense VolunteerGroupExpense;
+    double Expense = 0;
+
+    QString DisplayString() const override { return VolunteerGroupExpense.DisplayString(); }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TmgrEventLocationVolunteerGroupExpense
+    : public TKindManager<TEventLocationVolunteerGroupExpense, TEventLocationVolunteerGroupExpenseDB> {
 public:
     TmgrEventLocationVolunteerGroupExpense();
     const TBASEObject* EventLocationVolunteerGroup = nullptr; // the owner; none loads every row
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TEventLocationVolunteerGroupExpense* ObjectByVolunteerGroupExpense(const TVolunteerGroupExpense& expense) const;
+
+protected:
+    bool Matches(const TEventLocationVolunteerGroupExpense& expense) const override;
 };
 
 extern TmgrVolunteerGroup* VolunteerGroupRef;

@@ -65,7 +65,11 @@ public:
     int added = 0;
 
 protected:
-    void Added(TDeclared&) override { ++added; }
+    // Each row reads the computed columns when its list does.
+    void Added(TDeclared& d) override {
+        ++added;
+        d.KindDB().WithComputed = KindDB().WithComputed;
+    }
     bool Matches(const TDeclared& d) const override { return d.LogicalID >= AtLeast; }
 };
 
@@ -203,14 +207,16 @@ protected:
 };
 
 TEST_P(KindDBTest, RowsRoundTripAndListsReadTheirColumnsInAnyOrder) {
+    std::vector<qint32> ids;
     for (int i = 1; i <= 3; ++i) {
         TDeclared d;
         fill(d, i);
         d.Save();
         ASSERT_TRUE(d.DB->IsLoaded()) << i;
+        ids.push_back(d.ID);
     }
     TDeclared one;
-    one.ID = 2;
+    one.ID = ids[1];
     one.Load();
     ASSERT_TRUE(one.DB->IsLoaded());
     expectStored(one, 2);
@@ -239,10 +245,11 @@ TEST_P(KindDBTest, RowsRoundTripAndListsReadTheirColumnsInAnyOrder) {
     EXPECT_THROW(c.DB->LoadObject(*narrow), std::runtime_error);
 
     // A stored choice outside the enumeration leaves the member as it was.
-    ASSERT_TRUE(global()->Run(QStringLiteral("update tblDeclared set ShadeID = 7 where ID = 2"))->IsSuccessful());
+    ASSERT_TRUE(global()->Run(QStringLiteral("update tblDeclared set ShadeID = 7 where ID = ?"), {SqlInt(ids[1])})
+                    ->IsSuccessful());
     TDeclared odd;
     odd.Shade = shDark;
-    odd.ID = 2;
+    odd.ID = ids[1];
     odd.Load();
     EXPECT_EQ(odd.Shade, shDark);
 }
