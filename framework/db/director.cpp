@@ -418,14 +418,29 @@ struct TDatabaseDirector::Shared {
 };
 
 namespace {
+// The directors this thread has a connection of. A connection is only ever
+// closed and removed by the thread that opened it (a driver handle belongs
+// to its thread): when the thread ends, or when it next asks any director
+// for a connection after the director of an older one went away.
 struct ThreadCleanup {
-    std::vector<std::pair<std::weak_ptr<TDatabaseDirector::Shared>, quint64>> owners;
+    std::vector<std::pair<std::shared_ptr<TDatabaseDirector::Shared>, quint64>> owners;
     ~ThreadCleanup() {
-        for (auto& [weak, thread] : owners) {
-            if (auto shared = weak.lock()) {
-                std::lock_guard<std::mutex> g(shared->lock);
-                shared->remove(thread);
+        for (auto& [shared, thread] : owners) {
+            std::lock_guard<std::mutex> g(shared->lock);
+            shared->remove(thread);
+        }
+    }
+    // Removes this thread's connections of directors that are gone.
+    void sweepClosed() {
+        for (auto it = owners.begin(); it != owners.end();) {
+            bool closed = false;
+            {
+                std::lock_guard<std::mutex> g(it->first->lock);
+                closed = it->first->closed;
+                if (closed)
+                    it->first->remove(it->second);
             }
+            it = closed ? owners.erase(it) : it + 1;
         }
     }
 };
@@ -455,8 +470,9 @@ TDatabaseDirector::TDatabaseDirector(const QString& name)
 TDatabaseDirector::~TDatabaseDirector() {
     std::lock_guard<std::mutex> g(shared_->lock);
     shared_->closed = true;
-    while (!shared_->connections.empty())
-        shared_->remove(shared_->connections.begin()->first);
+    // This thread's connection goes now; every other thread removes its own
+    // (when it ends, or at its next connection of any director).
+    shared_->remove(thisThreadId());
     const QString templ = QStringLiteral("corvix.db.%1.settings.%2").arg(shared_->id).arg(shared_->generation);
     if (QSqlDatabase::contains(templ))
         QSqlDatabase::removeDatabase(templ);
@@ -537,6 +553,7 @@ const TSqlDialect& TDatabaseDirector::Dialect() const {
 
 QSqlDatabase TDatabaseDirector::ThreadConnection() {
     const quint64 thread = thisThreadId();
+    threadCleanup.sweepClosed();
     // The connection opens outside the director's lock: every other
     // thread's statements on the director need that lock, and a login to a
     // server takes long. Only this thread makes or keeps its own connection,
@@ -567,8 +584,8 @@ QSqlDatabase TDatabaseDirector::ThreadConnection() {
             }
             db = QSqlDatabase::cloneDatabase(templ, name);
             bool known = false;
-            for (auto& [weak, t] : threadCleanup.owners)
-                if (t == thread && weak.lock() == shared_)
+            for (auto& [owner, t] : threadCleanup.owners)
+                if (t == thread && owner == shared_)
                     known = true;
             if (!known)
                 threadCleanup.owners.emplace_back(shared_, thread);

@@ -7,8 +7,10 @@
 // name.
 //
 // Threads: each thread that runs statements on a director gets a connection
-// of its own, cloned from the director's settings and closed when the
-// thread ends; no connection crosses threads. The director's own fields
+// of its own, cloned from the director's settings; no connection crosses
+// threads, and only its own thread closes and removes it: when the thread
+// ends, when new settings make it stale, or, after the director went away,
+// at the thread's next connection of any director. The director's own fields
 // (Location, LastError, the table-state manager) belong to one thread at a
 // time, as the queries do. Each director keeps its own connection settings:
 // one Connect never changes another director's.

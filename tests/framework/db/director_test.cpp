@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -1331,6 +1333,111 @@ TEST_P(ThreadConnectionTest, EveryThreadKeepsOneConnectionOfItsOwn) {
     ASSERT_TRUE(db_->Connect());
     EXPECT_NE(db_->ThreadConnection().connectionName(), mine);
     EXPECT_TRUE(db_->Run(QStringLiteral("select 3"))->IsSuccessful());
+}
+
+// A director that goes while other threads hold connections of it leaves
+// each to its own thread: none is closed or removed under a thread still
+// reading on it, and each goes when its thread ends, or at once when its
+// thread next opens a connection of any director.
+TEST_P(ThreadConnectionTest, ADirectorGoneLeavesEachThreadToRemoveItsOwnConnection) {
+    static std::mutex warningsLock;
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+        if (type != QtDebugMsg) {
+            std::lock_guard<std::mutex> g(warningsLock);
+            warnings << m;
+        }
+    });
+    struct Restore {
+        QtMessageHandler h;
+        ~Restore() { qInstallMessageHandler(h); }
+    } restore{before};
+
+    std::unique_ptr<TADODatabaseDirector> gone = MakeDirector(QStringLiteral("GONE"));
+    ASSERT_TRUE(gone->Connect());
+    ASSERT_TRUE(gone->Run(QStringLiteral("select 1"))->IsSuccessful());
+    const QString mainName = gone->ThreadConnection().connectionName();
+
+    // Each worker reads on its connection of "GONE" and holds the read open
+    // across the director's end; then one ends, the other opens a connection
+    // of the fixture's director.
+    enum class Step { Open, Drop, Leave };
+    struct Worker {
+        std::mutex m;
+        std::condition_variable cv;
+        Step step = Step::Open;
+        QString name;
+        bool opened = false, read = false, stillOpen = false, swept = false;
+        std::thread t;
+    };
+    Worker ending, sweeping;
+    auto run = [&](Worker& w, bool sweep) {
+        QString name;
+        bool read = false;
+        try {
+            QSqlDatabase db = gone->ThreadConnection();
+            name = db.connectionName();
+            QSqlQuery q(db);
+            read = q.exec(QStringLiteral("select 1 union all select 2")) && q.next();
+            {
+                std::unique_lock<std::mutex> g(w.m);
+                w.name = name;
+                w.read = read;
+                w.opened = true;
+                w.cv.notify_all();
+                w.cv.wait(g, [&] { return w.step != Step::Open; });
+            }
+            const bool open = db.isOpen() && q.next() && q.value(0).toInt() == 2;
+            q = QSqlQuery();
+            db = QSqlDatabase();
+            std::unique_lock<std::mutex> g(w.m);
+            w.stillOpen = open;
+            if (sweep) {
+                g.unlock();
+                const bool ran = db_->Run(QStringLiteral("select 4"))->IsSuccessful();
+                g.lock();
+                w.swept = ran && !QSqlDatabase::contains(name);
+            }
+            w.cv.notify_all();
+            w.cv.wait(g, [&] { return w.step == Step::Leave; });
+        } catch (...) {
+            std::lock_guard<std::mutex> g(w.m);
+            w.opened = true;
+            w.cv.notify_all();
+        }
+    };
+    ending.t = std::thread(run, std::ref(ending), false);
+    sweeping.t = std::thread(run, std::ref(sweeping), true);
+    for (Worker* w : {&ending, &sweeping}) {
+        std::unique_lock<std::mutex> g(w->m);
+        w->cv.wait(g, [&] { return w->opened; });
+        EXPECT_TRUE(w->read);
+        ASSERT_FALSE(w->name.isEmpty());
+    }
+
+    gone.reset();
+    EXPECT_FALSE(QSqlDatabase::contains(mainName)) << "this thread's own connection goes with the director";
+    for (Worker* w : {&ending, &sweeping})
+        EXPECT_TRUE(QSqlDatabase::contains(w->name)) << "another thread's connection is its own to remove";
+    for (Worker* w : {&ending, &sweeping}) {
+        std::unique_lock<std::mutex> g(w->m);
+        w->step = Step::Drop;
+        w->cv.notify_all();
+    }
+    for (Worker* w : {&ending, &sweeping}) {
+        {
+            std::unique_lock<std::mutex> g(w->m);
+            w->step = Step::Leave;
+            w->cv.notify_all();
+        }
+        w->t.join();
+        EXPECT_TRUE(w->stillOpen) << "its read went on after the director went";
+    }
+    EXPECT_TRUE(sweeping.swept) << "a thread's next connection removes its connection of a director gone";
+    EXPECT_FALSE(QSqlDatabase::contains(ending.name)) << "a thread that ends removes its connections";
+    std::lock_guard<std::mutex> g(warningsLock);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ThreadConnectionTest, DB_ENGINES);
