@@ -21,6 +21,7 @@
 #include "framework/db/dbservices.h"
 #include "framework/db/pgread.h"
 #include "framework/db/procedures.h"
+#include "framework/db/serverprobe.h"
 #include "framework/db/sqliteread.h"
 #include "framework/db/statementguard.h"
 #include "framework/db/tablechanges.h"
@@ -596,6 +597,16 @@ QSqlDatabase TDatabaseDirector::ThreadConnection() {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
         };
+        // On the main thread neither the login nor a lock is waited for
+        // longer than MainThreadLockWaitMs: a server that does not answer in
+        // that time is an outage, like one that refuses.
+        const bool bounded = NoLockWaitOnMainThread && onMainThread();
+        QString silent;
+        if (bounded && spec.backend == TBackend::PostgreSQL &&
+            !ServerAnswersWithin(spec, qMax(1, MainThreadLockWaitMs), silent)) {
+            drop();
+            throw TDbException({TDbErrorClass::Connection, silent, {}});
+        }
         if (!db.open()) {
             TDbError e = dialect.Classify(db.lastError());
             e.kind = TDbErrorClass::Connection;
@@ -604,7 +615,7 @@ QSqlDatabase TDatabaseDirector::ThreadConnection() {
         }
         // The engine's own wait for a lock is the only wait on the main
         // thread there.
-        if (NoLockWaitOnMainThread && onMainThread()) spec.lockWaitMs = qMax(0, MainThreadLockWaitMs);
+        if (bounded) spec.lockWaitMs = qMax(0, MainThreadLockWaitMs);
         try {
             dialect.AfterOpen(db, spec);
         } catch (...) {
@@ -653,8 +664,12 @@ bool TQtDatabaseDirector::Connect() {
     if (QSqlDatabase::contains(baseName_))
         QSqlDatabase::removeDatabase(baseName_);
     connected_ = false;
-    const TConnectionSpec spec = Spec();
+    TConnectionSpec spec = Spec();
     const TSqlDialect& dialect = DialectOf(spec.backend);
+    // As for a thread's connection: the main thread waits for neither a
+    // silent server nor a lock longer than MainThreadLockWaitMs.
+    const bool bounded = NoLockWaitOnMainThread && onMainThread();
+    if (bounded) spec.lockWaitMs = qMax(0, MainThreadLockWaitMs);
     {
         // New settings: every thread's connection opens again with them.
         std::lock_guard<std::mutex> g(shared_->lock);
@@ -671,6 +686,10 @@ bool TQtDatabaseDirector::Connect() {
             failure = SettingsError;
         } else if (spec.database.isEmpty() && spec.backend == TBackend::SQLite) {
             failure = QStringLiteral("No database file named.");
+        } else if (bounded && spec.backend == TBackend::PostgreSQL &&
+                   !ServerAnswersWithin(spec, qMax(1, MainThreadLockWaitMs), failure)) {
+            if (failure.isEmpty())
+                failure = QStringLiteral("The server did not answer.");
         } else if (!db.open()) {
             failure = db.lastError().databaseText().trimmed();
             if (failure.isEmpty())
