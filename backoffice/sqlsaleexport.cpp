@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <fcntl.h>
 #include <set>
@@ -190,6 +191,12 @@ public:
     // Whether the run found its kept sale in the back office already and
     // left it (keepAside false only).
     bool held() const { return held_; }
+    // The date and time an unstamped sale is posted with, in place of now;
+    // `inDoubt`: an earlier start may have posted it with that date already.
+    void postAt(double dateTime, bool inDoubt) {
+        givenDateTime_ = dateTime;
+        inDoubt_ = inDoubt;
+    }
 
 private:
     bool readSale();
@@ -225,7 +232,8 @@ private:
     const sales::SaleToStore& sale_;
     const bool keepAside_;
     bool kept_ = false, held_ = false;
-    bool stamped_ = false;
+    bool stamped_ = false, inDoubt_ = false;
+    std::optional<double> givenDateTime_;
 
     std::vector<QByteArray> slots_;
     uint16_t tillId_ = 0, saleNumber_ = 0;
@@ -288,6 +296,14 @@ void ExportRun::dateTime() {
     if (stamp) {
         const platform::ByteView b = stamp->bytes();
         tillstore::DecodeTillDateTime(time_, date_, b.u32(0), b.u32(4));
+    } else if (givenDateTime_) {
+        const QDateTime at = platform::fromDateTimeValue(*givenDateTime_);
+        date_.day = uint16_t(at.date().day());
+        date_.month = uint16_t(at.date().month());
+        date_.year = uint16_t(at.date().year());
+        time_.hour = uint16_t(at.time().hour());
+        time_.minute = uint16_t(at.time().minute());
+        time_.second = uint16_t(at.time().second());
     } else {
         tillstore::GetCurrentDateRecord(date_);
         tillstore::GetCurrentTimeRecord(time_);
@@ -355,8 +371,9 @@ bool ExportRun::run() {
     // A kept ordinary sale the back office holds already was posted by an
     // earlier start that stopped before its file was rewritten: its till
     // events, daily copy and member adjustments went with it, and it is not
-    // posted again. Only a stamped sale has the date it was stored with.
-    if (!keepAside_ && kind_ == 0 && !stockLines && stamped_) {
+    // posted again. A stamped sale has the date it was stored with; an
+    // unstamped one that may have been posted the date that start gave it.
+    if (!keepAside_ && kind_ == 0 && !stockLines && (stamped_ || inDoubt_)) {
         const std::optional<bool> held = libs_.HoldsCapturedSale(tillId_, saleNumber_, dateTime_);
         if (!held) return false;
         if (*held) {
@@ -883,6 +900,44 @@ bool SqlSaleExport::ExportSQLSale(const sales::SaleToStore& sale) {
     return answer;
 }
 
+namespace {
+// One sale of an unposted-sale file handed to the back office: the date it
+// was posted with and its slots. The notes file holds them one after
+// another, each as its length (u32), the date (f64) and the slots.
+struct KeptAttempt {
+    double dateTime = 0;
+    QByteArray blocks;
+};
+
+std::vector<KeptAttempt> readKeptAttempts(const QString& path) {
+    std::vector<KeptAttempt> out;
+    const std::optional<QByteArray> bytes = platform::readWholeFile(path);
+    if (!bytes) return out;
+    const platform::ByteView v(reinterpret_cast<uint8_t*>(const_cast<char*>(bytes->constData())), size_t(bytes->size()));
+    for (qsizetype at = 0; at + 12 <= bytes->size();) {
+        const uint32_t length = v.u32(size_t(at));
+        if (qsizetype(length) > bytes->size() - at - 12) break;  // a note cut short by a stop
+        KeptAttempt a;
+        std::memcpy(&a.dateTime, bytes->constData() + at + 4, sizeof a.dateTime);
+        a.blocks = bytes->mid(at + 12, qsizetype(length));
+        out.push_back(std::move(a));
+        at += 12 + qsizetype(length);
+    }
+    return out;
+}
+
+// Appended as it stands (no disk sync): what it guards against is a stop
+// of the program, whose written data the system keeps.
+bool appendKeptAttempt(const QString& path, double dateTime, const QByteArray& blocks) {
+    QByteArray note(12, '\0');
+    platform::ByteView(reinterpret_cast<uint8_t*>(note.data()), 12).setU32(0, uint32_t(blocks.size()));
+    std::memcpy(note.data() + 4, &dateTime, sizeof dateTime);
+    note += blocks;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(note) == note.size();
+}
+} // namespace
+
 int SqlSaleExport::PostKeptSales() {
     const qsizetype slotSize = qsizetype(sales::bufferedblock::Size);
     QStringList files = QDir(platform::programFolder())
@@ -894,6 +949,12 @@ int SqlSaleExport::PostKeptSales() {
         const QString path = platform::programPath(name);
         const std::optional<QByteArray> bytes = platform::readWholeFile(path);
         if (!bytes || bytes->isEmpty()) continue;
+        // The sales of this file handed to the back office since the file
+        // was last rewritten, each with the date it was posted with: a start
+        // stopped before the rewrite left them in the file, and the next
+        // asks the back office for them by that date before posting.
+        const QString attemptsPath = path + QStringLiteral(".posting");
+        const std::vector<KeptAttempt> attempts = readKeptAttempts(attemptsPath);
         if (bytes->size() % slotSize != 0) {
             shown(QStringLiteral("Unposted sales not read: %1 is not whole").arg(name));
             continue;
@@ -922,6 +983,17 @@ int SqlSaleExport::PostKeptSales() {
             sale.sale.blockCount = uint32_t(saleSlots.size() / slotSize);
             sale.sale.readSlots = &saleSlots;
             ExportRun run(libraries_, services_, sale, false);
+            const KeptAttempt* earlier = nullptr;
+            for (const KeptAttempt& a : attempts)
+                if (a.blocks == saleSlots) earlier = &a;
+            const double postedAt = earlier ? earlier->dateTime : platform::toDateTimeValue(platform::clock().now());
+            run.postAt(postedAt, earlier != nullptr);
+            if (!earlier && !appendKeptAttempt(attemptsPath, postedAt, saleSlots)) {
+                // Without the note a stop after the post could post it twice.
+                left += saleSlots;
+                reached = false;
+                continue;
+            }
             const bool answer = run.run();
             if (answer && run.held()) {
                 changed = true;
@@ -943,9 +1015,15 @@ int SqlSaleExport::PostKeptSales() {
                 if (!answer) reached = false;
             }
         }
-        if (!changed) continue;
+        if (!changed) {
+            // Nothing left the file: what it still holds was not taken.
+            if (reached) platform::files().remove(attemptsPath);
+            continue;
+        }
         const bool written = left.isEmpty() ? platform::files().remove(path) : platform::replaceFileAtomic(path, left);
         if (!written) shown(QStringLiteral("Unposted sales file %1 not rewritten after its sales were posted").arg(name));
+        // A sale not reached keeps its note: it may have been stored all the same.
+        else if (reached) platform::files().remove(attemptsPath);
     }
     return posted;
 }

@@ -80,10 +80,12 @@ public:
     // oldest file first: each the back office takes leaves its file (the
     // file rewritten whole, removed when empty) with a shown line; one it
     // refuses again stays, and the first one it does not reach stops the
-    // run, the rest staying too. A stamped ordinary sale the back office
-    // holds already (an earlier start posted it and stopped before the
-    // rewrite) leaves its file without being posted again, with a journal
-    // line. Answers how many were posted.
+    // run, the rest staying too. Before a sale is handed over, the date it
+    // is posted with (its stamp's, else now) is noted beside the file
+    // ("<file>.posting"), until the file is rewritten. An ordinary sale the
+    // back office holds already at that date (an earlier start posted it
+    // and stopped before the rewrite) leaves its file without being posted
+    // again, with a journal line. Answers how many were posted.
     int PostKeptSales();
 
 private:

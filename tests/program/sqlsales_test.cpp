@@ -5,6 +5,7 @@
 // count of the till's location, on SQLite and on the PostgreSQL server
 // that scripts/services starts.
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -382,6 +383,51 @@ TEST_P(ProgramSqlSales, AKeptSaleTheBackOfficeHoldsAlreadyIsNotPostedAgain) {
     EXPECT_EQ(copies[760], 0);
     EXPECT_EQ(copies[761], 1);
     EXPECT_EQ(copies[762], 1);
+}
+
+// An unstamped kept sale has no date of its own: the start that posts it
+// notes the date it gives it before the post. A stop before the file's
+// rewrite leaves the note; the next start posts each noted sale with its
+// noted date, or, when the back office holds it at that date already,
+// drops it from the file without posting it again. Sale 770 was posted
+// before the stop, 771 was noted but not reached; 772 was never tried.
+TEST_P(ProgramSqlSales, AnUnstampedKeptSaleHandedOverBeforeAStopIsPostedOnceWithItsNotedDate) {
+    const QByteArray slots770 = sales::MakeBufferedSaleBlock(TillId, cashSale(770));
+    const QByteArray slots771 = sales::MakeBufferedSaleBlock(TillId, cashSale(771));
+    home.write(QStringLiteral("Unposted20260301.sls"), slots770 + slots771 + sales::MakeBufferedSaleBlock(TillId, cashSale(772)));
+    const double posted = platform::toDateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9)));
+    const double noted = platform::toDateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(14, 5, 10)));
+    const auto note = [](double at, const QByteArray& blocks) {
+        QByteArray n(12, '\0');
+        platform::ByteView(n).setU32(0, uint32_t(blocks.size()));
+        std::memcpy(n.data() + 4, &at, sizeof at);
+        return n + blocks;
+    };
+    home.write(QStringLiteral("Unposted20260301.sls.posting"), note(posted, slots770) + note(noted, slots771));
+    ASSERT_TRUE(director
+                    ->Run(QStringLiteral("insert into tblCapturedSaleNew (ID, TillID, SaleNumber, SaleDate, ConvertState, "
+                                         "TillLogicalID, LocationLogicalID, ClerkLogicalID, Posted) values "
+                                         "(1, 207, 770, ?, 'N', 7, 1, 4, 'N')"),
+                         {framework::db::SqlDate(posted)})
+                    ->IsSuccessful());
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sendSale(cashSale(773));
+    sendSale(cashSale(774));
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 772")); },
+                        20000))
+        << journal().toStdString();
+    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
+    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
+    EXPECT_TRUE(journalHas(QStringLiteral(
+        "Sale already in the back office, not posted again from Unposted20260301.sls: Till ID 7, Sale ID 770")))
+        << journal().toStdString();
+    for (int sale : {770, 771, 772, 773})
+        EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale)), 1) << sale;
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblSale where SaleNumber = '770'")), 0);
+    auto q = director->Run(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 771 and SaleDate = ?"),
+                           {framework::db::SqlDate(noted)});
+    ASSERT_TRUE(q && q->IsSuccessful());
+    EXPECT_EQ(q->Field(0).AsInteger(), 1) << "the noted sale keeps the date it was noted with";
 }
 
 // "Reset sales" for every till queues the back office's sales-reset update
