@@ -46,6 +46,7 @@
 #include "tests/support/interfacesim.h"
 #include "tests/support/loyaltyserver.h"
 #include "tests/support/loopback.h"
+#include "tests/support/skippingclock.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/recordstores.h"
@@ -139,6 +140,7 @@ protected:
         // The libraries are bound again by the next program run.
         backoffice::ResetSaleBindings();
         if (window) programtest::endInProcess(window);
+        clockInForce.reset();
         tillstore::SystemSettings().SetDefaults();
         if (!baseName.isEmpty()) tillstore::SetBaseName(baseName);
         director.reset();
@@ -219,6 +221,9 @@ protected:
     QHostAddress server = testsupport::nextLoopbackAddress();
     quint16 port = 0;
     int confirmed = 0;
+    // A clock a test puts in place for the program; it goes after the program.
+    testsupport::SkippingClock programClock;
+    std::unique_ptr<platform::ScopedClock> clockInForce;
 };
 
 TEST_P(ProgramSqlSales, AnOrdinarySaleBecomesOneCapturedSaleWithItsItemsAndPayment) {
@@ -816,12 +821,16 @@ private:
     bool held_ = false;
 };
 
-// A back office another program holds locked is an outage, not a refusal:
-// the sale the program holds stays in its buffer, the till's next sale is
-// not acknowledged, the server goes on serving (no wait for the lock on its
-// main thread), and once the lock goes the sales are posted, each once,
-// with nothing kept in a side file.
+// A back office another program holds locked for 30 s is an outage, not a
+// refusal: the sale the program holds stays in its buffer, the till's next
+// sale is not acknowledged, the server goes on serving (no wait for the lock
+// on its main thread), and once the lock goes the sales are posted, each
+// once, with nothing kept in a side file. The 30 s pass on the program's
+// clock: the till sends its sale again every 5 s of it, and the test moves
+// the clock on by that much after each try.
 TEST_P(ProgramSqlSales, ASaleDuringABackOfficeLockIsAcknowledgedOnlyOnceStoredAndTheServerKeepsServing) {
+    constexpr int64_t LockMs = 30000, ResendMs = 5000;
+    clockInForce = std::make_unique<platform::ScopedClock>(&programClock);
     ASSERT_NO_FATAL_FAILURE(startOnline());
     sendSale(cashSale(740));
     sendSale(cashSale(741));
@@ -847,10 +856,13 @@ TEST_P(ProgramSqlSales, ASaleDuringABackOfficeLockIsAcknowledgedOnlyOnceStoredAn
             longest = std::max(longest, since.restart());
         });
         tick.start(20);
-        // The till sends its next sale again while it has no answer.
-        for (qsizetype tries = 1; tries <= 3; ++tries) {
+        // The till sends its next sale again while it has no answer, for as
+        // long as the lock holds on the program's clock.
+        const int64_t lockedAt = programClock.skipped();
+        for (qsizetype tries = 1; programClock.skipped() - lockedAt < LockMs; ++tries) {
             sendSale(cashSale(742));
             ASSERT_TRUE(waitFor([&] { return attempts() >= tries; }, 20000)) << journal().toStdString();
+            programClock.skip(ResendMs);
         }
         tick.stop();
         longest = std::max(longest, since.elapsed());
