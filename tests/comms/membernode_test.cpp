@@ -9,6 +9,7 @@
 #include "comms/membernode.h"
 #include "platform/activity.h"
 #include "platform/clock.h"
+#include "tests/support/membernode.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/liststruct.h"
@@ -39,24 +40,12 @@ public:
     std::vector<Sent> sent;
 };
 
-// The stand-in node keeps the request it was given and its arguments, and
-// answers with answer.txt.
-const char* const NodeScript =
-    "#!/bin/sh\n"
-    "dir=$(dirname \"$0\")\n"
-    "cp \"$1\" \"$dir/last.in\"\n"
-    "echo \"$1\" > \"$dir/args\"\n"
-    "echo \"$2\" >> \"$dir/args\"\n"
-    "if [ -f \"$dir/answer.txt\" ]; then cp \"$dir/answer.txt\" \"$2\"; fi\n";
-
 class MemberNode : public ::testing::Test {
 protected:
     void SetUp() override {
         stores = tillstore::RecordStores::Create();
         tillstore::InstallTillMessageQueue(&queue);
-        QDir().mkpath(home.file("node"));
-        home.write("node/node.sh", NodeScript);
-        QFile::setPermissions(program(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(testsupport::WriteMemberNodeStandIn(program()));
         tillstore::SystemSettings().setPointsRedemptionDivisor(10);
     }
     void TearDown() override { tillstore::InstallTillMessageQueue(nullptr); }

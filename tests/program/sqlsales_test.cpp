@@ -46,6 +46,7 @@
 #include "tests/support/interfacesim.h"
 #include "tests/support/loyaltyserver.h"
 #include "tests/support/loopback.h"
+#include "tests/support/membernode.h"
 #include "tests/support/skippingclock.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
@@ -658,6 +659,52 @@ TEST_P(ProgramSqlSales, AnAccountSaleIsPostedToTheAccountEngineOnce) {
         << journal().toStdString();
     ASSERT_TRUE(waitFor([&] { return !home.read(QStringLiteral("postings.txt")).isEmpty(); }, 15000)) << journal().toStdString();
     EXPECT_EQ(home.read(QStringLiteral("postings.txt")), QByteArray("eA, 12345, -9.00\r\n"));
+}
+
+// In SQL mode too a till's member questions go to the member-node program
+// when the member link is on: the node gets the request file, and the
+// members of its answer reach the till as its member list. Port 10 asks
+// through link 1 (a member look-up), port 11 through link 0 (an account).
+TEST_P(ProgramSqlSales, MemberQuestionsGoToTheMemberNodeProgramAndItsMembersReachTheTill) {
+    const QString node = home.file(QStringLiteral("node/node.sh"));
+    ASSERT_TRUE(testsupport::WriteMemberNodeStandIn(node));
+    tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+    block.setMemberLink1On(1);
+    block.setMemberLink1Path(node);
+    block.setLoyaltyDialogChoice(0);
+    block.setMemberLink0On(1);
+    block.setMemberLink0Path(node);
+    ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    struct Case {
+        uint8_t port;
+        uint32_t member;
+        QByteArray answer, request, name;
+        char list;  // the member list its entries come in
+    };
+    const std::vector<Case> cases = {
+        {10, 5, "5,\"Smith\",3,120.5,25\r\n", "5\r\n", "Smith", 1},
+        {11, 77, "77,\"Jones\",1500,5000\r\n", "77\r\n", "Jones", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        home.write(QStringLiteral("node/answer.txt"), c.answer);
+        const qsizetype seen = sim->records().size();
+        // "D", the port, the number and its selector, the end of the text,
+        // then the 16-bit extra value.
+        sim->message(TillId, 0, QByteArray("D") + char(c.port) + QByteArray::number(c.member) + ' ' + QByteArray(3, '\0'));
+        const auto listed = [&] {
+            confirmAll();
+            for (qsizetype i = seen; i < sim->records().size(); ++i) {
+                const QByteArray& m = sim->records()[i].message;
+                if (m.startsWith(QByteArray("\x00\x55\x55" "a", 4) + char(c.list)) && m.contains(c.name)) return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(waitFor(listed, 20000)) << journal().toStdString();
+        EXPECT_EQ(home.read(QStringLiteral("node/last.in")), c.request);
+    }
+    EXPECT_FALSE(journalHas(QStringLiteral("No member node"))) << journal().toStdString();
 }
 
 // A block that claims more records than a block holds is refused with the
