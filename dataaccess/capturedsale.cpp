@@ -404,10 +404,7 @@ void TCapturedSale::chargeStep(venue::TTag& tag, const objects::suites::TSale& s
 }
 
 TCreditCardExpense& CreditCardExpense() {
-    static TCreditCardExpense expense = [](double, const QString&, const QString&, bool& approved) {
-        approved = false;
-        return QString();
-    };
+    static TCreditCardExpense expense;
     return expense;
 }
 

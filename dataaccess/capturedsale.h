@@ -103,10 +103,11 @@ QString ReceiptAmount(double amount);
 // The general floating form (up to 15 significant digits, ".").
 QString GeneralFloat(double v);
 
-// The card charge of a tag's automatic top-up (amount, card number,
-// expiry; approved out) answering the card's receipt text. No card
-// authoriser is part of the system: by default nothing is approved and the
-// text is empty.
+// The card charge of a tag's automatic top-up (amount, the tag's two card
+// texts; approved out) answering the card's receipt text. The host hands
+// it in through SetCreditCardExpenseProcedure; while it is empty nothing is
+// approved and the text is empty. Read by the posting under the library's
+// lock, so it is set under that lock too.
 using TCreditCardExpense = std::function<QString(double, const QString&, const QString&, bool&)>;
 TCreditCardExpense& CreditCardExpense();
 

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include "dataaccess/batches.h"
+#include "dataaccess/capturedsale.h"
 #include "dataaccess/module.h"
 #include "dataaccess/orvanesales.h"
 #include "dataaccess/orvaneupdates.h"
@@ -137,6 +138,19 @@ QUENBY_EXPORT void SetOutputProcedure(TOutputProcedure p) {
 }
 QUENBY_EXPORT void SetSaleOutputProcedure(TSaleOutputProcedure p) {
     run("SetSaleOutputProcedure", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.SaleOutputProcedure = p; });
+}
+QUENBY_EXPORT void SetCreditCardExpenseProcedure(TCreditCardExpenseProcedure p) {
+    run("SetCreditCardExpenseProcedure", NoBackOffice, {}, [&](TDataAccessModuleInterface&) {
+        if (!p) {
+            dataaccess::CreditCardExpense() = nullptr;
+            return;
+        }
+        dataaccess::CreditCardExpense() = [p](double amount, const QString& card, const QString& card2, bool& passed) {
+            char message[256] = {};
+            passed = p(amount, platform::toCp1252(card).constData(), platform::toCp1252(card2).constData(), message) != 0;
+            return platform::fromCp1252(message + 1, qsizetype(uint8_t(message[0])));
+        };
+    });
 }
 QUENBY_EXPORT void SetReceiptDetailed(uint8_t on) {
     run("SetReceiptDetailed", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.ReceiptDetailed = on != 0; });

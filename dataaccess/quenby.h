@@ -41,6 +41,12 @@ typedef uint8_t (*TUpdateProcedure2)(int32_t, int32_t, int32_t, int32_t, int32_t
 typedef uint8_t (*TUpdateProcedure3)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
                                      const char*);
 typedef void (*TCompletionProcedure)(void);
+/* The card expense check of a tag's automatic top-up: the top-up amount and
+ * the tag's two card texts; answers 1 when the card may be charged. The
+ * receipt text goes into message (256 bytes: a length byte, then at most
+ * 255 characters). Called on the thread that posts the sale, while the
+ * posting holds the library. */
+typedef uint8_t (*TCreditCardExpenseProcedure)(double amount, const char* card, const char* card2, char* message);
 
 /* Frame */
 uint8_t Initialize(void);
@@ -63,6 +69,9 @@ void SetLog(int32_t on);
 void DataAccessModuleMode(int32_t mode);
 void SetOutputProcedure(TOutputProcedure procedure);
 void SetSaleOutputProcedure(TSaleOutputProcedure procedure);
+/* Without one (or after a null), no top-up is passed and its receipt text
+ * is empty. */
+void SetCreditCardExpenseProcedure(TCreditCardExpenseProcedure procedure);
 void SetReceiptDetailed(uint8_t detailed);
 void PerformBeforeDLLDestroy(void);
 void InitializeKelvoSQLExchange(void);

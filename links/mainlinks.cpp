@@ -1,6 +1,7 @@
 #include "links/mainlinks.h"
 
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <QApplication>
 #include <QEvent>
@@ -296,6 +297,9 @@ void bindDataAccessModule() {
         set(&HostSaleOutputProcedure);
     if (auto set = reinterpret_cast<void (*)(OutputFn)>(services::LoadDataAccessFunction("SetOutputProcedure")))
         set(&HostOutputProcedure);
+    using ExpenseFn = uint8_t (*)(double, const char*, const char*, char*);
+    if (auto set = reinterpret_cast<void (*)(ExpenseFn)>(services::LoadDataAccessFunction("SetCreditCardExpenseProcedure")))
+        set(&HostCreditCardExpenseProcedure);
     CallInitializeKelvoSQLExchange();
     // The corporate application type is a setting of the SQL-mode module only.
     if (settings.corporateLink() != 0) services::CallDataAccessModuleMode(1);
@@ -704,6 +708,25 @@ extern "C" void HostSaleOutputProcedure(const char* const* lines, int32_t count,
     for (int32_t i = 0; lines && i < count; ++i)
         platform::postActivity(platform::fromCp1252(QByteArray(lines[i] ? lines[i] : "")), {false, false, true, true});
     CountPostedSale(int64_t(std::trunc(amount * 100.0)));
+}
+
+extern "C" uint8_t HostCreditCardExpenseProcedure(double amount, const char* card, const char* card2, char* message) {
+    bool passed = false;
+    QString text;
+    if (const auto& check = CreditCardExpenseCheck())
+        text = check(amount, platform::fromCp1252(QByteArray(card ? card : "")),
+                     platform::fromCp1252(QByteArray(card2 ? card2 : "")), passed);
+    if (message) {
+        const QByteArray b = platform::toCp1252(text).left(255);
+        message[0] = char(uint8_t(b.size()));
+        std::memcpy(message + 1, b.constData(), size_t(b.size()));
+    }
+    return passed ? 1 : 0;
+}
+
+platform::Hook<CreditCardExpenseFn>& CreditCardExpenseCheck() {
+    static platform::Hook<CreditCardExpenseFn> hook("links.creditCardExpense");
+    return hook;
 }
 
 void CallSetReceiptDetailed(uint8_t detailed) {

@@ -97,7 +97,17 @@ void PortMsgCountRefresh(TKelvoNet2* sender);
 extern "C" {
 void HostOutputProcedure(const char* const* lines, int32_t count);
 void HostSaleOutputProcedure(const char* const* lines, int32_t count, double amount);
+// The module's card expense check of a tag's automatic top-up: asks
+// CreditCardExpenseCheck, and answers not passed with no text while it is
+// empty. Runs on the thread that posts the sale.
+uint8_t HostCreditCardExpenseProcedure(double amount, const char* card, const char* card2, char* message);
 }
+// The card expense check behind HostCreditCardExpenseProcedure (amount, the
+// tag's two card texts; passed out), answering the receipt text. Filled by
+// the card setup's installer before communications start; called on the
+// posting thread, so what fills it touches no window.
+using CreditCardExpenseFn = QString(double amount, const QString& card, const QString& card2, bool& passed);
+platform::Hook<CreditCardExpenseFn>& CreditCardExpenseCheck();
 // Binds "SetReceiptDetailed" on the first call only and passes the byte.
 void CallSetReceiptDetailed(uint8_t detailed);
 void CallInitializeKelvoSQLExchange();

@@ -15,9 +15,10 @@
 // The result state is process-wide: a second director made while one
 // waits resets it for both. PerformCreditCardExpense authorises nothing: it
 // always answers not passed with an empty message, so no tag is ever
-// credited through it.
+// credited through it. The tag top-up of a sale the back office posts
+// reaches it through the data-access library's card expense procedure.
 //
-// Main thread only.
+// Main thread only, but PerformCreditCardExpense: any thread may call it.
 
 #include <cstdint>
 #include <QDialog>

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@
 #include "framework/db/director.h"
 #include "framework/db/registrydirector.h"
 #include "framework/db/schema.h"
+#include "links/mainlinks.h"
 #include "objects/events/eventkinds.h"
 #include "objects/stock/stockinstall.h"
 #include "objects/stock/stockkinds.h"
@@ -243,6 +245,55 @@ TEST_P(ProgramSqlSales, AnOrdinarySaleBecomesOneCapturedSaleWithItsItemsAndPayme
     EXPECT_DOUBLE_EQ(real(QStringLiteral("select Amount from tblCapturedSaleNewTransaction where CapturedSaleID = %1").arg(id)), 9.0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 101")), 0)
         << "the till's last sale waits for its next one";
+}
+
+// A tag charged below the limit of its automatic top-up asks the program's
+// card expense check for the top-up (its amount and the tag's two card
+// texts) while the sale is posted; the check passes nothing, so the tag
+// keeps its charged balance and the sale is stored.
+TEST_P(ProgramSqlSales, ATagTopUpAsksTheCardExpenseCheckWhichPassesNothing) {
+    for (const char* sql : {"insert into tblTag (ID, LogicalID, Name, Balance, CC_EnableAuto, CC_Limit, CC_TopUp, CC_Number, "
+                            "CC_Expiry) values (1, 60009, 'Guest', 5, 'Y', 10, 20, '4111111111111111', '1229')",
+                            "insert into tblSystemOption (ID, Value, Description) values (184, 'T', 'Tag charges')"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    platform::Hook<links::CreditCardExpenseFn>& check = links::CreditCardExpenseCheck();
+    ASSERT_TRUE(check) << "the program leaves the card expense check empty";
+    const std::function<links::CreditCardExpenseFn> installed = check.function();
+    struct Asked {
+        double amount;
+        QString card, card2, text;
+        bool passed;
+    };
+    std::mutex lock;
+    std::vector<Asked> asked;
+    check = [&](double amount, const QString& card, const QString& card2, bool& passed) {
+        passed = true;  // the check must say so itself
+        const QString text = installed(amount, card, card2, passed);
+        std::lock_guard g(lock);
+        asked.push_back({amount, card, card2, text, passed});
+        return text;
+    };
+    struct Restore {
+        platform::Hook<links::CreditCardExpenseFn>& hook;
+        std::function<links::CreditCardExpenseFn> fn;
+        ~Restore() { hook = fn; }
+    } restore{check, installed};
+
+    // 8.50 of lager charged to member 60009 (not staff), whose tag holds 5.00.
+    sendSale(areaSale(140, {saleRecord(sales::salerecord::ClerkMember, 4, 60009), saleRecord(100, 1, 850),
+                            saleRecord(sales::salerecord::Media, sales::media::MemberCredit, 850)}));
+    sendSale(cashSale(141));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 140"), 1))
+        << journal().toStdString();
+    std::lock_guard g(lock);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_DOUBLE_EQ(asked[0].amount, 20.0);
+    EXPECT_EQ(asked[0].card, QStringLiteral("4111111111111111"));
+    EXPECT_EQ(asked[0].card2, QStringLiteral("1229"));
+    EXPECT_FALSE(asked[0].passed);
+    EXPECT_TRUE(asked[0].text.isEmpty()) << asked[0].text.toStdString();
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Balance from tblTag where LogicalID = 60009")), -3.5);
 }
 
 // The SQL-mode start copies the back office's card options into the
