@@ -192,33 +192,43 @@ TEST_F(ProgramCommsSetup, ProgramSendsTheEcmItsConfigurationFrameAndClosesTheCon
 // The FTP page of the running program sets a site's password and the
 // archive password, and the store's next exchange takes its new sale to
 // head office's server in an archive that password opens.
-TEST_F(ProgramCommsSetup, TheFtpPageSetsThePasswordsAndTheSalesArchiveReachesTheServer) {
-    testsupport::FtpServer ftp;
+namespace {
+// The store's exchange with a permanent site 3 on the server at host.
+void seedFtpSite(const QString& host) {
     tillstore::SystemSettings().setFtpExchange(1);
     tillstore::SystemSettings().setFtpSiteNumber(12);
     tillstore::SystemSettings().setCorporateLink(0);
     ASSERT_TRUE(tillstore::SaveSystemSettings(tillstore::SystemSettings()));
-    {
-        auto stores = tillstore::RecordStores::Create();
-        std::vector<uint8_t> b(tillstore::FTPStruct::Size, 0);
-        const tillstore::FTPStruct site(platform::ByteView(b.data(), b.size()));
-        site.setNumber(3);
-        site.setStartDay(9);
-        site.setEndDay(10);
-        site.setHost(ftp.address());
-        site.setUser(QStringLiteral("store"));
-        site.setExchangeMinutes(60);
-        stores->store(tillstore::StoreKind::FTPSite).AddRecord(b.data(), b.data(), true);
-        ASSERT_TRUE(stores->store(tillstore::StoreKind::FTPSite).SaveFile());
-    }
-    start();
-    ASSERT_FALSE(comms::FtpArchivePassword());
+    auto stores = tillstore::RecordStores::Create();
+    std::vector<uint8_t> b(tillstore::FTPStruct::Size, 0);
+    const tillstore::FTPStruct site(platform::ByteView(b.data(), b.size()));
+    site.setNumber(3);
+    site.setStartDay(9);
+    site.setEndDay(10);
+    site.setHost(host);
+    site.setUser(QStringLiteral("store"));
+    site.setExchangeMinutes(60);
+    stores->store(tillstore::StoreKind::FTPSite).AddRecord(b.data(), b.data(), true);
+    ASSERT_TRUE(stores->store(tillstore::StoreKind::FTPSite).SaveFile());
+}
+
+// One new sale in the running program's local tables.
+void addLocalSale() {
     platform::LocalDatabase* local = localdb::ProgramDatabaseConnection();
     ASSERT_NE(local, nullptr);
     QSqlQuery q(local->connection());
     ASSERT_TRUE(q.exec("insert into tblSaleHeader (ID, DateTime, SaleID, TillID, LocationID, ClerkID) "
                        "values (1, '2026-12-01 10:00:00', 501, 7, 1, 9)"))
         << q.lastError().text().toStdString();
+}
+} // namespace
+
+TEST_F(ProgramCommsSetup, TheFtpPageSetsThePasswordsAndTheSalesArchiveReachesTheServer) {
+    testsupport::FtpServer ftp;
+    ASSERT_NO_FATAL_FAILURE(seedFtpSite(ftp.address()));
+    start();
+    ASSERT_FALSE(comms::FtpArchivePassword());
+    ASSERT_NO_FATAL_FAILURE(addLocalSale());
     ASSERT_TRUE(drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
         d.pgeComms->setCurrentWidget(d.tabFTP);
         components::TOvcCustomTable1* g = d.ggFTP;
@@ -245,6 +255,39 @@ TEST_F(ProgramCommsSetup, TheFtpPageSetsThePasswordsAndTheSalesArchiveReachesThe
     QString why;
     EXPECT_EQ(comms::UnpackArchive(ftp.local(zip), out.path(), "123456", why), comms::ArchiveResult::Ok)
         << why.toStdString();
+}
+
+// A site set to TLS, the server's certificate the one the settings trust:
+// "Connect" on the FTP page sends the new sale's archive to an FTPS server
+// that takes no unprotected session or transfer, and it opens with the
+// archive password.
+TEST_F(ProgramCommsSetup, TheSalesArchiveReachesAnFtpsServerOverProtectedConnections) {
+    QTemporaryDir keys;
+    const QString pem = testsupport::FtpServer::makeCertificate(keys.path());
+    ASSERT_FALSE(pem.isEmpty()) << "openssl is needed";
+    testsupport::FtpServer ftp(pem);
+    ASSERT_NO_FATAL_FAILURE(seedFtpSite(ftp.address()));
+    start();
+    ASSERT_TRUE(comms::SetFtpSiteSecret(3, {QStringLiteral("secret"), true}));
+    ASSERT_TRUE(comms::SetFtpArchivePassword(QStringLiteral("123456")));
+    platform::SettingsStore::machine().writeString(services::RegSectionKey(services::regsection::SystemSettings),
+                                                   "FtpTlsCaFile", keys.filePath("server.crt"));
+    ASSERT_NO_FATAL_FAILURE(addLocalSale());
+    ASSERT_TRUE(drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
+        d.pgeComms->setCurrentWidget(d.tabFTP);
+        d.ggFTP->MoveActiveCell(1, 0);
+        d.btnFTPConnect->click();
+        d.cmbOK->click();
+    }));
+    const QString zip = "/DevazOdur/Sales/12/" + QDate::currentDate().toString("yyyyMMdd") + "/Devazodur.zip";
+    ASSERT_TRUE(waitFor([&] { return ftp.exists(zip); }, 150000));
+    ASSERT_TRUE(waitFor([&] { return comms::FtpSalesMarker() == 1; }, 20000));
+    QTemporaryDir out;
+    QString why;
+    QStringList names;
+    EXPECT_EQ(comms::UnpackArchive(ftp.local(zip), out.path(), "123456", why, &names), comms::ArchiveResult::Ok)
+        << why.toStdString();
+    EXPECT_EQ(names, QStringList{"Devazodur.db"});
 }
 
 TEST_F(ProgramCommsSetup, TheNextStartOpensThePortsAsTheGridSavedThem) {

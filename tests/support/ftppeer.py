@@ -5,10 +5,7 @@
 # head-office servers give them. Prints "ready" once it listens; ends when
 # stdin closes. With a third argument, a PEM file holding the server's key
 # and certificate, the server speaks FTPS (explicit TLS, python3-openssl)
-# and refuses any session or transfer that is not protected. Its data
-# connections do not complete their TLS handshake with libcurl clients
-# (pyftpdlib 1.5.7 with python3-openssl 23): the tests use it for the
-# protected control session only.
+# and refuses any session or transfer that is not protected.
 import logging
 import os
 import sys
@@ -48,7 +45,20 @@ authorizer.add_user("nostore", "secret", root, perm="elradfmMT")
 if certificate:
     from pyftpdlib.handlers import TLS_FTPHandler
 
-    handler = TLS_FTPHandler
+    class ProtectedDataChannel(TLS_FTPHandler.dtp_handler):
+        # A client that opens the data connection before it sends the
+        # transfer command (libcurl does) starts its TLS handshake at once.
+        # pyftpdlib's data channel takes a readable connection that is not
+        # receiving yet for one the client has closed, and drops it before
+        # the handshake is read: while the handshake is pending the channel
+        # stays readable, and the handshake is answered.
+        def readable(self):
+            return self._ssl_accepting or super().readable()
+
+    class ProtectedHandler(TLS_FTPHandler):
+        dtp_handler = ProtectedDataChannel
+
+    handler = ProtectedHandler
     handler.certfile = certificate
     handler.tls_control_required = True
     handler.tls_data_required = True
