@@ -6,9 +6,10 @@
 // Unpacking is checked before anything reaches the folder: every member is
 // read whole into a temporary folder beside it (the checksums verified, the
 // sizes counted as read, not as the archive claims), and only an archive
-// that unpacks whole is moved in. A deflated AES member that stores no CRC
-// (AE-2, as other archivers write it) is checked by its authentication
-// code alone, as the format has it. An archive is refused whole when it is
+// that unpacks whole is moved in. An AES member that stores no CRC (AE-2,
+// as other archivers write it), deflated or stored, is checked by its
+// authentication code alone, as the format has it; a stored one is checked
+// whole before any of it is decrypted. An archive is refused whole when it is
 // damaged, the password is wrong, a member's name climbs out of its folder
 // ("..", an absolute path) or is not a safe file name, or it unpacks to more
 // than the limits below (a zip bomb). Any thread; no state.

@@ -9,6 +9,7 @@
 #include "services/registry.h"
 #include "tillstore/sharedhelpers.h"
 #include "tests/comms/exchangefixture.h"
+#include "tests/support/aeszip.h"
 
 using namespace commstest;
 using testsupport::waitFor;
@@ -279,8 +280,9 @@ QByteArray packed(const QList<QPair<QString, QByteArray>>& members, bool deflate
 
 // Archives of the AE-2 form (no CRC; the members' authentication codes
 // stand in for it) unpack as the program's own do; a member altered on the
-// way is refused by its code. A stored (not deflated) AE-2 member is
-// refused: libzip checks its CRC whatever it is asked.
+// way is refused by its code. A stored (not deflated) AE-2 member is read
+// as well, though libzip checks the CRC of a stored member whatever it is
+// asked.
 TEST_F(Exchange, AesArchivesWithoutTheirCrcAreRead) {
     const QByteArray text = QByteArray("sale line\r\n").repeated(5000);
     QTemporaryDir dir;
@@ -316,7 +318,11 @@ TEST_F(Exchange, AesArchivesWithoutTheirCrcAreRead) {
         f.write(withoutCrc(packed({{"s.rpl", text}}, false)));
         f.close();
         QString why;
-        EXPECT_EQ(comms::UnpackArchive(f.fileName(), dir.filePath("stored"), Password, why), comms::ArchiveResult::Damaged);
+        ASSERT_EQ(comms::UnpackArchive(f.fileName(), dir.filePath("stored"), Password, why), comms::ArchiveResult::Ok)
+            << why.toStdString();
+        QFile s(dir.filePath("stored/s.rpl"));
+        ASSERT_TRUE(s.open(QIODevice::ReadOnly));
+        EXPECT_EQ(s.readAll(), text);
     }
     // Through the exchange: fetched, run and removed from the server.
     server.put("/DevazOdur/Updates/12/20250106/ae2.zip", withoutCrc(archive({{"u.rpl", "update"}})));
@@ -324,6 +330,86 @@ TEST_F(Exchange, AesArchivesWithoutTheirCrcAreRead) {
     ASSERT_EQ(ran.size(), 1);
     EXPECT_EQ(ranContent.value(0), QByteArray("update"));
     EXPECT_FALSE(server.exists("/DevazOdur/Updates/12/20250106"));
+}
+
+// Archives as 7-Zip writes them with AES (the AE-2 form), made here byte
+// for byte: stored and deflated members unpack at each key strength; a
+// wrong password, an altered byte of the data or of the code, and sizes
+// that disagree are refused, and nothing of a refused archive reaches the
+// folder. An update made so is fetched and run by the exchange.
+TEST_F(Exchange, SevenZipAesArchivesUnpackStoredOrDeflated) {
+    using testsupport::AesZipMember;
+    const QByteArray text = QByteArray("PLU line\r\n").repeated(3000);
+    const QList<AesZipMember> members{{"stored.rpl", text, false, 3},   {"deflated.rpl", text, true, 3},
+                                      {"small.rpl", "x", false, 1},      {"medium.rpl", text.left(17), false, 2},
+                                      {"empty.rpl", QByteArray(), false, 3}};
+    const QByteArray good = testsupport::SevenZipAesArchive(members, Password);
+    // The first member's data starts after its header, name and extra field.
+    const qsizetype data = 30 + QByteArray("stored.rpl").size() + 11;
+    const qsizetype code = data + 16 + 2 + text.size();
+    auto flipped = [&](qsizetype at) {
+        QByteArray z = good;
+        z[at] = char(z[at] ^ 0x01);
+        return z;
+    };
+    auto sizeSaid = [&](uint32_t size) {   // the first member's size in the central directory
+        QByteArray z = good;
+        const qsizetype entry = z.indexOf(QByteArray("PK\x01\x02", 4));
+        for (int k = 0; k < 4; ++k) z[entry + 24 + k] = char((size >> (8 * k)) & 0xFF);
+        return z;
+    };
+    struct Case {
+        const char* name;
+        QByteArray zip;
+        QString password;
+        comms::ArchiveResult result;
+    } cases[] = {
+        {"as written", good, Password, comms::ArchiveResult::Ok},
+        {"a wrong password", good, QStringLiteral("654321"), comms::ArchiveResult::WrongPassword},
+        {"a byte of the stored data altered", flipped(data + 18 + 100), Password, comms::ArchiveResult::Damaged},
+        {"a byte of the stored data's code altered", flipped(code + 3), Password, comms::ArchiveResult::Damaged},
+        {"a size that disagrees with the data", sizeSaid(uint32_t(text.size() - 1)), Password,
+         comms::ArchiveResult::Damaged},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".zip"), out = dir.filePath(c.name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.zip);
+        f.close();
+        QString why;
+        QStringList names;
+        EXPECT_EQ(comms::UnpackArchive(path, out, c.password, why, &names), c.result) << why.toStdString();
+        if (c.result != comms::ArchiveResult::Ok) {
+            EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(names, (QStringList{"stored.rpl", "deflated.rpl", "small.rpl", "medium.rpl", "empty.rpl"}));
+        for (const AesZipMember& m : members) {
+            QFile r(QDir(out).filePath(m.name));
+            ASSERT_TRUE(r.open(QIODevice::ReadOnly)) << m.name.toStdString();
+            EXPECT_EQ(r.readAll(), m.content) << m.name.toStdString();
+        }
+    }
+    // A stored member larger than what is left of the limit is refused before it is read.
+    comms::UnpackLimits limits;
+    limits.maxTotalBytes = text.size() - 1;
+    QString why;
+    QFile f(dir.filePath("limit.zip"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(testsupport::SevenZipAesArchive({{"stored.rpl", text, false, 3}}, Password));
+    f.close();
+    EXPECT_EQ(comms::UnpackArchive(f.fileName(), dir.filePath("limit"), Password, why, nullptr, limits),
+              comms::ArchiveResult::Refused);
+
+    server.put("/DevazOdur/Updates/12/20250107/7z.zip",
+               testsupport::SevenZipAesArchive({{"u.rpl", "stored update", false, 3}}, Password));
+    ASSERT_TRUE(runOnce());
+    ASSERT_EQ(ran.size(), 1) << lines().join('\n').toStdString();
+    EXPECT_EQ(ranContent.value(0), QByteArray("stored update"));
+    EXPECT_FALSE(server.exists("/DevazOdur/Updates/12/20250107"));
 }
 
 // A store whose updates folder is missing ends the run without an error
@@ -475,6 +561,41 @@ TEST_F(Exchange, FtpsSiteLogsInToATlsServerItsCertificateTrusts) {
     EXPECT_TRUE(tls.exists("/DevazOdur/Updates"));
     EXPECT_TRUE(lines().contains("FTP: Getting active directory"));
     ASSERT_TRUE(waitFor([&] { return !c->Busy() && c->UserSubMode == 0; }, 20000));
+    machine.removeValue(key, "FtpTlsCaFile");
+}
+
+// Over FTPS with the server's certificate trusted, a whole run: the
+// listing, the store's new sales up as the archive and the update down,
+// each on a protected data connection (the server refuses any other), the
+// archive on the server opening with the password, the update run and
+// removed from the server.
+TEST_F(Exchange, FtpsSiteSendsItsSalesAndRunsItsUpdatesOverTls) {
+    QTemporaryDir keys;
+    const QString pem = testsupport::FtpServer::makeCertificate(keys.path());
+    ASSERT_FALSE(pem.isEmpty()) << "openssl is needed";
+    testsupport::FtpServer tls(pem);
+    tillstore::FTPStruct(platform::ByteView(tillstore::FindRecordByNumber(Site, stores->store(tillstore::StoreKind::FTPSite)),
+                                            tillstore::FTPStruct::Size))
+        .setHost(tls.address());
+    ASSERT_TRUE(comms::SetFtpSiteSecret(Site, {QString(), true}));
+    auto& machine = platform::SettingsStore::machine();
+    const QString key = services::RegSectionKey(services::regsection::SystemSettings);
+    machine.writeString(key, "FtpTlsCaFile", keys.filePath("server.crt"));
+    sale(1);
+    sale(2, 3);
+    const QByteArray update = QByteArray("PLU line over TLS\r\n").repeated(4000);
+    tls.put("/DevazOdur/Updates/12/20250108/u.zip", archive({{"u.rpl", update}}));
+
+    ASSERT_TRUE(runOnce());
+    const QString zip = "/DevazOdur/Sales/12/" + today() + "/Devazodur.zip";
+    ASSERT_TRUE(tls.exists(zip)) << lines().join('\n').toStdString();
+    const StagedRows rows = openStaged(tls.local(zip));
+    EXPECT_EQ(rows.items, (QStringList{"1 1.00 []", "2 3.00 []"}));
+    EXPECT_EQ(comms::FtpSalesMarker(), 2);
+    ASSERT_EQ(ran.size(), 1) << lines().join('\n').toStdString();
+    EXPECT_EQ(ranContent.value(0), update);
+    EXPECT_FALSE(tls.exists("/DevazOdur/Updates/12/20250108"));
+    EXPECT_TRUE(lines().contains("Processed sales data...")) << lines().join('\n').toStdString();
     machine.removeValue(key, "FtpTlsCaFile");
 }
 
