@@ -50,6 +50,27 @@ ITEM_FROM = '''FROM "tblSaleItems" i JOIN "tblSaleHeader" h ON h."ID" = i."SaleI
   LEFT JOIN "tblPLV" v ON v."ID" = i."PriceLevel"
   ''' + SALE_JOINS
 ITEM_QUERY = 'SELECT ' + ITEM_COLUMNS + '\n' + ITEM_FROM
+
+
+# A sale's tax is kept as its tax media lines: 65488 to 65495 the tax added
+# to the prices, 65496 to 65503 the tax the prices include. Counted once,
+# on the sale's first item, the items' sums give a sale's total without tax
+# and with it; per item there is no tax to tell (the tables keep none).
+def sale_tax(first, last):
+    return ('(SELECT COALESCE(SUM(x."Amount"), 0) FROM "tblSaleMedia" x WHERE x."SaleID" = i."SaleID" '
+            'AND x."MediaID" BETWEEN %d AND %d)' % (first, last))
+
+
+FIRST_ITEM = 'i."ID" = (SELECT MIN(i2."ID") FROM "tblSaleItems" i2 WHERE i2."SaleID" = i."SaleID")'
+TAXED_ITEM_COLUMNS = ''',
+  i."LinePrice" - CASE WHEN %s THEN %s ELSE 0 END AS "tblSaleItems.LinePriceTaxExc",
+  i."LinePrice" + CASE WHEN %s THEN %s ELSE 0 END AS "tblSaleItems.LinePriceTaxInc"''' % (
+    FIRST_ITEM, sale_tax(65496, 65503), FIRST_ITEM, sale_tax(65488, 65495))
+TAXED_ITEM_QUERY = 'SELECT ' + ITEM_COLUMNS + TAXED_ITEM_COLUMNS + '\n' + ITEM_FROM
+
+
+def with_tax(caption, tax):
+    return "=Caption({@%s}) + ' (' + Caption({@%s}) + ')'" % (caption, tax)
 FAMILY_QUERY = ('SELECT ' + ITEM_COLUMNS + ''',
   f."ID" AS "tblStockFamily.ID", COALESCE(f."Name", '') AS "tblStockFamily.Name"
 ''' + ITEM_FROM + '''
@@ -364,7 +385,9 @@ FROM "tblClerkClockData" cd LEFT JOIN "Clerks" k ON k."ID" = cd."ClerkID" WHERE 
     r.col('18StrCategory', 3, '{tblCategory.Description}')
     r.col('13StrQuantity', 1.5, num('Sum({tblSaleItems.Quantity}, %s)' % k))
     r.col('14StrTotalCost', 2, money('Sum({@Cost}, %s)' % k))
-    r.col('15StrTotalSales', 2, money('Sum({tblSaleItems.LinePrice}, %s)' % k))
+    # The line prices include the tax they were sold with; a PLU's tax is
+    # kept nowhere, so no figure without it is shown.
+    r.col(with_tax('15StrTotalSales', '20StrTaxInc'), 2, money('Sum({tblSaleItems.LinePrice}, %s)' % k))
     r.col('16StrMargin', 1.5, share('Sum({tblSaleItems.LinePrice}, %s) - Sum({@Cost}, %s)' % (k, k), 'Sum({tblSaleItems.LinePrice}, %s)' % k))
     r.totals = [(3, num('Sum({tblSaleItems.Quantity})')), (4, money('Sum({@Cost})')), (5, money('Sum({tblSaleItems.LinePrice})'))]
     reports.append(r)
@@ -426,7 +449,7 @@ FROM "tblClerkClockData" cd LEFT JOIN "Clerks" k ON k."ID" = cd."ClerkID" WHERE 
                  ('19StrTaxInc', 924)])
         r = Report(name, 'Audit %s: every sale of the period%s. Amounts are hundredths.' % (
             'detailed' if detailed else 'summary', ' with its items' if detailed else ', one line each'), 882, caps,
-            ITEM_QUERY, ['tblSaleHeader', 'tblSaleItems', 'tblLocation', 'Clerks'], landscape=True)
+            TAXED_ITEM_QUERY, ['tblSaleHeader', 'tblSaleItems', 'tblSaleMedia', 'tblLocation', 'Clerks'], landscape=True)
         r.fields += [('tblLocation.ID', 'number'), ('tblSaleItems.SaleID', 'number')]
         cap = dict(caps)
         loc = '11StrLocation' if detailed else '17StrLocation'
@@ -435,7 +458,10 @@ FROM "tblClerkClockData" cd LEFT JOIN "Clerks" k ON k."ID" = cd."ClerkID" WHERE 
                 (('14StrClerk' if detailed else '13StrClerk'), 2.5, '{Clerks.Name}'),
                 (('15StrAccount' if detailed else '14StrAccount'), 1.2, num('{tblSaleHeader.AccountID}')),
                 (('16StrMember' if detailed else '15StrMember'), 1.2, num('{tblSaleHeader.MemberID}')),
-                (('17StrSaleTotal' if detailed else '16StrSaleTotal'), 2, money('Sum({tblSaleItems.LinePrice}, {tblSaleItems.SaleID})'))]
+                (with_tax('17StrSaleTotal' if detailed else '16StrSaleTotal', '18StrTaxExc'), 2,
+                 money('Sum({tblSaleItems.LinePriceTaxExc}, {tblSaleItems.SaleID})')),
+                (with_tax('17StrSaleTotal' if detailed else '16StrSaleTotal', '19StrTaxInc'), 2,
+                 money('Sum({tblSaleItems.LinePriceTaxInc}, {tblSaleItems.SaleID})'))]
         if not detailed:
             cols = cols[1:] + cols[:1]
         for c in cols:
@@ -453,7 +479,9 @@ FROM "tblClerkClockData" cd LEFT JOIN "Clerks" k ON k."ID" = cd."ClerkID" WHERE 
         else:
             r.groups = ['{tblSaleItems.SaleID}']
             r.line = 1
-        r.totals = [(6, money('Sum({tblSaleItems.LinePrice})'))]
+        first = 6 if detailed else 5
+        r.totals = [(first, money('Sum({tblSaleItems.LinePriceTaxExc})')),
+                    (first + 1, money('Sum({tblSaleItems.LinePriceTaxInc})'))]
         reports.append(r)
 
     q = '''SELECT k."ID" AS "Clerks.ID", COALESCE(k."Name", '') AS "Clerks.Name",

@@ -6,11 +6,13 @@
 #include <iostream>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include "platform/printing.h"
 
 #include "libs/reportmodule/engine/engine.h"
+#include "libs/reportmodule/reportlanguage.h"
 #include "tests/libs/reportmodule/reportfixture.h"
 
 using namespace reportmodule::engine;
@@ -164,6 +166,40 @@ TEST_F(EngineTest, GroupsTotalsSuppressionSubreportsAndPagesRender) {
     EXPECT_GE(pages, 2) << "the small page breaks";
     EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of %1").arg(pages)));
     EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %1").arg(pages)));
+}
+
+// The audit and exception sales reports show each sale's total without its
+// tax and with it, from the sale's tax lines: tax the prices include comes
+// off (sale 1, 0.45 of its 5.00), tax added to them goes on (sale 2, 1.00
+// on its 10.00); the audit reports total both.
+TEST_F(EngineTest, SaleTotalsWithoutAndWithTaxComeFromTheSalesTaxLines) {
+    folder.exec("INSERT INTO tblSaleMedia (SaleID, MediaID, Amount) VALUES (1, 65496, 45), (2, 65488, 100)");
+    const struct Case {
+        const char* file;
+        bool totals;
+    } cases[] = {{"_45BK_15a.bkr", true}, {"_45BK_15b.bkr", true}, {"_45BK_16.bkr", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ReportEngine e;
+        e.setCaptionLookup([](int id) {
+            for (const reportmodule::LanguageText& t : reportmodule::ReportLanguageSeed())
+                if (t.id == id) return QString::fromUtf8(t.text);
+            return QString();
+        });
+        e.setReportName(folder.file(QStringLiteral("_45BK/") + c.file));
+        const QString pdf = folder.file(QStringLiteral("tax_%1.pdf").arg(c.file));
+        runToPdf(e, pdf);
+        EXPECT_TRUE(e.trace().filter("not found").isEmpty()) << e.trace().join('\n').toStdString();
+        const QString text = pdfText(pdf);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains("Total Sales (Tax Exc.)"));
+        EXPECT_TRUE(text.contains("Total Sales (Tax Inc.)"));
+        EXPECT_TRUE(text.contains(QRegularExpression("\\s4\\.55\\s+5\\.00")));
+        EXPECT_TRUE(text.contains(QRegularExpression("\\s10\\.00\\s+11\\.00")));
+        if (c.totals) {
+            EXPECT_TRUE(text.contains(QRegularExpression("\\s14\\.55\\s+16\\.00")));
+        }
+    }
 }
 
 TEST_F(EngineTest, ExecuteFaultsAreTheEnginesErrors) {
