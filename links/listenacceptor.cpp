@@ -41,8 +41,9 @@ void ListenAcceptor::ready() {
                                            QStringLiteral(" (accepting paused)"),
                                        {false, false, true, false});
             paused_ = true;
+            ++refused_;
             notifier_->setEnabled(false);
-            QTimer::singleShot(1000, notifier_, [n = notifier_] { n->setEnabled(true); });
+            QTimer::singleShot(PauseMs, Qt::PreciseTimer, notifier_, [n = notifier_] { n->setEnabled(true); });
             return;
         }
         paused_ = false;

@@ -27,6 +27,11 @@ public:
     // Before the server closes.
     void stop();
 
+    static constexpr int PauseMs = 1000;
+    // Accepts that failed for want of descriptors (or another lasting
+    // error); each one pauses accepting for PauseMs.
+    int refused() const { return refused_; }
+
 private:
     void ready();
 
@@ -35,6 +40,7 @@ private:
     std::function<void(QTcpSocket*)> take_;
     QSocketNotifier* notifier_ = nullptr;
     bool paused_ = false;
+    int refused_ = 0;
 };
 
 } // namespace links

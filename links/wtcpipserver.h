@@ -140,6 +140,7 @@ public:
 
     // The connections in accept order.
     const std::vector<TTcpSrvClient*>& clients() const { return clients_; }
+    const ListenAcceptor& acceptor() const { return *acceptor_; }
     // One queued record of the connection, sent whole; false when none was
     // waiting or the socket took less than the whole record.
     bool SendQueuedRecord(TTcpSrvClient& client);

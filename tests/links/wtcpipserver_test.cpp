@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
@@ -9,11 +10,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include "links/ethernetservers.h"
+#include "links/listenacceptor.h"
 #include "links/portslots.h"
 #include "links/tillevents.h"
 #include "links/wtcpipserver.h"
@@ -576,8 +579,8 @@ TEST_F(InterfaceServer, WaitingConnectsAreTakenInBatchesAndAnOpenInterfaceIsRead
 
 // With no descriptor left accepting fails: the server pauses accepting with
 // one line instead of spinning on the readable listening socket, an open
-// interface is still read, and once there are descriptors again the
-// waiting connects are all taken in.
+// interface is still read, a retry that fails again adds no line, and once
+// there are descriptors again the waiting connects are all taken in.
 TEST_F(InterfaceServer, OutOfDescriptorsPausesAcceptingWithOneLineAndResumes) {
     start();
     InterfaceSimulator& good = connectSim();
@@ -586,42 +589,80 @@ TEST_F(InterfaceServer, OutOfDescriptorsPausesAcceptingWithOneLineAndResumes) {
     sink.messages.clear();
     const std::vector<int> fds = connectsInTheBacklog(address, servers->InterfaceServer()->serverPort(), 5);
     platform::takeUnsunkActivity();
-    // Not one descriptor to spare: the next one the process would get is the limit.
-    const int next = ::dup(0);
-    ASSERT_GE(next, 0);
-    ::close(next);
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-    rlimit tight = old;
-    tight.rlim_cur = rlim_t(next);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-    const auto cpuMs = [] {
-        rusage r{};
-        ::getrusage(RUSAGE_SELF, &r);
-        return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000.0 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1000.0;
-    };
+    const ListenAcceptor& acceptor = servers->InterfaceServer()->acceptor();
+    const int refusedBefore = acceptor.refused();
+
+    // Not one descriptor to spare: the limit is just past the highest one
+    // open, and every free number below it is taken, again before each turn
+    // of the event loop in case another thread closed one meanwhile. Put
+    // back however the test ends.
+    struct Exhaustion {
+        rlimit old{};
+        std::vector<int> held;
+        bool tightened = false;
+        bool tighten() {
+            if (::getrlimit(RLIMIT_NOFILE, &old) != 0) return false;
+            int highest = 2;
+            for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+                highest = std::max(highest, name.toInt());
+            rlimit tight = old;
+            tight.rlim_cur = rlim_t(highest + 1);
+            tightened = ::setrlimit(RLIMIT_NOFILE, &tight) == 0;
+            topUp();
+            return tightened;
+        }
+        void topUp() {
+            for (int fd; tightened && (fd = ::dup(0)) >= 0;) held.push_back(fd);
+        }
+        bool restore() {
+            if (!tightened) return true;
+            tightened = false;
+            for (int fd : held) ::close(fd);
+            held.clear();
+            return ::setrlimit(RLIMIT_NOFILE, &old) == 0;
+        }
+        ~Exhaustion() { restore(); }
+    } limit;
+    ASSERT_TRUE(limit.tighten());
+    ASSERT_EQ(::dup(0), -1);
+
     QStringList lines;
+    const auto collect = [&] {
+        limit.topUp();
+        lines += platform::takeUnsunkActivity();
+    };
     good.message(7, 0, hex("0A"));
-    QElapsedTimer wall;
-    wall.start();
-    const double cpuBefore = cpuMs();
-    waitFor(
+    // The first refusal, and the open interface read meanwhile.
+    const bool pausedAndRead = waitFor([&] {
+        collect();
+        return acceptor.refused() > refusedBefore && !sink.messages.isEmpty();
+    });
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    // Two retries, each refused again: one pause after the other, not a spin.
+    const bool retried = waitFor(
         [&] {
-            lines += platform::takeUnsunkActivity();
-            return false;
+            collect();
+            return acceptor.refused() >= refusedBefore + 3;
         },
-        2500);
-    const double cpu = cpuMs() - cpuBefore;
-    const qint64 elapsed = wall.elapsed();
-    const bool read = !sink.messages.isEmpty();
+        10 * ListenAcceptor::PauseMs);
+    const qint64 twoRetries = sinceFirst.elapsed();
+    const int refused = acceptor.refused() - refusedBefore;
     const size_t takenIn = clientCount();
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
-    int paused = 0;
-    for (const QString& l : lines) paused += l.contains("(accepting paused)") ? 1 : 0;
-    EXPECT_EQ(paused, 1) << lines.join('\n').toStdString();
-    EXPECT_LT(cpu, elapsed / 2.0) << "the main thread spun";
+    ASSERT_TRUE(limit.restore());
+    lines += platform::takeUnsunkActivity();
+
+    EXPECT_TRUE(pausedAndRead) << "refused " << refused << ", read " << sink.messages.size();
+    EXPECT_TRUE(retried) << "refused " << refused;
+    EXPECT_GE(twoRetries, qint64(ListenAcceptor::PauseMs)) << "the main thread spun: refused " << refused;
     EXPECT_EQ(takenIn, 1u);
-    EXPECT_TRUE(read);
-    EXPECT_TRUE(waitFor([&] { return clientCount() == 1 + fds.size(); }, 3000)) << clientCount();
+    const auto pauseLines = [&] {
+        return std::count_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("(accepting paused)"); });
+    };
+    EXPECT_EQ(pauseLines(), 1) << lines.join('\n').toStdString();
+    // The next retry takes them all in, with no further line.
+    EXPECT_TRUE(waitFor([&] { return clientCount() == 1 + fds.size(); }, 10 * ListenAcceptor::PauseMs)) << clientCount();
+    lines += platform::takeUnsunkActivity();
+    EXPECT_EQ(pauseLines(), 1) << lines.join('\n').toStdString();
     for (int fd : fds) ::close(fd);
 }

@@ -1,5 +1,6 @@
 #include "tests/support/serverpeer.h"
 
+#include <QNetworkProxy>
 #include <QTcpSocket>
 
 namespace testsupport {
@@ -7,6 +8,9 @@ namespace testsupport {
 ServerPeer::ServerPeer(const QHostAddress& local, QObject* parent)
     : QObject(parent), local_(local), socket_(new QTcpSocket(this)) {
     clock_.start();
+    // Straight to the server on loopback: no proxy lookup, which runs on a
+    // thread of its own that opens and closes descriptors behind the test.
+    socket_->setProxy(QNetworkProxy::NoProxy);
     connect(socket_, &QTcpSocket::readyRead, this, [this] { readServer(); });
     connect(socket_, &QTcpSocket::disconnected, this, [this] { disconnected_ = true; });
 }
