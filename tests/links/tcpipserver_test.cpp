@@ -376,28 +376,38 @@ TEST_F(ThreadedServer, StreamingReaderStopsAtItsHandOverBoundAndResumesWhenTaken
     ::close(fd);
 }
 
-TEST_F(ThreadedServer, RecordTricklingInPastTheFrameTimeOutClosesAndAddsNoTill) {
-    platform::SettingsStore::machine().writeInteger(Key, "ThreadedTillServerFrameTimeout", 300);
+// The frame time-out counts from a record's first byte: a record that keeps
+// trickling in, a byte every third of the time-out, is closed long before
+// its last byte, and nothing of it is passed on.
+TEST_F(ThreadedServer, RecordTricklingInPastTheFrameTimeOutClosesAndPassesNothingOn) {
+    constexpr int FrameTimeoutMs = 300;
+    platform::SettingsStore::machine().writeInteger(Key, "ThreadedTillServerFrameTimeout", FrameTimeoutMs);
     start();
     const int fd = rawConnect(address, server().serverPort());
     ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
-    const QByteArray up = hex("04 09 00 02");
+    sink.messages.clear();
+    // Whole only after 256 times the gap: far past the time-out.
+    const QByteArray record = services::MakeInMessage(services::Dialect::Threaded, 9, 2, QByteArray(256, 'x'));
     QElapsedTimer t;
     t.start();
     int sent = 0;
-    ASSERT_TRUE(waitFor(
+    bool closed = false;
+    waitFor(
         [&] {
-            if (sent < up.size() && t.elapsed() >= 150 * sent) {
-                if (::send(fd, up.constData() + sent, 1, MSG_NOSIGNAL) == 1) ++sent;
+            if (sent < record.size() && t.elapsed() >= FrameTimeoutMs / 3 * sent) {
+                if (::send(fd, record.constData() + sent, 1, MSG_NOSIGNAL) == 1) ++sent;
             }
             char b;
             const ssize_t n = ::recv(fd, &b, 1, 0);
-            return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+            closed = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+            return closed;
         },
-        3000));
-    EXPECT_LT(sent, up.size());
+        60000);
+    EXPECT_TRUE(closed) << sent << " bytes sent";
+    EXPECT_LT(sent, record.size());
     EXPECT_TRUE(linePosted("Closing Ethernet connection (record not completed in time)"));
     EXPECT_TRUE(waitFor([&] { return server().clients().empty(); }));
+    EXPECT_TRUE(sink.messages.isEmpty());
     EXPECT_FALSE(online(9));
     ::close(fd);
 }
