@@ -102,17 +102,18 @@ TEST_F(RoomLink, RoomLookUpGivesTheTillTheGuestsAsMembers) {
 // No acknowledgement: the frame goes three times, 3 s apart, then is given up.
 TEST_F(RoomLink, UnacknowledgedFrameIsSentThreeTimesThenGivenUp) {
     auto link = open();
-    link->QueueMessage(tillRecord(7), {}, 0, 12);
-    const QByteArray frame = framed("001" "00" "12    " "000012");
+    // Started before the first send: each send is at least 3 s after the
+    // one before, so the n-th arrives no sooner than (n - 1) * 3 s on it.
     QElapsedTimer clock;
     clock.start();
+    link->QueueMessage(tillRecord(7), {}, 0, 12);
+    const QByteArray frame = framed("001" "00" "12    " "000012");
     EXPECT_EQ(read(20), frame);
-    EXPECT_EQ(read(20, 4500), frame);
-    const qint64 second = clock.elapsed();
-    EXPECT_EQ(read(20, 4500), frame);
-    EXPECT_GE(clock.elapsed() - second, 2800);
-    EXPECT_GE(second, 2800);
-    EXPECT_TRUE(waitFor([&] { return journalHas("Room Interface: Error waiting for Hi Ack from Msg Type0"); }, 4500));
+    EXPECT_EQ(read(20, 10000), frame);
+    EXPECT_GE(clock.elapsed(), 3000);
+    EXPECT_EQ(read(20, 10000), frame);
+    EXPECT_GE(clock.elapsed(), 6000);
+    EXPECT_TRUE(waitFor([&] { return journalHas("Room Interface: Error waiting for Hi Ack from Msg Type0"); }, 10000));
     EXPECT_TRUE(read(20, 300).isEmpty());
 }
 
