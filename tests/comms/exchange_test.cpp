@@ -655,7 +655,9 @@ TEST(FtpClient, ServerThatStallsFailsTheRequest) {
     QElapsedTimer t;
     t.start();
     client.OpenAsync();
-    EXPECT_LT(t.elapsed(), 200);
+    // Back at once, not after the stall it is yet to see.
+    EXPECT_EQ(error, -1);
+    EXPECT_LT(t.elapsed(), client.StallSeconds * 1000);
     ASSERT_TRUE(waitFor([&] { return error != -1; }, 15000));
     EXPECT_NE(error, 0);
     EXPECT_FALSE(client.Connected());

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <mutex>
 #include <thread>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -235,10 +236,14 @@ TEST(Wait, ReturnsAfterItsTimeWithEventsDelivered) {
     EXPECT_GE(t.elapsed(), 1450);
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_TRUE(fired);
-    t.restart();
+    // No time at all returns without turning the event loop once.
+    bool delivered = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
     Wait(0);
     Wait(-5);
-    EXPECT_LT(t.elapsed(), 100);
+    EXPECT_FALSE(delivered);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delivered);
 }
 
 TEST(BatchCalc, CachedRecalculatesOncePerPeriod) {

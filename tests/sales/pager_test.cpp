@@ -61,30 +61,30 @@ protected:
 // each; the caller does not wait for it.
 TEST_F(PagerLine, AFrameIsWrittenOnTheWorkerWithTwentyMillisecondsPerCharacter) {
     const QByteArray frame = sales::PageFrame("1234", "M", sales::PagerClerkText("Ann"), QStringLiteral("Bar"));
+    QByteArray got;
+    // When each character arrived, on a clock started before the hand-over.
+    std::vector<qint64> at;
     QElapsedTimer handOver;
     handOver.start();
+    const auto take = [&] {
+        const QByteArray chunk = pty.readAvailable();
+        for (char c : chunk) {
+            got += c;
+            at.push_back(handOver.elapsed());
+        }
+        return got.size() >= frame.size();
+    };
     ASSERT_TRUE(sales::QueuePagerFrame(4, frame));
-    EXPECT_LT(handOver.elapsed(), 200) << "the caller waited for the output";
-    QByteArray got;
-    std::vector<qint64> at;
-    QElapsedTimer clock;
-    clock.start();
-    testsupport::waitFor(
-        [&] {
-            const QByteArray chunk = pty.readAvailable();
-            for (char c : chunk) {
-                got += c;
-                at.push_back(clock.elapsed());
-            }
-            return got.size() >= frame.size();
-        },
-        15000);
+    // Back before the paced frame could all be out.
+    take();
+    EXPECT_LT(got.size(), frame.size()) << "the caller waited for the output";
+    testsupport::waitFor(take, 15000);
     ASSERT_EQ(got, frame);
     ASSERT_TRUE(sales::WaitForPagerIdle(5000));
     EXPECT_GE(handOver.elapsed(), qint64(20 * frame.size()));
-    int bunched = 0;
-    for (size_t i = 1; i < at.size(); ++i) bunched += at[i] - at[i - 1] < 10;
-    EXPECT_LT(bunched, int(at.size()) / 2) << "the characters were not paced";
+    // Paced: the k-th character cannot be out before k pauses have passed.
+    for (size_t k = 0; k < at.size(); ++k)
+        EXPECT_GE(at[k], qint64(20 * k) - 1) << "character " << k << " came early: the characters were not paced";
 }
 
 // A port that cannot be opened sends nothing, says so in the journal and

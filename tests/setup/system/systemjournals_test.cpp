@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -150,13 +149,16 @@ TEST(PagerTest, TheFrameGoesOutOnTheChosenPortWithoutHoldingTheDialog) {
     EXPECT_EQ(ports->itemText(0), QStringLiteral("Port 4"));
     ports->setCurrentIndex(0);
     d.find<QLineEdit>("txtUDMPager")->setText(QStringLiteral("AT"));
-    d.find<QPlainTextEdit>("memUDMMsg")->setPlainText(QStringLiteral("Hello"));
-    QElapsedTimer clock;
-    clock.start();
+    // Long enough that its paced output takes over a second.
+    const QString message = QStringLiteral("Hello from the office: the bar closes in ten minutes");
+    d.find<QPlainTextEdit>("memUDMMsg")->setPlainText(message);
+    const QByteArray frame = "\rAT\r" + message.toLatin1() + "\r";
     QTest::mouseClick(d.find<QPushButton>("Button2"), Qt::LeftButton);
-    EXPECT_LT(clock.elapsed(), 100) << "the dialog waited for the port";
-    const QByteArray frame("\rAT\rHello\r");
-    EXPECT_EQ(site.pty4.readExactly(frame.size(), 5000), frame);
+    // Back from the click before the frame could all be out.
+    QByteArray got = site.pty4.readAvailable();
+    EXPECT_LT(got.size(), frame.size()) << "the dialog waited for the port";
+    got += site.pty4.readExactly(int(frame.size() - got.size()), 10000);
+    EXPECT_EQ(got, frame);
     EXPECT_TRUE(d.warnings.isEmpty()) << "the pager test reports nothing";
 }
 
