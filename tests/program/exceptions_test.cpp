@@ -76,15 +76,13 @@ protected:
     }
 
     // The bytes the program writes to the pager line, each with the time it
-    // was read, until `count` arrived or the time ran out.
+    // was read on `clock`, until `count` arrived or the time ran out.
     struct Arrival {
         char byte;
         qint64 ms;
     };
-    std::vector<Arrival> readPager(int count, int timeoutMs) {
+    std::vector<Arrival> readPager(const QElapsedTimer& clock, int count, int timeoutMs) {
         std::vector<Arrival> got;
-        QElapsedTimer clock;
-        clock.start();
         testsupport::waitFor(
             [&] {
                 confirm();
@@ -146,17 +144,19 @@ TEST_F(ProgramExceptions, APageNamesTheClerkAndAreaAndIsPacedOnTheSerialLine) {
                           {stampNow(), saleRecord(sales::salerecord::ClerkMember, 12, 0),
                            saleRecord(sales::salerecord::Event, 8, 0)}));
     ASSERT_EQ(nextReply(9).left(1), "A");
+    // The page cannot start before the sale is sent.
+    QElapsedTimer sent;
+    sent.start();
     sendSale(9, itemSale(12, 0, 1));
     const QByteArray expected = "\r1234\rM from " + QByteArray(13, ' ') + "Sam in Bar\r";
-    const auto got = readPager(int(expected.size()), 20000);
+    const auto got = readPager(sent, int(expected.size()), 20000);
     QByteArray bytes;
     for (const auto& a : got) bytes += a.byte;
     ASSERT_EQ(bytes, expected);
-    // Paced by the writer; a late read on a loaded machine can only bunch
-    // bytes together, so the span is what is checked.
-    EXPECT_GE(got.back().ms - got.front().ms, qint64(20 * (expected.size() - 1)) - 100);
-    int bunched = 0;
-    for (size_t i = 1; i < got.size(); ++i) bunched += got[i].ms - got[i - 1].ms < 10;
-    EXPECT_LT(bunched, int(got.size()) / 2) << "the page was not paced";
+    // Paced by the writer: the k-th byte cannot arrive before k pauses
+    // after the sale. A late read on a loaded machine only bunches bytes,
+    // never makes one early.
+    for (size_t k = 0; k < got.size(); ++k)
+        EXPECT_GE(got[k].ms, qint64(20 * k) - 1) << "byte " << k << " came early: the page was not paced";
     run->terminate();
 }
