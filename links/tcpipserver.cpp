@@ -305,15 +305,17 @@ void TTCPRead::answerPoll() {
         }
     } while (connected() && version > ManyPerPollAbove && sent < TTCPIPServer::RecordsPerPoll);
     if (sent > 0) server_.toMain([] { RefreshPortStatus(PortSlots().EthernetSlot()); });
+    // The pause keeps an interface that polls without end from spinning the
+    // reader; when it has already sent more, that is taken at once, or polls
+    // that found nothing would pile up behind their pauses and hold back
+    // everything sent after them. Decided before the sync byte goes, so that
+    // a poll answering the sync always waits for the pause.
+    const bool pause = sent == 0 && !moreWaiting();
     if ((version > ManyPerPollAbove || sent == 0) && connected()) {
         const char sync = char(services::kSyncByte);
         c_->writeAll(&sync, 1);
     }
-    // The pause keeps an interface that polls without end from spinning the
-    // reader; when it has already sent more, that is taken at once, or polls
-    // that found nothing would pile up behind their pauses and hold back
-    // everything sent after them.
-    if (sent == 0 && !moreWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(TTCPIPServer::IdleSleepMs));
+    if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(TTCPIPServer::IdleSleepMs));
 }
 
 bool TTCPRead::moreWaiting() {

@@ -714,19 +714,27 @@ TEST_F(ThreadedServer, AnEmptyPollPausesTheReaderAndAHangUpDuringThePauseEndsItA
         return Clock::now();
     };
     const char pollByte = char(services::inrecord::Poll);
+    // The pause follows the sync byte of the poll before: the next sync
+    // cannot come sooner than a pause after that poll was sent, however
+    // late either sync is read.
+    Clock::time_point polled = Clock::now();
     ASSERT_EQ(::send(fd, &pollByte, 1, MSG_NOSIGNAL), 1);
     Clock::time_point last = syncAt();
     for (int round = 0; round < 5; ++round) {
         // Well inside the pause: this poll waits for its end.
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        const Clock::time_point before = polled;
+        polled = Clock::now();
         ASSERT_EQ(::send(fd, &pollByte, 1, MSG_NOSIGNAL), 1);
         const Clock::time_point at = syncAt();
-        EXPECT_GE(at - last, std::chrono::milliseconds(TTCPIPServer::IdleSleepMs - 5)) << round;
+        EXPECT_GE(at - before, std::chrono::milliseconds(TTCPIPServer::IdleSleepMs)) << round;
         last = at;
     }
     ::close(fd);
-    EXPECT_TRUE(waitOffMain([&] { return c->closing.load(); }, 1000));
-    EXPECT_LT(Clock::now() - last, std::chrono::milliseconds(1000));
+    // At once: not after the ten seconds of silence a reader otherwise waits.
+    const auto silence = std::chrono::milliseconds(TTCPIPServer::WaitSlices * TTCPIPServer::WaitSliceMs / 2);
+    EXPECT_TRUE(waitOffMain([&] { return c->closing.load(); }, int(silence.count())));
+    EXPECT_LT(Clock::now() - last, silence);
     EXPECT_TRUE(waitFor([&] { return server().clients().empty(); }));
 }
 
