@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include "components/captions.h"
 #include "components/filterbar.h"
@@ -61,6 +64,25 @@ std::optional<QDateTime> dateOf(const QString& text) {
 
 int textCompare(const QString& a, const QString& b) { return QString::localeAwareCompare(a.toLower(), b.toLower()); }
 
+// An image or check column: the cell keeps its value as text (for sorting
+// and the filter) but shows only its picture or check box, centred, and
+// opens no text editor.
+class ValueCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text.clear();
+        option->features &= ~QStyleOptionViewItem::HasDisplay;
+        option->decorationPosition = QStyleOptionViewItem::Top;
+        option->decorationAlignment = Qt::AlignCenter;
+        option->displayAlignment = Qt::AlignCenter;
+    }
+};
+
 } // namespace
 
 // ---- the tree list -----------------------------------------------------------------
@@ -88,13 +110,84 @@ TdxTreeList::TdxTreeList(QWidget* parent) : QTreeWidget(parent) {
     });
 }
 
+TdxTreeList::~TdxTreeList() {
+    if (!layoutKey_.isEmpty()) SaveLayout();
+}
+
 void TdxTreeList::setColumns(const QList<Column>& columns) {
     columns_ = columns;
     setColumnCount(int(columns.size()));
     QStringList captions;
     for (const Column& c : columns) captions << c.caption;
     setHeaderLabels(captions);
-    for (int i = 0; i < columns.size(); ++i) setColumnWidth(i, columns[i].width);
+    for (int i = 0; i < columns.size(); ++i) {
+        setColumnWidth(i, columns[i].width);
+        const bool valueOnly = columns[i].cls == TreeColumnClass::Image || columns[i].cls == TreeColumnClass::Check;
+        if (valueOnly && !itemDelegateForColumn(i)) setItemDelegateForColumn(i, new ValueCellDelegate(this));
+    }
+}
+
+int TdxTreeList::columnNamed(const QString& name) const {
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name == name) return i;
+    return -1;
+}
+
+void TdxTreeList::SetValue(QTreeWidgetItem* node, int column, int value) {
+    if (!node || column < 0 || column >= columns_.size()) return;
+    node->setText(column, QString::number(value));
+    switch (columns_[column].cls) {
+    case TreeColumnClass::Image:
+        node->setIcon(column, value >= 0 && value < Images.size() ? Images[value] : QIcon());
+        break;
+    case TreeColumnClass::Check:
+        node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
+        node->setCheckState(column, value != 0 ? Qt::Checked : Qt::Unchecked);
+        break;
+    default: break;
+    }
+}
+
+void TdxTreeList::KeepLayout(const QString& key) {
+    layoutKey_ = key;
+    restoreLayout();
+}
+
+void TdxTreeList::SaveLayout() const {
+    if (layoutKey_.isEmpty()) return;
+    // A layout that cannot be kept costs the list nothing.
+    auto& store = platform::SettingsStore::user();
+    const QString key = QString::fromLatin1(GridsKey) + QLatin1Char('\\') + layoutKey_;
+    for (int i = 0; i < columns_.size(); ++i) {
+        const QString& name = columns_[i].name;
+        if (!store.writeInteger(key, name + QStringLiteral("Width"), columnWidth(i))) return;
+        store.writeInteger(key, name + QStringLiteral("Position"), header()->visualIndex(i));
+        store.writeInteger(key, name + QStringLiteral("Sort"), i == sortedColumn_ ? int(sortOrder_) : int(csNone));
+    }
+}
+
+void TdxTreeList::restoreLayout() {
+    auto& store = platform::SettingsStore::user();
+    const QString key = QString::fromLatin1(GridsKey) + QLatin1Char('\\') + layoutKey_;
+    if (!store.keyExists(key)) return;
+    // Columns with no kept values (added since) keep their defined layout;
+    // places are taken lowest first so each lands where it was.
+    QList<std::pair<int, int>> places;
+    int sorted = -1;
+    TreeSortOrder order = csNone;
+    for (int i = 0; i < columns_.size(); ++i) {
+        const QString& name = columns_[i].name;
+        if (auto w = store.readInteger(key, name + QStringLiteral("Width")); w && *w > 0 && *w <= 4096) setColumnWidth(i, *w);
+        if (auto p = store.readInteger(key, name + QStringLiteral("Position")); p && *p >= 0 && *p < columns_.size())
+            places << std::pair<int, int>(*p, i);
+        if (auto s = store.readInteger(key, name + QStringLiteral("Sort")); s && (*s == csUp || *s == csDown)) {
+            sorted = i;
+            order = TreeSortOrder(*s);
+        }
+    }
+    std::sort(places.begin(), places.end());
+    for (const auto& [place, column] : places) header()->moveSection(header()->visualIndex(column), place);
+    if (sorted >= 0) SortByColumn(sorted, order);
 }
 
 QList<int> TdxTreeList::visibleColumns() const {
@@ -132,6 +225,23 @@ void TdxTreeList::SortByColumn(int column, TreeSortOrder order) {
 
 void TdxTreeList::contextMenuEvent(QContextMenuEvent* e) {
     if (PopupMenu) PopupMenu->popup(e->globalPos());
+}
+
+QList<QIcon> OnlineStatePictures() {
+    const auto dot = [](QColor pen, QColor brush) {
+        QPixmap p(12, 12);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(pen);
+        g.setBrush(brush);
+        g.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+        return QIcon(p);
+    };
+    static const QList<QIcon> pictures{dot(QColor(110, 110, 110), QColor(200, 200, 200)),
+                                       dot(QColor(20, 110, 30), QColor(60, 190, 70)),
+                                       dot(QColor(150, 100, 10), QColor(240, 180, 40))};
+    return pictures;
 }
 
 // ---- the wrapper ---------------------------------------------------------------------
@@ -284,6 +394,8 @@ void TreeListWrapper::Populate() {
         PopulateRow(node, TreeList);
         if (!NodePassesFilter(node)) delete node;
     }
+    // Rebuilt rows keep the list's sort.
+    if (TreeList->sortedColumn() >= 0) TreeList->SortByColumn(TreeList->sortedColumn(), TreeList->sortOrder());
     const bool all = TreeList->topLevelItemCount() == count;
     if (FilterLabel) {
         SetCaption(FilterLabel, all ? QStringLiteral("Filter") : QStringLiteral("Filter (Active)"));

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include <QIcon>
 #include <QList>
 #include <QStringList>
 #include <QTreeWidget>
@@ -50,6 +51,10 @@ public:
         int width = 100;
     };
     explicit TdxTreeList(QWidget* parent = nullptr);
+    // Writes the column layout when it is kept.
+    ~TdxTreeList() override;
+    // Image and check columns show their value only as a picture or a
+    // check box, and open no text editor.
     void setColumns(const QList<Column>& columns);
     const QList<Column>& columns() const { return columns_; }
     // Visible columns in display order, as logical indexes.
@@ -66,6 +71,23 @@ public:
     bool autoSort = true;
     QMenu* PopupMenu = nullptr;
 
+    // The pictures of the image columns: a cell's value (a whole number,
+    // kept as its text for sorting and the filter) names one.
+    QList<QIcon> Images;
+    // A cell of an image column: the value and its picture; of a check
+    // column: the value ("1" or "0") and the check box; of any other
+    // column: the value as text.
+    void SetValue(QTreeWidgetItem* node, int column, int value);
+    int columnNamed(const QString& name) const;
+
+    // The column layout (each column's width, place and sort) is kept per
+    // user under "Software\Kelvo POS\Corvix\Grids\<key>", value names
+    // led by the column's name (several lists may share one key): read at
+    // once, written when the list is destroyed (or by SaveLayout).
+    void KeepLayout(const QString& key);
+    void SaveLayout() const;
+    const QString& LayoutKey() const { return layoutKey_; }
+
     // The list's events (the wrapper takes them over).
     std::function<void(TdxTreeList*)> OnColumnSorted;
     std::function<void(TdxTreeList*)> OnChangeLeftCoord;
@@ -78,7 +100,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    void restoreLayout();
     QList<Column> columns_;
+    QString layoutKey_;
     int sortedColumn_ = -1;
     TreeSortOrder sortOrder_ = csNone;
 };
@@ -99,6 +123,10 @@ public:
     int count() const override { return int(objects.size()); }
     void* at(int index) const override { return objects[size_t(index)].get(); }
 };
+
+// The pictures of the online states of a till or an ECM: 0 offline, 1
+// online at this server, 2 online at another workstation.
+QList<QIcon> OnlineStatePictures();
 
 class TreeListWrapper {
 public:

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "components/treelistwrapper.h"
 #include "links/ethernetlinks.h"
 #include "platform/settings.h"
 #include "services/mainstate.h"
@@ -108,7 +109,33 @@ bool scansAsImage(const QString& path, int kind, uint16_t& version, uint16_t& bu
     }
 }
 
+// One of the window's row lists as a tree list's objects; the window owns
+// the rows.
+class RowView : public components::TreeObjectList {
+public:
+    explicit RowView(const std::vector<std::unique_ptr<UpdateData>>& rows) : rows_(rows) {}
+    int count() const override { return int(rows_.size()); }
+    void* at(int index) const override { return rows_[size_t(index)].get(); }
+
+private:
+    const std::vector<std::unique_ptr<UpdateData>>& rows_;
+};
+
+using Col = components::TdxTreeList::Column;
+using Cls = components::TreeColumnClass;
+
+components::TdxTreeList* makeList(const char* name, const QList<Col>& columns) {
+    auto* list = new components::TdxTreeList;
+    list->setObjectName(QLatin1String(name));
+    list->setColumns(columns);
+    list->Images = components::OnlineStatePictures();
+    return list;
+}
+
 } // namespace
+
+CodeModelGroup::CodeModelGroup() = default;
+CodeModelGroup::~CodeModelGroup() = default;
 
 QString TextBeforeBrace(const QString& text) {
     const qsizetype at = text.indexOf(QStringLiteral(" {"));
@@ -190,6 +217,7 @@ TfrmUpdate::TfrmUpdate(QWidget* owner) : components::TfrmDialog(owner) {
             b->setEnabled(on);
         }
     });
+    setUpLists();
     const int exclusive = cbxExclusiveUpdate->findData(int(settings.exclusiveUpdateSelection()));
     cbxExclusiveUpdate->setCurrentIndex(exclusive < 0 ? 0 : exclusive);
     chkRAMCodeUpgrades->setChecked(!services::MainState().noRamUpdates);
@@ -211,7 +239,7 @@ TfrmUpdate::TfrmUpdate(QWidget* owner) : components::TfrmDialog(owner) {
             repaintModel(*g);
         }
         ggFirmwareMismatch->setEnabled(on);
-        btnUpgrade->setEnabled(on && !ggFirmwareMismatch->selectedItems().isEmpty());
+        btnUpgrade->setEnabled(on && ggFirmwareMismatch->selectedCount() > 0);
         if (!on) {
             for (auto& row : mismatch_) row->UpdateMark.clear();
             repaintMismatch();
@@ -219,20 +247,10 @@ TfrmUpdate::TfrmUpdate(QWidget* owner) : components::TfrmDialog(owner) {
     });
 
     restoreSelections();
-    addSelectMenu(ggTill, false);
-    addSelectMenu(dextrel.list, true);
-    addSelectMenu(sorrel.list, true);
-    ggFirmwareMismatch->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ggFirmwareMismatch, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu;
-        menu.addAction(QStringLiteral("Select all"), ggFirmwareMismatch, &QTreeWidget::selectAll);
-        menu.addAction(QStringLiteral("Unselect all"), ggFirmwareMismatch, &QTreeWidget::clearSelection);
-        menu.exec(ggFirmwareMismatch->viewport()->mapToGlobal(at));
-    });
     pgeManagerChange();
     connect(pgeManager, &QTabWidget::currentChanged, this, [this] { pgeManagerChange(); });
     // A double-click opens the till-modify module (SQL mode only).
-    for (QTreeWidget* list : {ggTill, dextrel.list, sorrel.list, ggFirmwareMismatch, ggBoot})
+    for (components::TdxTreeList* list : {ggTill, dextrel.list, sorrel.list, ggFirmwareMismatch, ggBoot})
         connect(list, &QTreeWidget::itemDoubleClicked, this, [this, list] { ggTillDblClick(list); });
 
     cmbApply->setEnabled(true);
@@ -250,16 +268,27 @@ TfrmUpdate::~TfrmUpdate() {
     if (cbxBootClerk->currentIndex() >= 0)
         machine.writeInteger(SystemKey, QStringLiteral("BootClerk"), cbxBootClerk->currentData().toInt());
     if (current == this) current = nullptr;
+    // Nothing the lists raise while they are taken down reaches this window.
+    tillWrapper_.reset();
+    mismatchWrapper_.reset();
+    bootWrapper_.reset();
+    dextrel.wrapper.reset();
+    sorrel.wrapper.reset();
+    for (components::TdxTreeList* list : {ggTill, dextrel.list, sorrel.list, ggFirmwareMismatch, ggBoot}) {
+        list->OnSelectedCountChange = nullptr;
+        list->disconnect(this);
+    }
 }
 
 void TfrmUpdate::buildBootPage(QWidget* page) {
     auto* layout = new QHBoxLayout(page);
-    ggBoot = new QTreeWidget;
-    ggBoot->setObjectName(QStringLiteral("ggBoot"));
-    ggBoot->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Name"), QStringLiteral("Clerk"),
-                             QStringLiteral("Last sale id"), QStringLiteral("Reset type")});
-    ggBoot->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ggBoot->setRootIsDecorated(false);
+    ggBoot = makeList("ggBoot", {{QStringLiteral("ggBoot_Time"), Cls::Text, QStringLiteral("Time"), 60},
+                                 {QStringLiteral("ggBoot_Name"), Cls::Text, QStringLiteral("Name"), 140},
+                                 {QStringLiteral("ggBoot_Clerk"), Cls::Text, QStringLiteral("Clerk"), 120},
+                                 {QStringLiteral("ggBoot_LastSaleId"), Cls::Text, QStringLiteral("Last sale id"), 90},
+                                 {QStringLiteral("ggBoot_ResetType"), Cls::Text, QStringLiteral("Reset type"), 90}});
+    ggBoot->SortByColumn(2, components::csUp);
+    ggBoot->KeepLayout(QStringLiteral("ggBoot"));
     layout->addWidget(ggBoot, 1);
     auto* filters = new QGroupBox(QStringLiteral("Filters"));
     auto* f = new QVBoxLayout(filters);
@@ -347,8 +376,9 @@ void TfrmUpdate::pgeManagerChange() {
 
 void TfrmUpdate::btnBootLoadClick() {
     if (cbxBootTill->currentIndex() < 0 || cbxBootClerk->currentIndex() < 0) return;
-    boot_.clear();
+    // The nodes go before the rows they show.
     ggBoot->clear();
+    boot_.clear();
     LoadBootLog();
 }
 
@@ -400,16 +430,17 @@ void TfrmUpdate::LoadBootLog() {
         // Clerk names are looked up once the general query is free again.
         for (auto& row : boot_) row->ClerkText = tillstore::ClerkName(int32_t(row->LastClerkID));
     }
-    for (const auto& row : boot_) {
-        auto* item = new QTreeWidgetItem(ggBoot);
-        item->setData(0, Qt::UserRole + 1, int(ggBoot->topLevelItemCount() - 1));
-        item->setText(0, row->BootTime.time().toString(QStringLiteral("HH:mm")));
-        item->setText(1, row->Name);
-        item->setText(2, row->ClerkText);
-        item->setText(3, QString::number(row->LastSaleID));
-        item->setText(4, row->ResetType != 0 ? QStringLiteral("Backoffice") : QStringLiteral("Till"));
-    }
-    ggBoot->sortItems(2, Qt::AscendingOrder);
+    if (!bootWrapper_) bootWrapper_ = std::make_unique<components::TreeListWrapper>();
+    bootWrapper_->Setup(
+        [](components::TdxTreeListNode* node, components::TdxTreeList*) {
+            const UpdateData& row = *static_cast<const UpdateData*>(node->Data);
+            node->setText(0, row.BootTime.time().toString(QStringLiteral("HH:mm")));
+            node->setText(1, row.Name);
+            node->setText(2, row.ClerkText);
+            node->setText(3, QString::number(row.LastSaleID));
+            node->setText(4, row.ResetType != 0 ? QStringLiteral("Backoffice") : QStringLiteral("Till"));
+        },
+        std::make_unique<RowView>(boot_), ggBoot, nullptr, nullptr);
 }
 
 namespace {
@@ -430,40 +461,75 @@ void InvokeTillModifyDialog(QWidget* window, int32_t tillLogicalId) {
     if (invoke) invoke(window ? reinterpret_cast<void*>(window->winId()) : nullptr, tillLogicalId);
 }
 
-void TfrmUpdate::ggTillDblClick(QTreeWidget* list) {
+void TfrmUpdate::ggTillDblClick(components::TdxTreeList* list) {
     // The till-modify module works on back-office tills: file mode has none.
     if (!ServingBackOffice()) return;
     const QList<QTreeWidgetItem*> selected = list->selectedItems();
     if (selected.size() != 1) return;
-    std::vector<std::unique_ptr<UpdateData>>* rows = list == ggTill ? &tills_
-                                                     : list == dextrel.list ? &dextrel.rows
-                                                     : list == sorrel.list ? &sorrel.rows
-                                                     : list == ggFirmwareMismatch ? &mismatch_
-                                                                                  : &boot_;
     QTreeWidgetItem* item = selected.front();
-    const QVariant stored = item->data(0, Qt::UserRole + 1);
-    const int i = stored.isValid() ? stored.toInt() : list->indexOfTopLevelItem(item);
-    if (i < 0 || i >= int(rows->size())) return;
-    UpdateData& row = *(*rows)[size_t(i)];
-    InvokeTillModifyDialog(this, int32_t(row.ID));
+    UpdateData* row = RowOf(item);
+    if (!row) return;
+    InvokeTillModifyDialog(this, int32_t(row->ID));
     if (!backOffice) return;
-    const auto till = backOffice->TillByLogicalID(int32_t(row.ID));
+    const auto till = backOffice->TillByLogicalID(int32_t(row->ID));
     if (!till) return;
-    row.Name = till->first;
-    row.Location = till->second.isEmpty() ? NoneText : till->second;
-    if (list == ggTill) populateTill(item, row);
+    row->Name = till->first;
+    row->Location = till->second.isEmpty() ? NoneText : till->second;
+    if (list == ggTill) populateTill(item, *row);
+}
+
+UpdateData* TfrmUpdate::RowOf(const QTreeWidgetItem* node) {
+    if (!node || node->parent()) return nullptr;
+    return static_cast<UpdateData*>(static_cast<const components::TdxTreeListNode*>(node)->Data);
+}
+
+std::vector<UpdateData*> TfrmUpdate::selectedRows(const components::TdxTreeList* list) {
+    std::vector<UpdateData*> rows;
+    for (QTreeWidgetItem* item : list->selectedItems())
+        if (UpdateData* row = RowOf(item)) rows.push_back(row);
+    return rows;
+}
+
+void TfrmUpdate::setUpLists() {
+    // The selection menus go first: each wrapper adds its "Filter" item.
+    addSelectMenu(ggTill, "pmuUpdateManager", false);
+    addSelectMenu(dextrel.list, "pmuCodeUpgrade", true);
+    addSelectMenu(sorrel.list, "PopupMenu1", true);
+    auto* mismatchMenu = new QMenu(ggFirmwareMismatch);
+    mismatchMenu->setObjectName(QStringLiteral("pmuCodeMismatch"));
+    mismatchMenu->addAction(QStringLiteral("Select all"), ggFirmwareMismatch, &QTreeWidget::selectAll);
+    mismatchMenu->addAction(QStringLiteral("Unselect all"), ggFirmwareMismatch, &QTreeWidget::clearSelection);
+    ggFirmwareMismatch->PopupMenu = mismatchMenu;
+
+    tillWrapper_ = std::make_unique<components::TreeListWrapper>();
+    tillWrapper_->Setup([this](components::TdxTreeListNode* node, components::TdxTreeList*) { populateTill(node, *RowOf(node)); },
+                        std::make_unique<RowView>(tills_), ggTill,
+                        std::make_unique<QStringList>(QStringList{QStringLiteral("ggTill_Updates")}), Panel9);
+    for (CodeModelGroup* g : {&dextrel, &sorrel}) {
+        g->wrapper = std::make_unique<components::TreeListWrapper>();
+        g->wrapper->Setup(
+            [this, g](components::TdxTreeListNode* node, components::TdxTreeList*) {
+                populateModel(node, *RowOf(node), g->reset != nullptr);
+            },
+            std::make_unique<RowView>(g->rows), g->list, nullptr, nullptr);
+    }
+    mismatchWrapper_ = std::make_unique<components::TreeListWrapper>();
+    mismatchWrapper_->Setup(
+        [this](components::TdxTreeListNode* node, components::TdxTreeList*) { populateMismatch(node, *RowOf(node)); },
+        std::make_unique<RowView>(mismatch_), ggFirmwareMismatch, nullptr, findChild<QWidget*>(QStringLiteral("Panel21")));
 }
 
 void TfrmUpdate::buildDataPage(QWidget* page) {
     auto* layout = new QHBoxLayout(page);
     auto* manager = new QGroupBox(QStringLiteral("Update manager"));
     auto* managerLayout = new QHBoxLayout(manager);
-    ggTill = new QTreeWidget;
-    ggTill->setObjectName(QStringLiteral("ggTill"));
-    ggTill->setHeaderLabels({QStringLiteral("Online"), QStringLiteral("ID"), QStringLiteral("Name"),
-                             QStringLiteral("Location"), QStringLiteral("Updates")});
-    ggTill->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ggTill->setRootIsDecorated(false);
+    ggTill = makeList("ggTill", {{QStringLiteral("ggTill_Online"), Cls::Image, QStringLiteral("Online"), 50},
+                                 {QStringLiteral("ggTill_ID"), Cls::Text, QStringLiteral("ID"), 50},
+                                 {QStringLiteral("ggTill_Name"), Cls::Text, QStringLiteral("Name"), 140},
+                                 {QStringLiteral("ggTill_Location"), Cls::Text, QStringLiteral("Location"), 120},
+                                 {QStringLiteral("ggTill_Updates"), Cls::Text, QStringLiteral("Updates"), 200}});
+    ggTill->SortByColumn(0, components::csUp);
+    ggTill->KeepLayout(QStringLiteral("ggUM_Till"));
     managerLayout->addWidget(ggTill, 1);
     Panel9 = new QWidget;
     Panel9->setObjectName(QStringLiteral("Panel9"));
@@ -514,11 +580,8 @@ void TfrmUpdate::buildDataPage(QWidget* page) {
     systemLayout->addStretch();
     layout->addWidget(system);
 
-    connect(ggTill, &QTreeWidget::itemSelectionChanged, this, [this] {
-        const bool any = !ggTill->selectedItems().isEmpty();
-        for (QWidget* w : Panel9->findChildren<QWidget*>()) w->setEnabled(any);
-        reflectSelection();
-    });
+    // The wrapper enables the controls of Panel9 with a selection first.
+    ggTill->OnSelectedCountChange = [this](components::TdxTreeList*) { reflectSelection(); };
 }
 
 void TfrmUpdate::buildMismatchPage(QWidget* page) {
@@ -531,16 +594,18 @@ void TfrmUpdate::buildMismatchPage(QWidget* page) {
     panelLayout->addWidget(btnUpgrade);
     panelLayout->addStretch();
     layout->addWidget(panel);
-    ggFirmwareMismatch = new QTreeWidget;
-    ggFirmwareMismatch->setObjectName(QStringLiteral("ggFirmwareMismatch"));
-    ggFirmwareMismatch->setHeaderLabels({QString(), QStringLiteral("On"), QStringLiteral("ID"), QStringLiteral("Name"),
-                                         QStringLiteral("Version"), QStringLiteral("RAM Version"),
-                                         QStringLiteral("Location")});
-    ggFirmwareMismatch->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ggFirmwareMismatch->setRootIsDecorated(false);
+    ggFirmwareMismatch =
+        makeList("ggFirmwareMismatch", {{QStringLiteral("ggFM_Update"), Cls::Text, QString(), 20},
+                                        {QStringLiteral("ggFM_Online"), Cls::Image, QStringLiteral("On"), 30},
+                                        {QStringLiteral("ggFirmwareMismatch_ID"), Cls::Text, QStringLiteral("ID"), 50},
+                                        {QStringLiteral("ggFM_Name"), Cls::Text, QStringLiteral("Name"), 140},
+                                        {QStringLiteral("ggFM_Version"), Cls::Text, QStringLiteral("Version"), 90},
+                                        {QStringLiteral("ggFM_RAMVersion"), Cls::Text, QStringLiteral("RAM Version"), 90},
+                                        {QStringLiteral("ggFM_Location"), Cls::Text, QStringLiteral("Location"), 120}});
+    ggFirmwareMismatch->SortByColumn(4, components::csUp);
+    ggFirmwareMismatch->KeepLayout(QStringLiteral("ggCodeMismatch"));
     layout->addWidget(ggFirmwareMismatch, 1);
-    connect(ggFirmwareMismatch, &QTreeWidget::itemSelectionChanged, this,
-            [this] { btnUpgrade->setEnabled(!ggFirmwareMismatch->selectedItems().isEmpty()); });
+    // Panel21, the wrapper's button panel, enables "Upgrade" with a selection.
     connect(btnUpgrade, &QPushButton::clicked, this, [this] { btnUpgradeClick(); });
 }
 
@@ -564,8 +629,6 @@ void TfrmUpdate::loadFileModeRows() {
             auto m = std::make_unique<UpdateData>(*row);
             m->VersionText = tillstore::FormatCodeVersion(till.codeVersion(), till.build());
             m->RAMVersionText = tillstore::FormatCodeVersion(till.requiredCodeVersion(), till.requiredSubVersion());
-            auto* item = new QTreeWidgetItem(ggFirmwareMismatch);
-            populateMismatch(item, *m);
             mismatch_.push_back(std::move(m));
         }
         row->VersionText = tillstore::FormatCodeVersion(till.codeVersion(), till.build());
@@ -573,8 +636,6 @@ void TfrmUpdate::loadFileModeRows() {
         addModelRow(*row, false);
         row->VersionText.clear();
         row->RAMFileText.clear();
-        auto* item = new QTreeWidgetItem(ggTill);
-        populateTill(item, *row);
         cbxExclusiveUpdate->addItem(row->Name + (online ? QString() : QStringLiteral(" - Offline")), int(row->ID));
         tills_.push_back(std::move(row));
     }
@@ -602,7 +663,6 @@ void TfrmUpdate::loadBackOfficeRows() {
             auto m = std::make_unique<UpdateData>(*row);
             m->VersionText = tillstore::FormatCodeVersion(till.codeVersion(), till.build());
             m->RAMVersionText = tillstore::FormatCodeVersion(till.requiredCodeVersion(), till.requiredSubVersion());
-            populateMismatch(new QTreeWidgetItem(ggFirmwareMismatch), *m);
             mismatch_.push_back(std::move(m));
         }
         row->VersionText = tillstore::FormatCodeVersion(till.codeVersion(), till.build());
@@ -610,7 +670,6 @@ void TfrmUpdate::loadBackOfficeRows() {
         addModelRow(*row, false);
         row->VersionText.clear();
         row->RAMFileText.clear();
-        populateTill(new QTreeWidgetItem(ggTill), *row);
         tills_.push_back(std::move(row));
     }
 }
@@ -658,8 +717,9 @@ bool TfrmUpdate::applyBackOfficeRequests() {
         SQLDataAccessCore::SetTillUpdate2(int32_t(row->ID), tillstore::ukCodeUpgrade, QString(), true);
         made = true;
     }
-    const int count = ggTill->topLevelItemCount();
-    if (count > 0 && int(ggTill->selectedItems().size()) == count && !tills_.empty()) {
+    // Every till, not only every row the filter shows, must be selected.
+    const std::vector<UpdateData*> marked = selectedRows(ggTill);
+    if (!tills_.empty() && marked.size() == tills_.size()) {
         // Every till at once: the first row's marks, till 0 to the module.
         std::vector<const UpdateData*> all;
         for (const auto& row : tills_) all.push_back(row.get());
@@ -712,9 +772,7 @@ QString TfrmUpdate::UpdatesText(uint32_t flags) const {
 }
 
 void TfrmUpdate::populateTill(QTreeWidgetItem* item, const UpdateData& row) const {
-    static const char* const States[] = {"Offline", "Online", "Elsewhere"};
-    item->setText(0, QString::fromLatin1(States[std::min<uint32_t>(row.OnlineState, 2)]));
-    item->setData(0, Qt::UserRole, row.OnlineState);
+    ggTill->SetValue(item, 0, int(row.OnlineState));
     item->setText(1, QString::number(row.ID));
     item->setText(2, row.Name);
     item->setText(3, row.Location);
@@ -723,7 +781,7 @@ void TfrmUpdate::populateTill(QTreeWidgetItem* item, const UpdateData& row) cons
 
 void TfrmUpdate::populateMismatch(QTreeWidgetItem* item, const UpdateData& row) const {
     item->setText(0, row.UpdateMark);
-    item->setText(1, QString::number(row.OnlineState));
+    ggFirmwareMismatch->SetValue(item, 1, int(row.OnlineState));
     item->setText(2, QString::number(row.ID));
     item->setText(3, row.Name);
     item->setText(4, row.VersionText);
@@ -732,18 +790,16 @@ void TfrmUpdate::populateMismatch(QTreeWidgetItem* item, const UpdateData& row) 
 }
 
 void TfrmUpdate::repaintTills() {
-    for (int i = 0; i < ggTill->topLevelItemCount() && i < int(tills_.size()); ++i)
-        populateTill(ggTill->topLevelItem(i), *tills_[size_t(i)]);
+    if (tillWrapper_) tillWrapper_->RefreshAll();
 }
 
 void TfrmUpdate::repaintMismatch() {
-    for (int i = 0; i < ggFirmwareMismatch->topLevelItemCount() && i < int(mismatch_.size()); ++i)
-        populateMismatch(ggFirmwareMismatch->topLevelItem(i), *mismatch_[size_t(i)]);
+    if (mismatchWrapper_) mismatchWrapper_->RefreshAll();
 }
 
 void TfrmUpdate::EnableUpdateBoxes() {
     const bool full = boxes_[ubFull]->isChecked();
-    const bool any = !ggTill->selectedItems().isEmpty();
+    const bool any = ggTill->selectedCount() > 0;
     for (int bit : SingleKindBits) boxes_[bit]->setEnabled(any && !full);
 }
 
@@ -768,20 +824,12 @@ void TfrmUpdate::chk_FullClick(QCheckBox* clicked) {
         for (int bit = 2; bit < UpdateBitCount; ++bit)
             if (on(bit)) word |= 1u << bit;
     }
-    for (QTreeWidgetItem* item : ggTill->selectedItems()) {
-        const int i = ggTill->indexOfTopLevelItem(item);
-        if (i < 0 || i >= int(tills_.size())) continue;
-        tills_[size_t(i)]->UpdateFlags = word;
-        populateTill(item, *tills_[size_t(i)]);
-    }
+    for (UpdateData* row : selectedRows(ggTill)) row->UpdateFlags = word;
+    if (tillWrapper_) tillWrapper_->RefreshSelected();
 }
 
 void TfrmUpdate::reflectSelection() {
-    std::vector<const UpdateData*> rows;
-    for (QTreeWidgetItem* item : ggTill->selectedItems()) {
-        const int i = ggTill->indexOfTopLevelItem(item);
-        if (i >= 0 && i < int(tills_.size())) rows.push_back(tills_[size_t(i)].get());
-    }
+    const std::vector<UpdateData*> rows = selectedRows(ggTill);
     reflecting_ = true;
     bool sorrel = false;
     for (const UpdateData* r : rows) sorrel = sorrel || IsSorrelTerminalType(r->TerminalType);
@@ -806,10 +854,11 @@ void TfrmUpdate::AddTill(const TillStruct* till) {
     row->OnlineState = 1;
     row->Name = till->name();
     row->Location = NoneText;
-    populateTill(new QTreeWidgetItem(ggTill), *row);
     row->TerminalType = till->deviceType();
-    addModelRow(*row, true);
+    const UpdateData model = *row;
     tills_.push_back(std::move(row));
+    if (tillWrapper_) tillWrapper_->Populate();
+    addModelRow(model, true);
 }
 
 void TfrmUpdate::addModelRow(const UpdateData& row, bool addTill) {
@@ -820,7 +869,7 @@ void TfrmUpdate::addModelRow(const UpdateData& row, bool addTill) {
         g = &dextrel;
     if (!g) return;
     g->rows.push_back(std::make_unique<UpdateData>(row));
-    populateModel(new QTreeWidgetItem(g->list), *g->rows.back(), g->reset != nullptr);
+    if (g->wrapper) g->wrapper->Populate();
 }
 
 void TfrmUpdate::buildCodePage(QWidget* page) {
@@ -862,13 +911,20 @@ void TfrmUpdate::buildModelGroup(CodeModelGroup& g, const QString& title, bool w
     g.upgrade->setEnabled(false);
     panel->addWidget(g.upgrade);
     layout->addLayout(panel);
-    g.list = new QTreeWidget;
-    QStringList headers{QStringLiteral("On"), QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Location")};
-    if (withReset) headers << QStringLiteral("Reset");
-    headers << QStringLiteral("Upgrade") << QStringLiteral("Version") << QStringLiteral("RAM file");
-    g.list->setHeaderLabels(headers);
-    g.list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    g.list->setRootIsDecorated(false);
+    const QString list = withReset ? QStringLiteral("ggAllTills") : QStringLiteral("ggAllSRTills");
+    QList<Col> columns{{list + QStringLiteral("_Online"), Cls::Image, QStringLiteral("On"), 30},
+                       {list + QStringLiteral("_ID"), Cls::Text, QStringLiteral("ID"), 50},
+                       {list + QStringLiteral("_Name"), Cls::Text, QStringLiteral("Name"), 140},
+                       {list + QStringLiteral("_Location"), Cls::Text, QStringLiteral("Location"), 120}};
+    if (withReset) columns << Col{list + QStringLiteral("_ResetCode"), Cls::Text, QStringLiteral("Reset"), 50};
+    columns << Col{list + QStringLiteral("_UpgradeCode"), Cls::Text, QStringLiteral("Upgrade"), 55}
+            << Col{list + QStringLiteral("_Version"), Cls::Text, QStringLiteral("Version"), 90}
+            << Col{list + QStringLiteral("_RAMFile"), Cls::Text, QStringLiteral("RAM file"), 200};
+    g.list = makeList(withReset ? "ggAllTills" : "ggAllSRTills", columns);
+    // The cells are marked through the boxes, never typed in.
+    g.list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (!withReset) g.list->SortByColumn(0, components::csUp);
+    g.list->KeepLayout(list);
     layout->addWidget(g.list, 1);
 
     connect(g.browse, &QPushButton::clicked, this, [this, &g] {
@@ -879,12 +935,8 @@ void TfrmUpdate::buildModelGroup(CodeModelGroup& g, const QString& title, bool w
     });
     connect(g.file, &QLineEdit::textChanged, this, [this, &g](const QString& text) {
         if (reflecting_) return;
-        for (QTreeWidgetItem* item : g.list->selectedItems()) {
-            const int i = g.list->indexOfTopLevelItem(item);
-            if (i < 0 || i >= int(g.rows.size())) continue;
-            g.rows[size_t(i)]->RAMFileText = text;
-            populateModel(item, *g.rows[size_t(i)], g.reset != nullptr);
-        }
+        for (UpdateData* row : selectedRows(g.list)) row->RAMFileText = text;
+        if (g.wrapper) g.wrapper->RefreshSelected();
         g.upgrade->setEnabled(QFileInfo::exists(TextBeforeBrace(text)));
     });
     if (g.reset) {
@@ -936,20 +988,12 @@ bool TfrmUpdate::ChooseCodeFile(CodeModelGroup& g, const QString& path) {
 }
 
 void TfrmUpdate::markModelRows(CodeModelGroup& g, bool reset, bool on) {
-    for (QTreeWidgetItem* item : g.list->selectedItems()) {
-        const int i = g.list->indexOfTopLevelItem(item);
-        if (i < 0 || i >= int(g.rows.size())) continue;
-        (reset ? g.rows[size_t(i)]->ResetMark : g.rows[size_t(i)]->UpgradeMark) = on ? QStringLiteral("*") : QString();
-        populateModel(item, *g.rows[size_t(i)], g.reset != nullptr);
-    }
+    for (UpdateData* row : selectedRows(g.list)) (reset ? row->ResetMark : row->UpgradeMark) = on ? QStringLiteral("*") : QString();
+    if (g.wrapper) g.wrapper->RefreshSelected();
 }
 
 void TfrmUpdate::reflectModelSelection(CodeModelGroup& g) {
-    std::vector<const UpdateData*> rows;
-    for (QTreeWidgetItem* item : g.list->selectedItems()) {
-        const int i = g.list->indexOfTopLevelItem(item);
-        if (i >= 0 && i < int(g.rows.size())) rows.push_back(g.rows[size_t(i)].get());
-    }
+    const std::vector<UpdateData*> rows = selectedRows(g.list);
     const auto state = [&](auto mark) {
         int set = 0;
         for (const UpdateData* r : rows) set += (r->*mark).isEmpty() ? 0 : 1;
@@ -985,8 +1029,7 @@ void TfrmUpdate::reflectModelSelection(CodeModelGroup& g) {
 
 void TfrmUpdate::populateModel(QTreeWidgetItem* item, const UpdateData& row, bool withReset) const {
     int c = 0;
-    item->setData(0, Qt::UserRole, row.OnlineState);
-    item->setText(c++, QString::number(row.OnlineState));
+    static_cast<components::TdxTreeList*>(item->treeWidget())->SetValue(item, c++, int(row.OnlineState));
     item->setText(c++, QString::number(row.ID));
     item->setText(c++, row.Name);
     item->setText(c++, row.Location);
@@ -997,8 +1040,7 @@ void TfrmUpdate::populateModel(QTreeWidgetItem* item, const UpdateData& row, boo
 }
 
 void TfrmUpdate::repaintModel(CodeModelGroup& g) {
-    for (int i = 0; i < g.list->topLevelItemCount() && i < int(g.rows.size()); ++i)
-        populateModel(g.list->topLevelItem(i), *g.rows[size_t(i)], g.reset != nullptr);
+    if (g.wrapper) g.wrapper->RefreshAll();
 }
 
 void TfrmUpdate::applyCodeMarks() {
@@ -1088,12 +1130,9 @@ bool TfrmUpdate::confirmCodeUpgrade(bool rom) {
 
 void TfrmUpdate::btnUpgradeClick() {
     if (!confirmCodeUpgrade()) return;
-    for (QTreeWidgetItem* item : ggFirmwareMismatch->selectedItems()) {
-        const int i = ggFirmwareMismatch->indexOfTopLevelItem(item);
-        if (i < 0 || i >= int(mismatch_.size()) || !mismatch_[size_t(i)]->UpdateMark.isEmpty()) continue;
-        mismatch_[size_t(i)]->UpdateMark = QStringLiteral("*");
-        populateMismatch(item, *mismatch_[size_t(i)]);
-    }
+    for (UpdateData* row : selectedRows(ggFirmwareMismatch))
+        if (row->UpdateMark.isEmpty()) row->UpdateMark = QStringLiteral("*");
+    if (mismatchWrapper_) mismatchWrapper_->RefreshSelected();
 }
 
 void TfrmUpdate::applyFileModeFlags() {
@@ -1132,30 +1171,29 @@ void TfrmUpdate::applyFileModeFlags() {
     }
 }
 
-void TfrmUpdate::SelectRows(QTreeWidget* list, RowChoice choice, bool select, bool offlineIsNotOne) {
+void TfrmUpdate::SelectRows(components::TdxTreeList* list, RowChoice choice, bool select, bool offlineIsNotOne) {
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list->topLevelItem(i);
-        const int state = item->data(0, Qt::UserRole).toInt();
+        const UpdateData* row = RowOf(item);
+        if (!row) continue;
+        const uint32_t state = row->OnlineState;
         const bool match = choice == RowChoice::All || (choice == RowChoice::Online && state == 1) ||
                            (choice == RowChoice::Offline && (offlineIsNotOne ? state != 1 : state == 0));
         if (match) item->setSelected(select);
     }
 }
 
-void TfrmUpdate::addSelectMenu(QTreeWidget* list, bool offlineIsNotOne) {
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &QWidget::customContextMenuRequested, this, [list, offlineIsNotOne](const QPoint& at) {
-        QMenu menu;
-        for (bool select : {true, false}) {
-            QMenu* sub = menu.addMenu(select ? QStringLiteral("Select") : QStringLiteral("Unselect"));
-            sub->addAction(QStringLiteral("All"), [=] { SelectRows(list, RowChoice::All, select, offlineIsNotOne); });
-            sub->addAction(QStringLiteral("Online till(s)"),
-                           [=] { SelectRows(list, RowChoice::Online, select, offlineIsNotOne); });
-            sub->addAction(QStringLiteral("Offline till(s)"),
-                           [=] { SelectRows(list, RowChoice::Offline, select, offlineIsNotOne); });
-        }
-        menu.exec(list->viewport()->mapToGlobal(at));
-    });
+void TfrmUpdate::addSelectMenu(components::TdxTreeList* list, const char* menuName, bool offlineIsNotOne) {
+    auto* menu = new QMenu(list);
+    menu->setObjectName(QLatin1String(menuName));
+    for (bool select : {true, false}) {
+        QMenu* sub = menu->addMenu(select ? QStringLiteral("Select") : QStringLiteral("Unselect"));
+        sub->addAction(QStringLiteral("All"), [=] { SelectRows(list, RowChoice::All, select, offlineIsNotOne); });
+        sub->addAction(QStringLiteral("Online till(s)"), [=] { SelectRows(list, RowChoice::Online, select, offlineIsNotOne); });
+        sub->addAction(QStringLiteral("Offline till(s)"),
+                       [=] { SelectRows(list, RowChoice::Offline, select, offlineIsNotOne); });
+    }
+    list->PopupMenu = menu;
 }
 
 namespace {
@@ -1165,39 +1203,36 @@ const QString SelectionRoot = QStringLiteral("Software\\Kelvo POS\\Corvix\\Forms
 // A selected row is kept as a value named by its ID, per list, for the user.
 void TfrmUpdate::restoreSelections() {
     auto& user = platform::SettingsStore::user();
-    const auto restore = [&](QTreeWidget* list, const char* name, const std::vector<std::unique_ptr<UpdateData>>& rows) {
+    const auto restore = [&](QTreeWidget* list, const char* name) {
         const QString key = SelectionRoot + QLatin1String(name);
         if (!user.keyExists(key)) return;
         QTreeWidgetItem* top = nullptr;
         for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
-            if (i >= int(rows.size())) continue;
-            if (!user.readInteger(key, QString::number(rows[size_t(i)]->ID))) continue;
+            const UpdateData* row = RowOf(list->topLevelItem(i));
+            if (!row || !user.readInteger(key, QString::number(row->ID))) continue;
             list->topLevelItem(i)->setSelected(true);
             top = list->topLevelItem(i);
         }
         if (top) list->scrollToItem(top, QAbstractItemView::PositionAtTop);
     };
-    restore(ggFirmwareMismatch, "ggFirmwareMismatch", mismatch_);
-    restore(dextrel.list, "ggAllTills", dextrel.rows);
-    restore(sorrel.list, "ggAllSRTills", sorrel.rows);
-    restore(ggTill, "ggTill", tills_);
+    restore(ggFirmwareMismatch, "ggFirmwareMismatch");
+    restore(dextrel.list, "ggAllTills");
+    restore(sorrel.list, "ggAllSRTills");
+    restore(ggTill, "ggTill");
 }
 
 void TfrmUpdate::saveSelections() {
     auto& user = platform::SettingsStore::user();
-    const auto save = [&](QTreeWidget* list, const char* name, const std::vector<std::unique_ptr<UpdateData>>& rows) {
+    const auto save = [&](const components::TdxTreeList* list, const char* name) {
         const QString key = SelectionRoot + QLatin1String(name);
         if (user.keyExists(key) && !user.removeKey(key)) return;
-        for (QTreeWidgetItem* item : list->selectedItems()) {
-            const int i = list->indexOfTopLevelItem(item);
-            if (i < 0 || i >= int(rows.size())) continue;
-            if (!user.writeInteger(key, QString::number(rows[size_t(i)]->ID), int32_t(rows[size_t(i)]->ID))) return;
-        }
+        for (const UpdateData* row : selectedRows(list))
+            if (!user.writeInteger(key, QString::number(row->ID), int32_t(row->ID))) return;
     };
-    save(ggTill, "ggTill", tills_);
-    save(ggFirmwareMismatch, "ggFirmwareMismatch", mismatch_);
-    save(dextrel.list, "ggAllTills", dextrel.rows);
-    save(sorrel.list, "ggAllSRTills", sorrel.rows);
+    save(ggTill, "ggTill");
+    save(ggFirmwareMismatch, "ggFirmwareMismatch");
+    save(dextrel.list, "ggAllTills");
+    save(sorrel.list, "ggAllSRTills");
 }
 
 void TfrmUpdate::ApplyChanges() {
@@ -1258,10 +1293,7 @@ void TfrmUpdate::cmbApplyClick() {
         boxes_[bit]->setTristate(false);
         boxes_[bit]->setChecked(false);
     }
-    for (QTreeWidgetItem* item : ggTill->selectedItems()) {
-        const int i = ggTill->indexOfTopLevelItem(item);
-        if (i >= 0 && i < int(tills_.size())) tills_[size_t(i)]->UpdateFlags = 0;
-    }
+    for (UpdateData* row : selectedRows(ggTill)) row->UpdateFlags = 0;
     for (auto& row : mismatch_) row->UpdateMark.clear();
     for (CodeModelGroup* g : {&dextrel, &sorrel}) {
         for (QCheckBox* b : {g->reset, g->upgrade})

@@ -30,8 +30,12 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTimer;
-class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace components {
+class TdxTreeList;
+class TreeListWrapper;
+}
 
 namespace tillstore {
 class TillStruct;
@@ -55,13 +59,16 @@ struct UpdateData {
 // marks' boxes and the code file edit.
 struct CodeModelGroup {
     QWidget* group = nullptr;
-    QTreeWidget* list = nullptr;
+    components::TdxTreeList* list = nullptr;
     QCheckBox* reset = nullptr;     // first model only
     QCheckBox* upgrade = nullptr;
     QLineEdit* file = nullptr;      // path + " {" + version + "}"
     QPushButton* browse = nullptr;
     int imageKind = 1;
     std::vector<std::unique_ptr<UpdateData>> rows;
+    std::unique_ptr<components::TreeListWrapper> wrapper;
+    CodeModelGroup();
+    ~CodeModelGroup();
 };
 
 // The bits of UpdateFlags, one per update box.
@@ -84,7 +91,7 @@ public:
 
     QTabWidget* pgeManager = nullptr;
     // "Data updates"
-    QTreeWidget* ggTill = nullptr;
+    components::TdxTreeList* ggTill = nullptr;
     QWidget* Panel9 = nullptr;
     QCheckBox* UpdateBox(int bit) const;
     QLineEdit* txtUpdate = nullptr;
@@ -103,7 +110,7 @@ public:
     // false (with the model's error) when the file is no such image.
     bool ChooseCodeFile(CodeModelGroup& g, const QString& path);
     // "Cold boot log"
-    QTreeWidget* ggBoot = nullptr;
+    components::TdxTreeList* ggBoot = nullptr;
     QDateEdit* dedBootDate = nullptr;
     QComboBox* cbxBootTill = nullptr;
     QComboBox* cbxBootClerk = nullptr;
@@ -111,7 +118,7 @@ public:
     const std::vector<std::unique_ptr<UpdateData>>& BootRows() const { return boot_; }
     void btnBootLoadClick();
     // "Code mismatch"
-    QTreeWidget* ggFirmwareMismatch = nullptr;
+    components::TdxTreeList* ggFirmwareMismatch = nullptr;
     QPushButton* btnUpgrade = nullptr;
 
     const std::vector<std::unique_ptr<UpdateData>>& TillRows() const { return tills_; }
@@ -127,15 +134,20 @@ public:
     // Marks the selected mismatch rows (after the firmware question).
     void btnUpgradeClick();
 
+    // The row a node of one of the window's lists shows (null for none).
+    static UpdateData* RowOf(const QTreeWidgetItem* node);
+
     // The popup menus' row choices: every row, or those with that online
-    // state (-1 every row; "offline" counts state 0 in the till list and
-    // any state but 1 in the model lists).
+    // state ("offline" counts state 0 in the till list and any state but 1
+    // in the model lists).
     enum class RowChoice { All, Online, Offline };
-    static void SelectRows(QTreeWidget* list, RowChoice choice, bool select, bool offlineIsNotOne);
+    static void SelectRows(components::TdxTreeList* list, RowChoice choice, bool select, bool offlineIsNotOne);
 
 private:
     void buildDataPage(QWidget* page);
-    void addSelectMenu(QTreeWidget* list, bool offlineIsNotOne);
+    void addSelectMenu(components::TdxTreeList* list, const char* menuName, bool offlineIsNotOne);
+    void setUpLists();
+    static std::vector<UpdateData*> selectedRows(const components::TdxTreeList* list);
     void restoreSelections();
     void saveSelections();
     void buildMismatchPage(QWidget* page);
@@ -149,7 +161,7 @@ private:
     void buildBootPage(QWidget* page);
     void pgeManagerChange();
     void LoadBootLog();
-    void ggTillDblClick(QTreeWidget* list);
+    void ggTillDblClick(components::TdxTreeList* list);
     void addModelRow(const UpdateData& row, bool addTill);
     void loadFileModeRows();
     void loadBackOfficeRows();
@@ -172,6 +184,8 @@ private:
     std::vector<std::unique_ptr<UpdateData>> mismatch_;
     std::vector<std::unique_ptr<UpdateData>> boot_;
     bool bootDateSet_ = false;
+    // One per list; the cold-boot list's is made on its first load.
+    std::unique_ptr<components::TreeListWrapper> tillWrapper_, mismatchWrapper_, bootWrapper_;
 };
 
 // The back office's view of a till after the till-modify module changed

@@ -17,10 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTcpSocket>
 #include <QToolButton>
@@ -146,38 +143,6 @@ QString LocalHostAddress() {
 }
 
 namespace {
-
-// The online column shows its state as a picture only: its cell keeps the
-// value ("1" online, "0" not) for sorting and the filter.
-class OnlinePictureDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->text.clear();
-        option->features &= ~QStyleOptionViewItem::HasDisplay;
-        option->decorationPosition = QStyleOptionViewItem::Top;
-        option->decorationAlignment = Qt::AlignCenter;
-    }
-};
-
-QIcon onlinePicture(bool online) {
-    const auto dot = [](QColor pen, QColor brush) {
-        QPixmap p(12, 12);
-        p.fill(Qt::transparent);
-        QPainter g(&p);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.setPen(pen);
-        g.setBrush(brush);
-        g.drawEllipse(QRectF(1.5, 1.5, 9, 9));
-        return QIcon(p);
-    };
-    static const QIcon pictures[2] = {dot(QColor(110, 110, 110), QColor(200, 200, 200)),
-                                      dot(QColor(20, 110, 30), QColor(60, 190, 70))};
-    return pictures[online ? 1 : 0];
-}
 
 // The working list's entries that are not deleted, in their order, as the
 // tree's objects.
@@ -774,12 +739,15 @@ void TfrmCommunications::buildEcms() {
         c.name = QLatin1String(h.name);
         c.caption = TranslateText(QLatin1String(h.caption));
         c.width = h.width;
-        // The online state is a picture (filtered as true or false).
+        // The online state is a picture and the three switches are check
+        // boxes (each filtered as true or false).
         if (&h == &headings[ecOnline]) c.cls = components::TreeColumnClass::Image;
+        if (&h == &headings[ecAllow] || &h == &headings[ecDHCP] || &h == &headings[ecBroadcast])
+            c.cls = components::TreeColumnClass::Check;
         columns << c;
     }
     ggECM->setColumns(columns);
-    ggECM->setItemDelegateForColumn(ecOnline, new OnlinePictureDelegate(ggECM));
+    ggECM->Images = components::OnlineStatePictures();
     lay->addWidget(ggECM, 1);
 
     auto* buttons = new QHBoxLayout();
@@ -798,7 +766,9 @@ void TfrmCommunications::buildEcms() {
 
     connect(ggECM, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (fillingEcms_) return;
-        ggECMEdited(entryOf(item), column, item->text(column));
+        const bool box = column == ecAllow || column == ecDHCP || column == ecBroadcast;
+        ggECMEdited(entryOf(item), column,
+                    box ? QString::number(item->checkState(column) == Qt::Checked ? 1 : 0) : item->text(column));
     });
     connect(ggECM, &QTreeWidget::currentItemChanged, this, [this] { ecmNodeChanged(); });
     connect(ggECM, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -871,17 +841,16 @@ void TfrmCommunications::fillEcmRow(int entry) {
     e.Online = EcmConnectionById(e.ID) != nullptr;
     const bool was = fillingEcms_;
     fillingEcms_ = true;
-    item->setText(ecOnline, e.Online ? QStringLiteral("1") : QStringLiteral("0"));
-    item->setIcon(ecOnline, onlinePicture(e.Online));
+    ggECM->SetValue(item, ecOnline, e.Online ? 1 : 0);
     item->setText(ecID, QString::number(e.ID));
     item->setText(ecName, e.Name);
-    item->setText(ecAllow, QString::number(e.Allow));
+    ggECM->SetValue(item, ecAllow, e.Allow != 0 ? 1 : 0);
     item->setText(ecVersion, e.Version);
-    item->setText(ecDHCP, QString::number(e.DHCP));
+    ggECM->SetValue(item, ecDHCP, e.DHCP != 0 ? 1 : 0);
     item->setText(ecStaticIP, e.IP);
     item->setText(ecHostIP, e.HostIP);
     item->setText(ecHostIP2, e.HostIP2);
-    item->setText(ecBroadcast, QString::number(e.Broadcast));
+    ggECM->SetValue(item, ecBroadcast, e.Broadcast != 0 ? 1 : 0);
     item->setText(ecSubnet, e.Subnet);
     item->setText(ecGateway, e.Gateway);
     item->setText(ecPassword, QString(e.Password.size(), QLatin1Char('*')));

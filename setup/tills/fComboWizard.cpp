@@ -320,6 +320,8 @@ void TfrmComboWizard::buildForm() {
                                 {"ggCWSize_Offset", K::Text, "Offset", 60}});
         ggCWUpsize->setColumnHidden(0, true);
         l->addWidget(ggCWUpsize, 1);
+        // The three lists keep their layouts under one key.
+        for (components::TdxTreeList* tree : {ggCW, ggCWRules, ggCWUpsize}) tree->KeepLayout(QStringLiteral("ggUM_Till"));
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -3,7 +3,10 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QAbstractItemDelegate>
 #include <QFocusEvent>
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -172,4 +175,124 @@ TEST(TreeListWrapper, NoCallbackShowsNoRowsAndAnActiveFilter) {
     w.wrapper->Setup({}, std::move(tills), w.tree, nullptr, nullptr);
     EXPECT_EQ(w.tree->topLevelItemCount(), 0);
     EXPECT_EQ(w.wrapper->FilterLabel->text(), QStringLiteral("Filter (Active)"));
+}
+
+namespace {
+
+const QString LayoutKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\Grids\\ggUM_Till");
+
+std::unique_ptr<TdxTreeList> layoutList(bool withNewColumn = false) {
+    auto tree = std::make_unique<TdxTreeList>();
+    QList<TdxTreeList::Column> columns{{QStringLiteral("ggTill_Online"), TreeColumnClass::Image, QStringLiteral("Online"), 40},
+                                       {QStringLiteral("ggTill_Name"), TreeColumnClass::Text, QStringLiteral("Name"), 100},
+                                       {QStringLiteral("ggTill_Location"), TreeColumnClass::Text, QStringLiteral("Location"), 90}};
+    if (withNewColumn) columns << TdxTreeList::Column{QStringLiteral("ggTill_New"), TreeColumnClass::Text, QStringLiteral("New"), 70};
+    tree->setColumns(columns);
+    return tree;
+}
+
+} // namespace
+
+// Widths, places and the sort survive the list: a list made again under
+// the same key opens as it was left. Lists sharing a key keep apart by
+// their column names; a column added since and a damaged width keep the
+// defined layout.
+TEST(TdxTreeList, ColumnLayoutIsKeptForTheNextList) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    auto& user = platform::SettingsStore::user();
+    {
+        auto tree = layoutList();
+        tree->KeepLayout(QStringLiteral("ggUM_Till"));
+        tree->setColumnWidth(1, 177);
+        tree->header()->moveSection(tree->header()->visualIndex(2), 0);   // Location first
+        tree->SortByColumn(1, csDown);
+        EXPECT_FALSE(user.keyExists(LayoutKey)) << "written when the list goes";
+    }
+    EXPECT_EQ(user.readInteger(LayoutKey, QStringLiteral("ggTill_NameWidth")), 177);
+    EXPECT_EQ(user.readInteger(LayoutKey, QStringLiteral("ggTill_LocationPosition")), 0);
+    EXPECT_EQ(user.readInteger(LayoutKey, QStringLiteral("ggTill_NameSort")), int(csDown));
+
+    // A column added since, and a hand-damaged width.
+    user.writeInteger(LayoutKey, QStringLiteral("ggTill_OnlineWidth"), 100000);
+    auto again = layoutList(true);
+    again->KeepLayout(QStringLiteral("ggUM_Till"));
+    EXPECT_EQ(again->columnWidth(1), 177);
+    EXPECT_EQ(again->columnWidth(0), 40) << "a width no screen shows is ignored";
+    EXPECT_EQ(again->columnWidth(3), 70);
+    EXPECT_EQ(again->header()->visualIndex(2), 0);
+    EXPECT_EQ(again->header()->visualIndex(0), 1);
+    EXPECT_EQ(again->header()->visualIndex(3), 3);
+    EXPECT_EQ(again->sortedColumn(), 1);
+    EXPECT_EQ(again->sortOrder(), csDown);
+
+    // Another list under the same key with columns of its own.
+    TdxTreeList other;
+    other.setColumns({{QStringLiteral("ggCW_ID"), TreeColumnClass::Currency, QStringLiteral("PLU#"), 50},
+                      {QStringLiteral("ggCW_PLUName"), TreeColumnClass::Text, QStringLiteral("PLU Name"), 140}});
+    other.KeepLayout(QStringLiteral("ggUM_Till"));
+    EXPECT_EQ(other.columnWidth(1), 140);
+    EXPECT_EQ(other.header()->visualIndex(0), 0);
+    EXPECT_EQ(other.sortedColumn(), -1);
+}
+
+// Image and check cells keep their value as text (for the sort and the
+// filter) and show only a picture or a check box; neither opens a text
+// editor. A check editor of the filter bar filters a check column.
+TEST(TdxTreeList, ImageAndCheckCellsShowTheirValueAsAPictureOrABox) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    QWidget form;
+    auto* lay = new QVBoxLayout(&form);
+    auto* tree = new TdxTreeList(&form);
+    tree->setObjectName(QStringLiteral("ggECM"));
+    lay->addWidget(tree);
+    tree->setColumns({{QStringLiteral("ggECM_Online"), TreeColumnClass::Image, QStringLiteral("On"), 30},
+                      {QStringLiteral("ggECM_Allow"), TreeColumnClass::Check, QStringLiteral("Allow"), 45},
+                      {QStringLiteral("ggECM_Name"), TreeColumnClass::Text, QStringLiteral("Name"), 100}});
+    tree->Images = OnlineStatePictures();
+    ASSERT_EQ(tree->Images.size(), 3);
+    struct Ecm {
+        int online, allow;
+        QString name;
+    };
+    auto ecms = std::make_unique<OwningObjectList<Ecm>>();
+    for (const Ecm& e : {Ecm{0, 1, "BAR"}, Ecm{1, 0, "DOOR"}, Ecm{2, 1, "GATE"}, Ecm{7, 0, "ODD"}})
+        ecms->objects.push_back(std::make_unique<Ecm>(e));
+    TreeListWrapper wrapper;
+    wrapper.Setup(
+        [](TdxTreeListNode* node, TdxTreeList* t) {
+            const auto* e = static_cast<const Ecm*>(node->Data);
+            t->SetValue(node, 0, e->online);
+            t->SetValue(node, 1, e->allow);
+            node->setText(2, e->name);
+        },
+        std::move(ecms), tree, nullptr, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 4);
+    for (int i = 0; i < 3; ++i) {
+        QTreeWidgetItem* row = tree->topLevelItem(i);
+        EXPECT_EQ(row->text(0), QString::number(i));
+        EXPECT_EQ(row->icon(0).cacheKey(), tree->Images[i].cacheKey()) << i;
+    }
+    EXPECT_TRUE(tree->topLevelItem(3)->icon(0).isNull()) << "a value with no picture shows none";
+    EXPECT_NE(tree->Images[0].cacheKey(), tree->Images[1].cacheKey());
+    EXPECT_EQ(tree->topLevelItem(0)->checkState(1), Qt::Checked);
+    EXPECT_EQ(tree->topLevelItem(1)->checkState(1), Qt::Unchecked);
+    EXPECT_EQ(tree->topLevelItem(1)->text(1), QStringLiteral("0"));
+    EXPECT_TRUE(tree->topLevelItem(1)->flags() & Qt::ItemIsUserCheckable);
+    for (int column : {0, 1}) {
+        QAbstractItemDelegate* delegate = tree->itemDelegateForColumn(column);
+        ASSERT_NE(delegate, nullptr) << column;
+        EXPECT_EQ(delegate->createEditor(tree->viewport(), QStyleOptionViewItem(), tree->model()->index(0, column)), nullptr);
+    }
+    EXPECT_EQ(tree->itemDelegateForColumn(2), nullptr) << "a text column edits as text";
+
+    wrapper.FilterMenuClick();
+    auto* allow = form.findChild<QCheckBox*>(QStringLiteral("ggColggECM_Allow"));
+    ASSERT_NE(allow, nullptr);
+    allow->click();   // grayed -> checked
+    ASSERT_EQ(allow->checkState(), Qt::Checked);
+    QStringList shown;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) shown << tree->topLevelItem(i)->text(2);
+    EXPECT_EQ(shown, (QStringList{"BAR", "GATE"}));
 }

@@ -166,12 +166,14 @@ TEST_F(ProgramCommsSetup, ProgramSendsTheEcmItsConfigurationFrameAndClosesTheCon
         EXPECT_FALSE(row->icon(TfrmCommunications::ecOnline).isNull());
         EXPECT_EQ(row->text(TfrmCommunications::ecStaticIP), ecm.local.toString());
         const std::pair<int, const char*> edits[] = {
-            {TfrmCommunications::ecDHCP, "1"},           {TfrmCommunications::ecName, "BAR1"},
+            {TfrmCommunications::ecName, "BAR1"},
             {TfrmCommunications::ecSubnet, "255.255.255.0"}, {TfrmCommunications::ecGateway, "10.0.0.1"},
-            {TfrmCommunications::ecHostIP, "10.0.0.5"},  {TfrmCommunications::ecBroadcast, "1"},
+            {TfrmCommunications::ecHostIP, "10.0.0.5"},
             {TfrmCommunications::ecHostIP2, "0.0.0.0"},  {TfrmCommunications::ecPassword, "Bar1Pass"},
         };
         for (auto [column, text] : edits) row->setText(column, QLatin1String(text));
+        // DHCP and broadcast are check boxes.
+        for (int column : {TfrmCommunications::ecDHCP, TfrmCommunications::ecBroadcast}) row->setCheckState(column, Qt::Checked);
         d.ggECM->setCurrentItem(row);
         row->setSelected(true);
         EXPECT_TRUE(d.btnProgram->isEnabled());
@@ -414,7 +416,7 @@ TEST_F(ProgramCommsSetup, AnEcmThatIdentifiesWhileTheDialogIsOpenIsShownOnlineWi
         QTreeWidgetItem* row = d.ggECM->topLevelItem(0);
         EXPECT_EQ(row->text(TfrmCommunications::ecOnline), "0");
         EXPECT_EQ(row->text(TfrmCommunications::ecName), "OLD");
-        row->setText(TfrmCommunications::ecAllow, "0");
+        row->setCheckState(TfrmCommunications::ecAllow, Qt::Unchecked);
         ecm.socket.connectToHost(address, server->serverPort());
         ASSERT_TRUE(ecm.socket.waitForConnected(5000));
         identify(ecm, 42, "BAR7");

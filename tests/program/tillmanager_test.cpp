@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "components/treelistwrapper.h"
 #include "links/ethernetservers.h"
 #include "links/wtcpipserver.h"
 #include "platform/bytes.h"
@@ -159,6 +160,12 @@ protected:
         return nullptr;
     }
 
+    // The online cell keeps the state (the picture shows it) as its value.
+    static QString onlineOf(const QTreeWidgetItem* row) {
+        static const char* const States[] = {"Offline", "Online", "Elsewhere"};
+        const int state = row ? row->text(0).toInt() : -1;
+        return state >= 0 && state <= 2 ? QString::fromLatin1(States[state]) : QString();
+    }
     testsupport::TempProgramFolder home;
     QHostAddress address = testsupport::nextLoopbackAddress();
     std::unique_ptr<shell::TfrmMain> window;
@@ -176,13 +183,13 @@ TEST_F(ProgramTillManager, MarksAreSentByTheUpdatePassAfterApply) {
     ASSERT_TRUE(whileOpen([&](updates::TfrmUpdate& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Till manager"));
         ASSERT_EQ(w.ggTill->topLevelItemCount(), 3);
-        EXPECT_EQ(rowOf(w.ggTill, 3, 1)->text(0), QStringLiteral("Online"));
-        EXPECT_EQ(rowOf(w.ggTill, 5, 1)->text(0), QStringLiteral("Offline"));
+        EXPECT_EQ(onlineOf(rowOf(w.ggTill, 3, 1)), QStringLiteral("Online"));
+        EXPECT_EQ(onlineOf(rowOf(w.ggTill, 5, 1)), QStringLiteral("Offline"));
         // Live states while the window is open.
         sim->deviceUp(5, 3);
-        EXPECT_TRUE(waitFor([&] { return rowOf(w.ggTill, 5, 1)->text(0) == QStringLiteral("Online"); }, 5000));
+        EXPECT_TRUE(waitFor([&] { return onlineOf(rowOf(w.ggTill, 5, 1)) == QStringLiteral("Online"); }, 5000));
         sim->deviceDown(5);
-        EXPECT_TRUE(waitFor([&] { return rowOf(w.ggTill, 5, 1)->text(0) == QStringLiteral("Offline"); }, 5000));
+        EXPECT_TRUE(waitFor([&] { return onlineOf(rowOf(w.ggTill, 5, 1)) == QStringLiteral("Offline"); }, 5000));
 
         w.ggTill->clearSelection();
         rowOf(w.ggTill, 3, 1)->setSelected(true);

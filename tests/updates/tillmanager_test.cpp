@@ -7,6 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QMenu>
 #include <QDateEdit>
 #include <QTabWidget>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "components/treelistwrapper.h"
 #include "localdb/localdata.h"
 #include "platform/clock.h"
 #include "platform/libraries.h"
@@ -129,6 +133,12 @@ protected:
             if (list->topLevelItem(i)->text(idColumn) == QString::number(id)) return list->topLevelItem(i);
         return nullptr;
     }
+    // The online cell keeps the state (the picture shows it) as its value.
+    static QString onlineOf(const QTreeWidgetItem* row) {
+        static const char* const States[] = {"Offline", "Online", "Elsewhere"};
+        const int state = row ? row->text(0).toInt() : -1;
+        return state >= 0 && state <= 2 ? QString::fromLatin1(States[state]) : QString();
+    }
     void selectOnly(QTreeWidget* list, std::initializer_list<uint16_t> ids, int idColumn = 1) {
         list->clearSelection();
         for (uint16_t id : ids) rowOf(list, id, idColumn)->setSelected(true);
@@ -220,19 +230,19 @@ TEST_F(TillManagerTest, MixedSelectionShowsGrayedBoxes) {
 
 TEST_F(TillManagerTest, OnlineStatesFollowTheOnlineList) {
     TfrmUpdate w;
-    EXPECT_EQ(rowOf(w.ggTill, 3, 1)->text(0), QStringLiteral("Online"));
-    EXPECT_EQ(rowOf(w.ggTill, 4, 1)->text(0), QStringLiteral("Offline"));
+    EXPECT_EQ(onlineOf(rowOf(w.ggTill, 3, 1)), QStringLiteral("Online"));
+    EXPECT_EQ(onlineOf(rowOf(w.ggTill, 4, 1)), QStringLiteral("Offline"));
     goOnline(4);
     online.TillOffline(3);
-    EXPECT_TRUE(testsupport::waitFor([&] { return rowOf(w.ggTill, 4, 1)->text(0) == QStringLiteral("Online"); }, 3000));
-    EXPECT_EQ(rowOf(w.ggTill, 3, 1)->text(0), QStringLiteral("Offline"));
+    EXPECT_TRUE(testsupport::waitFor([&] { return onlineOf(rowOf(w.ggTill, 4, 1)) == QStringLiteral("Online"); }, 3000));
+    EXPECT_EQ(onlineOf(rowOf(w.ggTill, 3, 1)), QStringLiteral("Offline"));
     EXPECT_EQ(w.ggTill->topLevelItemCount(), 4);
     // A till recorded while the window is open gets a row.
     addTill(8, "Annex", 1);
     goOnline(8);
     ASSERT_TRUE(testsupport::waitFor([&] { return rowOf(w.ggTill, 8, 1) != nullptr; }, 3000));
     EXPECT_EQ(rowOf(w.ggTill, 8, 1)->text(3), QStringLiteral(" <None>"));
-    EXPECT_EQ(rowOf(w.ggTill, 8, 1)->text(0), QStringLiteral("Online"));
+    EXPECT_EQ(onlineOf(rowOf(w.ggTill, 8, 1)), QStringLiteral("Online"));
 }
 
 TEST_F(TillManagerTest, MismatchUpgradeMarksOnlyUnmarkedSelectedRows) {
@@ -320,6 +330,109 @@ TEST_F(TillManagerTest, DecliningToDisableCodeUpgradesKeepsTheMarks) {
     EXPECT_EQ(record(5).update(tillstore::ukCodeUpgrade), 0);
 }
 
+
+namespace {
+
+// Shows a list's filter bar from its pop-up menu's "Filter" item.
+void showFilterBar(components::TdxTreeList* list) {
+    ASSERT_NE(list->PopupMenu, nullptr);
+    for (QAction* a : list->PopupMenu->actions())
+        if (a->text() == QStringLiteral("Filter")) return a->trigger();
+    FAIL() << "no Filter item";
+}
+
+template <typename T>
+T* filterEditor(components::TdxTreeList* list, const char* column) {
+    return list->parentWidget()->findChild<T*>(QStringLiteral("ggCol") + QLatin1String(column));
+}
+
+void leave(QWidget* editor) {
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(editor, &out);
+}
+
+} // namespace
+
+// A row carries its till, whatever the list's order or filter: marks
+// reach the till of the row marked, and the online state is a picture of
+// the row's state.
+TEST_F(TillManagerTest, RowsCarryTheirTillThroughSortingAndFiltering) {
+    TfrmUpdate w;
+    ASSERT_EQ(w.ggTill->topLevelItemCount(), 4);
+    // Offline tills first: the list opens sorted by its online column.
+    EXPECT_EQ(w.ggTill->sortedColumn(), 0);
+    EXPECT_EQ(w.ggTill->topLevelItem(3)->text(1), QStringLiteral("3"));
+    const QList<QIcon> pictures = components::OnlineStatePictures();
+    EXPECT_EQ(rowOf(w.ggTill, 3, 1)->icon(0).cacheKey(), pictures[1].cacheKey());
+    EXPECT_EQ(rowOf(w.ggTill, 4, 1)->icon(0).cacheKey(), pictures[0].cacheKey());
+    EXPECT_EQ(rowOf(w.dextrel.list, 3, 1)->icon(0).cacheKey(), pictures[1].cacheKey());
+
+    w.ggTill->SortByColumn(2, components::csDown);   // by name, downwards
+    EXPECT_EQ(w.ggTill->topLevelItem(0)->text(2), QStringLiteral("Terrace"));
+    showFilterBar(w.ggTill);
+    EXPECT_EQ(filterEditor<QLineEdit>(w.ggTill, "ggTill_Updates"), nullptr) << "the marks column is not filtered";
+    auto* name = filterEditor<QLineEdit>(w.ggTill, "ggTill_Name");
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("LOU"));
+    ASSERT_EQ(w.ggTill->topLevelItemCount(), 1);
+    w.ggTill->topLevelItem(0)->setSelected(true);
+    EXPECT_TRUE(w.UpdateBox(updates::ubTax)->isEnabled()) << "Panel9 follows the selection";
+    w.UpdateBox(updates::ubTax)->click();
+    EXPECT_EQ(w.ggTill->topLevelItem(0)->text(4), QStringLiteral("Tax"));
+    name->setText(QString());
+    ASSERT_EQ(w.ggTill->topLevelItemCount(), 4);
+    EXPECT_EQ(rowOf(w.ggTill, 4, 1)->text(4), QStringLiteral("Tax"));
+    EXPECT_EQ(rowOf(w.ggTill, 3, 1)->text(4), QStringLiteral(" <None>"));
+    w.cmbOK->click();
+    EXPECT_EQ(record(4).update(tillstore::ukTax), 1);
+    for (uint16_t other : {3, 5, 6}) EXPECT_EQ(record(other).update(tillstore::ukTax), 0) << other;
+}
+
+// The lists' column layouts and filters, and the selections of the four
+// lists, are there again when the window is opened the next time.
+TEST_F(TillManagerTest, LayoutsFiltersAndSelectionsAreKeptForTheNextOpening) {
+    const QString grids = QStringLiteral("Software\\Kelvo POS\\Corvix\\Grids\\");
+    {
+        TfrmUpdate w;
+        w.ggTill->setColumnWidth(2, 233);
+        w.ggTill->SortByColumn(1, components::csDown);
+        w.ggFirmwareMismatch->setColumnWidth(3, 211);
+        w.dextrel.list->header()->moveSection(w.dextrel.list->header()->visualIndex(2), 0);
+        w.sorrel.list->setColumnWidth(5, 144);
+        showFilterBar(w.ggTill);
+        auto* name = filterEditor<QLineEdit>(w.ggTill, "ggTill_Name");
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("r"));
+        leave(name);
+        selectOnly(w.ggTill, {5});
+        w.cmbOK->click();
+    }
+    auto& user = platform::SettingsStore::user();
+    EXPECT_EQ(user.readInteger(grids + QStringLiteral("ggUM_Till"), QStringLiteral("ggTill_NameWidth")), 233);
+    EXPECT_EQ(user.readInteger(grids + QStringLiteral("ggCodeMismatch"), QStringLiteral("ggFM_NameWidth")), 211);
+    EXPECT_EQ(user.readInteger(grids + QStringLiteral("ggAllTills"), QStringLiteral("ggAllTills_NamePosition")), 0);
+    EXPECT_EQ(user.readInteger(grids + QStringLiteral("ggAllSRTills"), QStringLiteral("ggAllSRTills_VersionWidth")), 144);
+    EXPECT_EQ(user.readString(grids + QStringLiteral("ggTill"), QStringLiteral("ggColggTill_NameFilterText")),
+              QStringLiteral("r"));
+
+    TfrmUpdate w;
+    EXPECT_EQ(w.ggTill->columnWidth(2), 233);
+    EXPECT_EQ(w.ggTill->sortedColumn(), 1);
+    EXPECT_EQ(w.ggTill->sortOrder(), components::csDown);
+    EXPECT_EQ(w.ggFirmwareMismatch->columnWidth(3), 211);
+    EXPECT_EQ(w.dextrel.list->header()->visualIndex(2), 0);
+    EXPECT_EQ(w.sorrel.list->columnWidth(5), 144);
+    // The filter is on again: Lounge has no "r". Highest ID first.
+    auto* name = filterEditor<QLineEdit>(w.ggTill, "ggTill_Name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->isVisibleTo(&w));
+    EXPECT_EQ(name->text(), QStringLiteral("r"));
+    ASSERT_EQ(w.ggTill->topLevelItemCount(), 3);
+    EXPECT_EQ(w.ggTill->topLevelItem(0)->text(1), QStringLiteral("6"));
+    ASSERT_EQ(w.ggTill->selectedItems().size(), 1);
+    EXPECT_EQ(w.ggTill->selectedItems().front()->text(1), QStringLiteral("5"));
+}
+
 } // namespace
 
 namespace {
@@ -400,9 +513,9 @@ TEST_F(ColdBootPage, OpensOnTheDaysBootsFilteredByTillAndClerk) {
     w.dedBootDate->setDate(QDate(2026, 3, 6));
     EXPECT_TRUE(rows(w).isEmpty());
     // In file mode a double-click changes nothing.
-    w.ggTill->topLevelItem(0)->setSelected(true);
-    emit w.ggTill->itemDoubleClicked(w.ggTill->topLevelItem(0), 0);
-    EXPECT_EQ(w.ggTill->topLevelItem(0)->text(2), QStringLiteral("Front Bar"));
+    rowOf(w.ggTill, 3, 1)->setSelected(true);
+    emit w.ggTill->itemDoubleClicked(rowOf(w.ggTill, 3, 1), 0);
+    EXPECT_EQ(rowOf(w.ggTill, 3, 1)->text(2), QStringLiteral("Front Bar"));
 }
 
 TEST_F(ColdBootPage, TheChosenTillAndClerkAreKeptForTheNextVisit) {
@@ -472,10 +585,10 @@ protected:
 TEST_F(SqlModeTillManager, RowsComeFromTheBackOfficeWithTheirOnlineState) {
     TfrmUpdate w;
     ASSERT_EQ(w.ggTill->topLevelItemCount(), 3) << "the till store's own tills are not listed";
-    EXPECT_EQ(rowOf(w.ggTill, 3, 1)->text(0), QStringLiteral("Online"));
-    EXPECT_EQ(rowOf(w.ggTill, 9, 1)->text(0), QStringLiteral("Elsewhere"));
+    EXPECT_EQ(onlineOf(rowOf(w.ggTill, 3, 1)), QStringLiteral("Online"));
+    EXPECT_EQ(onlineOf(rowOf(w.ggTill, 9, 1)), QStringLiteral("Elsewhere"));
     EXPECT_EQ(rowOf(w.ggTill, 9, 1)->text(3), QStringLiteral(" <None>"));
-    EXPECT_EQ(rowOf(w.ggTill, 10, 1)->text(0), QStringLiteral("Offline"));
+    EXPECT_EQ(onlineOf(rowOf(w.ggTill, 10, 1)), QStringLiteral("Offline"));
     EXPECT_EQ(rowOf(w.ggTill, 10, 1)->text(3), QStringLiteral("Deck"));
     EXPECT_EQ(w.ggFirmwareMismatch->topLevelItemCount(), 1) << "till 10 runs 600 and should run 601";
     EXPECT_TRUE(w.cbxExclusiveUpdate->isHidden());
@@ -487,9 +600,9 @@ TEST_F(SqlModeTillManager, RowsComeFromTheBackOfficeWithTheirOnlineState) {
     // The back office's online list decides "Elsewhere" when refreshed.
     qputenv("STANDIN_ONLINE", "10");
     w.RefreshOnlineStates();
-    EXPECT_EQ(rowOf(w.ggTill, 9, 1)->text(0), QStringLiteral("Offline"));
-    EXPECT_EQ(rowOf(w.ggTill, 10, 1)->text(0), QStringLiteral("Elsewhere"));
-    EXPECT_EQ(rowOf(w.ggTill, 3, 1)->text(0), QStringLiteral("Online"));
+    EXPECT_EQ(onlineOf(rowOf(w.ggTill, 9, 1)), QStringLiteral("Offline"));
+    EXPECT_EQ(onlineOf(rowOf(w.ggTill, 10, 1)), QStringLiteral("Elsewhere"));
+    EXPECT_EQ(onlineOf(rowOf(w.ggTill, 3, 1)), QStringLiteral("Online"));
 }
 
 TEST_F(SqlModeTillManager, ApplyQueuesBackOfficeRowsPerTillOrForAllTillsAtOnce) {

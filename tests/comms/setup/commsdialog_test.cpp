@@ -193,7 +193,7 @@ TEST(EcmPage, ATypedTimeOffsetIsStoredInMinutesAndShownAsHoursAndMinutes) {
     EXPECT_EQ(d.dlg.EcmList()[0].TimeOffset, 150);
     EXPECT_EQ(row->text(TfrmCommunications::ecTimeOffset), "02:30");
     EXPECT_EQ(d.dlg.EcmList()[0].State, 1);
-    row->setText(TfrmCommunications::ecAllow, "0");
+    row->setCheckState(TfrmCommunications::ecAllow, Qt::Unchecked);
     d.ok();
     const tillstore::ECMStruct saved(platform::ByteView(
         site.stores().store(tillstore::StoreKind::ECM).FindRecord(7), tillstore::ECMStruct::Size));
