@@ -523,7 +523,7 @@ void TfrmUpdate::buildDataPage(QWidget* page) {
     auto* layout = new QHBoxLayout(page);
     auto* manager = new QGroupBox(QStringLiteral("Update manager"));
     auto* managerLayout = new QHBoxLayout(manager);
-    ggTill = makeList("ggTill", {{QStringLiteral("ggTill_Online"), Cls::Image, QStringLiteral("Online"), 50},
+    ggTill = makeList("ggTill", {{QStringLiteral("ggTill_Online"), Cls::Image, QStringLiteral("Online"), 62},
                                  {QStringLiteral("ggTill_ID"), Cls::Text, QStringLiteral("ID"), 50},
                                  {QStringLiteral("ggTill_Name"), Cls::Text, QStringLiteral("Name"), 140},
                                  {QStringLiteral("ggTill_Location"), Cls::Text, QStringLiteral("Location"), 120},

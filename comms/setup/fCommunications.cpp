@@ -728,7 +728,7 @@ void TfrmCommunications::buildEcms() {
         {"ggECM_Name", "Name", 110},       {"ggECM_Allow", "Allow", 45},
         {"ggECM_Version", "Version", 80},  {"ggECM_DHCP", "DHCP", 45},
         {"ggECM_StaticIP", "Static IP", 100}, {"ggECM_HostIP", "Host IP", 100},
-        {"ggECM_HostIP2", "Secondary host IP", 110}, {"ggECM_Broadcast", "Broadcast for host", 110},
+        {"ggECM_HostIP2", "Secondary host IP", 120}, {"ggECM_Broadcast", "Broadcast for host", 125},
         {"ggECM_Subnet", "Subnet", 100},   {"ggECM_Vedevaz", "Vedevaz", 100},
         {"ggECM_Password", "Password", 80}, {"ggECM_RAMFile", "RAM file", 150},
         {"ggECM_TimeOffset", "Time offset", 70},

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <QMenu>
 #include "components/treelistwrapper.h"
 #include "links/ethernetservers.h"
 #include "links/wtcpipserver.h"

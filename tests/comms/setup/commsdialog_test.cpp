@@ -3,6 +3,7 @@
 // and FTP copies, and the ECM working list.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -601,4 +603,47 @@ TEST(EcmPage, TheEcmListFiltersAndShowsTheOnlineStateAsAPicture) {
     name->setText("");
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->topLevelItem(0)->text(TfrmCommunications::ecID), "7");
+}
+
+// Allow, DHCP and broadcast are check boxes: each shows its record's
+// switch, a click changes the entry (and marks it), and none opens a text
+// editor. OK keeps Allow in the record; DHCP and broadcast reach the ECM
+// only through "Program".
+TEST(EcmPage, TheThreeSwitchesAreCheckBoxes) {
+    CommsSite site;
+    uint8_t* record = addEcm(site, 7, "BAR1");
+    tillstore::ECMStruct ecm(platform::ByteView(record, tillstore::ECMStruct::Size));
+    ecm.setDhcp(1);
+    ecm.setBroadcastForHost(0);
+    Dialog d;
+    d.show(d.dlg.tabECMs);
+    ASSERT_EQ(d.dlg.ggECM->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = d.dlg.ggECM->topLevelItem(0);
+    const struct {
+        int column;
+        Qt::CheckState shown;
+    } boxes[] = {{TfrmCommunications::ecAllow, Qt::Checked},
+                 {TfrmCommunications::ecDHCP, Qt::Checked},
+                 {TfrmCommunications::ecBroadcast, Qt::Unchecked}};
+    for (const auto& b : boxes) {
+        EXPECT_EQ(row->checkState(b.column), b.shown) << b.column;
+        EXPECT_EQ(d.dlg.ggECM->columns()[b.column].cls, components::TreeColumnClass::Check) << b.column;
+        EXPECT_EQ(d.dlg.ggECM->itemDelegateForColumn(b.column)->createEditor(
+                      d.dlg.ggECM->viewport(), QStyleOptionViewItem(), d.dlg.ggECM->model()->index(0, b.column)),
+                  nullptr);
+    }
+    EXPECT_EQ(d.dlg.EcmList()[0].State, 0);
+    row->setCheckState(TfrmCommunications::ecDHCP, Qt::Unchecked);
+    row->setCheckState(TfrmCommunications::ecBroadcast, Qt::Checked);
+    row->setCheckState(TfrmCommunications::ecAllow, Qt::Unchecked);
+    EXPECT_EQ(d.dlg.EcmList()[0].DHCP, 0);
+    EXPECT_EQ(d.dlg.EcmList()[0].Broadcast, 1);
+    EXPECT_EQ(d.dlg.EcmList()[0].State, 1);
+    EXPECT_EQ(row->checkState(TfrmCommunications::ecBroadcast), Qt::Checked);
+    d.ok();
+    const tillstore::ECMStruct saved(platform::ByteView(
+        site.stores().store(tillstore::StoreKind::ECM).FindRecord(7), tillstore::ECMStruct::Size));
+    EXPECT_EQ(saved.allowed(), 0);
+    EXPECT_EQ(saved.dhcp(), 1);
+    EXPECT_EQ(saved.broadcastForHost(), 0);
 }
