@@ -10,6 +10,7 @@
 #include "sales/saledates.h"
 #include "sales/saleintake.h"
 #include "sales/salewalk.h"
+#include "sales/sharedsyncs.h"
 #include "sales/tempsalesbuffer.h"
 
 namespace sales {
@@ -78,6 +79,10 @@ void InstallIntoProgram() {
     });
     static SalesFamily family;
     InstallSaleStores(&store);
+    // The tills' buffer writes share their syncs off the main thread; their
+    // answers wait for them.
+    static SharedSaleSyncs bufferSyncs;
+    InstallSharedSaleSyncs(&bufferSyncs);
     SaleWalkServices walk;
     walk.processPriorityMessage = saleException;
     InstallSaleWalkServices(std::move(walk));

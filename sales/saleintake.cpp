@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include "sales/salerecords.h"
+#include "sales/sharedsyncs.h"
 #include "sales/tempsalesbuffer.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/daterecords.h"
@@ -22,6 +23,11 @@ tillstore::TillStruct tillView(uint8_t* record) {
 
 bool queueReply(uint16_t tillId, const uint8_t* data, int length, const tillstore::SRMStruct& endpoint,
                 int deviceType) {
+    // With shared syncs the block's buffer is not synced yet: its answer
+    // waits for the round that syncs it.
+    if (SharedSaleSyncs* shared = InstalledSharedSaleSyncs())
+        if (shared->Hold({tillId, QByteArray(reinterpret_cast<const char*>(data), length), endpoint, deviceType}))
+            return true;
     return tillstore::QueueTillMessage(SaleReplyKind, 0, 0, tillId, length, data, &endpoint, SaleReplyPriority,
                                        deviceType);
 }

@@ -5,7 +5,8 @@
 // block), keeps the block in the till's temporary sales buffer and answers
 // the till: 'Q' for a block before the last, 'A' with the sale number and
 // the sale's record count once the last block is in the buffer (synced to
-// disk first). A buffered sale is posted through PostTillSale when the
+// disk first: at once, or with the blocks of other tills in a shared sync
+// that holds the answers until it is done, see sharedsyncs.h). A buffered sale is posted through PostTillSale when the
 // till's next sale starts or when the buffer is flushed; PostTillSale holds
 // SaleLock() around DispatchTillSale, which hands the sale to the store of
 // the mode in force, then keeps the till record's last-sale bookkeeping and

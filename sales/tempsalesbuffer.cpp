@@ -8,6 +8,7 @@
 #include "sales/keptfiles.h"
 #include "sales/saleintake.h"
 #include "sales/salerecords.h"
+#include "sales/sharedsyncs.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/sharedhelpers.h"
 
@@ -99,6 +100,14 @@ public:
     }
     bool at(qint64 off) { return ok(platform::files().seek(fd(), off, SEEK_SET) == off); }
     bool sync() { return ok(platform::files().sync(fd())); }
+    // A block's write is on disk before its answer leaves: synced here, or
+    // joined to the shared syncs, which hold the answer until its round is
+    // synced.
+    bool settle() {
+        if (SharedSaleSyncs* shared = InstalledSharedSaleSyncs())
+            if (shared->Join(path_)) return true;
+        return sync();
+    }
 
 private:
     bool ok(bool done) {
@@ -121,7 +130,7 @@ private:
 // lie in the file's first sector, which the disk writes whole. The slots
 // after the first are left as they were.
 bool startWith(BufferFile& f, const QByteArray& slot, const Header& h) {
-    return f.writeHeaderAndFirstSlot(h, slot) && f.sync();
+    return f.writeHeaderAndFirstSlot(h, slot) && f.settle();
 }
 
 // "W_SBuffer <till> | <stored sale> <count> <complete> | <sale> <count>
@@ -357,17 +366,17 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
         } else if (!f.writeSlot(p - 1, slot)) {  // 4: a block of the complete sale again
             return false;
         }
-        if (!f.sync()) return false;
+        if (!f.settle()) return false;
         changeLine(messageTillId, b, old, n, h);
         return true;
     }
     if (h.complete == 1) {  // 5: the last block sent again
-        if (!f.writeHeader(h) || !f.writeSlot(h.count - 1, slot) || !f.sync()) return false;
+        if (!f.writeHeader(h) || !f.writeSlot(h.count - 1, slot) || !f.settle()) return false;
     } else {  // 6: the last block
         h.complete = 1;
         if (!f.writeSlot(h.count, slot)) return false;
         h.count += 1;
-        if (!f.writeHeader(h) || !f.sync()) return false;
+        if (!f.writeHeader(h) || !f.settle()) return false;
     }
     changeLine(messageTillId, b, old, n, h);
     return true;

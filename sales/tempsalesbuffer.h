@@ -15,7 +15,8 @@
 // kept in memory between calls. A write is ordered so that a crash
 // part-way leaves either the old buffer or an empty one, never a header that
 // counts a slot not yet written, and the file is synced before the caller
-// answers the till.
+// answers the till (here, or by the shared syncs of sharedsyncs.h, which
+// then hold the answer until the sync is done).
 
 #include <cstdint>
 #include <optional>
