@@ -27,10 +27,7 @@ TFieldValue FieldNamed(const TBASEQuery& query, const char* name) {
     return query.FieldByName(buffer);
 }
 
-namespace {
-// The columns of one result, and of one kept statement's results, share
-// their names' storage, so a known result is mostly told by that alone.
-bool sameColumnNames(const QStringList& names, const TBASEQuery& query) {
+bool SameColumnNames(const QStringList& names, const TBASEQuery& query) {
     if (names.size() != query.FieldCount())
         return false;
     for (int i = 0; i < names.size(); ++i) {
@@ -41,6 +38,7 @@ bool sameColumnNames(const QStringList& names, const TBASEQuery& query) {
     return true;
 }
 
+namespace {
 int placeOf(const QStringList& names, const char* name) {
     const QLatin1String wanted(name);
     for (int i = 0; i < names.size(); ++i)
@@ -65,7 +63,7 @@ const std::vector<int>& TKindPlaces::For(const TBASEQuery& query, bool nextOfLis
                             names_.size() == query.FieldCount();
     lastQuery_ = &query;
     lastStatement_ = statement_;
-    if (sameResult || (asked_ == &names && sameColumnNames(names_, query)))
+    if (sameResult || (asked_ == &names && SameColumnNames(names_, query)))
         return places_;
     names_.clear();
     for (int i = 0; i < query.FieldCount(); ++i)
@@ -82,6 +80,14 @@ void AuditDeleteByCode(TBASEObjectDB& db, TSQLStrings& lines) {
     lines.Clear();
     lines.Add(QStringLiteral("update ") + db.TableName() + QStringLiteral(" set "));
     lines.Add(QStringLiteral(" Code = 'DELETED' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(db.OwnerObject() ? db.OwnerObject()->ID : 0)});
+}
+
+void AuditDeleteByFlag(TBASEObjectDB& db, TSQLStrings& lines, const char* flag) {
+    lines.Clear();
+    lines.Add(QStringLiteral("update ") + db.TableName() + QStringLiteral(" set "));
+    lines.Add(QStringLiteral(" ") + QLatin1String(flag) + QStringLiteral(" = 'Y' "));
     lines.Add(QStringLiteral("WHERE "));
     lines.Add(QStringLiteral("  ID = ?"), {SqlInt(db.OwnerObject() ? db.OwnerObject()->ID : 0)});
 }

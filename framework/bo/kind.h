@@ -108,15 +108,23 @@ private:
 // The column of that name of the current row (raising as FieldByName does
 // when the result lacks it).
 TFieldValue FieldNamed(const TBASEQuery& query, const char* name);
+// True when the query's columns are these names. The columns of one result,
+// and of one kept statement's results, share their names' storage, so a
+// known result is mostly told by that alone.
+bool SameColumnNames(const QStringList& names, const TBASEQuery& query);
 
 // What a kind's statements do beyond its columns.
 struct TKindOptions {
     // Deleting a row marks it Code = 'DELETED' (the audit delete).
     bool deletedByCode = false;
+    // Deleting a row sets this flag column to 'Y' (the audit delete).
+    const char* deletedFlag = nullptr;
 };
 
 // The audit delete that marks the owner's row Code = 'DELETED'.
 void AuditDeleteByCode(TBASEObjectDB& db, TSQLStrings& lines);
+// The audit delete that sets the flag column of the owner's row to 'Y'.
+void AuditDeleteByFlag(TBASEObjectDB& db, TSQLStrings& lines, const char* flag);
 
 template <class T>
 class TKindDecl {
@@ -386,20 +394,28 @@ auto CopiedReference(const char* name, TColumnRule rule = crClearOnRead) {
 }
 
 // The owner of a row (a pointer, not owned) written as its ID, 0 when none;
-// a row read leaves it to the list that reads it; an assigned row keeps an
-// owner of its own.
+// a row read leaves it to the list that reads it. ocKeepOwn: an assigned
+// row takes the source's owner only when it has none; ocCleared: a clear
+// drops it. Kinds whose rows keep their owner through both say ocNone.
+enum TOwnerRule : uint8_t { ocNone = 0, ocKeepOwn = 1, ocCleared = 2 };
 template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
-auto Owner(const char* name) {
+auto Owner(const char* name, uint8_t rule = ocKeepOwn | ocCleared) {
     TKindColumn<C> c;
     c.name = name;
     c.kind = TColumnKind::Integer;
     c.value = [](const C& o) { return framework::db::SqlInt(o.*M ? (o.*M)->ID : 0); };
     c.read = [](C&, const TFieldValue&) {};
-    c.copy = [](C& to, const C& from) {
-        if (!(to.*M))
-            to.*M = from.*M;
-    };
-    c.clear = [](C& o) { o.*M = nullptr; };
+    if (rule & ocKeepOwn)
+        c.copy = [](C& to, const C& from) {
+            if (!(to.*M))
+                to.*M = from.*M;
+        };
+    else
+        c.copy = [](C&, const C&) {};
+    if (rule & ocCleared)
+        c.clear = [](C& o) { o.*M = nullptr; };
+    else
+        c.clear = [](C&) {};
     return c;
 }
 
@@ -451,6 +467,8 @@ public:
     void GetAuditDeleteSQL(TSQLStrings& lines) override {
         if (T::Kind().Options().deletedByCode)
             AuditDeleteByCode(*this, lines);
+        else if (T::Kind().Options().deletedFlag)
+            AuditDeleteByFlag(*this, lines, T::Kind().Options().deletedFlag);
         else
             lines.Clear();
     }

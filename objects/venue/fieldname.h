@@ -7,30 +7,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/bo/kind.h"
 #include "framework/db/query.h"
 
 namespace objects {
 
 inline framework::db::TFieldValue FieldByLatin1Name(const framework::db::TBASEQuery& query, const char* name) {
-    thread_local QString buffer;
-    buffer.resize(0);
-    buffer.append(QLatin1String(name));
-    return query.FieldByName(buffer);
+    return framework::bo::FieldNamed(query, name);
 }
 
-// True when the query's columns are these names. The columns of one result,
-// and of one kept statement's results, share their names' storage, so a
-// known result is mostly told by that alone.
-inline bool SameColumnNames(const QStringList& names, const framework::db::TBASEQuery& query) {
-    if (names.size() != query.FieldCount())
-        return false;
-    for (int i = 0; i < names.size(); ++i) {
-        const QString name = query.FieldName(i);
-        if (name.constData() != names[i].constData() && name != names[i])
-            return false;
-    }
-    return true;
-}
+using framework::bo::SameColumnNames;
 
 // Where each of these names is among the query's columns, regardless of
 // case (the first of a name wins); -1 for a name the result lacks. False

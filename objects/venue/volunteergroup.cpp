@@ -173,7 +173,9 @@ const TKindDecl<TVolunteerGroup>& TVolunteerGroup::Kind() {
     using G = TVolunteerGroup;
     static const TKindDecl<G> k{kVolunteerGroupTable,
                                 {Column<&G::Description>("Description", 100), Reference<&G::Department>("DepartmentID"),
-                                 Reference<&G::VolunteerType>("VolunteerTypeID"), Column<&G::IsDeleted>("IsDeleted")}};
+                                 Reference<&G::VolunteerType>("VolunteerTypeID"), Column<&G::IsDeleted>("IsDeleted")},
+                                {},
+                                {.deletedFlag = "IsDeleted"}};
     return k;
 }
 
@@ -261,14 +263,6 @@ void TVolunteerGroup::SetSubjectsRemoved() {
     TBASEObject::SetSubjectsRemoved();
     if (Categories)
         Categories->SetAllRemoved();
-}
-
-void TVolunteerGroupDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
 }
 
 void TVolunteerGroupDB::GetWhereFilterSQL(TSQLStrings& lines) {

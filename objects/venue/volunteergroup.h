@@ -75,8 +75,6 @@ public:
 class TVolunteerGroupDB : public TKindDB<TVolunteerGroup> {
 public:
     explicit TVolunteerGroupDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
-    // A deleted group is marked IsDeleted.
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
     void GetOrderSQL(TSQLStrings& lines) override;
     void ObjectsLoaded() override;

@@ -138,12 +138,36 @@ TEST(KindDeclarationTest, StatementsAndValuesFollowTheDeclaredOrderAndRules) {
     EXPECT_EQ(TDeclared::Kind().Secrets(), QStringList{"Password"});
     const QString shown = MaskSecrets(insert.LiteralText());
     EXPECT_FALSE(shown.contains(QStringLiteral("pw3"))) << shown.toStdString();
+}
 
-    // A kind whose deleted rows are marked writes the mark for its audit delete.
-    d.ID = 12;
-    TSQLStrings audit;
-    d.DB->GetAuditDeleteSQL(audit);
-    EXPECT_EQ(audit.Literal(), (QStringList{"update tblDeclared set ", " Code = 'DELETED' ", "WHERE ", "  ID = 12"}));
+// A kind whose deleted rows keep their row with a flag set.
+class TFlagged : public TKindObject<TFlagged> {
+public:
+    static const TKindDecl<TFlagged>& Kind() {
+        static const TKindDecl<TFlagged> k{QStringLiteral("tblFlagged"),
+                                           {Column<&TFlagged::Gone>("IsGone")},
+                                           {},
+                                           {.deletedFlag = "IsGone"}};
+        return k;
+    }
+    TFlagged() : TKindObject(nullptr) {}
+    bool Gone = false;
+};
+
+TEST(KindDeclarationTest, AuditDeletesMarkTheRowAsTheDeclarationSays) {
+    TDeclared byCode;
+    byCode.ID = 12;
+    TFlagged byFlag;
+    byFlag.ID = 13;
+    const std::vector<std::pair<TBASEObject*, QStringList>> cases = {
+        {&byCode, {"update tblDeclared set ", " Code = 'DELETED' ", "WHERE ", "  ID = 12"}},
+        {&byFlag, {"update tblFlagged set ", " IsGone = 'Y' ", "WHERE ", "  ID = 13"}},
+    };
+    for (const auto& [object, expected] : cases) {
+        TSQLStrings audit;
+        object->DB->GetAuditDeleteSQL(audit);
+        EXPECT_EQ(audit.Literal(), expected);
+    }
 }
 
 TEST(KindDeclarationTest, TableAndRowColumnsComeFromTheDeclaration) {
