@@ -14,108 +14,31 @@ TmgrCommissionGroup* CommissionGroupRef = nullptr;
 
 namespace {
 
-double Round2(double v) { return v == -1 ? v : std::round(v * 100.0) / 100.0; }
-
-void auditForm(TBASEObjectDB& db, TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + db.TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(db.OwnerObject() ? db.OwnerObject()->ID : 0)});
-}
-
-class TCommissionGroupDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCommissionGroupTable; }
-    void SetFieldStrings(TSQLStrings& lines) override {
-        lines.Clear();
-        lines.Add(QStringLiteral("Description"));
-    }
-    void SetObjectStrings(TSQLStrings& lines) override {
-        lines.Clear();
-        lines.AddValue(SqlText(static_cast<TCommissionGroup*>(OwnerObject())->Description));
-    }
-    void LoadObject(TBASEQuery& query) override {
-        TBASEObjectDB::LoadObject(query);
-        static_cast<TCommissionGroup*>(OwnerObject())->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    }
-    void NextObject(TBASEQuery& query) override {
-        static_cast<TmgrCommissionGroup*>(OwnerManager())->Add()->DB->LoadObject(query);
-    }
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { auditForm(*this, lines); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override {
-        lines.Clear();
-        if (auto* m = dynamic_cast<TmgrCommissionGroup*>(OwnerManager()))
-            AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
-    }
-};
-
-class TCommissionGroupRangeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCommissionGroupRangeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override {
-        lines.Clear();
-        for (const char* c : {"CommissionGroupID", "RangeStartQty", "RangeEndQty", "CommissionRate"})
-            lines.Add(QLatin1String(c));
-    }
-    void SetObjectStrings(TSQLStrings& lines) override {
-        auto* r = static_cast<TCommissionGroupRange*>(OwnerObject());
-        lines.Clear();
-        lines.AddValue(SqlInt(r->CommissionGroup ? r->CommissionGroup->ID : 0));
-        lines.AddValue(SqlFloat2(Round2(r->RangeStartQty)));
-        lines.AddValue(SqlFloat2(Round2(r->RangeEndQty)));
-        lines.AddValue(SqlFloat2(Round2(r->CommissionRate)));
-    }
-    void LoadObject(TBASEQuery& query) override {
-        TBASEObjectDB::LoadObject(query);
-        auto* r = static_cast<TCommissionGroupRange*>(OwnerObject());
-        r->RangeStartQty = query.FieldByName(QStringLiteral("RangeStartQty")).AsFloat();
-        r->RangeEndQty = query.FieldByName(QStringLiteral("RangeEndQty")).AsFloat();
-        r->CommissionRate = query.FieldByName(QStringLiteral("CommissionRate")).AsFloat();
-    }
-    void NextObject(TBASEQuery& query) override {
-        auto* m = static_cast<TmgrCommissionGroupRange*>(OwnerManager());
-        TCommissionGroupRange* r = m->Add();
-        r->CommissionGroup = m->Filter.CommissionGroup;
-        r->DB->LoadObject(query);
-    }
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { auditForm(*this, lines); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override {
-        lines.Clear();
-        if (auto* m = dynamic_cast<TmgrCommissionGroupRange*>(OwnerManager()); m && m->Filter.CommissionGroup)
-            lines.Add(QStringLiteral("  CommissionGroupID = ?"), {SqlInt(m->Filter.CommissionGroup->ID)});
-    }
-};
-
-template <class O, class D>
-void companions(O* o) {
-    o->DB = std::make_unique<D>(o);
-    o->GUI = std::make_unique<TBASEObjectGUI>(o);
-    o->GUI->ShowRemovedAsInactive = true;
-}
-
 TCommissionGroupRange* rangeAt(const TObjectList& list, size_t i) { return static_cast<TCommissionGroupRange*>(list[i].get()); }
 
 } // namespace
 
 // ---- ranges -----------------------------------------------------------------
 
-TCommissionGroupRange::TCommissionGroupRange() { companions<TCommissionGroupRange, TCommissionGroupRangeDB>(this); }
-
-void TCommissionGroupRange::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TCommissionGroupRange*>(source)) {
-        RangeStartQty = s->RangeStartQty;
-        RangeEndQty = s->RangeEndQty;
-        CommissionRate = s->CommissionRate;
-    }
+const TKindDecl<TCommissionGroupRange>& TCommissionGroupRange::Kind() {
+    using R = TCommissionGroupRange;
+    // An infinite end (-1) stays -1 when rounded.
+    static const TKindDecl<R> k{kCommissionGroupRangeTable,
+                                {Owner<&R::CommissionGroup>("CommissionGroupID", ocNone),
+                                 Column<&R::RangeStartQty>("RangeStartQty", 0, crHundredths),
+                                 Column<&R::RangeEndQty>("RangeEndQty", 0, crHundredths),
+                                 Column<&R::CommissionRate>("CommissionRate", 0, crHundredths)},
+                                {{}, {}, {}, {{QStringLiteral("CommissionGroupID")}}},
+                                {.deletedByCode = true}};
+    return k;
 }
 
-void TCommissionGroupRange::Clear() {
-    TBASEObject::Clear();
-    RangeStartQty = RangeEndQty = CommissionRate = 0;
+TCommissionGroupRange::TCommissionGroupRange() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
+
+void TCommissionGroupRangeDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrCommissionGroupRange*>(OwnerManager()); m && m->Filter.CommissionGroup)
+        lines.Add(QStringLiteral("  CommissionGroupID = ?"), {SqlInt(m->Filter.CommissionGroup->ID)});
 }
 
 QString TCommissionGroupRange::RangeEndQtyDisplayString() const {
@@ -134,7 +57,7 @@ int RangeEndQtyCompare(const TCommissionGroupRange* a, const TCommissionGroupRan
     return a->RangeEndQty > b->RangeEndQty ? 1 : -1;
 }
 
-TmgrCommissionGroupRange::TmgrCommissionGroupRange() { companions<TmgrCommissionGroupRange, TCommissionGroupRangeDB>(this); }
+TmgrCommissionGroupRange::TmgrCommissionGroupRange() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 void TmgrCommissionGroupRange::SortByRangeEndQty() {
     Sort([](const TBASEObject* a, const TBASEObject* b) {
@@ -244,26 +167,21 @@ void TmgrCommissionGroupRange::ClearAllReconciledFlags() {
 
 // ---- groups -----------------------------------------------------------------
 
-TCommissionGroup::TCommissionGroup() {
-    companions<TCommissionGroup, TCommissionGroupDB>(this);
-    ReferenceManager = CommissionGroupRef;
-    LoadFromReferenceFlag = CommissionGroupRef != nullptr;
+const TKindDecl<TCommissionGroup>& TCommissionGroup::Kind() {
+    static const TKindDecl<TCommissionGroup> k{
+        kCommissionGroupTable, {Column<&TCommissionGroup::Description>("Description", 100)}, {}, {.deletedByCode = true}};
+    return k;
+}
+
+TCommissionGroup::TCommissionGroup() : TKindObject(CommissionGroupRef) { GUI->ShowRemovedAsInactive = true; }
+
+void TCommissionGroupDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrCommissionGroup*>(OwnerManager()))
+        AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
 }
 
 TCommissionGroup::~TCommissionGroup() { Ranges.reset(); }
-
-void TCommissionGroup::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TCommissionGroup*>(source))
-        Description = s->Description;
-}
-
-void TCommissionGroup::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    if (Ranges)
-        Ranges->Clear();
-}
 
 void TCommissionGroup::CreateSubjects() {
     TBASEObject::CreateSubjects();
@@ -317,24 +235,14 @@ void TCommissionGroup::SetSubjectsRemoved() {
         Ranges->SetAllRemoved();
 }
 
-TmgrCommissionGroup::TmgrCommissionGroup() {
-    companions<TmgrCommissionGroup, TCommissionGroupDB>(this);
-    ReferenceManager = CommissionGroupRef;
-    LoadFromReferenceFlag = CommissionGroupRef != nullptr;
-}
+TmgrCommissionGroup::TmgrCommissionGroup() : TKindManager(CommissionGroupRef) { GUI->ShowRemovedAsInactive = true; }
 
-void TmgrCommissionGroup::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* g = dynamic_cast<const TCommissionGroup*>(object); g && (Filter.IDList.isEmpty() || NumberInList(g->ID, Filter.IDList)))
-        Add()->Assign(g);
+bool TmgrCommissionGroup::Matches(const TCommissionGroup& group) const {
+    return Filter.IDList.isEmpty() || NumberInList(group.ID, Filter.IDList);
 }
 
 TCommissionGroup* TmgrCommissionGroup::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TCommissionGroup*>(o.get())->Description == text)
-            return static_cast<TCommissionGroup*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TCommissionGroup& g) { return g.Description == text; });
 }
 
 bool TmgrCommissionGroup::ExportDescriptionsToStrings(QStringList* list) const {
@@ -353,14 +261,8 @@ bool CommissionGroupNameExists(qint32 id, const QString& description) {
 }
 
 void InstallCommissionKinds() {
-    DeclareMergedTable({kCommissionGroupTable, {{QStringLiteral("Description"), TColumnKind::Text, 100}}, {}});
-    DeclareMergedTable({kCommissionGroupRangeTable,
-                        {{QStringLiteral("CommissionGroupID"), TColumnKind::Integer},
-                         {QStringLiteral("RangeStartQty"), TColumnKind::Float},
-                         {QStringLiteral("RangeEndQty"), TColumnKind::Float},
-                         {QStringLiteral("CommissionRate"), TColumnKind::Float}},
-                        {},
-                        {{QStringLiteral("CommissionGroupID")}}});
+    DeclareKindTable<TCommissionGroup>();
+    DeclareKindTable<TCommissionGroupRange>();
     if (!CommissionGroupRef) {
         CommissionGroupRef = new TmgrCommissionGroup();
         CommissionGroupRef->SetAsReference();

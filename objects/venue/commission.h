@@ -9,6 +9,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 
 #include <QStringList>
 
@@ -24,18 +25,26 @@ constexpr double kInfiniteRangeQty = 99999999999.0;
 class TCommissionGroup;
 class TmgrCommissionGroupRange;
 
-class TCommissionGroupRange : public TBASEObject {
+class TCommissionGroupRange;
+
+class TCommissionGroupRangeDB : public TKindDB<TCommissionGroupRange> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TCommissionGroupRange : public TKindObject<TCommissionGroupRange, TCommissionGroupRangeDB> {
+public:
+    static const TKindDecl<TCommissionGroupRange>& Kind();
     TCommissionGroupRange();
-    TCommissionGroup* CommissionGroup = nullptr; // the owning group, not owned
+    // The owning group, not owned; an assign and a clear keep it, as they
+    // keep the mark.
+    TCommissionGroup* CommissionGroup = nullptr;
     double RangeStartQty = 0;
     double RangeEndQty = 0;
     double CommissionRate = 0;
     bool Reconciled = false;
 
-    // The three numbers; the group and the mark stay.
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return {}; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 
@@ -53,11 +62,14 @@ public:
     void Clear() { CommissionGroup = nullptr; }
 };
 
-class TmgrCommissionGroupRange : public TBASEObjectManagerOf<TCommissionGroupRange> {
+class TmgrCommissionGroupRange : public TKindManager<TCommissionGroupRange, TCommissionGroupRangeDB> {
 public:
     TmgrCommissionGroupRange();
     TfltCommissionGroupRange Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
+    // A copy has no group.
+    void LoadFromReferenceObject(const TBASEObject* object) override {
+        TBASEObjectManagerOf<TCommissionGroupRange>::Add()->Assign(object);
+    }
 
     void SortByRangeEndQty();
     TCommissionGroupRange* ObjectByInfiniteRangeEndQty() const;
@@ -72,19 +84,28 @@ public:
     void ReconcileRanges_Infinity();
     void ReconcileRanges_StartQtys();
     void ClearAllReconciledFlags();
+
+protected:
+    // A range read belongs to the filter's group.
+    void Added(TCommissionGroupRange& range) override { range.CommissionGroup = Filter.CommissionGroup; }
 };
 
 int RangeEndQtyCompare(const TCommissionGroupRange* a, const TCommissionGroupRange* b);
 
-class TCommissionGroup : public TBASEObject {
+class TCommissionGroupDB : public TKindDB<TCommissionGroup> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TCommissionGroup : public TKindObject<TCommissionGroup, TCommissionGroupDB> {
+public:
+    static const TKindDecl<TCommissionGroup>& Kind();
     TCommissionGroup();
     ~TCommissionGroup() override;
     QString Description;
     std::unique_ptr<TmgrCommissionGroupRange> Ranges;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
@@ -94,6 +115,12 @@ public:
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
+
+protected:
+    void ClearRest() override {
+        if (Ranges)
+            Ranges->Clear();
+    }
 };
 
 class TfltCommissionGroup : public TObjectFilter {
@@ -102,13 +129,15 @@ public:
     void Clear() { IDList.clear(); }
 };
 
-class TmgrCommissionGroup : public TBASEObjectManagerOf<TCommissionGroup> {
+class TmgrCommissionGroup : public TKindManager<TCommissionGroup, TCommissionGroupDB> {
 public:
     TmgrCommissionGroup();
     TfltCommissionGroup Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TCommissionGroup* ObjectByDescription(const QString& text);
     bool ExportDescriptionsToStrings(QStringList* list) const;
+
+protected:
+    bool Matches(const TCommissionGroup& group) const override;
 };
 
 extern TmgrCommissionGroup* CommissionGroupRef;

@@ -2,7 +2,6 @@
 
 #include "framework/bo/managerthread.h"
 #include "framework/common/commonconvert.h"
-#include "objects/venue/fieldname.h"
 #include "objects/venue/location.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
@@ -16,63 +15,6 @@ TmgrSeatAssignment* SeatAssignmentRef = nullptr;
 namespace {
 constexpr int kRangeSteps = 100;
 
-void auditForm(TBASEObjectDB& db, TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + db.TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(db.OwnerObject() ? db.OwnerObject()->ID : 0)});
-}
-
-class TSeatAssignmentRangeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSeatAssignmentRangeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override {
-        lines.Clear();
-        for (const char* c : {"SeatAssignmentID", "RangeType", "RangeStartQty", "RangeEndQty"})
-            lines.Add(QLatin1String(c));
-    }
-    void SetObjectStrings(TSQLStrings& lines) override {
-        auto* r = static_cast<TSeatAssignmentRange*>(OwnerObject());
-        lines.Clear();
-        lines.AddValue(SqlInt(r->SeatAssignment ? r->SeatAssignment->ID : 0));
-        lines.AddValue(SqlText(r->RangeType.GetAsChar()));
-        lines.AddValue(SqlText(r->RangeStartQty));
-        lines.AddValue(SqlText(r->RangeEndQty));
-    }
-    void LoadObject(TBASEQuery& query) override {
-        TBASEObjectDB::LoadObject(query);
-        auto* r = static_cast<TSeatAssignmentRange*>(OwnerObject());
-        r->RangeType.SetAsChar(query.FieldByName(QStringLiteral("RangeType")).AsString());
-        r->RangeStartQty = query.FieldByName(QStringLiteral("RangeStartQty")).AsString();
-        r->RangeEndQty = query.FieldByName(QStringLiteral("RangeEndQty")).AsString();
-    }
-    void NextObject(TBASEQuery& query) override {
-        auto* m = static_cast<TmgrSeatAssignmentRange*>(OwnerManager());
-        TSeatAssignmentRange* r = m->Add();
-        r->SeatAssignment = m->Filter.SeatAssignment;
-        r->DB->LoadObject(query);
-    }
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { auditForm(*this, lines); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override {
-        lines.Clear();
-        auto* m = dynamic_cast<TmgrSeatAssignmentRange*>(OwnerManager());
-        if (!m)
-            return;
-        if (m->Filter.SeatAssignment)
-            lines.Add(QStringLiteral("  SeatAssignmentID = ?"), {SqlInt(m->Filter.SeatAssignment->ID)});
-        if (!m->Filter.RangeType.isEmpty())
-            lines.Add(QStringLiteral("  RangeType = ?"), {SqlText(m->Filter.RangeType)});
-    }
-};
-
-template <class O, class D>
-void companions(O* o) {
-    o->DB = std::make_unique<D>(o);
-    o->GUI = std::make_unique<TBASEObjectGUI>(o);
-    o->GUI->ShowRemovedAsInactive = true;
-}
 } // namespace
 
 QString TSeatAssignmentRangeType::GetAsChar() const {
@@ -92,24 +34,32 @@ void TSeatAssignmentRangeType::SetAsChar(const QString& text) {
     Value = t == QLatin1String("R") ? saRow : t == QLatin1String("C") ? saSection : saSeat;
 }
 
-TSeatAssignmentRange::TSeatAssignmentRange() { companions<TSeatAssignmentRange, TSeatAssignmentRangeDB>(this); }
-
-void TSeatAssignmentRange::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TSeatAssignmentRange*>(source)) {
-        if (!SeatAssignment)
-            SeatAssignment = s->SeatAssignment;
-        RangeType.Assign(s->RangeType);
-        RangeStartQty = s->RangeStartQty;
-        RangeEndQty = s->RangeEndQty;
-    }
+const TKindDecl<TSeatAssignmentRange>& TSeatAssignmentRange::Kind() {
+    using R = TSeatAssignmentRange;
+    static const TKindDecl<R> k{
+        kSeatAssignmentRangeTable,
+        {Owner<&R::SeatAssignment>("SeatAssignmentID", ocKeepOwn),
+         Custom<R>(
+             "RangeType", TColumnKind::Text, 1, [](const R& r) { return SqlText(r.RangeType.GetAsChar()); },
+             [](R& r, const TFieldValue& f) { r.RangeType.SetAsChar(f.AsString()); },
+             [](R& r, const R& s) { r.RangeType.Assign(s.RangeType); }, [](R& r) { r.RangeType.Value = saSeat; }),
+         Column<&R::RangeStartQty>("RangeStartQty"), Column<&R::RangeEndQty>("RangeEndQty")},
+        {{}, {}, {}, {{QStringLiteral("SeatAssignmentID"), QStringLiteral("RangeType")}}},
+        {.deletedByCode = true}};
+    return k;
 }
 
-void TSeatAssignmentRange::Clear() {
-    TBASEObject::Clear();
-    RangeType.Value = saSeat;
-    RangeStartQty.clear();
-    RangeEndQty.clear();
+TSeatAssignmentRange::TSeatAssignmentRange() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
+
+void TSeatAssignmentRangeDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrSeatAssignmentRange*>(OwnerManager());
+    if (!m)
+        return;
+    if (m->Filter.SeatAssignment)
+        lines.Add(QStringLiteral("  SeatAssignmentID = ?"), {SqlInt(m->Filter.SeatAssignment->ID)});
+    if (!m->Filter.RangeType.isEmpty())
+        lines.Add(QStringLiteral("  RangeType = ?"), {SqlText(m->Filter.RangeType)});
 }
 
 QString TSeatAssignmentRange::CheckRange() const {
@@ -125,7 +75,7 @@ QString TSeatAssignmentRange::CheckRange() const {
     return QStringLiteral("(") + RangeStartQty + QLatin1Char(' ') + RangeEndQty + QLatin1Char(')');
 }
 
-TmgrSeatAssignmentRange::TmgrSeatAssignmentRange() { companions<TmgrSeatAssignmentRange, TSeatAssignmentRangeDB>(this); }
+TmgrSeatAssignmentRange::TmgrSeatAssignmentRange() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 QString TmgrSeatAssignmentRange::CheckRanges() const {
     QString result;
@@ -138,10 +88,22 @@ QString TmgrSeatAssignmentRange::CheckRanges() const {
     return result;
 }
 
-TSeatAssignment::TSeatAssignment() {
-    companions<TSeatAssignment, TSeatAssignmentDB>(this);
-    ReferenceManager = SeatAssignmentRef;
-    LoadFromReferenceFlag = SeatAssignmentRef != nullptr;
+const TKindDecl<TSeatAssignment>& TSeatAssignment::Kind() {
+    using S = TSeatAssignment;
+    static const TKindDecl<S> k{kSeatAssignmentTable,
+                                {Column<&S::Description>("Description", 100), Column<&S::SeatEnabled>("SeatEnabled"),
+                                 Column<&S::RowEnabled>("RowEnabled"), Column<&S::SectionEnabled>("SectionEnabled"),
+                                 Column<&S::SeatLength>("SeatLength"), Column<&S::RowLength>("RowLength"),
+                                 Column<&S::SectionLength>("SectionLength"), Column<&S::SeatDescription>("SeatDescription"),
+                                 Column<&S::RowDescription>("RowDescription"),
+                                 Column<&S::SectionDescription>("SectionDescription")},
+                                {},
+                                {.deletedByCode = true}};
+    return k;
+}
+
+TSeatAssignment::TSeatAssignment() : TKindObject(SeatAssignmentRef) {
+    GUI->ShowRemovedAsInactive = true;
     Clear();
 }
 
@@ -151,29 +113,8 @@ TSeatAssignment::~TSeatAssignment() {
     SectionRanges.reset();
 }
 
-void TSeatAssignment::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TSeatAssignment*>(source);
-    if (!s)
-        return;
-    Description = s->Description;
-    SeatEnabled = s->SeatEnabled;
-    RowEnabled = s->RowEnabled;
-    SectionEnabled = s->SectionEnabled;
-    SeatLength = s->SeatLength;
-    RowLength = s->RowLength;
-    SectionLength = s->SectionLength;
-    SeatDescription = s->SeatDescription;
-    RowDescription = s->RowDescription;
-    SectionDescription = s->SectionDescription;
-    LocationUpdatePending = s->LocationUpdatePending;
-}
-
-void TSeatAssignment::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
+void TSeatAssignment::ClearRest() {
     SeatEnabled = RowEnabled = SectionEnabled = true;
-    SeatLength = RowLength = SectionLength = 0;
     SeatDescription = QStringLiteral("Seat");
     RowDescription = QStringLiteral("Row");
     SectionDescription = QStringLiteral("Section");
@@ -283,60 +224,13 @@ QStringList TSeatAssignment::CheckRanges() const {
 
 void TSeatAssignment::DoLocationUpdate() { PostLocationSeatAssignmentUpdate(ID); }
 
-void TSeatAssignmentDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Description", "SeatEnabled", "RowEnabled", "SectionEnabled", "SeatLength", "RowLength",
-                          "SectionLength", "SeatDescription", "RowDescription", "SectionDescription"})
-        lines.Add(QLatin1String(c));
-}
-
-void TSeatAssignmentDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* s = static_cast<TSeatAssignment*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(s->Description));
-    lines.AddValue(SqlBool(s->SeatEnabled));
-    lines.AddValue(SqlBool(s->RowEnabled));
-    lines.AddValue(SqlBool(s->SectionEnabled));
-    lines.AddValue(SqlInt(s->SeatLength));
-    lines.AddValue(SqlInt(s->RowLength));
-    lines.AddValue(SqlInt(s->SectionLength));
-    lines.AddValue(SqlText(s->SeatDescription));
-    lines.AddValue(SqlText(s->RowDescription));
-    lines.AddValue(SqlText(s->SectionDescription));
-}
-
-void TSeatAssignmentDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* s = static_cast<TSeatAssignment*>(OwnerObject());
-    auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
-    s->Description = f("Description").AsString();
-    s->SeatEnabled = f("SeatEnabled").AsBoolean();
-    s->RowEnabled = f("RowEnabled").AsBoolean();
-    s->SectionEnabled = f("SectionEnabled").AsBoolean();
-    s->SeatLength = f("SeatLength").AsInteger();
-    s->RowLength = f("RowLength").AsInteger();
-    s->SectionLength = f("SectionLength").AsInteger();
-    s->SeatDescription = f("SeatDescription").AsString();
-    s->RowDescription = f("RowDescription").AsString();
-    s->SectionDescription = f("SectionDescription").AsString();
-}
-
-void TSeatAssignmentDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrSeatAssignment*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-void TSeatAssignmentDB::GetAuditDeleteSQL(TSQLStrings& lines) { auditForm(*this, lines); }
-
 void TSeatAssignmentDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrSeatAssignment*>(OwnerManager()))
         AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
 }
 
-TmgrSeatAssignment::TmgrSeatAssignment() {
-    companions<TmgrSeatAssignment, TSeatAssignmentDB>(this);
-    ReferenceManager = SeatAssignmentRef;
-    LoadFromReferenceFlag = SeatAssignmentRef != nullptr;
-}
+TmgrSeatAssignment::TmgrSeatAssignment() : TKindManager(SeatAssignmentRef) { GUI->ShowRemovedAsInactive = true; }
 
 void TmgrSeatAssignment::LoadFromReferenceObject(const TBASEObject* object) {
     auto* s = dynamic_cast<const TSeatAssignment*>(object);
@@ -348,12 +242,7 @@ void TmgrSeatAssignment::LoadFromReferenceObject(const TBASEObject* object) {
 }
 
 TSeatAssignment* TmgrSeatAssignment::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TSeatAssignment*>(o.get())->Description == text)
-            return static_cast<TSeatAssignment*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TSeatAssignment& s) { return s.Description == text; });
 }
 
 bool SeatAssignmentNameExists(qint32 id, const QString& name) {
@@ -362,26 +251,8 @@ bool SeatAssignmentNameExists(qint32 id, const QString& name) {
 }
 
 void InstallSeatAssignmentKinds() {
-    using K = TColumnKind;
-    DeclareMergedTable({kSeatAssignmentTable,
-                        {{QStringLiteral("Description"), K::Text, 100},
-                         {QStringLiteral("SeatEnabled"), K::Flag},
-                         {QStringLiteral("RowEnabled"), K::Flag},
-                         {QStringLiteral("SectionEnabled"), K::Flag},
-                         {QStringLiteral("SeatLength"), K::Integer},
-                         {QStringLiteral("RowLength"), K::Integer},
-                         {QStringLiteral("SectionLength"), K::Integer},
-                         {QStringLiteral("SeatDescription"), K::Text, 50},
-                         {QStringLiteral("RowDescription"), K::Text, 50},
-                         {QStringLiteral("SectionDescription"), K::Text, 50}},
-                        {}});
-    DeclareMergedTable({kSeatAssignmentRangeTable,
-                        {{QStringLiteral("SeatAssignmentID"), K::Integer},
-                         {QStringLiteral("RangeType"), K::Text, 1},
-                         {QStringLiteral("RangeStartQty"), K::Text, 50},
-                         {QStringLiteral("RangeEndQty"), K::Text, 50}},
-                        {},
-                        {{QStringLiteral("SeatAssignmentID"), QStringLiteral("RangeType")}}});
+    DeclareKindTable<TSeatAssignment>();
+    DeclareKindTable<TSeatAssignmentRange>();
     if (!SeatAssignmentRef) {
         SeatAssignmentRef = new TmgrSeatAssignment();
         SeatAssignmentRef->SetAsReference();

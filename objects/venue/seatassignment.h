@@ -14,6 +14,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 
 namespace objects::venue {
 
@@ -36,15 +37,22 @@ public:
 
 class TSeatAssignment;
 
-class TSeatAssignmentRange : public TBASEObject {
+class TSeatAssignmentRange;
+
+class TSeatAssignmentRangeDB : public TKindDB<TSeatAssignmentRange> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TSeatAssignmentRange : public TKindObject<TSeatAssignmentRange, TSeatAssignmentRangeDB> {
+public:
+    static const TKindDecl<TSeatAssignmentRange>& Kind();
     TSeatAssignmentRange();
-    TSeatAssignment* SeatAssignment = nullptr; // the owner, not owned
+    TSeatAssignment* SeatAssignment = nullptr; // the owner, not owned; kept by an assign and a clear
     TSeatAssignmentRangeType RangeType;
     QString RangeStartQty;
     QString RangeEndQty;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return {}; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     // Empty for a range of at most 101 values, else "(start end)".
@@ -61,17 +69,31 @@ public:
     }
 };
 
-class TmgrSeatAssignmentRange : public TBASEObjectManagerOf<TSeatAssignmentRange> {
+class TmgrSeatAssignmentRange : public TKindManager<TSeatAssignmentRange, TSeatAssignmentRangeDB> {
 public:
     TmgrSeatAssignmentRange();
     TfltSeatAssignmentRange Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
+    // A copy keeps the source's owner.
+    void LoadFromReferenceObject(const TBASEObject* object) override {
+        TBASEObjectManagerOf<TSeatAssignmentRange>::Add()->Assign(object);
+    }
     // The result of the last bad range in list order; empty when all are good.
     QString CheckRanges() const;
+
+protected:
+    // A range read belongs to the filter's seat assignment.
+    void Added(TSeatAssignmentRange& range) override { range.SeatAssignment = Filter.SeatAssignment; }
 };
 
-class TSeatAssignment : public TBASEObject {
+class TSeatAssignmentDB : public TKindDB<TSeatAssignment> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TSeatAssignment : public TKindObject<TSeatAssignment, TSeatAssignmentDB> {
+public:
+    static const TKindDecl<TSeatAssignment>& Kind();
     TSeatAssignment();
     ~TSeatAssignment() override;
     QString Description;
@@ -89,8 +111,6 @@ public:
     std::unique_ptr<TmgrSeatAssignmentRange> SectionRanges;
     bool LocationUpdatePending = false;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
@@ -105,18 +125,11 @@ public:
     // At most three lines, one per level with a bad range.
     QStringList CheckRanges() const;
     void DoLocationUpdate();
-};
 
-class TSeatAssignmentDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSeatAssignmentTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TSeatAssignment& source) override { LocationUpdatePending = source.LocationUpdatePending; }
+    // The levels on, their captions "Seat", "Row", "Section".
+    void ClearRest() override;
 };
 
 class TfltSeatAssignment : public TObjectFilter {
@@ -125,7 +138,7 @@ public:
     void Clear() { IDList.clear(); }
 };
 
-class TmgrSeatAssignment : public TBASEObjectManagerOf<TSeatAssignment> {
+class TmgrSeatAssignment : public TKindManager<TSeatAssignment, TSeatAssignmentDB> {
 public:
     TmgrSeatAssignment();
     TfltSeatAssignment Filter;
