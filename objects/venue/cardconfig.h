@@ -9,6 +9,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 
 namespace objects::venue {
 
@@ -18,8 +19,18 @@ inline const QString kCreditCardConfigTable = QStringLiteral("tblCreditCardConfi
 inline const QString kCreditcardTypeTable = QStringLiteral("tblCreditcardType");
 inline constexpr qint32 kDefaultCardConfigOption = 92;
 
-class TCreditCardConfig : public TBASEObject {
+class TCreditCardConfig;
+
+class TCreditCardConfigDB : public TKindDB<TCreditCardConfig> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TCreditCardConfig : public TKindObject<TCreditCardConfig, TCreditCardConfigDB> {
+public:
+    static const TKindDecl<TCreditCardConfig>& Kind();
     TCreditCardConfig();
     qint32 Code = -1;
     QString Description;
@@ -30,24 +41,13 @@ public:
     QString ItemText;
     bool IsDefault = false;
     qint32 TerminalID = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     // Cleared, then the configuration system option 92 names (none when empty).
     void LoadAsDefault();
-};
 
-class TCreditCardConfigDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCreditCardConfigTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    // Code -1, the default mask, item 1 "SALE".
+    void ClearRest() override;
 };
 
 class TfltCreditCardConfig : public TObjectFilter {
@@ -60,43 +60,43 @@ public:
     }
 };
 
-class TmgrCreditCardConfig : public TBASEObjectManagerOf<TCreditCardConfig> {
+class TmgrCreditCardConfig : public TKindManager<TCreditCardConfig, TCreditCardConfigDB> {
 public:
     TmgrCreditCardConfig();
     TfltCreditCardConfig Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TCreditCardConfig* ObjectByDescription(const QString& text);
+
+protected:
+    bool Matches(const TCreditCardConfig& config) const override;
 };
 
-class TCreditcardType : public TBASEObject {
+class TCreditcardType;
+
+class TCreditcardTypeDB : public TKindDB<TCreditcardType> {
 public:
+    explicit TCreditcardTypeDB(TABSTRACTObject* owner);
+    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itStoredProc; }
+    // An unused ID from 20000 to 1000000 (spGetTableUnusedID); 0 when none.
+    qint32 GenerateNewIDFromStoredProcedure() override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TCreditcardType : public TKindObject<TCreditcardType, TCreditcardTypeDB> {
+public:
+    static const TKindDecl<TCreditcardType>& Kind();
     TCreditcardType();
     QString Description;
     qint32 LowerLimit = 0;
     qint32 UpperLimit = 0;
     qint32 CardLength = 15;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     // Length CardLength and the first four characters, read as an integer
     // (0 when they are not one), within the limits.
     bool ValidateCardNumber(const QString& number) const;
-};
 
-class TCreditcardTypeDB : public TFieldListObjectDB {
-public:
-    explicit TCreditcardTypeDB(TABSTRACTObject* owner);
-    QString TableName() const override { return kCreditcardTypeTable; }
-    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itStoredProc; }
-    // An unused ID from 20000 to 1000000 (spGetTableUnusedID); 0 when none.
-    qint32 GenerateNewIDFromStoredProcedure() override;
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void ClearRest() override { CardLength = 15; }
 };
 
 class TfltCreditcardType : public TObjectFilter {
@@ -105,15 +105,17 @@ public:
     void Clear() { IDList.clear(); }
 };
 
-class TmgrCreditcardType : public TBASEObjectManagerOf<TCreditcardType> {
+class TmgrCreditcardType : public TKindManager<TCreditcardType, TCreditcardTypeDB> {
 public:
     TmgrCreditcardType();
     TfltCreditcardType Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // The first type in list order that takes the number.
     TCreditcardType* ObjectByCardNumber(const QString& number);
     bool ValidateCardNumber(const QString& number) { return ObjectByCardNumber(number) != nullptr; }
     TCreditcardType* ObjectByDescription(const QString& text);
+
+protected:
+    bool Matches(const TCreditcardType& type) const override;
 };
 
 extern TmgrCreditCardConfig* CreditCardConfigRef;

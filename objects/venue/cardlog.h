@@ -24,6 +24,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/locationstub.h"
 #include "objects/venue/till.h"
 #include "objects/venue/venuedoubles.h"
@@ -38,8 +39,20 @@ inline const QString kPrintBufferTable = QStringLiteral("tblPrintBuffer");
 
 // ---- card failure log ----------------------------------------------------------
 
-class TCreditCardFailureLog : public TBASEObject {
+class TCreditCardFailureLog;
+
+class TCreditCardFailureLogDB : public TKindDB<TCreditCardFailureLog> {
 public:
+    using TKindDB::TKindDB;
+    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
+    // A single row (not a list's) loads its till, location and clerk once read.
+    void LoadObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TCreditCardFailureLog : public TKindObject<TCreditCardFailureLog, TCreditCardFailureLogDB> {
+public:
+    static const TKindDecl<TCreditCardFailureLog>& Kind();
     TCreditCardFailureLog();
     platform::TDateTime DateTime = 0;
     qint32 RefID = 0;
@@ -61,23 +74,12 @@ public:
     bool OwnedPending = false;
     void LoadOwned();
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return {}; }
     bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
-};
 
-class TCreditCardFailureLogDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCreditcardFailureLogTable; }
-    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TCreditCardFailureLog& source) override { OwnedPending = source.OwnedPending; }
+    void ClearRest() override { OwnedPending = false; }
 };
 
 class TfltCreditCardFailureLog : public TObjectFilter {
@@ -96,38 +98,35 @@ public:
     }
 };
 
-class TmgrCreditCardFailureLog : public TBASEObjectManagerOf<TCreditCardFailureLog> {
+class TmgrCreditCardFailureLog : public TKindManager<TCreditCardFailureLog, TCreditCardFailureLogDB> {
 public:
     TmgrCreditCardFailureLog();
     TfltCreditCardFailureLog Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    bool Matches(const TCreditCardFailureLog& log) const override;
 };
 
 // ---- card type limits ----------------------------------------------------------
 
-class TCreditcardTypeLimit : public TBASEObject {
+class TCreditcardTypeLimit;
+
+class TCreditcardTypeLimitDB : public TKindDB<TCreditcardTypeLimit> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TCreditcardTypeLimit : public TKindObject<TCreditcardTypeLimit, TCreditcardTypeLimitDB> {
+public:
+    static const TKindDecl<TCreditcardTypeLimit>& Kind();
     TCreditcardTypeLimit();
     QString Description;
     QString ProtobaseDescription;
     double Limit = 0;
     bool DisplayWarning = false;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
-};
-
-class TCreditcardTypeLimitDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCreditcardTypeLimitTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
 class TfltCreditcardTypeLimit : public TObjectFilter {
@@ -136,20 +135,31 @@ public:
     void Clear() { IDList.clear(); }
 };
 
-class TmgrCreditcardTypeLimit : public TBASEObjectManagerOf<TCreditcardTypeLimit> {
+class TmgrCreditcardTypeLimit : public TKindManager<TCreditcardTypeLimit, TCreditcardTypeLimitDB> {
 public:
     TmgrCreditcardTypeLimit();
     TfltCreditcardTypeLimit Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Loads, then the first entry whose ProtobaseDescription is the text
     // exactly (letter case counts); none when there is none.
     TCreditcardTypeLimit* ObjectByDescription(const QString& text);
+
+protected:
+    bool Matches(const TCreditcardTypeLimit& limit) const override;
 };
 
 // ---- print buffer ----------------------------------------------------------------
 
-class TPrintBuffer : public TBASEObject {
+class TPrintBuffer;
+
+class TPrintBufferDB : public TKindDB<TPrintBuffer> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TPrintBuffer : public TKindObject<TPrintBuffer, TPrintBufferDB> {
+public:
+    static const TKindDecl<TPrintBuffer>& Kind();
     TPrintBuffer();
     platform::TDateTime DateTime = 0;
     qint32 SourceTillID = 0;
@@ -157,22 +167,8 @@ public:
     qint32 PortID = 0;
     QString PrintString;
     qint32 SaleID = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return PrintString; }
     bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
-};
-
-class TPrintBufferDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kPrintBufferTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
 class TfltPrintBuffer : public TObjectFilter {
@@ -185,11 +181,13 @@ public:
     }
 };
 
-class TmgrPrintBuffer : public TBASEObjectManagerOf<TPrintBuffer> {
+class TmgrPrintBuffer : public TKindManager<TPrintBuffer, TPrintBufferDB> {
 public:
     TmgrPrintBuffer();
     TfltPrintBuffer Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    bool Matches(const TPrintBuffer& buffer) const override;
 };
 
 extern TmgrCreditCardFailureLog* CreditCardFailureLogRef;

@@ -1,12 +1,9 @@
 #include "objects/venue/tip.h"
 
-#include <array>
-
 #include "framework/bo/boservices.h"
 #include "framework/db/appservices.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
-#include "objects/venue/fieldname.h"
 #include "objects/venue/location.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
@@ -32,57 +29,36 @@ QString TipTypeAsString(TTipType type) {
     return {};
 }
 
-TTip::TTip() {
-    DB = std::make_unique<TTipDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = TipRef;
-    LoadFromReferenceFlag = TipRef != nullptr;
+const TKindDecl<TTip>& TTip::Kind() {
+    using T = TTip;
+    auto state = Column<&T::State>("State");
+    state.read = [](T& t, const TFieldValue& f) { t.State = IntegerAsTipState(f.AsInteger()); };
+    auto tipType = Column<&T::TipType>("TipType");
+    tipType.read = [](T& t, const TFieldValue& f) { t.TipType = IntegerAsTipType(f.AsInteger()); };
+    // A row read into a list names its till, location and clerk by ID only;
+    // a single row loads them at once.
+    auto clerk = Reference<&T::Clerk>("ClerkID", crPlain);
+    clerk.read = [](T& t, const TFieldValue& f) {
+        t.Clerk.ID = f.AsInteger();
+        t.OwnedPending = true;
+        if (!t.OwnerManager)
+            t.LoadOwned();
+    };
+    static const TKindDecl<T> k{
+        kTipTable,
+        {Column<&T::DateTime>("DateTime", 0, crPlain, TColumnKind::DateTime), state, Column<&T::RefID>("RefID"),
+         Reference<&T::Till>("TillID", crPlain), Reference<&T::Location>("LocationID", crPlain), clerk,
+         Column<&T::CardNumber>("CardNumber", 40, crSecret), Column<&T::ExpiryString>("ExpiryString", 10),
+         Column<&T::Authorisation>("Authorisation"), Column<&T::SaleTotal>("SaleTotal"),
+         Column<&T::Tendered>("Tendered"), Column<&T::TaxTotal>("TaxTotal"), Column<&T::TipAmount>("TipAmount"),
+         Column<&T::PriorAuthAmount>("PriorAuthAmount"), tipType, Column<&T::TableID>("TableID"),
+         Column<&T::TipEntered>("TipEntered"), Column<&T::Downloaded>("Downloaded"),
+         Column<&T::MediaMatch>("MediaMatch"), Column<&T::SaleID>("SaleID"), Column<&T::Handled>("Handled")},
+        {{}, {}, {}, {{QStringLiteral("TillID"), QStringLiteral("RefID")}}}};
+    return k;
 }
 
-void TTip::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TTip*>(source);
-    if (!s)
-        return;
-    DateTime = s->DateTime;
-    State = s->State;
-    RefID = s->RefID;
-    Till.Assign(&s->Till);
-    Location.Assign(&s->Location);
-    Clerk.Assign(&s->Clerk);
-    CardNumber = s->CardNumber;
-    ExpiryString = s->ExpiryString;
-    Authorisation = s->Authorisation;
-    SaleTotal = s->SaleTotal;
-    Tendered = s->Tendered;
-    TaxTotal = s->TaxTotal;
-    TipAmount = s->TipAmount;
-    PriorAuthAmount = s->PriorAuthAmount;
-    TipType = s->TipType;
-    TableID = s->TableID;
-    TipEntered = s->TipEntered;
-    Downloaded = s->Downloaded;
-    MediaMatch = s->MediaMatch;
-    SaleID = s->SaleID;
-    Handled = s->Handled;
-    OwnedPending = s->OwnedPending;
-}
-
-void TTip::Clear() {
-    TBASEObject::Clear();
-    DateTime = 0;
-    State = tsPending;
-    RefID = 0;
-    Till.Clear();
-    Location.Clear();
-    Clerk.Clear();
-    CardNumber.clear();
-    ExpiryString.clear();
-    Authorisation = SaleTotal = Tendered = TaxTotal = TipAmount = PriorAuthAmount = TableID = SaleID = 0;
-    TipType = ttCreditCard;
-    TipEntered = Downloaded = MediaMatch = Handled = OwnedPending = false;
-}
+TTip::TTip() : TKindObject(TipRef) { GUI->ShowRemovedAsInactive = true; }
 
 void TTip::LoadOwned() {
     if (!OwnedPending)
@@ -125,123 +101,6 @@ qint32 TTip::GetSaleNumber() const {
     return source ? qint32(source->Query_tblSale_Number(SaleID)) : 0;
 }
 
-namespace {
-// A tip row's columns, in the order the kind writes and reads them.
-enum TTipColumn {
-    tcDateTime, tcState, tcRefID, tcTillID, tcLocationID, tcClerkID, tcCardNumber, tcExpiryString, tcAuthorisation,
-    tcSaleTotal, tcTendered, tcTaxTotal, tcTipAmount, tcPriorAuthAmount, tcTipType, tcTableID, tcTipEntered,
-    tcDownloaded, tcMediaMatch, tcSaleID, tcHandled, tcColumnCount
-};
-constexpr std::array<const char*, tcColumnCount> kTipColumns = {
-    "DateTime", "State", "RefID", "TillID", "LocationID", "ClerkID", "CardNumber", "ExpiryString",
-    "Authorisation", "SaleTotal", "Tendered", "TaxTotal", "TipAmount", "PriorAuthAmount", "TipType",
-    "TableID", "TipEntered", "Downloaded", "MediaMatch", "SaleID", "Handled"};
-
-// Where each tip column sits in a result. A list reads thousands of rows of
-// one result, so the names are looked up once (as FieldByName finds a name:
-// the first column spelt the same, else the first the same in any letter
-// case) and then read by position; a result whose column names differ from
-// the ones last seen is looked up afresh. One per thread.
-class TTipColumnPositions {
-public:
-    const std::array<int, tcColumnCount>& Of(const TBASEQuery& query) {
-        const int n = query.FieldCount();
-        bool same = n == int(seen_.size());
-        for (int i = 0; same && i < n; ++i)
-            same = query.FieldName(i) == seen_[i];
-        if (!same)
-            find(query);
-        return at_;
-    }
-
-private:
-    void find(const TBASEQuery& query) {
-        seen_.clear();
-        for (int i = 0; i < query.FieldCount(); ++i)
-            seen_ << query.FieldName(i);
-        for (int c = 0; c < tcColumnCount; ++c) {
-            const QString name = QLatin1String(kTipColumns[size_t(c)]);
-            int at = int(seen_.indexOf(name));
-            if (at < 0) {
-                const QString lower = name.toLower();
-                for (int i = 0; i < seen_.size() && at < 0; ++i)
-                    if (seen_[i].toLower() == lower)
-                        at = i;
-            }
-            at_[size_t(c)] = at;
-        }
-    }
-    QStringList seen_;
-    std::array<int, tcColumnCount> at_{};
-};
-} // namespace
-
-void TTipDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : kTipColumns)
-        lines.Add(QLatin1String(c));
-}
-
-void TTipDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = static_cast<TTip*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlDate(t->DateTime));
-    lines.AddValue(SqlInt(t->State));
-    lines.AddValue(SqlInt(t->RefID));
-    lines.AddValue(SqlInt(t->Till.ID));
-    lines.AddValue(SqlInt(t->Location.ID));
-    lines.AddValue(SqlInt(t->Clerk.ID));
-    lines.AddValue(SqlText(t->CardNumber));
-    lines.AddValue(SqlText(t->ExpiryString));
-    for (qint32 v : {t->Authorisation, t->SaleTotal, t->Tendered, t->TaxTotal, t->TipAmount, t->PriorAuthAmount})
-        lines.AddValue(SqlInt(v));
-    lines.AddValue(SqlInt(t->TipType));
-    lines.AddValue(SqlInt(t->TableID));
-    lines.AddValue(SqlBool(t->TipEntered));
-    lines.AddValue(SqlBool(t->Downloaded));
-    lines.AddValue(SqlBool(t->MediaMatch));
-    lines.AddValue(SqlInt(t->SaleID));
-    lines.AddValue(SqlBool(t->Handled));
-}
-
-void TTipDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* t = static_cast<TTip*>(OwnerObject());
-    thread_local TTipColumnPositions positions;
-    const std::array<int, tcColumnCount>& at = positions.Of(query);
-    // A column the result lacks raises as a read by name does.
-    auto field = [&](TTipColumn c) {
-        const int i = at[size_t(c)];
-        return i >= 0 ? query.Field(i) : FieldByLatin1Name(query, kTipColumns[size_t(c)]);
-    };
-    t->DateTime = field(tcDateTime).AsDateTime();
-    t->State = IntegerAsTipState(field(tcState).AsInteger());
-    t->RefID = field(tcRefID).AsInteger();
-    t->Till.ID = field(tcTillID).AsInteger();
-    t->Location.ID = field(tcLocationID).AsInteger();
-    t->Clerk.ID = field(tcClerkID).AsInteger();
-    t->OwnedPending = true;
-    if (!OwnerObject()->OwnerManager) // a single row, not a list's
-        t->LoadOwned();
-    t->CardNumber = field(tcCardNumber).AsString();
-    t->ExpiryString = field(tcExpiryString).AsString();
-    t->Authorisation = field(tcAuthorisation).AsInteger();
-    t->SaleTotal = field(tcSaleTotal).AsInteger();
-    t->Tendered = field(tcTendered).AsInteger();
-    t->TaxTotal = field(tcTaxTotal).AsInteger();
-    t->TipAmount = field(tcTipAmount).AsInteger();
-    t->PriorAuthAmount = field(tcPriorAuthAmount).AsInteger();
-    t->TipType = IntegerAsTipType(field(tcTipType).AsInteger());
-    t->TableID = field(tcTableID).AsInteger();
-    t->TipEntered = field(tcTipEntered).AsBoolean();
-    t->Downloaded = field(tcDownloaded).AsBoolean();
-    t->MediaMatch = field(tcMediaMatch).AsBoolean();
-    t->SaleID = field(tcSaleID).AsInteger();
-    t->Handled = field(tcHandled).AsBoolean();
-}
-
-void TTipDB::NextObject(TBASEQuery& query) { static_cast<TmgrTip*>(OwnerManager())->Add()->DB->LoadObject(query); }
-
 void TTipDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     auto* m = dynamic_cast<TmgrTip*>(OwnerManager());
@@ -261,28 +120,19 @@ void TTipDB::GetWhereFilterSQL(TSQLStrings& lines) {
                   {SqlBool(false), SqlBool(false), SqlBool(false), SqlBool(true), SqlBool(false), SqlBool(false)});
 }
 
-TmgrTip::TmgrTip() {
-    DB = std::make_unique<TTipDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = TipRef;
-    LoadFromReferenceFlag = false; // a tip list reads tblTips through its filter
-}
+// A tip list reads tblTips through its filter.
+TmgrTip::TmgrTip() : TKindManager(TipRef, false) { GUI->ShowRemovedAsInactive = true; }
 
-void TmgrTip::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* t = dynamic_cast<const TTip*>(object);
-    if (!t)
-        return;
+bool TmgrTip::Matches(const TTip& tip) const {
+    const TTip* t = &tip;
     const TfltTip& f = Filter;
-    if ((f.DateFrom >= 1.0 && t->DateTime < f.DateFrom) || (f.PendingOnly && t->State != tsPending) ||
-        (f.TillID != 0 && t->Till.ID != f.TillID) || (f.ClerkID != 0 && t->Clerk.ID != f.ClerkID) ||
-        (f.LocationID != 0 && t->Location.ID != f.LocationID) ||
-        (!f.AuthorisationLike.isEmpty() &&
-         !QString::number(t->Authorisation).contains(f.AuthorisationLike, Qt::CaseInsensitive)) ||
-        (!f.CardNumberLike.isEmpty() && !t->CardNumber.contains(f.CardNumberLike, Qt::CaseInsensitive)) ||
-        (f.Unreconciled && t->Downloaded && t->MediaMatch))
-        return;
-    Add()->Assign(t);
+    return !((f.DateFrom >= 1.0 && t->DateTime < f.DateFrom) || (f.PendingOnly && t->State != tsPending) ||
+             (f.TillID != 0 && t->Till.ID != f.TillID) || (f.ClerkID != 0 && t->Clerk.ID != f.ClerkID) ||
+             (f.LocationID != 0 && t->Location.ID != f.LocationID) ||
+             (!f.AuthorisationLike.isEmpty() &&
+              !QString::number(t->Authorisation).contains(f.AuthorisationLike, Qt::CaseInsensitive)) ||
+             (!f.CardNumberLike.isEmpty() && !t->CardNumber.contains(f.CardNumberLike, Qt::CaseInsensitive)) ||
+             (f.Unreconciled && t->Downloaded && t->MediaMatch));
 }
 
 bool AddTipObject(platform::TDateTime dateTime, int stateCode, qint32 refID, qint32 tillNumber, qint32 locationNumber,
@@ -393,30 +243,7 @@ void InstallTipKind() {
         RegisterReadProcedure(QStringLiteral("Query_tblSale_Number"), [](TProcContext& c, const TSqlValues& a) {
             return c.Select(QStringLiteral("select SaleNumber from tblSale where ID = ?"), {a[0]});
         });
-    DeclareMergedTable({kTipTable,
-                        {{QStringLiteral("DateTime"), TColumnKind::DateTime},
-                         {QStringLiteral("State"), TColumnKind::Integer},
-                         {QStringLiteral("RefID"), TColumnKind::Integer},
-                         {QStringLiteral("TillID"), TColumnKind::Integer},
-                         {QStringLiteral("LocationID"), TColumnKind::Integer},
-                         {QStringLiteral("ClerkID"), TColumnKind::Integer},
-                         {QStringLiteral("CardNumber"), TColumnKind::Text, 40},
-                         {QStringLiteral("ExpiryString"), TColumnKind::Text, 10},
-                         {QStringLiteral("Authorisation"), TColumnKind::Integer},
-                         {QStringLiteral("SaleTotal"), TColumnKind::Integer},
-                         {QStringLiteral("Tendered"), TColumnKind::Integer},
-                         {QStringLiteral("TaxTotal"), TColumnKind::Integer},
-                         {QStringLiteral("TipAmount"), TColumnKind::Integer},
-                         {QStringLiteral("PriorAuthAmount"), TColumnKind::Integer},
-                         {QStringLiteral("TipType"), TColumnKind::Integer},
-                         {QStringLiteral("TableID"), TColumnKind::Integer},
-                         {QStringLiteral("TipEntered"), TColumnKind::Flag},
-                         {QStringLiteral("Downloaded"), TColumnKind::Flag},
-                         {QStringLiteral("MediaMatch"), TColumnKind::Flag},
-                         {QStringLiteral("SaleID"), TColumnKind::Integer},
-                         {QStringLiteral("Handled"), TColumnKind::Flag}},
-                        {},
-                        {{QStringLiteral("TillID"), QStringLiteral("RefID")}}});
+    DeclareKindTable<TTip>();
     DeclareMergedTable({QStringLiteral("tblSaleItem"),
                         {{QStringLiteral("SaleID"), TColumnKind::Integer},
                          {QStringLiteral("StockID"), TColumnKind::Integer},

@@ -15,6 +15,7 @@
 #include "dispatch/families.h"
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/locationstub.h"
 #include "objects/venue/till.h"
 #include "objects/venue/venuedoubles.h"
@@ -32,8 +33,18 @@ TTipType IntegerAsTipType(int value);
 TTipState IntegerAsTipState(int value);
 QString TipTypeAsString(TTipType type);
 
-class TTip : public TBASEObject {
+class TTip;
+
+class TTipDB : public TKindDB<TTip> {
 public:
+    using TKindDB::TKindDB;
+    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TTip : public TKindObject<TTip, TTipDB> {
+public:
+    static const TKindDecl<TTip>& Kind();
     TTip();
     platform::TDateTime DateTime = 0;
     TTipState State = tsPending;
@@ -58,8 +69,6 @@ public:
     bool Handled = false;
     bool OwnedPending = false;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return {}; }
     bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
 
@@ -71,18 +80,10 @@ public:
     // Finds the sale with the tip line; true (and saved) when there is one.
     bool VerifyDownloaded();
     qint32 GetSaleNumber() const;
-};
 
-class TTipDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTipTable; }
-    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TTip& source) override { OwnedPending = source.OwnedPending; }
+    void ClearRest() override { OwnedPending = false; }
 };
 
 class TfltTip : public TObjectFilter {
@@ -104,12 +105,14 @@ public:
     }
 };
 
-class TmgrTip : public TBASEObjectManagerOf<TTip> {
+class TmgrTip : public TKindManager<TTip, TTipDB> {
 public:
     TmgrTip();
     TfltTip Filter;
+
+protected:
     // The same selection as the table's filter.
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    bool Matches(const TTip& tip) const override;
 };
 
 extern TmgrTip* TipRef;
