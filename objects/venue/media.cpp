@@ -32,52 +32,29 @@ bool generateIn(TBASEObjectDB& db, qint32& logicalID, qint32 low, qint32 high) {
     }
 }
 
-template <class T, class P>
-T* firstIn(TBASEObjectManager& m, P pick) {
-    m.Load();
-    auto g = m.LockList();
-    for (const auto& o : m.GetList())
-        if (pick(*static_cast<T*>(o.get())))
-            return static_cast<T*>(o.get());
-    return nullptr;
-}
 } // namespace
 
 // ---- media -------------------------------------------------------------------------
 
-TMedia::TMedia() {
-    DB = std::make_unique<TMediaDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = MediaRef;
-    LoadFromReferenceFlag = MediaRef != nullptr;
+const TKindDecl<TMedia>& TMedia::Kind() {
+    using M = TMedia;
+    static const TKindDecl<M> k{
+        kMediaTable,
+        {Column<&M::LogicalID>("LogicalID"), Column<&M::Description>("Description"),
+         Custom<M>(
+             "CashTypeID", TColumnKind::Text, 1, [](const M& m) { return SqlText(m.GetCashTypeAsChar()); },
+             [](M& m, const TFieldValue& f) { m.SetCashTypeAsChar(f.AsString()); },
+             [](M& m, const M& s) { m.CashType = s.CashType; }, [](M& m) { m.CashType = mcNone; }),
+         Column<&M::IsDeleted>("IsDeleted"),
+         Reference<&M::Option1ExtraData>("Option1ExtraDataID", crClearOnRead | crOwnersDirector),
+         Reference<&M::Option2ExtraData>("Option2ExtraDataID", crClearOnRead | crOwnersDirector),
+         Column<&M::IsCreditCard>("IsCreditCard"), Column<&M::IsIncludedInCashCount>("IsIncludedInCashCount")},
+        {},
+        {.deletedFlag = "IsDeleted"}};
+    return k;
 }
 
-void TMedia::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TMedia*>(source);
-    if (!s)
-        return;
-    LogicalID = s->LogicalID;
-    Code = s->Code;
-    Description = s->Description;
-    CashType = s->CashType;
-    IsDeleted = s->IsDeleted;
-    Option1ExtraData.Assign(&s->Option1ExtraData);
-    Option2ExtraData.Assign(&s->Option2ExtraData);
-    IsCreditCard = s->IsCreditCard;
-    IsIncludedInCashCount = s->IsIncludedInCashCount;
-}
-
-void TMedia::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Code.clear();
-    Description.clear();
-    CashType = mcNone;
-    IsDeleted = IsCreditCard = IsIncludedInCashCount = false;
-    Option1ExtraData.Clear();
-    Option2ExtraData.Clear();
-}
+TMedia::TMedia() : TKindObject(MediaRef) {}
 
 bool TMedia::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* m = dynamic_cast<const TMedia*>(other);
@@ -113,59 +90,12 @@ TExtraData& TMedia::GetOption2ExtraData() {
     return Option2ExtraData;
 }
 
-void TMediaDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Description", "CashTypeID", "IsDeleted", "Option1ExtraDataID",
-                          "Option2ExtraDataID", "IsCreditCard", "IsIncludedInCashCount"})
-        lines.Add(QLatin1String(c));
-}
-
-void TMediaDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* m = static_cast<TMedia*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(m->LogicalID));
-    lines.AddValue(SqlText(m->Description));
-    lines.AddValue(SqlText(m->GetCashTypeAsChar()));
-    lines.AddValue(SqlBool(m->IsDeleted));
-    lines.AddValue(SqlInt(m->Option1ExtraData.ID));
-    lines.AddValue(SqlInt(m->Option2ExtraData.ID));
-    lines.AddValue(SqlBool(m->IsCreditCard));
-    lines.AddValue(SqlBool(m->IsIncludedInCashCount));
-}
-
-void TMediaDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* m = static_cast<TMedia*>(OwnerObject());
-    m->Option1ExtraData.DB->DirectorCode = DirectorCode;
-    m->Option2ExtraData.DB->DirectorCode = DirectorCode;
-    m->LogicalID = q.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    m->Description = q.FieldByName(QStringLiteral("Description")).AsString();
-    m->SetCashTypeAsChar(q.FieldByName(QStringLiteral("CashTypeID")).AsString());
-    m->IsDeleted = q.FieldByName(QStringLiteral("IsDeleted")).AsBoolean();
-    m->Option1ExtraData.Clear();
-    m->Option1ExtraData.ID = q.FieldByName(QStringLiteral("Option1ExtraDataID")).AsInteger();
-    m->Option2ExtraData.Clear();
-    m->Option2ExtraData.ID = q.FieldByName(QStringLiteral("Option2ExtraDataID")).AsInteger();
-    m->IsCreditCard = q.FieldByName(QStringLiteral("IsCreditCard")).AsBoolean();
-    m->IsIncludedInCashCount = q.FieldByName(QStringLiteral("IsIncludedInCashCount")).AsBoolean();
-}
-
-void TMediaDB::NextObject(TBASEQuery& q) { static_cast<TmgrMedia*>(OwnerManager())->Add()->DB->LoadObject(q); }
-
-void TMediaDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
-}
-
 void TMediaDB::GetWhereSQL(TSQLStrings& lines) {
     auto* m = dynamic_cast<TMedia*>(OwnerObject());
     if (m && m->MatchByKey && m->LogicalID != 0)
         lines.Add(QStringLiteral("  (LogicalID = ?)"), {SqlInt(m->LogicalID)});
     else
-        TFieldListObjectDB::GetWhereSQL(lines);
+        TKindDB::GetWhereSQL(lines);
     if (!lines.IsEmpty())
         lines.Add(QStringLiteral("  COALESCE(IsDeleted, 'N') = 'N'"));
 }
@@ -187,72 +117,50 @@ void TMediaDB::GetWhereFilterSQL(TSQLStrings& lines) {
     }
 }
 
-TmgrMedia::TmgrMedia() {
-    DB = std::make_unique<TMediaDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = MediaRef;
-    LoadFromReferenceFlag = MediaRef != nullptr;
-}
+TmgrMedia::TmgrMedia() : TKindManager(MediaRef) {}
 
-void TmgrMedia::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* m = dynamic_cast<const TMedia*>(object);
-    if (!m)
-        return;
+bool TmgrMedia::Matches(const TMedia& media) const {
+    const TMedia* m = &media;
     if (!Filter.IDList.isEmpty() && !NumberInList(m->ID, Filter.IDList))
-        return;
-    if (!Filter.LogicalIDNotInList.isEmpty() &&
-        (ListNumbers(Filter.LogicalIDNotInList).isEmpty() || m->LogicalIDExistsInIDList(Filter.LogicalIDNotInList)))
-        return;
-    Add()->Assign(m);
+        return false;
+    return Filter.LogicalIDNotInList.isEmpty() ||
+           (!ListNumbers(Filter.LogicalIDNotInList).isEmpty() && !m->LogicalIDExistsInIDList(Filter.LogicalIDNotInList));
 }
 
 TMedia* TmgrMedia::ObjectByCode(const QString& text) {
-    return firstIn<TMedia>(*this, [&](const TMedia& m) { return m.Code == text; });
+    return LoadedFirstWhere([&](const TMedia& m) { return m.Code == text; });
 }
 TMedia* TmgrMedia::ObjectByDescription(const QString& text) {
-    return firstIn<TMedia>(*this, [&](const TMedia& m) { return m.Description == text; });
+    return LoadedFirstWhere([&](const TMedia& m) { return m.Description == text; });
 }
 TMedia* TmgrMedia::ObjectByLogicalID(qint32 n) {
-    return firstIn<TMedia>(*this, [&](const TMedia& m) { return m.LogicalID == n; });
+    return LoadedFirstWhere([&](const TMedia& m) { return m.LogicalID == n; });
 }
 TMedia* TmgrMedia::ObjectByCashType(TMediaCashType type) {
-    return firstIn<TMedia>(*this, [&](const TMedia& m) { return m.CashType == type; });
+    return LoadedFirstWhere([&](const TMedia& m) { return m.CashType == type; });
 }
 
 // ---- cash media --------------------------------------------------------------------
 
-TCashMedia::TCashMedia() {
-    DB = std::make_unique<TCashMediaDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = CashMediaRef;
-    LoadFromReferenceFlag = CashMediaRef != nullptr;
+const TKindDecl<TCashMedia>& TCashMedia::Kind() {
+    using M = TCashMedia;
+    const auto amount = [](TKindColumn<M> c, TSqlValue (*value)(const M&)) {
+        c.value = value;
+        return c;
+    };
+    static const TKindDecl<M> k{
+        kCashMediaTable,
+        {Column<&M::LogicalID>("LogicalID"), Column<&M::Description>("Description"),
+         Column<&M::Denomination>("Denomination"),
+         amount(Column<&M::DenominationAmount>("DenominationAmount"),
+                [](const M& m) { return SqlAmount(m.DenominationAmount); }),
+         Column<&M::Rolled>("Rolled"),
+         amount(Column<&M::InRollQuantity>("InRollQuantity"), [](const M& m) { return SqlAmount(m.InRollQuantity); }),
+         Reference<&M::Media>("MediaID"), Column<&M::Bankable>("Bankable"), Column<&M::Ordering>("Ordering")}};
+    return k;
 }
 
-void TCashMedia::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TCashMedia*>(source);
-    if (!s)
-        return;
-    LogicalID = s->LogicalID;
-    Description = s->Description;
-    Denomination = s->Denomination;
-    DenominationAmount = s->DenominationAmount;
-    Rolled = s->Rolled;
-    InRollQuantity = s->InRollQuantity;
-    Media.Assign(&s->Media);
-    Bankable = s->Bankable;
-    Ordering = s->Ordering;
-}
-
-void TCashMedia::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Description.clear();
-    Denomination = Rolled = Bankable = false;
-    DenominationAmount = InRollQuantity = 0;
-    Media.Clear();
-    Ordering = 1;
-}
+TCashMedia::TCashMedia() : TKindObject(CashMediaRef) {}
 
 bool TCashMedia::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* m = dynamic_cast<const TCashMedia*>(other);
@@ -269,44 +177,6 @@ TMedia& TCashMedia::GetMedia() {
     return Media;
 }
 
-void TCashMediaDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Description", "Denomination", "DenominationAmount", "Rolled", "InRollQuantity",
-                          "MediaID", "Bankable", "Ordering"})
-        lines.Add(QLatin1String(c));
-}
-
-void TCashMediaDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* m = static_cast<TCashMedia*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(m->LogicalID));
-    lines.AddValue(SqlText(m->Description));
-    lines.AddValue(SqlBool(m->Denomination));
-    lines.AddValue(SqlAmount(m->DenominationAmount));
-    lines.AddValue(SqlBool(m->Rolled));
-    lines.AddValue(SqlAmount(m->InRollQuantity));
-    lines.AddValue(SqlInt(m->Media.ID));
-    lines.AddValue(SqlBool(m->Bankable));
-    lines.AddValue(SqlInt(m->Ordering));
-}
-
-void TCashMediaDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* m = static_cast<TCashMedia*>(OwnerObject());
-    m->LogicalID = q.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    m->Description = q.FieldByName(QStringLiteral("Description")).AsString();
-    m->Denomination = q.FieldByName(QStringLiteral("Denomination")).AsBoolean();
-    m->DenominationAmount = q.FieldByName(QStringLiteral("DenominationAmount")).AsFloat();
-    m->Rolled = q.FieldByName(QStringLiteral("Rolled")).AsBoolean();
-    m->InRollQuantity = q.FieldByName(QStringLiteral("InRollQuantity")).AsFloat();
-    m->Media.Clear();
-    m->Media.ID = q.FieldByName(QStringLiteral("MediaID")).AsInteger();
-    m->Bankable = q.FieldByName(QStringLiteral("Bankable")).AsBoolean();
-    m->Ordering = q.FieldByName(QStringLiteral("Ordering")).AsInteger();
-}
-
-void TCashMediaDB::NextObject(TBASEQuery& q) { static_cast<TmgrCashMedia*>(OwnerManager())->Add()->DB->LoadObject(q); }
-
 void TCashMediaDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     auto* m = dynamic_cast<TmgrCashMedia*>(OwnerManager());
@@ -320,20 +190,13 @@ void TCashMediaDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  Denomination = 'N' "));
 }
 
-TmgrCashMedia::TmgrCashMedia() {
-    DB = std::make_unique<TCashMediaDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = CashMediaRef;
-    LoadFromReferenceFlag = CashMediaRef != nullptr;
-}
+TmgrCashMedia::TmgrCashMedia() : TKindManager(CashMediaRef) {}
 
-void TmgrCashMedia::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* m = dynamic_cast<const TCashMedia*>(object);
-    if (!m || (!Filter.IDList.isEmpty() && !NumberInList(m->ID, Filter.IDList)) ||
-        (!Filter.LogicalIDList.isEmpty() && !m->LogicalIDExistsInIDList(Filter.LogicalIDList)) ||
-        !TObjectFilter::MatchBoolean(Filter.Denomination, m->Denomination))
-        return;
-    Add()->Assign(m);
+bool TmgrCashMedia::Matches(const TCashMedia& media) const {
+    const TCashMedia* m = &media;
+    return !((!Filter.IDList.isEmpty() && !NumberInList(m->ID, Filter.IDList)) ||
+             (!Filter.LogicalIDList.isEmpty() && !m->LogicalIDExistsInIDList(Filter.LogicalIDList)) ||
+             !TObjectFilter::MatchBoolean(Filter.Denomination, m->Denomination));
 }
 
 void TmgrCashMedia::SortByOrdering() {
@@ -369,28 +232,8 @@ bool CashMediaNameExists(qint32 id, const QString& description) {
 }
 
 void InstallMediaKinds() {
-    using K = TColumnKind;
-    DeclareMergedTable({kMediaTable,
-                        {{QStringLiteral("LogicalID"), K::Integer},
-                         {QStringLiteral("Description"), K::Text, 50},
-                         {QStringLiteral("CashTypeID"), K::Text, 1},
-                         {QStringLiteral("IsDeleted"), K::Flag},
-                         {QStringLiteral("Option1ExtraDataID"), K::Integer},
-                         {QStringLiteral("Option2ExtraDataID"), K::Integer},
-                         {QStringLiteral("IsCreditCard"), K::Flag},
-                         {QStringLiteral("IsIncludedInCashCount"), K::Flag}},
-                        {}});
-    DeclareMergedTable({kCashMediaTable,
-                        {{QStringLiteral("LogicalID"), K::Integer},
-                         {QStringLiteral("Description"), K::Text, 50},
-                         {QStringLiteral("Denomination"), K::Flag},
-                         {QStringLiteral("DenominationAmount"), K::Float},
-                         {QStringLiteral("Rolled"), K::Flag},
-                         {QStringLiteral("InRollQuantity"), K::Float},
-                         {QStringLiteral("MediaID"), K::Integer},
-                         {QStringLiteral("Bankable"), K::Flag},
-                         {QStringLiteral("Ordering"), K::Integer}},
-                        {}});
+    DeclareKindTable<TMedia>();
+    DeclareKindTable<TCashMedia>();
     if (!MediaRef) {
         MediaRef = new TmgrMedia();
         MediaRef->SetAsReference();

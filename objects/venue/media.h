@@ -7,6 +7,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/rule.h"
 
 namespace objects::venue {
@@ -21,8 +22,19 @@ enum TMediaCashType : uint8_t { mcNone, mcCash, mcNonDenom, mcCashDrop, mcChange
 TMediaCashType MediaCashTypeFromInteger(int n);
 TMediaCashType MediaCashTypeFromText(const QString& text);
 
-class TMedia : public TBASEObject {
+class TMedia;
+
+class TMediaDB : public TKindDB<TMedia> {
 public:
+    explicit TMediaDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itIncrementMax; }
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TMedia : public TKindObject<TMedia, TMediaDB> {
+public:
+    static const TKindDecl<TMedia>& Kind();
     TMedia();
     qint32 LogicalID = 0;
     QString Code; // in memory only
@@ -34,8 +46,6 @@ public:
     bool IsCreditCard = false;
     bool IsIncludedInCashCount = false;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
 
@@ -51,20 +61,10 @@ public:
     bool LogicalIDExistsInIDList(const QString& list) const;
     TExtraData& GetOption1ExtraData();
     TExtraData& GetOption2ExtraData();
-};
 
-class TMediaDB : public TFieldListObjectDB {
-public:
-    explicit TMediaDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kMediaTable; }
-    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itIncrementMax; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TMedia& source) override { Code = source.Code; }
+    void ClearRest() override { Code.clear(); }
 };
 
 class TfltMedia : public TObjectFilter {
@@ -77,19 +77,30 @@ public:
     }
 };
 
-class TmgrMedia : public TBASEObjectManagerOf<TMedia> {
+class TmgrMedia : public TKindManager<TMedia, TMediaDB> {
 public:
     TmgrMedia();
     TfltMedia Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TMedia* ObjectByCode(const QString& text);
     TMedia* ObjectByDescription(const QString& text);
     TMedia* ObjectByLogicalID(qint32 logicalID);
     TMedia* ObjectByCashType(TMediaCashType type);
+
+protected:
+    bool Matches(const TMedia& media) const override;
 };
 
-class TCashMedia : public TBASEObject {
+class TCashMedia;
+
+class TCashMediaDB : public TKindDB<TCashMedia> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TCashMedia : public TKindObject<TCashMedia, TCashMediaDB> {
+public:
+    static const TKindDecl<TCashMedia>& Kind();
     TCashMedia();
     qint32 LogicalID = 0;
     QString Description;
@@ -101,26 +112,15 @@ public:
     bool Bankable = false;
     qint32 Ordering = 1;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     // The lowest free number 19000-20000; false, unchanged, when none or on an error.
     bool GenerateLogicalID();
     bool LogicalIDExistsInIDList(const QString& list) const;
     TMedia& GetMedia();
-};
 
-class TCashMediaDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCashMediaTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void ClearRest() override { Ordering = 1; }
 };
 
 class TfltCashMedia : public TObjectFilter {
@@ -135,12 +135,14 @@ public:
     }
 };
 
-class TmgrCashMedia : public TBASEObjectManagerOf<TCashMedia> {
+class TmgrCashMedia : public TKindManager<TCashMedia, TCashMediaDB> {
 public:
     TmgrCashMedia();
     TfltCashMedia Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     void SortByOrdering();
+
+protected:
+    bool Matches(const TCashMedia& media) const override;
 };
 
 extern TmgrMedia* MediaRef;

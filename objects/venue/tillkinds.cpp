@@ -1,5 +1,6 @@
 #include "objects/venue/tillkinds.h"
 
+#include "objects/venue/media.h"
 #include "objects/venue/till.h"
 
 namespace objects::rows {
@@ -59,12 +60,12 @@ const TRowSpec& ClerkClockSpec() {
     return s;
 }
 const TRowSpec& MediaSpec() {
-    static const TRowSpec s{QStringLiteral("tblMedia"), {I("LogicalID"), T("Description")}};
+    static const TRowSpec s = rowsOf<objects::venue::TMedia>({"LogicalID", "Description"});
     return s;
 }
 const TRowSpec& CashMediaSpec() {
-    static const TRowSpec s{QStringLiteral("tblCashMedia"),
-                            {I("LogicalID"), T("Description"), Y("Denomination"), I("MediaID")}};
+    static const TRowSpec s =
+        rowsOf<objects::venue::TCashMedia>({"LogicalID", "Description", "Denomination", "MediaID"});
     return s;
 }
 const TRowSpec& CashroomSpec() {
