@@ -16,33 +16,28 @@ TmgrPromoItem* PromoItemRef = nullptr;
 
 // ---- promotion items ---------------------------------------------------------
 
-TPromoItem::TPromoItem() {
-    DB = std::make_unique<TPromoItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = PromoItemRef;
-    LoadFromReferenceFlag = PromoItemRef != nullptr;
-    Stock.LoadFromReferenceFlag = false;
+const TKindDecl<TPromoItem>& TPromoItem::Kind() {
+    using P = TPromoItem;
+    // The stock item is read once the rows are all read (ObjectsLoaded, or
+    // Load of a single item); a copy reads it through the item's director.
+    auto stock = Reference<&P::Stock>("StockID");
+    stock.copy = [](P& to, const P& from) {
+        to.Stock.DB->DirectorCode = to.DB->DirectorCode;
+        to.Stock.Assign(&from.Stock);
+    };
+    auto amount = Column<&P::Amount>("Amount");
+    amount.value = [](const P& p) { return SqlAmount(std::isfinite(p.Amount) ? p.Amount : 0); };
+    static const TKindDecl<P> k{
+        kPromoItemTable,
+        {Column<&P::LogicalID>("LogicalID"), Column<&P::Description>("Description"), stock, amount}};
+    return k;
 }
+
+TPromoItem::TPromoItem() : TKindObject(PromoItemRef) { Stock.LoadFromReferenceFlag = false; }
 
 TPromoItem::~TPromoItem() = default;
 
-void TPromoItem::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TPromoItem*>(source)) {
-        LogicalID = s->LogicalID;
-        Description = s->Description;
-        Amount = s->Amount;
-        Stock.DB->DirectorCode = DB->DirectorCode;
-        Stock.Assign(&s->Stock);
-    }
-}
-
-void TPromoItem::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Description.clear();
-    Stock.Clear();
-    Amount = 0;
+void TPromoItem::ClearRest() {
     if (Categories)
         Categories->ClearItems();
 }
@@ -123,36 +118,10 @@ void TPromoItem::SetSubjectsRemoved() {
         Categories->SetAllRemoved();
 }
 
-void TPromoItemDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Description", "StockID", "Amount"})
-        lines.Add(QLatin1String(c));
-}
-
 void TPromoItemDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* p = static_cast<TPromoItem*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(p->LogicalID));
-    lines.AddValue(SqlText(p->Description));
-    lines.AddValue(SqlInt(p->Stock.ID));
-    if (!std::isfinite(p->Amount))
+    TKindDB::SetObjectStrings(lines);
+    if (!std::isfinite(static_cast<TPromoItem*>(OwnerObject())->Amount))
         lines.Refuse(QStringLiteral("The promotion item's amount is not a number."));
-    lines.AddValue(SqlAmount(std::isfinite(p->Amount) ? p->Amount : 0));
-}
-
-void TPromoItemDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* p = static_cast<TPromoItem*>(OwnerObject());
-    p->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    p->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    p->Stock.Clear();
-    // Read once the rows are all read (ObjectsLoaded, or Load of a single item).
-    p->Stock.ID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
-    p->Amount = query.FieldByName(QStringLiteral("Amount")).AsFloat();
-}
-
-void TPromoItemDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrPromoItem*>(OwnerManager())->Add()->DB->LoadObject(query);
 }
 
 void TPromoItemDB::ObjectsLoaded() {
@@ -163,13 +132,7 @@ void TPromoItemDB::ObjectsLoaded() {
     }
 }
 
-TmgrPromoItem::TmgrPromoItem() {
-    DB = std::make_unique<TPromoItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = PromoItemRef;
-    LoadFromReferenceFlag = PromoItemRef != nullptr;
-    ReferenceName = QStringLiteral("PROMOITEM");
-}
+TmgrPromoItem::TmgrPromoItem() : TKindManager(PromoItemRef) { ReferenceName = QStringLiteral("PROMOITEM"); }
 
 void TmgrPromoItem::LoadFromReferenceObject(const TBASEObject* object) {
     auto* p = dynamic_cast<const TPromoItem*>(object);
@@ -181,21 +144,11 @@ void TmgrPromoItem::LoadFromReferenceObject(const TBASEObject* object) {
 }
 
 TPromoItem* TmgrPromoItem::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TPromoItem*>(o.get())->Description == text)
-            return static_cast<TPromoItem*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TPromoItem& p) { return p.Description == text; });
 }
 
 TPromoItem* TmgrPromoItem::ObjectByLogicalID(qint32 logicalID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TPromoItem*>(o.get())->LogicalID == logicalID)
-            return static_cast<TPromoItem*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TPromoItem& p) { return p.LogicalID == logicalID; });
 }
 
 void TmgrPromoItem::SortByDescription() {
@@ -340,12 +293,7 @@ bool PromoItemLogicalIDExists(qint32 id, qint32 logicalID) {
 
 void InstallPromoItemKinds() {
     using K = TColumnKind;
-    DeclareMergedTable({kPromoItemTable,
-                        {{QStringLiteral("LogicalID"), K::Integer},
-                         {QStringLiteral("Description"), K::Text, 50},
-                         {QStringLiteral("StockID"), K::Integer},
-                         {QStringLiteral("Amount"), K::Float}},
-                        {}});
+    DeclareKindTable<TPromoItem>();
     DeclareMergedTable({kPromoItemCategoryTable,
                         {{QStringLiteral("PromoItemID"), K::Integer}, {QStringLiteral("CategoryID"), K::Integer}},
                         {},

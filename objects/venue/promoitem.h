@@ -12,6 +12,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/stockcategory.h"
 #include "objects/venue/venuedoubles.h"
 
@@ -24,8 +25,19 @@ inline const QString kPromoItemCategoryTable = QStringLiteral("tblPromoItemCateg
 
 class TmgrPromoItemCategory;
 
-class TPromoItem : public TBASEObject {
+class TPromoItem;
+
+class TPromoItemDB : public TKindDB<TPromoItem> {
 public:
+    using TKindDB::TKindDB;
+    // A NaN or infinite amount refuses the statement.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void ObjectsLoaded() override;
+};
+
+class TPromoItem : public TKindObject<TPromoItem, TPromoItemDB> {
+public:
+    static const TKindDecl<TPromoItem>& Kind();
     TPromoItem();
     ~TPromoItem() override;
     qint32 LogicalID = 0;
@@ -34,8 +46,6 @@ public:
     double Amount = 0;      // stored with two decimals
     std::unique_ptr<TmgrPromoItemCategory> Categories;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Load() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
@@ -51,19 +61,9 @@ public:
     bool LogicalIDExistsInIDList(const QString& list) const;
     // The stock item read from its row when only its ID is known.
     void ResolveOwned();
-};
 
-class TPromoItemDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kPromoItemTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    // A NaN or infinite amount refuses the statement.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void ObjectsLoaded() override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+protected:
+    void ClearRest() override;
 };
 
 class TfltPromoItem : public TObjectFilter {
@@ -71,7 +71,7 @@ public:
     void Clear() {}
 };
 
-class TmgrPromoItem : public TBASEObjectManagerOf<TPromoItem> {
+class TmgrPromoItem : public TKindManager<TPromoItem, TPromoItemDB> {
 public:
     TmgrPromoItem();
     TfltPromoItem Filter;

@@ -16,74 +16,27 @@ TmgrTagStatus* TagStatusRef = nullptr;
 
 namespace {
 void codeDeleted(TBASEObjectDB& db, TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + db.TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(db.OwnerObject() ? db.OwnerObject()->ID : 0)});
+    AuditDeleteByCode(db, lines);
 }
 } // namespace
 
 // ---- tag types ----------------------------------------------------------------
 
-TTagType::TTagType() {
-    DB = std::make_unique<TTagTypeDB>(this);
+const TKindDecl<TTagType>& TTagType::Kind() {
+    using T = TTagType;
+    static const TKindDecl<T> k{kTagTypeTable,
+                                {Column<&T::Description>("Description"), Column<&T::HasCredit>("HasCredit"),
+                                 Column<&T::ResetBalance>("ResetBalance"), Column<&T::ResetAmount>("ResetAmount"),
+                                 Reference<&T::EventType>("EventTypeID")},
+                                {{}, {{QStringLiteral("Code"), TColumnKind::Text, 50}}},
+                                {.deletedByCode = true}};
+    return k;
+}
+
+TTagType::TTagType() : TKindObject(TagTypeRef) {
     GUI = std::make_unique<TTagTypeGUI>(this);
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = TagTypeRef;
-    LoadFromReferenceFlag = TagTypeRef != nullptr;
 }
-
-void TTagType::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TTagType*>(source)) {
-        Description = s->Description;
-        HasCredit = s->HasCredit;
-        ResetBalance = s->ResetBalance;
-        ResetAmount = s->ResetAmount;
-        EventType.Assign(&s->EventType);
-    }
-}
-
-void TTagType::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    HasCredit = true;
-    ResetBalance = false;
-    ResetAmount = 0;
-    EventType.Clear();
-}
-
-void TTagTypeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Description", "HasCredit", "ResetBalance", "ResetAmount", "EventTypeID"})
-        lines.Add(QLatin1String(c));
-}
-
-void TTagTypeDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = static_cast<TTagType*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(t->Description));
-    lines.AddValue(SqlBool(t->HasCredit));
-    lines.AddValue(SqlBool(t->ResetBalance));
-    lines.AddValue(SqlFloat(t->ResetAmount));
-    lines.AddValue(SqlInt(t->EventType.ID));
-}
-
-void TTagTypeDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* t = static_cast<TTagType*>(OwnerObject());
-    t->Description = q.FieldByName(QStringLiteral("Description")).AsString();
-    t->HasCredit = q.FieldByName(QStringLiteral("HasCredit")).AsBoolean();
-    t->ResetBalance = q.FieldByName(QStringLiteral("ResetBalance")).AsBoolean();
-    t->ResetAmount = q.FieldByName(QStringLiteral("ResetAmount")).AsFloat();
-    t->EventType.Clear();
-    t->EventType.ID = q.FieldByName(QStringLiteral("EventTypeID")).AsInteger();
-}
-
-void TTagTypeDB::NextObject(TBASEQuery& q) { static_cast<TmgrTagType*>(OwnerManager())->Add()->DB->LoadObject(q); }
-
-void TTagTypeDB::GetAuditDeleteSQL(TSQLStrings& lines) { codeDeleted(*this, lines); }
 
 void TTagTypeDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -120,21 +73,15 @@ void TTagTypeGUI::LoadClerkFilteredComboBox(const TBASEObjectManager& manager, Q
     box->setCurrentIndex(box->count() > 0 ? 0 : -1);
 }
 
-TmgrTagType::TmgrTagType() {
-    DB = std::make_unique<TTagTypeDB>(this);
+TmgrTagType::TmgrTagType() : TKindManager(TagTypeRef) {
     GUI = std::make_unique<TTagTypeGUI>(this);
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = TagTypeRef;
-    LoadFromReferenceFlag = TagTypeRef != nullptr;
 }
 
-void TmgrTagType::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* t = dynamic_cast<const TTagType*>(object);
-    if (!t || (!Filter.IDList.isEmpty() && !NumberInList(t->ID, Filter.IDList)))
-        return;
-    if (Filter.EventTypeID != 0 && t->EventType.ID != Filter.EventTypeID && t->EventType.ID != 0)
-        return;
-    Add()->Assign(t);
+bool TmgrTagType::Matches(const TTagType& t) const {
+    if (!Filter.IDList.isEmpty() && !NumberInList(t.ID, Filter.IDList))
+        return false;
+    return Filter.EventTypeID == 0 || t.EventType.ID == Filter.EventTypeID || t.EventType.ID == 0;
 }
 
 // ---- tag statuses -------------------------------------------------------------
@@ -322,14 +269,7 @@ bool TagStatusNameExists(qint32 id, const QString& description) {
 
 void InstallTagTypeKinds() {
     using K = TColumnKind;
-    DeclareMergedTable({kTagTypeTable,
-                        {{QStringLiteral("Description"), K::Text, 50},
-                         {QStringLiteral("HasCredit"), K::Flag},
-                         {QStringLiteral("ResetBalance"), K::Flag},
-                         {QStringLiteral("ResetAmount"), K::Float},
-                         {QStringLiteral("EventTypeID"), K::Integer},
-                         {QStringLiteral("Code"), K::Text, 50}},
-                        {}});
+    DeclareKindTable<TTagType>();
     DeclareMergedTable({kTagStatusTable,
                         {{QStringLiteral("Description"), K::Text, 50},
                          {QStringLiteral("IsActive"), K::Flag},

@@ -13,6 +13,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/location.h"
 
 class QComboBox;
@@ -30,8 +31,17 @@ inline constexpr qint32 kClerkTagType = 4;
 inline constexpr qint32 kCustomerTagType = 6;
 inline constexpr qint32 kNewTagStatus = 1;
 
-class TTagType : public TBASEObject {
+class TTagType;
+
+class TTagTypeDB : public TKindDB<TTagType> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TTagType : public TKindObject<TTagType, TTagTypeDB> {
+public:
+    static const TKindDecl<TTagType>& Kind();
     TTagType();
     QString Description;
     // A freshly made type reads false until Clear.
@@ -40,22 +50,11 @@ public:
     double ResetAmount = 0;
     // 0: every event type.
     TIDStub EventType;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
-};
 
-class TTagTypeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTagTypeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void ClearRest() override { HasCredit = true; }
 };
 
 class TTagTypeGUI : public TBASEObjectGUI {
@@ -78,11 +77,13 @@ public:
     }
 };
 
-class TmgrTagType : public TBASEObjectManagerOf<TTagType> {
+class TmgrTagType : public TKindManager<TTagType, TTagTypeDB> {
 public:
     TmgrTagType();
     TfltTagType Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    bool Matches(const TTagType& type) const override;
 };
 
 class TTagStatus : public TBASEObject {
