@@ -151,11 +151,7 @@ void TEventLocationVolunteerGroupDB::NextObject(TBASEQuery& query) {
 
 // Used only when a caller switches the audit delete on.
 void TEventLocationVolunteerGroupDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
+    AuditDeleteByCode(*this, lines);
 }
 
 void TEventLocationVolunteerGroupDB::GetWhereFilterSQL(TSQLStrings& lines) {

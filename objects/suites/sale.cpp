@@ -851,11 +851,7 @@ void TSaleDB::LoadObject(TBASEQuery& query) {
 void TSaleDB::NextObject(TBASEQuery& query) { static_cast<TmgrSale*>(OwnerManager())->Add()->DB->LoadObject(query); }
 
 void TSaleDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
+    AuditDeleteByCode(*this, lines);
 }
 
 void TSaleDB::GetOrderSQL(TSQLStrings& lines) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "framework/bo/kind.h"
 #include "framework/db/dialect.h"
 #include "framework/db/director.h"
 #include "objects/venue/venuequery.h"
@@ -75,11 +76,7 @@ void DeclareOwnTable(const TTableDecl& table) {
 }
 
 void SoftDeleteLines(TBASEObjectDB& db, TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + db.TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(db.OwnerObject() ? db.OwnerObject()->ID : 0)});
+    AuditDeleteByCode(db, lines);
 }
 
 // ---- TRowHolder ---------------------------------------------------------------

@@ -21,11 +21,7 @@ namespace {
 double Round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 void auditForm(TBASEObjectDB& db, TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + db.TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(db.OwnerObject() ? db.OwnerObject()->ID : 0)});
+    AuditDeleteByCode(db, lines);
 }
 
 template <class O, class D>

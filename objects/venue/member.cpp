@@ -19,11 +19,7 @@ TmgrInterestGroup* InterestGroupRef = nullptr;
 namespace {
 
 void codeDeleted(TBASEObjectDB& db, TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + db.TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(db.OwnerObject() ? db.OwnerObject()->ID : 0)});
+    AuditDeleteByCode(db, lines);
 }
 
 QStringList splitLines(const QString& text) { return text.isEmpty() ? QStringList() : text.split(framework::kLineMark); }

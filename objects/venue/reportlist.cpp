@@ -209,11 +209,7 @@ void TReportListDB::NextObject(TBASEQuery& query) {
 
 // Used only when a caller switches the audit delete on.
 void TReportListDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
+    AuditDeleteByCode(*this, lines);
 }
 
 void TReportListDB::GetWhereSQL(TSQLStrings& lines) {

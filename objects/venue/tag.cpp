@@ -422,11 +422,7 @@ void TTagDB::NextObject(TBASEQuery& q) {
 }
 
 void TTagDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
+    AuditDeleteByCode(*this, lines);
 }
 
 void TTagDB::GetWhereSQL(TSQLStrings& lines) {
