@@ -35,6 +35,7 @@ public:
     QString Password;
     TShade Shade = shNone;
     botest::TSample Sample;
+    QString Note;
     bool Busy = false; // computed
     int Touched = 0;   // not a column
 
@@ -51,7 +52,7 @@ const TKindDecl<TDeclared>& TDeclared::Kind() {
                                  Column<&D::When>("WhenDone", 0, crPlain, TColumnKind::DateTime),
                                  Column<&D::Active>("Active"), Column<&D::Big>("Big"),
                                  Column<&D::Password>("Password", 50, crSecret), Choice<&D::Shade, 2>("ShadeID"),
-                                 Reference<&D::Sample>("SampleID"),
+                                 Reference<&D::Sample>("SampleID"), Column<&D::Note>("Note", 80),
                                  Computed<&D::Busy>("Busy", "case when LogicalID > 5 then 'Y' else 'N' end as Busy")},
                                 {{}, {{QStringLiteral("Code"), TColumnKind::Text, 20}}, QStringLiteral("LogicalID")},
                                 {.deletedByCode = true}};
@@ -98,6 +99,7 @@ void fill(TDeclared& d, int i) {
     d.Password = QStringLiteral("pw%1").arg(i);
     d.Shade = TShade(i % 3);
     d.Sample.ID = 70 + i;
+    d.Note = QStringLiteral("note %1").arg(i);
 }
 
 void expectStored(const TDeclared& d, int i) {
@@ -111,6 +113,7 @@ void expectStored(const TDeclared& d, int i) {
     EXPECT_EQ(d.Password, QStringLiteral("pw%1").arg(i));
     EXPECT_EQ(d.Shade, TShade(i % 3));
     EXPECT_EQ(d.Sample.ID, 70 + i);
+    EXPECT_EQ(d.Note, QStringLiteral("note %1").arg(i));
 }
 
 TEST(KindDeclarationTest, StatementsAndValuesFollowTheDeclaredOrderAndRules) {
@@ -121,11 +124,11 @@ TEST(KindDeclarationTest, StatementsAndValuesFollowTheDeclaredOrderAndRules) {
     d.DB->SetObjectStrings(values);
     // The computed column is neither written nor listed outside a select.
     EXPECT_EQ(fields.Lines, (QStringList{"LogicalID", "Name", "Amount", "WhenDone", "Active", "Big", "Password", "ShadeID",
-                                         "SampleID"}));
-    ASSERT_EQ(values.Values.size(), 9u);
+                                         "SampleID", "Note"}));
+    ASSERT_EQ(values.Values.size(), 10u);
     const std::vector<std::pair<int, QString>> written = {
         {0, "3"},           {1, "'Name 3'"}, {2, "4.01"}, {4, "'Y'"}, {5, "5000000003"},
-        {6, "'pw3'"},       {7, "0"},        {8, "73"},
+        {6, "'pw3'"},       {7, "0"},        {8, "73"},   {9, "'note 3'"},
     };
     for (const auto& [i, text] : written)
         EXPECT_EQ(RenderValue(values.Values[size_t(i)]), text) << i;
@@ -175,13 +178,14 @@ TEST(KindDeclarationTest, TableAndRowColumnsComeFromTheDeclaration) {
     EXPECT_EQ(t.name, kDeclaredTable);
     EXPECT_EQ(t.uniqueColumn, QStringLiteral("LogicalID"));
     // The declared columns, then those only the table has.
-    ASSERT_EQ(t.columns.size(), 10u);
-    EXPECT_EQ(t.columns[9].name, QStringLiteral("Code"));
+    ASSERT_EQ(t.columns.size(), 11u);
+    EXPECT_EQ(t.columns[10].name, QStringLiteral("Code"));
     const std::vector<std::tuple<int, const char*, TColumnKind, int>> cases = {
         {0, "LogicalID", TColumnKind::Integer, 0}, {1, "Name", TColumnKind::Text, 40},
         {2, "Amount", TColumnKind::Float, 0},      {3, "WhenDone", TColumnKind::DateTime, 0},
         {4, "Active", TColumnKind::Flag, 0},       {5, "Big", TColumnKind::BigInt, 0},
         {6, "Password", TColumnKind::Text, 50},    {8, "SampleID", TColumnKind::Integer, 0},
+        {9, "Note", TColumnKind::Text, 80},
     };
     for (const auto& [i, name, kind, width] : cases) {
         SCOPED_TRACE(name);
