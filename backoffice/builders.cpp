@@ -553,7 +553,8 @@ bool SQLSendCategories(TThreadSQLTillUpdate& t) {
                                        &t.Endpoint(), t.ActivePriceLevels());
 }
 
-bool SQLSendKeypad(TThreadSQLTillUpdate& t) {
+bool SQLSendKeypad(TThreadSQLTillUpdate& t, int kind) {
+    const bool announce = kind == tillstore::ukKeypadChange;
     tillstore::Record<AreaStruct> area;
     if (!commonArea(t, area)) return true;
     tillstore::Record<TillStruct> till;
@@ -564,9 +565,9 @@ bool SQLSendKeypad(TThreadSQLTillUpdate& t) {
     if (t.TerminalType() == ttTouchScreen || t.TerminalType() == ttSorrel) requireCaches({RefreshGraphicCache(t)});
     bool ok = false;
     if (t.TerminalType() == ttSorrel) {
-        t.OnMain([&] { ok = updates::SendKeypadUpdate(&t, t.UpdateID(), till, t.Endpoint(), t.ActivePriceLevels(), area, 6, false); });
+        t.OnMain([&] { ok = updates::SendKeypadUpdate(&t, t.UpdateID(), till, t.Endpoint(), t.ActivePriceLevels(), area, kind, announce); });
     } else {
-        ok = updates::SendKeypadUpdate(&t, t.UpdateID(), till, t.Endpoint(), t.ActivePriceLevels(), area, 6, false);
+        ok = updates::SendKeypadUpdate(&t, t.UpdateID(), till, t.Endpoint(), t.ActivePriceLevels(), area, kind, announce);
     }
     if (!ok) t.CloseUpdate(t.UpdateID(), true, false);
     return ok;

@@ -47,7 +47,10 @@ bool SQLSendTill(TThreadSQLTillUpdate& t);
 bool SQLSendLocation(TThreadSQLTillUpdate& t);
 bool SQLSendSystem(TThreadSQLTillUpdate& t);
 bool SQLSendCategories(TThreadSQLTillUpdate& t);
-bool SQLSendKeypad(TThreadSQLTillUpdate& t);
+// Kind 6 sends the till's keypad; kind 16 (a keypad change the back office
+// queued after giving the till another keypad) sends it the same way under
+// its own kind and announces it on the till's printer.
+bool SQLSendKeypad(TThreadSQLTillUpdate& t, int kind);
 bool SQLSendPLU(TThreadSQLTillUpdate& t, const QString& idList, bool full);
 bool SQLSendPLUPrice(TThreadSQLTillUpdate& t, const QString& idList, bool enable);
 bool SQLSendPrompts(TThreadSQLTillUpdate& t);

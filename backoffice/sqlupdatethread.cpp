@@ -441,7 +441,8 @@ bool TThreadSQLTillUpdate::dispatchType() {
     case 2: if (skip21113) break; building("Tax Msgs"); return SQLSendTax(*this);
     case 3: if (skip21113) break; building("Display Prompt Msgs"); return SQLSendPrompts(*this);
     case 5: building("Location Msgs"); return SQLSendLocation(*this);
-    case 6: if (skip21113) break; building("Keypad Msgs"); return SQLSendKeypad(*this);
+    case 6: if (skip21113) break; building("Keypad Msgs"); return SQLSendKeypad(*this, tillstore::ukKeypad);
+    case 16: if (skip21113) break; building("Keypad Msgs"); return SQLSendKeypad(*this, tillstore::ukKeypadChange);
     case 7: if (!skip21113) { building("System Msgs"); SQLSendSystem(*this); } else close(); return true;
     case 8: building("Till Msgs"); return SQLSendTill(*this);
     case 9: if (skip21113) break; building("PLU Msgs"); return SQLSendPLU(*this, r_.idList, false);

@@ -103,6 +103,87 @@ std::optional<updates::BackOfficeKeypad> TVenueBackOfficeSource::KeypadByLogical
 }
 
 namespace {
+// Up to eight numbers of a multi key's till text, comma-separated decimal
+// digits each: a field without digits or over the maximum keeps the fill,
+// as do the places after the last field.
+void multiKeyWords(const QString& text, uint16_t maximum, uint16_t fill, const platform::ByteView& out) {
+    const QStringList fields = text.split(QLatin1Char(','));
+    for (int i = 0; i < 8; ++i) {
+        uint16_t value = fill;
+        if (i < fields.size()) {
+            bool ok = false;
+            const uint v = fields[i].trimmed().toUInt(&ok);
+            if (ok && !fields[i].trimmed().isEmpty() && fields[i].trimmed()[0].isDigit() && v <= maximum)
+                value = uint16_t(v);
+        }
+        out.setU16(size_t(2 * i), value);
+    }
+}
+
+// The key's place in the keypad image, filled from the key.
+void copyKeyToImage(TKeypadKey& k, const tillstore::KeypadStruct& out) {
+    k.LogicalID %= 300;
+    const tillstore::KeypadKey key = out.key(k.LogicalID);
+    const qint32 type = k.KeyType.ID();
+    key.setKeyType(uint16_t(type));
+    key.setPrintLabel(k.Description.left(40));
+    key.setConversionRate(uint16_t(qRound(k.DiscountAmount)));
+    key.setGraphic(uint16_t(k.KeypadGraphic.ID()));
+    struct Multi {
+        qint32 type;
+        uint16_t maximum, fill;
+    };
+    static constexpr Multi multis[] = {{60, 270, 255}, {82, 60000, 60000}, {84, 300, 300}, {264, 65535, 65535}};
+    const Multi* multi = nullptr;
+    for (const Multi& m : multis)
+        if (m.type == type) multi = &m;
+    if (multi) multiKeyWords(k.TillDescription, multi->maximum, multi->fill, key.bytes().sub(48, 16));
+    else key.setDisplayPrompt(k.TillDescription.left(40));
+    key.setSpare(uint16_t(k.Spare));
+    key.setKeyData(uint16_t(k.Data));
+    key.setPasswordSet(k.HasPassword ? 1 : 0);
+    key.setPassword(k.PasswordText.left(40));
+    key.setFontSize(uint16_t(k.FontSize));
+    key.bytes().setU8(137, uint8_t((k.FontBold ? 1 : 0) | (k.KeySize << 1)));
+    key.setColour(uint8_t(k.GetFontColourAsInteger()));
+    key.setSecurity(uint8_t(k.Security));
+}
+} // namespace
+
+void TVenueBackOfficeSource::CopyKeypadFields(updates::UpdateThread*, const updates::BackOfficeKeypad& keypad,
+                                              const tillstore::KeypadStruct& out) {
+    TKeypad k;
+    k.LogicalID = keypad.logicalId;
+    k.MatchByKey = true;
+    k.Load();
+    if (k.ID == 0)
+        return;
+    out.setNumber(uint16_t(k.LogicalID));
+    out.setName(k.Description.left(19));
+    out.setLayoutType(uint8_t(k.TerminalType.ID));
+    out.setSticky(k.Sticky ? 1 : 0);
+    out.setFastClerkKey(uint16_t(k.FastClerkKey.LogicalID));
+    out.setRecordVoids(k.Voids ? 1 : 0);
+    out.setRecordCancelledSales(k.CS ? 1 : 0);
+    out.bytes().setI32(30, k.DefaultFinaliser);
+}
+
+void TVenueBackOfficeSource::CopyKeypadKeys(updates::UpdateThread*, const updates::BackOfficeKeypad& keypad,
+                                            const tillstore::KeypadStruct& out) {
+    if (keypad.id <= 0)
+        return;
+    TKeypad owner;
+    owner.ID = keypad.id;
+    owner.LogicalID = keypad.logicalId;
+    TmgrKeypadKey keys;
+    keys.Keypad = &owner;
+    keys.Load();
+    auto g = keys.LockList();
+    for (const auto& o : keys.GetList())
+        copyKeyToImage(*static_cast<TKeypadKey*>(o.get()), out);
+}
+
+namespace {
 // The keypad's key of that number, loaded; null when it has none.
 std::unique_ptr<TmgrKeypadKey> keysOf(TKeypad& owner, const updates::BackOfficeKeypad& keypad, uint16_t logicalId) {
     owner.ID = keypad.id;

@@ -43,6 +43,10 @@ public:
     // when its level is on and has ranges; nothing when it cannot be loaded.
     std::vector<updates::SeatConfiguration> SeatAssignment(updates::UpdateThread* thread, int32_t seatAssignmentId) override;
     std::optional<updates::BackOfficeKeypad> KeypadByLogicalID(updates::UpdateThread* thread, int32_t logicalId) override;
+    void CopyKeypadFields(updates::UpdateThread* thread, const updates::BackOfficeKeypad& keypad,
+                          const tillstore::KeypadStruct& out) override;
+    void CopyKeypadKeys(updates::UpdateThread* thread, const updates::BackOfficeKeypad& keypad,
+                        const tillstore::KeypadStruct& out) override;
     bool SaveKeypadKey(updates::UpdateThread* thread, const updates::BackOfficeKeypad& keypad, uint16_t logicalId,
                        const tillstore::KeypadKey& key) override;
     void ResetKeypadKey(updates::UpdateThread* thread, const updates::BackOfficeKeypad& keypad,

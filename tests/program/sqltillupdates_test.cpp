@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <set>
 #include <unistd.h>
@@ -38,6 +39,7 @@
 #include "platform/settings.h"
 #include "services/modulebinder.h"
 #include "shell/editions.h"
+#include "tillstore/tillrecords.h"
 #include "updates/sqldataaccesscore.h"
 #include "platform/datetime.h"
 #include "tests/program/inprocess.h"
@@ -460,6 +462,84 @@ TEST_P(ProgramSqlTillUpdates, ASeatUpdateToATillCarriesTheStoredRanges) {
     EXPECT_EQ(got[clear + 1].toHex(' ').toStdString(), rows.toHex(' ').toStdString());
     EXPECT_EQ(got[clear + 2].toHex(' ').toStdString(), seatRanges.toHex(' ').toStdString());
     EXPECT_TRUE(got.contains(QByteArray("J")));
+}
+
+// A keypad change the back office queues once it has given the till another
+// keypad: the till gets that keypad under the change's own kind, message by
+// message as the keypad update lays them out (the options, the physical and
+// virtual keys, the member-level key's place, the security map, 'J'), and
+// the change is announced on its printer; the row closes.
+TEST_P(ProgramSqlTillUpdates, AKeypadChangeSendsTheTillItsNewKeypadAndAnnouncesIt) {
+    for (const char* sql :
+         {"insert into tblKeypad (ID, LogicalID, Description, TermTypeID, FastClerkKeyLogicalID, Sticky, KeypadEntry, "
+          "Voids, CS, DefaultFinaliser) values (31, 3, 'Happy Hour', 1, 9, 'Y', 'N', 'Y', 'N', 0)",
+          "insert into tblKeypadKey (ID, LogicalID, KeypadID, Description, TillDescription, KeyTypeID, DiscountAmount, "
+          "Spare, Data, HasPassword, PasswordText, FontSize, FontBold, FontColourID, Security, KeypadGraphicID, KeySize) "
+          "values (3101, 5, 31, 'Drawer', 'Drawer', 6, 0, 0, 0, 'N', '', 0, 'N', 0, 2, 0, 0)",
+          "update tblTill set KeypadID = 31 where ID = 207"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    startOnline();
+    const qint64 change = queue(tillstore::ukKeypadChange, "");
+    ASSERT_GT(change, 0) << state().toStdString();
+    ASSERT_TRUE(waitClosed(change)) << state().toStdString();
+
+    // The series under the change's kind; the key entries queued on the way
+    // carry no row tag, the rest the row's.
+    QList<QByteArray> got;
+    for (int i = mark; i < sim->records().size(); ++i) {
+        const auto& r = sim->records()[i];
+        if (r.kind != 9 || r.type != uint32_t(tillstore::ukKeypadChange)) continue;
+        const bool entries = r.message.startsWith('K') || r.message.startsWith('M');
+        EXPECT_TRUE(r.dbTag == uint32_t(change) || (entries && r.dbTag == 0)) << r.message.toHex(' ').toStdString();
+        got << r.message;
+    }
+    ASSERT_GE(got.size(), 8) << state().toStdString();
+    // Fast clerk key, sticky, voids, the keypad options; no option byte for
+    // a till of version 580 or later.
+    EXPECT_EQ(got[0], QByteArray("p\x10\x09", 3));
+    EXPECT_EQ(got[1], QByteArray("pE\x01", 3));
+    EXPECT_EQ(got[2], QByteArray("pL\x01", 3));
+    EXPECT_EQ(got[3], QByteArray("p%\x01", 3));
+    EXPECT_EQ(got.last(), QByteArray("J"));
+
+    // The key entries: 4 bytes each in 'K', 17 in 'M'.
+    std::map<int, QByteArray> keys, texts;
+    int memberLevel = 0, security = 0;
+    for (const QByteArray& m : got) {
+        if (m.startsWith('K')) {
+            ASSERT_EQ((m.size() - 1) % 4, 0);
+            for (qsizetype i = 1; i < m.size(); i += 4) keys[uint8_t(m[i])] = m.mid(i, 4);
+        } else if (m.startsWith('M')) {
+            ASSERT_EQ((m.size() - 1) % 17, 0);
+            for (qsizetype i = 1; i < m.size(); i += 17) texts[uint8_t(m[i])] = m.mid(i + 1, 16);
+        } else if (m.startsWith(QByteArray("p\x1E", 2))) {
+            ++memberLevel;
+            EXPECT_EQ(m, QByteArray("p\x1E\xFF", 3)) << "no member-level key without host look-up";
+        } else if (m.startsWith('v')) {
+            ++security;
+            EXPECT_TRUE(m.size() == 252 || m.size() == 256) << m.size();
+            EXPECT_EQ(uint8_t(m[1 + 5]), 2) << "key 5's security";
+        }
+    }
+    EXPECT_EQ(memberLevel, 1);
+    EXPECT_EQ(security, 1);
+    ASSERT_EQ(keys.count(5), 1u) << "the new keypad's key 5";
+    EXPECT_EQ(keys[5], QByteArray("\x05\x06\x63\x00", 4)) << "a no-sale key, value 99";
+    EXPECT_EQ(texts[5], QByteArray("Drawer").leftJustified(16, ' '));
+    // The virtual keys behind the 240 physical ones of a plain till: one
+    // price-level key (version 586 or later), credit item, no sale.
+    EXPECT_EQ(keys[240], QByteArray("\xF0\x12\x65\x00", 4));
+    EXPECT_EQ(keys[241], QByteArray("\xF1\x33\x00\x00", 4));
+    EXPECT_EQ(keys[242], QByteArray("\xF2\x06\x63\x00", 4));
+    EXPECT_EQ(texts[242], QByteArray("No sale").leftJustified(16, ' '));
+
+    const QByteArray announce = QByteArray("D\x01", 2) + QByteArray("Keypad change: Happy Hour").leftJustified(32, ' ');
+    EXPECT_TRUE(waitFor([&] {
+        for (int i = mark; i < sim->records().size(); ++i)
+            if (sim->records()[i].message == announce) return true;
+        return false;
+    }, 10000)) << state().toStdString();
+    EXPECT_FALSE(sim->protocolError());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlTillUpdates, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
