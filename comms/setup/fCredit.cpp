@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "cards/terminalconfig.h"
+#include "objects/stock/stock.h"
 #include "objects/venue/systemoption.h"
 #include "platform/programfolder.h"
 #include "platform/translate.h"
@@ -178,10 +179,13 @@ TfrmCredit::TfrmCredit(QWidget* owner) : components::TfrmDialog(owner) {
     fl->addRow(QStringLiteral("&Input directory"), withButton(folderSw, txtTPInput, Button2));
     pgCreditType->addWidget(folderSw);
 
-    // 2, 3. The four item lists: every product with a number, sorted by
-    // text, " <None>" (item 0) first.
+    // 2, 3. The four item lists, sorted by text, " <None>" (item 0) first:
+    // in SQL mode the back office's saleable items of the stock types
+    // Supplied and Other, otherwise every product with a number.
     std::vector<std::pair<QString, int32_t>> items;
-    if (tillstore::RecordStores* stores = tillstore::RecordStores::instance()) {
+    if (sql) {
+        for (const auto& [text, plu] : objects::SaleableStockPLUs(true)) items.emplace_back(text, plu);
+    } else if (tillstore::RecordStores* stores = tillstore::RecordStores::instance()) {
         const tillstore::ListStruct& plus = stores->store(tillstore::StoreKind::PLU);
         int32_t cursor = 0;
         plus.First(cursor);

@@ -1184,6 +1184,27 @@ QString StockDescriptionByPLU(qint32 plu, bool shortDescription) {
     return {};
 }
 
+std::vector<std::pair<QString, qint32>> SaleableStockPLUs(bool suppliedOrOther) {
+    std::vector<std::pair<QString, qint32>> out;
+    TmgrStock stock;
+    stock.LoadFromReferenceFlag = false;
+    stock.Filter.Clear();
+    stock.Filter.SaleableFilter = bfFilterYes;
+    stock.Filter.HasPLU = true;
+    try {
+        stock.Reload();
+    } catch (const std::exception&) {
+        // The lists that ask for these show what was read.
+    }
+    for (int i = 0; i < stock.GetCount(); ++i) {
+        const TStock& s = *stock.GetItem(i);
+        if (s.PLU == 0 || !s.Saleable) continue;
+        if (suppliedOrOther && s.StockType != stSupplied && s.StockType != stOther) continue;
+        out.emplace_back(s.Description, s.PLU);
+    }
+    return out;
+}
+
 qint32 GenericStockID() {
     bool ok = false;
     const qint32 id = objects::SystemOptionValueByID(kGenericStockOption).trimmed().toInt(&ok);

@@ -32,6 +32,8 @@
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -382,6 +384,11 @@ extern TmgrStock* StockDynRef;
 // The short description or the description of the item with that PLU in
 // StockDynRef, else in StockRef; empty when neither holds it.
 QString StockDescriptionByPLU(qint32 plu, bool shortDescription);
+
+// The saleable items with a PLU other than 0, read from the back office now,
+// as (description, PLU) in ID order; with suppliedOrOther only those of the
+// stock types Supplied and Other. A failed read gives the items read so far.
+std::vector<std::pair<QString, qint32>> SaleableStockPLUs(bool suppliedOrOther);
 
 bool StockCodeExists(qint32 id, const QString& code);
 bool StockPLUExists(qint32 id, qint32 plu);

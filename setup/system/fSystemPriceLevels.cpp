@@ -10,6 +10,7 @@
 #include "localdb/localdata.h"
 #include "localdb/writers.h"
 #include "setup/system/fSystem.h"
+#include "setup/system/programinstall.h"
 #include "setup/system/systemcontrols.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
@@ -126,12 +127,18 @@ public:
         if (filled_) return;
         filled_ = true;
         std::vector<std::pair<QString, int32_t>> items;
-        int32_t cursor;
-        const tillstore::ListStruct& plus = s_.live(StoreKind::PLU);
-        plus.First(cursor);
-        while (uint8_t* p = plus.Next(cursor)) {
-            const tillstore::ProdStruct r(platform::ByteView(p, tillstore::ProdStruct::Size));
-            if (r.number() != 0) items.push_back({r.description(), r.number()});
+        if (s_.sqlMode()) {
+            // The back office's saleable items take the place of the PLU
+            // store's records.
+            if (const auto& saleable = SaleableStockItems()) items = saleable();
+        } else {
+            int32_t cursor;
+            const tillstore::ListStruct& plus = s_.live(StoreKind::PLU);
+            plus.First(cursor);
+            while (uint8_t* p = plus.Next(cursor)) {
+                const tillstore::ProdStruct r(platform::ByteView(p, tillstore::ProdStruct::Size));
+                if (r.number() != 0) items.push_back({r.description(), r.number()});
+            }
         }
         items.push_back({Tr(" <None>"), 0});
         // A sorted list: " <None>" comes first.

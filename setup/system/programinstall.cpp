@@ -10,6 +10,11 @@
 
 namespace setup::system {
 
+platform::Hook<SaleableStockItemsFn>& SaleableStockItems() {
+    static platform::Hook<SaleableStockItemsFn> hook("setup.saleableStockItems");
+    return hook;
+}
+
 void InstallIntoProgram() {
     RegisterBuiltInRPLLineKinds();
     services::RegisterDialog(services::DialogId::SystemSetup, OpenSystemDialog);

@@ -37,6 +37,7 @@
 #include "objects/events/event.h"
 #include "objects/events/eventinstall.h"
 #include "objects/events/eventkinds.h"
+#include "objects/stock/stock.h"
 #include "objects/stock/stockkinds.h"
 #include "objects/stock/stockprogram.h"
 #include "reports/emailreportobjects.h"
@@ -432,6 +433,9 @@ void installFtpSiteLink() {
 
 void installRplExchange() {
     setup::system::InstallIntoProgram();
+    // The table covers list of SQL mode: every saleable item with a PLU,
+    // whatever its stock type.
+    setup::system::SaleableStockItems() = [] { return objects::SaleableStockPLUs(false); };
     setup::system::RplRunServices& r = setup::system::RplServices();
     r.showUpdateMenuChecks = [] {
         if (TfrmMain* window = MainWindow()) window->ShowUpdateMenuChecks();
