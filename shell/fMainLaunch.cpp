@@ -1,6 +1,7 @@
 #include "shell/fMainLaunch.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -189,6 +190,18 @@ extern "C" void suiteRestore(const char* text, int32_t) {
 } // namespace
 
 SuiteRestoreCallbackFn MainWindowLaunch::suiteRestoreCallback() const { return &suiteRestore; }
+
+void MainWindowLaunch::LaunchCashUpProgram() {
+    const QString path = components::ApplyToolPathRule(QLatin1String(CashUpProgram));
+    // A tool program that does not start is not reported; the cash-up
+    // command says why nothing opened.
+    if (!QFileInfo(components::LocalPath(path)).isExecutable()) {
+        services::PostActivityLine(QStringLiteral("Cash Up: no cash-up program %1").arg(components::LocalPath(path)), false,
+                                   false, true, false);
+        return;
+    }
+    components::LaunchToolProgram(*this, path);
+}
 
 // ---- components::ToolButtonHost
 

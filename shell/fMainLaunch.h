@@ -31,6 +31,9 @@ namespace shell {
 
 class TfrmMain;
 
+// The file name of the suite's cash-up program in the program folder.
+inline constexpr const char* CashUpProgram = "CXCashUp";
+
 using services::MainServices;
 using services::MainWindowServices;
 
@@ -54,6 +57,10 @@ public:
     // Rebuilds the tool bar and its menu entries; a table error is reported
     // as an activity line and leaves the bar as far as it was built.
     void ReloadToolButtons();
+    // SQL mode's "Cash Up": the suite's cash-up program (CashUpProgram) from
+    // the program folder, with the logged-on clerk; a copy still running
+    // from an earlier start is left as it is.
+    void LaunchCashUpProgram();
 
     // LaunchCommandHost
     bool sqlMode() const override;

@@ -453,6 +453,11 @@ void TfrmMainUi::UpdateCommandStates() {
 void TfrmMainUi::openDialogItem(QAction* a) {
     for (const DialogItem& d : kDialogItems)
         if (a->objectName() == QLatin1String(d.item)) {
+            // In SQL mode the cash-up is the suite's own program.
+            if (d.id == services::DialogId::CashUp && tillstore::SystemSettings().sqlMode() != 0 && host_.cashUpProgram) {
+                host_.cashUpProgram();
+                return;
+            }
             services::OpenDialog(d.id, window_);
             return;
         }

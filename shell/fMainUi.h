@@ -67,6 +67,7 @@ struct MainUiHost {
     std::function<void(bool detailed)> setReceiptDetailed;    // SQL mode, "&Detail" changed
     std::function<void()> forceUpdateToAll;
     std::function<void()> cashSales;
+    std::function<void()> cashUpProgram;                      // SQL mode "Cash Up": starts the suite's cash-up program
     std::function<void()> resetTillReportFlags;               // SetTerminalsResetSalesFlag over the tills
     std::function<void()> resetSaleStats;                     // the status bar's totals and their panels
     std::function<void(bool below)> displayTextBelow;         // tool button captions below the icons

@@ -89,6 +89,9 @@ void AttachMainUi(TfrmMain& w) {
     host.displayTextBelow = [&w](bool below) {
         ApplyDisplayTextBelow(&w, below, tillstore::SystemSettings().sqlMode() != 0);
     };
+    host.cashUpProgram = [&w] {
+        if (MainWindowLaunch* launch = w.launch()) launch->LaunchCashUpProgram();
+    };
     host.exitProgram = [&w] { w.Exit1Click(); };
     host.trayExit = [&w] { w.Exit2Click(); };
     // Before the message loop runs, ending it must wait until it has begun.

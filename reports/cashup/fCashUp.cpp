@@ -699,10 +699,9 @@ void TfrmCashUp::SaveTakings() {
 }
 
 void OpenCashUpDialog(QWidget* owner) {
-    if (tillstore::SqlModeActive()) {
-        journal(QStringLiteral("Cash Up: in SQL mode the cash-up is done in the back office"));
-        return;
-    }
+    // SQL mode's cash-up is the suite's own program, which the main
+    // window's command starts: the dialog is not used there.
+    if (tillstore::SqlModeActive()) return;
     if (QWidget* modal = QApplication::activeModalWidget()) {
         modal->raise();
         modal->activateWindow();

@@ -1,14 +1,18 @@
 // The operator's commands of the running program in SQL mode that take their
-// lists from the back office: the credit setup's four item lists and the
-// table covers list hold the back office's saleable stock items (not the PLU
-// records the program still keeps in its files). On SQLite and on the
+// lists from the back office or hand the work to a program of the suite:
+// the credit setup's four item lists and the table covers list hold the
+// back office's saleable stock items (not the PLU records the program still
+// keeps in its files), and "Cash Up" starts the suite's cash-up program from
+// the program folder with the logged-on clerk. On SQLite and on the
 // PostgreSQL server that scripts/services starts.
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -22,8 +26,11 @@
 #include "services/dialogregistry.h"
 #include "setup/system/fSystem.h"
 #include "shell/editions.h"
+#include "shell/fMainLaunch.h"
 #include "shell/fMainUi.h"
+#include "shell/logon.h"
 #include "tests/program/inprocess.h"
+#include "tests/program/programrun.h"
 #include "tests/program/sqlbackoffice.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
@@ -107,6 +114,7 @@ protected:
         }
     }
     void TearDown() override {
+        shell::LogOffClerk();
         if (window) programtest::endInProcess(window);
         tillstore::SystemSettings().SetDefaults();
         if (!baseName.isEmpty()) tillstore::SetBaseName(baseName);
@@ -171,6 +179,44 @@ TEST_P(ProgramSqlOperator, TheTableCoversListHoldsEverySaleableItemOfTheBackOffi
                             {QStringLiteral("Cover charge"), 200},
                             {QStringLiteral("House red"), 300},
                             {QStringLiteral("Lager"), 100}}));
+}
+
+// The suite's cash-up program (the stand-in records its arguments and runs
+// until told to stop): started from the program folder with the logged-on
+// clerk and the suite's switch; a second "Cash Up" while it runs starts no
+// second copy, and no cash-up dialog opens. A missing program is named in
+// the journal.
+TEST_P(ProgramSqlOperator, CashUpStartsTheSuitesCashUpProgramWithTheLoggedOnClerk) {
+    QAction* cashUp = shell::MainUi()->item(QStringLiteral("CashUp1"));
+    ASSERT_TRUE(cashUp && cashUp->isEnabled());
+    const QString program = home.file(QLatin1String(shell::CashUpProgram));
+    // Without the program the command says so.
+    cashUp->trigger();
+    EXPECT_TRUE(programtest::journalHas(home.path(), QStringLiteral("Cash Up: no cash-up program ") + program))
+        << programtest::journalOf(home.path()).toStdString();
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_SUPPORT_DIR "/cashup/CXCashUp"), program));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    shell::BackOfficeClerk clerk;
+    clerk.ID = 4;
+    shell::LogonClerk().Clerk = clerk;
+    shell::LogonClerk().Rights = shell::MasterRights();
+
+    cashUp->trigger();
+    ASSERT_TRUE(waitFor([&] { return home.read(QStringLiteral("CXCashUp.args")).contains("---"); }, 20000));
+    EXPECT_EQ(home.read(QStringLiteral("CXCashUp.args")), QByteArray("\\ClerkID=4\n\\Palomir\n---\n"));
+    components::StartedPrograms& programs = window->launch()->startedPrograms();
+    ASSERT_TRUE(waitFor([&] { return programs.findRunning(QLatin1String(shell::CashUpProgram)) != nullptr; }, 20000));
+
+    cashUp->trigger();
+    EXPECT_EQ(programs.entries().size(), 1u) << "one copy while it runs";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no cash-up dialog in SQL mode";
+
+    QFile stop(home.file(QStringLiteral("CXCashUp.stop")));
+    ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
+    stop.close();
+    ASSERT_TRUE(waitFor([&] { return programs.findRunning(QLatin1String(shell::CashUpProgram)) == nullptr; }, 20000));
+    EXPECT_EQ(home.read(QStringLiteral("CXCashUp.args")).count("---"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlOperator, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
