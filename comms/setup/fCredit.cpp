@@ -90,6 +90,11 @@ QString folderWithSeparator(const QString& path) {
 
 TfrmCredit* TfrmCredit::Instance() { return instance().data(); }
 
+TfrmCredit::ItemSource& TfrmCredit::SqlItemSource() {
+    static ItemSource source;
+    return source;
+}
+
 TfrmCredit::TfrmCredit(QWidget* owner) : components::TfrmDialog(owner) {
     setObjectName(QStringLiteral("frmCredit"));
     setWindowTitle(QStringLiteral("Credit setup"));
@@ -184,7 +189,7 @@ TfrmCredit::TfrmCredit(QWidget* owner) : components::TfrmDialog(owner) {
     // Supplied and Other, otherwise every product with a number.
     std::vector<std::pair<QString, int32_t>> items;
     if (sql) {
-        for (const auto& [text, plu] : objects::SaleableStockPLUs(true)) items.emplace_back(text, plu);
+        items = SqlItemSource() ? SqlItemSource()() : objects::SaleableStockPLUs(true);
     } else if (tillstore::RecordStores* stores = tillstore::RecordStores::instance()) {
         const tillstore::ListStruct& plus = stores->store(tillstore::StoreKind::PLU);
         int32_t cursor = 0;

@@ -20,6 +20,8 @@
 // thread only.
 
 #include <functional>
+#include <utility>
+#include <vector>
 #include <QString>
 
 #include "components/fDialog.h"
@@ -40,6 +42,11 @@ public:
     explicit TfrmCredit(QWidget* owner = nullptr);
     ~TfrmCredit() override;
     static TfrmCredit* Instance();
+    // Where SQL mode's four item lists come from: the back office's saleable
+    // items of the stock types Supplied and Other, as (text, PLU). Tests put
+    // their own; an empty function restores the back office.
+    using ItemSource = std::function<std::vector<std::pair<QString, int32_t>>()>;
+    static ItemSource& SqlItemSource();
 
     // The file and folder pickers; tests answer them themselves (empty: not
     // confirmed).

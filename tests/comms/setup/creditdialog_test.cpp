@@ -221,8 +221,14 @@ protected:
         updates::SQLDataAccessCore::CreateLoadedLibraries();
         storeCardSettings();
         tillstore::SystemSettings().setSqlMode(1);
+        // The back office's saleable items; the PLU store's "Wine" is not
+        // offered in SQL mode.
+        TfrmCredit::SqlItemSource() = [] {
+            return std::vector<std::pair<QString, int32_t>>{{QStringLiteral("Beer"), 5}, {QStringLiteral("Ale"), 9}};
+        };
     }
     void TearDown() override {
+        TfrmCredit::SqlItemSource() = nullptr;
         platform::unloadLibraries();
         updates::SQLDataAccessCore::ResetForTests();
         qunsetenv("STANDIN_LOG");
@@ -239,6 +245,8 @@ protected:
 TEST_F(CreditDialogSql, ChangingOnlyTheTipsItemQueuesTheOptionsReadBackAndTheAreaUpdate) {
     {
         TfrmCredit d;
+        EXPECT_EQ(d.cbxTips->findText("Wine"), -1);
+        EXPECT_EQ(d.cbxTips->itemText(1), "Ale");
         select(d.cbxTips, "Beer");
         ok(d);
     }
