@@ -20,6 +20,27 @@
 
 namespace programtest {
 
+// Runs `open` and then `drive` on the dialog once it is up (a modal dialog's
+// opening call returns only when it closes); true when it was driven and has
+// gone again. Dialog: the dialog class, with its static Instance() (null
+// when none is open).
+template <class Dialog>
+bool DriveWhenOpen(const std::function<void()>& open, const std::function<void(Dialog&)>& drive) {
+    bool driven = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        Dialog* d = Dialog::Instance();
+        if (!d || !d->isVisible()) return;
+        poll.stop();
+        drive(*d);
+        driven = true;
+    });
+    poll.start();
+    open();
+    return testsupport::waitFor([&] { return driven && !Dialog::Instance(); }, 20000);
+}
+
 // Dialog: the dialog class, with its static Instance() (null when none is open).
 template <class Dialog>
 class DialogInProgram : public ::testing::Test {
@@ -40,19 +61,7 @@ protected:
     // opened it returns only when it closes); true when it was driven and
     // has gone again.
     bool whenOpen(const std::function<void()>& open, const std::function<void(Dialog&)>& drive) {
-        bool driven = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            Dialog* d = Dialog::Instance();
-            if (!d || !d->isVisible()) return;
-            poll.stop();
-            drive(*d);
-            driven = true;
-        });
-        poll.start();
-        open();
-        return testsupport::waitFor([&] { return driven && !Dialog::Instance(); }, 20000);
+        return DriveWhenOpen<Dialog>(open, drive);
     }
     // Writes one launch command to the program's endpoint, as the dialog
     // launcher of another program does.

@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "comms/setup/fCredit.h"
 #include "framework/db/director.h"
@@ -29,6 +28,7 @@
 #include "shell/fMainLaunch.h"
 #include "shell/fMainUi.h"
 #include "shell/logon.h"
+#include "tests/program/dialoginprogram.h"
 #include "tests/program/inprocess.h"
 #include "tests/program/programrun.h"
 #include "tests/program/sqlbackoffice.h"
@@ -124,25 +124,6 @@ protected:
         qunsetenv("CORVIX_SETTINGS");
         platform::SettingsStore::reset();
     }
-    // Opens a modal dialog and runs `body` once it is up; true when it was
-    // driven and has gone again.
-    template <class Dialog>
-    bool drive(const std::function<void()>& open, const std::function<void(Dialog&)>& body) {
-        bool driven = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            Dialog* d = Dialog::Instance();
-            if (!d || !d->isVisible()) return;
-            poll.stop();
-            body(*d);
-            driven = true;
-        });
-        poll.start();
-        open();
-        return waitFor([&] { return driven && !Dialog::Instance(); }, 20000);
-    }
-
     testsupport::TempProgramFolder home;
     std::unique_ptr<framework::db::TADODatabaseDirector> director;
     QString database, baseName;
@@ -151,7 +132,7 @@ protected:
 
 TEST_P(ProgramSqlOperator, CreditItemListsHoldTheSaleableSuppliedAndOtherItemsOfTheBackOffice) {
     const Items expected = {{QStringLiteral(" <None>"), 0}, {QStringLiteral("Cover charge"), 200}, {QStringLiteral("Lager"), 100}};
-    ASSERT_TRUE(drive<comms::setup::TfrmCredit>(
+    ASSERT_TRUE(programtest::DriveWhenOpen<comms::setup::TfrmCredit>(
         [] { shell::MainUi()->item(QStringLiteral("CreditData"))->trigger(); },
         [&](comms::setup::TfrmCredit& d) {
             for (const char* name : {"cbxCard", "cbxAuth", "cbxExpiry", "cbxTips"}) {
@@ -165,7 +146,7 @@ TEST_P(ProgramSqlOperator, CreditItemListsHoldTheSaleableSuppliedAndOtherItemsOf
 
 TEST_P(ProgramSqlOperator, TheTableCoversListHoldsEverySaleableItemOfTheBackOffice) {
     Items shown;
-    ASSERT_TRUE(drive<setup::system::TfrmSystem>(
+    ASSERT_TRUE(programtest::DriveWhenOpen<setup::system::TfrmSystem>(
         [this] { services::OpenDialog(services::DialogId::SystemSetup, window.get()); },
         [&](setup::system::TfrmSystem& d) {
             d.SelectNode(d.FindNode(35));
