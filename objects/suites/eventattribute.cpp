@@ -17,8 +17,6 @@ TmgrEventTypeAttribute* EventTypeAttributeRef = nullptr;
 
 namespace {
 
-template <typename T> T* own(TBASEObjectDB* db) { return static_cast<T*>(db->OwnerObject()); }
-
 void deleteByIDLines(TBASEObjectDB& db, const QString& column, TSQLStrings& lines) {
     lines.Add(QStringLiteral("update ") + db.TableName() + QStringLiteral(" set "));
     lines.Add(QStringLiteral(" ") + column + QStringLiteral(" = 'DELETED' "));
@@ -26,12 +24,17 @@ void deleteByIDLines(TBASEObjectDB& db, const QString& column, TSQLStrings& line
     lines.Add(QStringLiteral("  ID = ?"), {SqlInt(db.OwnerObject()->ID)});
 }
 
-// The attribute of a row: its ID from the row; the rest from the reference
-// once the rows are read (no second statement while they are).
-void loadAttribute(TEventAttribute& a, qint32 id, const QString& directorCode) {
-    a.Clear();
-    a.DB->DirectorCode = directorCode;
-    a.ID = id;
+// The attribute of a row: its ID from the row, read through the row's
+// director; the rest from the reference once the rows are read (no second
+// statement while they are).
+template <class Row> TKindColumn<Row> attributeColumn() {
+    auto c = Reference<&Row::Attribute>("AttributeID");
+    c.read = [](Row& r, const TFieldValue& f) {
+        r.Attribute.Clear();
+        r.Attribute.DB->DirectorCode = r.DB->GetDirectorCode();
+        r.Attribute.ID = f.AsInteger();
+    };
+    return c;
 }
 
 template <typename Row> void loadAttributes(TBASEObjectManager* m) {
@@ -83,67 +86,17 @@ double asNumber(const QString& text) {
 
 // ---- attributes --------------------------------------------------------------------------
 
-TEventAttribute::TEventAttribute() {
-    DB = std::make_unique<TEventAttributeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = EventAttributeRef;
-    LoadFromReferenceFlag = EventAttributeRef != nullptr;
+const TKindDecl<TEventAttribute>& TEventAttribute::Kind() {
+    using A = TEventAttribute;
+    static const TKindDecl<A> k{kEventAttributeTable, {Column<&A::Description>("Description"), Column<&A::AttributeType>("AttributeType")}};
+    return k;
 }
 
-void TEventAttribute::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* a = dynamic_cast<const TEventAttribute*>(source)) {
-        Description = a->Description;
-        AttributeType = a->AttributeType;
-    }
-}
-
-void TEventAttribute::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    AttributeType.clear();
-}
-
-void TEventAttributeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Description"));
-    lines.Add(QStringLiteral("AttributeType"));
-}
-
-void TEventAttributeDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* a = own<TEventAttribute>(this);
-    lines.Clear();
-    lines.AddValue(SqlText(a->Description));
-    lines.AddValue(SqlText(a->AttributeType));
-}
-
-void TEventAttributeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* a = own<TEventAttribute>(this);
-    a->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    a->AttributeType = query.FieldByName(QStringLiteral("AttributeType")).AsString();
-}
-
-void TEventAttributeDB::NextObject(TBASEQuery& query) {
-    auto* a = static_cast<TmgrEventAttribute*>(OwnerManager())->Add();
-    a->DB->LoadObject(query);
-    a->DB->SetLoaded();
-}
+TEventAttribute::TEventAttribute() : TKindObject(EventAttributeRef) { GUI->ShowRemovedAsInactive = true; }
 
 void TEventAttributeDB::GetAuditDeleteSQL(TSQLStrings& lines) { deleteByIDLines(*this, QStringLiteral("AttributeType"), lines); }
 
-TmgrEventAttribute::TmgrEventAttribute() {
-    DB = std::make_unique<TEventAttributeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = EventAttributeRef;
-    LoadFromReferenceFlag = EventAttributeRef != nullptr;
-}
-
-void TmgrEventAttribute::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* a = dynamic_cast<const TEventAttribute*>(object))
-        Add()->Assign(a);
-}
+TmgrEventAttribute::TmgrEventAttribute() : TKindManager(EventAttributeRef) {}
 
 TEventAttribute* TmgrEventAttribute::ObjectByName(const QString& name) {
     Load();
@@ -190,58 +143,22 @@ bool EventAttributeLogicalIDExists(qint32 id, qint32 logicalID) {
 
 // ---- values ----------------------------------------------------------------------------
 
-TEventAttributeValue::TEventAttributeValue() {
-    DB = std::make_unique<TEventAttributeValueDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TEventAttributeValue>& TEventAttributeValue::Kind() {
+    using V = TEventAttributeValue;
+    auto event = Column<&V::EventID>("EventID");
+    event.copy = [](V& to, const V& from) {
+        if (to.EventID == 0)
+            to.EventID = from.EventID;
+    };
+    event.clear = [](V&) {};
+    static const TKindDecl<V> k{kEventAttributeValueTable,
+                                {event, attributeColumn<V>(), Column<&V::Value>("Value", 255), Column<&V::Weight>("Weight")},
+                                {{}, {}, {}, {{QStringLiteral("EventID")}}},
+                                {.deletedByCode = true}};
+    return k;
 }
 
-void TEventAttributeValue::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* v = dynamic_cast<const TEventAttributeValue*>(source)) {
-        if (EventID == 0)
-            EventID = v->EventID;
-        Attribute.Assign(&v->Attribute);
-        Value = v->Value;
-        Weight = v->Weight;
-    }
-}
-
-void TEventAttributeValue::Clear() {
-    TBASEObject::Clear();
-    Attribute.Clear();
-    Value.clear();
-    Weight = 0;
-}
-
-void TEventAttributeValueDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventID", "AttributeID", "Value", "Weight"})
-        lines.Add(QLatin1String(c));
-}
-
-void TEventAttributeValueDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* v = own<TEventAttributeValue>(this);
-    lines.Clear();
-    lines.AddValue(SqlInt(v->EventID));
-    lines.AddValue(SqlInt(v->Attribute.ID));
-    lines.AddValue(SqlText(v->Value));
-    lines.AddValue(SqlInt(v->Weight));
-}
-
-void TEventAttributeValueDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* v = own<TEventAttributeValue>(this);
-    v->EventID = query.FieldByName(QStringLiteral("EventID")).AsInteger();
-    loadAttribute(v->Attribute, query.FieldByName(QStringLiteral("AttributeID")).AsInteger(), GetDirectorCode());
-    v->Value = query.FieldByName(QStringLiteral("Value")).AsString();
-    v->Weight = query.FieldByName(QStringLiteral("Weight")).AsInteger();
-}
-
-void TEventAttributeValueDB::NextObject(TBASEQuery& query) {
-    auto* v = static_cast<TmgrEventAttributeValue*>(OwnerManager())->Add();
-    v->DB->LoadObject(query);
-    v->DB->SetLoaded();
-}
+TEventAttributeValue::TEventAttributeValue() : TKindObject(nullptr) {}
 
 void TEventAttributeValueDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -256,27 +173,16 @@ void TEventAttributeValueDB::GetWhereFilterSQL(TSQLStrings& lines) {
 
 void TEventAttributeValueDB::ObjectsLoaded() { loadAttributes<TEventAttributeValue>(OwnerManager()); }
 
-void TEventAttributeValueDB::GetAuditDeleteSQL(TSQLStrings& lines) { deleteByIDLines(*this, QStringLiteral("Code"), lines); }
+TmgrEventAttributeValue::TmgrEventAttributeValue() : TKindManager(nullptr) { Filter.Clear(); }
 
-TmgrEventAttributeValue::TmgrEventAttributeValue() {
-    DB = std::make_unique<TEventAttributeValueDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    Filter.Clear();
+void TmgrEventAttributeValue::Added(TEventAttributeValue& v) {
+    v.DB->DirectorCode = DB->DirectorCode;
+    v.EventID = Filter.EventID;
 }
 
-TEventAttributeValue* TmgrEventAttributeValue::Add() {
-    auto* v = TBASEObjectManagerOf<TEventAttributeValue>::Add();
-    v->DB->DirectorCode = DB->DirectorCode;
-    v->EventID = Filter.EventID;
-    return v;
-}
-
-void TmgrEventAttributeValue::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* v = dynamic_cast<const TEventAttributeValue*>(object);
-    if (!v || (Filter.EventID != 0 && v->EventID != Filter.EventID) ||
-        (Filter.AttributeID != 0 && v->Attribute.ID != Filter.AttributeID))
-        return;
-    Add()->Assign(v);
+bool TmgrEventAttributeValue::Matches(const TEventAttributeValue& v) const {
+    return (Filter.EventID == 0 || v.EventID == Filter.EventID) &&
+           (Filter.AttributeID == 0 || v.Attribute.ID == Filter.AttributeID);
 }
 
 TEventAttributeValue* TmgrEventAttributeValue::ObjectByAttribute(const TEventAttribute& attribute) {
@@ -340,58 +246,19 @@ void TmgrEventAttributeValue::LoadComboBoxUnique(QComboBox* box) {
 
 // ---- an event type's rows ----------------------------------------------------------------
 
-TEventTypeAttribute::TEventTypeAttribute() {
-    DB = std::make_unique<TEventTypeAttributeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
+const TKindDecl<TEventTypeAttribute>& TEventTypeAttribute::Kind() {
+    using T = TEventTypeAttribute;
+    auto type = Owner<&T::EventType>("EventTypeID");
+    type.clear = [](T&) {};
+    static const TKindDecl<T> k{kEventTypeAttributeTable,
+                                {type, attributeColumn<T>(), Column<&T::DefaultValue>("DefaultValue", 255),
+                                 Column<&T::DefaultWeight>("DefaultWeight")},
+                                {{}, {}, {}, {{QStringLiteral("EventTypeID")}}},
+                                {.deletedByCode = true}};
+    return k;
 }
 
-void TEventTypeAttribute::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* t = dynamic_cast<const TEventTypeAttribute*>(source)) {
-        if (!EventType)
-            EventType = t->EventType;
-        Attribute.Assign(&t->Attribute);
-        DefaultValue = t->DefaultValue;
-        DefaultWeight = t->DefaultWeight;
-    }
-}
-
-void TEventTypeAttribute::Clear() {
-    TBASEObject::Clear();
-    Attribute.Clear();
-    DefaultValue.clear();
-    DefaultWeight = 0;
-}
-
-void TEventTypeAttributeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventTypeID", "AttributeID", "DefaultValue", "DefaultWeight"})
-        lines.Add(QLatin1String(c));
-}
-
-void TEventTypeAttributeDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = own<TEventTypeAttribute>(this);
-    lines.Clear();
-    lines.AddValue(SqlInt(t->EventType ? t->EventType->ID : 0));
-    lines.AddValue(SqlInt(t->Attribute.ID));
-    lines.AddValue(SqlText(t->DefaultValue));
-    lines.AddValue(SqlInt(t->DefaultWeight));
-}
-
-void TEventTypeAttributeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* t = own<TEventTypeAttribute>(this);
-    loadAttribute(t->Attribute, query.FieldByName(QStringLiteral("AttributeID")).AsInteger(), GetDirectorCode());
-    t->DefaultValue = query.FieldByName(QStringLiteral("DefaultValue")).AsString();
-    t->DefaultWeight = query.FieldByName(QStringLiteral("DefaultWeight")).AsInteger();
-}
-
-void TEventTypeAttributeDB::NextObject(TBASEQuery& query) {
-    auto* t = static_cast<TmgrEventTypeAttribute*>(OwnerManager())->Add();
-    t->DB->LoadObject(query);
-    t->DB->SetLoaded();
-}
+TEventTypeAttribute::TEventTypeAttribute() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 void TEventTypeAttributeDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -405,23 +272,11 @@ void TEventTypeAttributeDB::GetWhereFilterSQL(TSQLStrings& lines) {
 
 void TEventTypeAttributeDB::ObjectsLoaded() { loadAttributes<TEventTypeAttribute>(OwnerManager()); }
 
-void TEventTypeAttributeDB::GetAuditDeleteSQL(TSQLStrings& lines) { deleteByIDLines(*this, QStringLiteral("Code"), lines); }
+TmgrEventTypeAttribute::TmgrEventTypeAttribute(TEventType* owner) : TKindManager(nullptr), EventType(owner) {}
 
-TmgrEventTypeAttribute::TmgrEventTypeAttribute(TEventType* owner) : EventType(owner) {
-    DB = std::make_unique<TEventTypeAttributeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TEventTypeAttribute* TmgrEventTypeAttribute::Add() {
-    auto* t = TBASEObjectManagerOf<TEventTypeAttribute>::Add();
-    t->DB->DirectorCode = DB->DirectorCode;
-    t->EventType = EventType;
-    return t;
-}
-
-void TmgrEventTypeAttribute::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* t = dynamic_cast<const TEventTypeAttribute*>(object))
-        Add()->Assign(t);
+void TmgrEventTypeAttribute::Added(TEventTypeAttribute& t) {
+    t.DB->DirectorCode = DB->DirectorCode;
+    t.EventType = EventType;
 }
 
 TEventTypeAttribute* TmgrEventTypeAttribute::ObjectByAttribute(const TEventAttribute& attribute) {
@@ -529,18 +384,9 @@ double EventCalculatedAttendance(qint32 eventID) {
 }
 
 void InstallEventAttributeKinds() {
-    using K = TColumnKind;
-    DeclareOwnTable({kEventAttributeTable, {{QStringLiteral("Description"), K::Text, 50}, {QStringLiteral("AttributeType"), K::Text, 50}}});
-    DeclareOwnTable({kEventAttributeValueTable,
-                     {{QStringLiteral("EventID"), K::Integer}, {QStringLiteral("AttributeID"), K::Integer},
-                      {QStringLiteral("Value"), K::Text, 255}, {QStringLiteral("Weight"), K::Integer}},
-                     {},
-                     {{QStringLiteral("EventID")}}});
-    DeclareOwnTable({kEventTypeAttributeTable,
-                     {{QStringLiteral("EventTypeID"), K::Integer}, {QStringLiteral("AttributeID"), K::Integer},
-                      {QStringLiteral("DefaultValue"), K::Text, 255}, {QStringLiteral("DefaultWeight"), K::Integer}},
-                     {},
-                     {{QStringLiteral("EventTypeID")}}});
+    DeclareOwnTable(TEventAttribute::Kind().Table());
+    DeclareOwnTable(TEventAttributeValue::Kind().Table());
+    DeclareOwnTable(TEventTypeAttribute::Kind().Table());
     if (!EventAttributeRef) {
         EventAttributeRef = new TmgrEventAttribute();
         EventAttributeRef->SetAsReference();

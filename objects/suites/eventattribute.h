@@ -15,6 +15,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 
 class QComboBox;
 
@@ -31,31 +32,27 @@ inline const QString kEventTypeAttributeTable = QStringLiteral("tblEventTypeAttr
 inline const QString kAttendanceAttribute = QStringLiteral("Attendance");
 inline const QString kAttendanceForecastAttribute = QStringLiteral("Attendance Forecast");
 
-class TEventAttribute : public TBASEObject {
+class TEventAttribute;
+
+class TEventAttributeDB : public TKindDB<TEventAttribute> {
 public:
+    using TKindDB::TKindDB;
+    // A removed attribute's row is marked AttributeType = 'DELETED'.
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+};
+
+class TEventAttribute : public TKindObject<TEventAttribute, TEventAttributeDB> {
+public:
+    static const TKindDecl<TEventAttribute>& Kind();
     TEventAttribute();
     QString Description, AttributeType;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TEventAttributeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventAttributeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-};
-
-class TmgrEventAttribute : public TBASEObjectManagerOf<TEventAttribute> {
+class TmgrEventAttribute : public TKindManager<TEventAttribute, TEventAttributeDB> {
 public:
     TmgrEventAttribute();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Exact, letter case counting; null when none.
     TEventAttribute* ObjectByName(const QString& name);
     TEventAttribute* ObjectByAttributeType(const QString& type);
@@ -69,31 +66,26 @@ bool EventAttributeLogicalIDExists(qint32 id, qint32 logicalID);
 
 // ---- an event's values -----------------------------------------------------------------
 
-class TEventAttributeValue : public TBASEObject {
+class TEventAttributeValue;
+
+class TEventAttributeValueDB : public TKindDB<TEventAttributeValue> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    // The rows' attributes, once the rows are read.
+    void ObjectsLoaded() override;
+};
+
+class TEventAttributeValue : public TKindObject<TEventAttributeValue, TEventAttributeValueDB> {
+public:
+    static const TKindDecl<TEventAttributeValue>& Kind();
     TEventAttributeValue();
-    qint32 EventID = 0;
+    qint32 EventID = 0; // kept by Clear; assigned only to a value of no event
     TEventAttribute Attribute;
     QString Value;
     qint32 Weight = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Value; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
-};
-
-class TEventAttributeValueDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventAttributeValueTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    // The rows' attributes, once the rows are read.
-    void ObjectsLoaded() override;
 };
 
 class TfltEventAttributeValue : public TObjectFilter {
@@ -102,13 +94,10 @@ public:
     void Clear() { EventID = AttributeID = 0; }
 };
 
-class TmgrEventAttributeValue : public TBASEObjectManagerOf<TEventAttributeValue> {
+class TmgrEventAttributeValue : public TKindManager<TEventAttributeValue, TEventAttributeValueDB> {
 public:
     TmgrEventAttributeValue();
     TfltEventAttributeValue Filter;
-    TEventAttributeValue* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TEventAttributeValue* ObjectByAttribute(const TEventAttribute& attribute);
     TEventAttributeValue* ObjectByAttributeName(const QString& name);
     // "0" when the event has no value of that name.
@@ -120,51 +109,53 @@ public:
     void LoadComboBoxWithCode(QComboBox* box, const QString& code);
     // Each text once (the box's own search, any letter case).
     void LoadComboBoxUnique(QComboBox* box);
+
+protected:
+    // A new value is of the filter's event, read through this list's director.
+    void Added(TEventAttributeValue& value) override;
+    // The filter's event and attribute.
+    bool Matches(const TEventAttributeValue& value) const override;
 };
 
 // ---- an event type's defaults ------------------------------------------------------------
 
-class TEventTypeAttribute : public TBASEObject {
+class TEventTypeAttribute;
+
+class TEventTypeAttributeDB : public TKindDB<TEventTypeAttribute> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void ObjectsLoaded() override;
+};
+
+class TEventTypeAttribute : public TKindObject<TEventTypeAttribute, TEventTypeAttributeDB> {
+public:
+    static const TKindDecl<TEventTypeAttribute>& Kind();
     TEventTypeAttribute();
-    TEventType* EventType = nullptr; // not owned
+    TEventType* EventType = nullptr; // not owned; kept by Clear
     TEventAttribute Attribute;
     QString DefaultValue;
     qint32 DefaultWeight = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return DefaultValue; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
 };
 
-class TEventTypeAttributeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventTypeAttributeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void ObjectsLoaded() override;
-};
-
-class TmgrEventTypeAttribute : public TBASEObjectManagerOf<TEventTypeAttribute> {
+class TmgrEventTypeAttribute : public TKindManager<TEventTypeAttribute, TEventTypeAttributeDB> {
 public:
     explicit TmgrEventTypeAttribute(TEventType* owner = nullptr);
     TEventType* EventType;
     // The type's rows by ID when there is no owner object.
     qint32 EventTypeID = 0;
-    TEventTypeAttribute* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TEventTypeAttribute* ObjectByAttribute(const TEventAttribute& attribute);
     TEventTypeAttribute* ObjectByAttributeName(const QString& name);
     // Empty when the type has none of that name.
     QString ValueByAttributeName(const QString& name);
     qint32 CalculatedTotalWeights() const;
     void LoadComboBoxWithCode(QComboBox* box, const QString& code);
+
+protected:
+    // A new row is of the list's type, read through its director.
+    void Added(TEventTypeAttribute& row) override;
 };
 
 extern TmgrEventAttributeValue* EventAttributeValueRef;
