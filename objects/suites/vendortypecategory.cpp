@@ -26,58 +26,19 @@ template <class T> void rowsOf(const TBASEObjectManager* m, const std::function<
 
 } // namespace
 
-TVendorTypeCategory::TVendorTypeCategory() {
-    DB = std::make_unique<TVendorTypeCategoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The category and the commission group are read as their IDs; the rest
+// loads once the rows are read.
+const TKindDecl<TVendorTypeCategory>& TVendorTypeCategory::Kind() {
+    using C = TVendorTypeCategory;
+    static const TKindDecl<C> k{kVendorTypeCategoryTable,
+                                {Owner<&C::VendorType>("VendorTypeID"), Reference<&C::Category>("CategoryID", crPlain),
+                                 Column<&C::CategoryActive>("CategoryActive"),
+                                 Reference<&C::CommissionGroup>("CommissionGroupID", crPlain)},
+                                {{}, {}, {}, {{QStringLiteral("VendorTypeID")}}}};
+    return k;
 }
 
-void TVendorTypeCategory::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* c = dynamic_cast<const TVendorTypeCategory*>(source)) {
-        Category.Assign(&c->Category);
-        CategoryActive = c->CategoryActive;
-        CommissionGroup.Assign(&c->CommissionGroup);
-        if (!VendorType)
-            VendorType = c->VendorType;
-    }
-}
-
-void TVendorTypeCategory::Clear() {
-    TBASEObject::Clear();
-    VendorType = nullptr;
-    Category.Clear();
-    CategoryActive = false;
-    CommissionGroup.Clear();
-}
-
-void TVendorTypeCategoryDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"VendorTypeID", "CategoryID", "CategoryActive", "CommissionGroupID"})
-        lines.Add(QLatin1String(c));
-}
-
-void TVendorTypeCategoryDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* c = static_cast<TVendorTypeCategory*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(c->VendorType ? c->VendorType->ID : 0));
-    lines.AddValue(SqlInt(c->Category.ID));
-    lines.AddValue(SqlText(c->CategoryActive ? QStringLiteral("Y") : QStringLiteral("N")));
-    lines.AddValue(SqlInt(c->CommissionGroup.ID));
-}
-
-void TVendorTypeCategoryDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* c = static_cast<TVendorTypeCategory*>(OwnerObject());
-    c->Category.ID = query.FieldByName(QStringLiteral("CategoryID")).AsInteger();
-    c->CategoryActive = query.FieldByName(QStringLiteral("CategoryActive")).AsBoolean();
-    c->CommissionGroup.ID = query.FieldByName(QStringLiteral("CommissionGroupID")).AsInteger();
-}
-
-void TVendorTypeCategoryDB::NextObject(TBASEQuery& query) {
-    auto* c = static_cast<TmgrVendorTypeCategory*>(OwnerManager())->Add();
-    c->DB->LoadObject(query);
-    c->DB->SetLoaded();
-}
+TVendorTypeCategory::TVendorTypeCategory() : TKindObject(nullptr) {}
 
 void TVendorTypeCategoryDB::ObjectsLoaded() {
     rowsOf<TVendorTypeCategory>(OwnerManager(), [&](TVendorTypeCategory* c) {
@@ -92,21 +53,7 @@ void TVendorTypeCategoryDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( VendorTypeID = ?)"), {SqlInt(m->VendorType->ID)});
 }
 
-TmgrVendorTypeCategory::TmgrVendorTypeCategory(TVendorType* owner) : VendorType(owner) {
-    DB = std::make_unique<TVendorTypeCategoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TVendorTypeCategory* TmgrVendorTypeCategory::Add() {
-    auto* c = TBASEObjectManagerOf<TVendorTypeCategory>::Add();
-    c->DB->DirectorCode = DB->DirectorCode;
-    return c;
-}
-
-void TmgrVendorTypeCategory::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* c = dynamic_cast<const TVendorTypeCategory*>(object))
-        Add()->Assign(c);
-}
+TmgrVendorTypeCategory::TmgrVendorTypeCategory(TVendorType* owner) : TKindManager(nullptr), VendorType(owner) {}
 
 TVendorTypeCategory* TmgrVendorTypeCategory::ObjectByCategory(const TBASEObject* category) const {
     if (!category)
@@ -190,13 +137,6 @@ void TmgrVendorTypeCategory::SortByCategoryActiveAndDescription() {
     });
 }
 
-void InstallVendorTypeCategoryKind() {
-    using K = TColumnKind;
-    DeclareOwnTable({kVendorTypeCategoryTable,
-                     {{QStringLiteral("VendorTypeID"), K::Integer}, {QStringLiteral("CategoryID"), K::Integer},
-                      {QStringLiteral("CategoryActive"), K::Flag}, {QStringLiteral("CommissionGroupID"), K::Integer}},
-                     {},
-                     {{QStringLiteral("VendorTypeID")}}});
-}
+void InstallVendorTypeCategoryKind() { DeclareOwnTable(TVendorTypeCategory::Kind().Table()); }
 
 } // namespace objects::suites

@@ -7,6 +7,7 @@
 // Threads: as bobject.h.
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "objects/stock/stockcategory.h"
 #include "objects/venue/commission.h"
 
@@ -18,39 +19,32 @@ inline const QString kVendorTypeCategoryTable = QStringLiteral("tblVendorTypeCat
 
 class TVendorType;
 
-class TVendorTypeCategory : public TBASEObject {
+class TVendorTypeCategory;
+
+class TVendorTypeCategoryDB : public TKindDB<TVendorTypeCategory> {
 public:
+    using TKindDB::TKindDB;
+    // The categories and commission groups, once the rows are read.
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TVendorTypeCategory : public TKindObject<TVendorTypeCategory, TVendorTypeCategoryDB> {
+public:
+    static const TKindDecl<TVendorTypeCategory>& Kind();
     TVendorTypeCategory();
     TVendorType* VendorType = nullptr; // the owner, not owned
     objects::TStockCategory Category;
     bool CategoryActive = false;
     venue::TCommissionGroup CommissionGroup;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Category.Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TVendorTypeCategoryDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kVendorTypeCategoryTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void ObjectsLoaded() override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrVendorTypeCategory : public TBASEObjectManagerOf<TVendorTypeCategory> {
+class TmgrVendorTypeCategory : public TKindManager<TVendorTypeCategory, TVendorTypeCategoryDB> {
 public:
     explicit TmgrVendorTypeCategory(TVendorType* owner = nullptr);
     TVendorType* VendorType;
-    TVendorTypeCategory* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Without loading.
     TVendorTypeCategory* ObjectByCategory(const TBASEObject* category) const;
     // Removed entries included; "," between.
@@ -65,6 +59,10 @@ public:
     void ImportCategoriesExclusive(const objects::TmgrStockCategory* categories);
     // Active first, then by description, any letter case.
     void SortByCategoryActiveAndDescription();
+
+protected:
+    // A new entry reads through the list's director.
+    void Added(TVendorTypeCategory& entry) override { entry.DB->DirectorCode = DB->DirectorCode; }
 };
 
 void InstallVendorTypeCategoryKind();
