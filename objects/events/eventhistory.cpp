@@ -12,57 +12,27 @@ namespace objects {
 
 TmgrDeposit* DepositRef = nullptr;
 
-TEventHistory::TEventHistory() {
-    DB = std::make_unique<TEventHistoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TEventHistory>& TEventHistory::Kind() {
+    using H = TEventHistory;
+    auto event = Owner<&H::Event>("EventID");
+    event.clear = [](H&) {};
+    static const TKindDecl<H> k{kEventHistoryTable,
+                                {event, Column<&H::StartTime>("StartTime", 0, crPlain, TColumnKind::DateTime),
+                                 Column<&H::EndTime>("EndTime", 0, crPlain, TColumnKind::DateTime)},
+                                {{}, {{QStringLiteral("Code"), TColumnKind::Text, 20}}, {}, {{QStringLiteral("EventID")}}},
+                                {.deletedByCode = true}};
+    return k;
 }
 
-void TEventHistory::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* h = dynamic_cast<const TEventHistory*>(source)) {
-        StartTime = h->StartTime;
-        EndTime = h->EndTime;
-        if (!Event)
-            Event = h->Event;
-    }
-}
-
-void TEventHistory::Clear() {
-    TBASEObject::Clear();
-    StartTime = EndTime = 0;
-}
+TEventHistory::TEventHistory() : TKindObject(nullptr) {}
 
 QString TEventHistory::DisplayString() const {
     return QLocale::c().toString(platform::fromDateTimeValue(StartTime), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
-void TEventHistoryDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("EventID"));
-    lines.Add(QStringLiteral("StartTime"));
-    lines.Add(QStringLiteral("EndTime"));
-}
-
 void TEventHistoryDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* h = static_cast<TEventHistory*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(h->Event ? h->Event->ID : 0));
-    lines.AddValue(SqlDate(h->StartTime));
-    lines.AddValue(SqlDate(h->EndTime));
+    TKindDB::SetObjectStrings(lines);
     RefuseImpossibleValues(lines, TableName());
-}
-
-void TEventHistoryDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* h = static_cast<TEventHistory*>(OwnerObject());
-    h->StartTime = query.FieldByName(QStringLiteral("StartTime")).AsDateTime();
-    h->EndTime = query.FieldByName(QStringLiteral("EndTime")).AsDateTime();
-}
-
-void TEventHistoryDB::NextObject(TBASEQuery& query) {
-    auto* h = static_cast<TmgrEventHistory*>(OwnerManager())->Add();
-    h->DB->LoadObject(query);
-    h->DB->SetLoaded();
 }
 
 void TEventHistoryDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -71,28 +41,7 @@ void TEventHistoryDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  EventID = ?"), {SqlInt(m->Event ? m->Event->ID : 0)});
 }
 
-void TEventHistoryDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Add(QStringLiteral("update tblEventHistory set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
-}
-
-TmgrEventHistory::TmgrEventHistory(TEvent* event) : Event(event) {
-    DB = std::make_unique<TEventHistoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TEventHistory* TmgrEventHistory::Add() {
-    auto* h = TBASEObjectManagerOf<TEventHistory>::Add();
-    h->Event = Event;
-    return h;
-}
-
-void TmgrEventHistory::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
-}
+TmgrEventHistory::TmgrEventHistory(TEvent* event) : TKindManager(nullptr), Event(event) {}
 
 TEventHistory* TmgrEventHistory::ObjectByStart() {
     for (int i = 0; i < GetCount(); ++i)
@@ -250,11 +199,7 @@ void TmgrDeposit::LoadFromReferenceObject(const TBASEObject* object) {
 
 void InstallEventHistoryKinds() {
     using K = TColumnKind;
-    DeclareTable({kEventHistoryTable,
-                  {{QStringLiteral("EventID"), K::Integer}, {QStringLiteral("StartTime"), K::DateTime},
-                   {QStringLiteral("EndTime"), K::DateTime}, {QStringLiteral("Code"), K::Text, 20}},
-                  {},
-                  {{QStringLiteral("EventID")}}});
+    DeclareTable(TEventHistory::Kind().Table());
     DeclareTable({kEventDepositTable,
                   {{QStringLiteral("EventID"), K::Integer}, {QStringLiteral("Description"), K::Text, 50},
                    {QStringLiteral("Deposit"), K::Float}, {QStringLiteral("Created"), K::DateTime},

@@ -13,6 +13,7 @@
 // Threads: as bobject.h.
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "objects/events/event.h"
 
 namespace objects {
@@ -22,40 +23,39 @@ using namespace framework::bo;
 inline const QString kEventHistoryTable = QStringLiteral("tblEventHistory");
 inline const QString kEventDepositTable = QStringLiteral("tblEventDeposit");
 
-class TEventHistory : public TBASEObject {
+class TEventHistory;
+
+class TEventHistoryDB : public TKindDB<TEventHistory> {
 public:
+    using TKindDB::TKindDB;
+    // Refused when a time cannot be stored.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+};
+
+class TEventHistory : public TKindObject<TEventHistory, TEventHistoryDB> {
+public:
+    static const TKindDecl<TEventHistory>& Kind();
     TEventHistory();
-    TEvent* Event = nullptr;
+    TEvent* Event = nullptr; // not owned; kept by Clear
     double StartTime = 0, EndTime = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
     bool IsOpenRun() const { return StartTime > 1 && EndTime < 1; }
 };
 
-class TEventHistoryDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventHistoryTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-};
-
-class TmgrEventHistory : public TBASEObjectManagerOf<TEventHistory> {
+class TmgrEventHistory : public TKindManager<TEventHistory, TEventHistoryDB> {
 public:
     explicit TmgrEventHistory(TEvent* event = nullptr);
     TEvent* Event;
-    TEventHistory* Add();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TEventHistory* ObjectByStart();
     TEventHistory* ObjectByStop();
     TEventHistory* ObjectByTime(double time);
+
+protected:
+    // A new run is of the list's event.
+    void Added(TEventHistory& run) override { run.Event = Event; }
 };
 
 class TDeposit : public TBASEObject {
