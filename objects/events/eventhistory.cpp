@@ -68,32 +68,25 @@ TEventHistory* TmgrEventHistory::ObjectByTime(double time) {
 
 // ---- deposits ---------------------------------------------------------------
 
-TDeposit::TDeposit() {
-    DB = std::make_unique<TDepositDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = DepositRef;
-    LoadFromReferenceFlag = DepositRef != nullptr;
-    Event.SkipReconcile = true;
+const TKindDecl<TDeposit>& TDeposit::Kind() {
+    using D = TDeposit;
+    // The event is read as its ID; the rest of it once the row (or the
+    // list's statement) is done.
+    auto event = Reference<&D::Event>("EventID");
+    event.read = [](D& d, const TFieldValue& f) {
+        d.Event.Clear();
+        d.Event.ID = f.AsInteger();
+        d.EventPending = true;
+    };
+    static const TKindDecl<D> k{kEventDepositTable,
+                                {event, Column<&D::Description>("Description"), Column<&D::Deposit>("Deposit", 0, crHundredths),
+                                 Column<&D::Created>("Created", 0, crPlain, TColumnKind::DateTime)},
+                                {{}, {{QStringLiteral("Code"), TColumnKind::Text, 20}}, {}, {{QStringLiteral("EventID")}}},
+                                {.deletedByCode = true}};
+    return k;
 }
 
-void TDeposit::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* d = dynamic_cast<const TDeposit*>(source)) {
-        Event.Assign(&d->Event);
-        Description = d->Description;
-        Deposit = d->Deposit;
-        Created = d->Created;
-        EventPending = d->EventPending;
-    }
-}
-
-void TDeposit::Clear() {
-    TBASEObject::Clear();
-    Event.Clear();
-    Description.clear();
-    Deposit = Created = 0;
-    EventPending = false;
-}
+TDeposit::TDeposit() : TKindObject(DepositRef) { Event.SkipReconcile = true; }
 
 void TDeposit::Load() {
     TBASEObject::Load();
@@ -115,37 +108,9 @@ void TDeposit::LoadEvent() {
 
 QString TDeposit::InformationString() const { return QStringLiteral("Event:") + Event.Description; }
 
-void TDepositDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventID", "Description", "Deposit", "Created"})
-        lines.Add(QLatin1String(c));
-}
-
 void TDepositDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* d = static_cast<TDeposit*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(d->Event.ID));
-    lines.AddValue(SqlText(d->Description));
-    lines.AddValue(venue::SqlAmount(d->Deposit));
-    lines.AddValue(SqlDate(d->Created));
+    TKindDB::SetObjectStrings(lines);
     RefuseImpossibleValues(lines, TableName());
-}
-
-void TDepositDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* d = static_cast<TDeposit*>(OwnerObject());
-    d->Event.Clear();
-    d->Event.ID = query.FieldByName(QStringLiteral("EventID")).AsInteger();
-    d->EventPending = true;
-    d->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    d->Deposit = query.FieldByName(QStringLiteral("Deposit")).AsFloat();
-    d->Created = query.FieldByName(QStringLiteral("Created")).AsDateTime();
-}
-
-void TDepositDB::NextObject(TBASEQuery& query) {
-    auto* d = static_cast<TmgrDeposit*>(OwnerManager())->Add();
-    d->DB->LoadObject(query);
-    d->DB->SetLoaded();
 }
 
 // The list's statement is done: each row's event is read now.
@@ -164,48 +129,25 @@ void TDepositDB::GetWhereFilterSQL(TSQLStrings& lines) {
     }
 }
 
-void TDepositDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Add(QStringLiteral("update tblEventDeposit set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
-}
+TmgrDeposit::TmgrDeposit() : TKindManager(DepositRef) {}
 
-TmgrDeposit::TmgrDeposit() {
-    DB = std::make_unique<TDepositDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = DepositRef;
-    LoadFromReferenceFlag = DepositRef != nullptr;
-}
-
-void TmgrDeposit::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* d = dynamic_cast<const TDeposit*>(object);
-    if (!d)
-        return;
+bool TmgrDeposit::Matches(const TDeposit& d) const {
     if (!IDList.isEmpty()) {
         bool listed = false;
         for (const QString& item : IDList.split(QLatin1Char(','))) {
             bool ok = false;
             const qint32 n = item.trimmed().toInt(&ok);
-            listed = listed || (ok && n == d->ID);
+            listed = listed || (ok && n == d.ID);
         }
         if (!listed)
-            return;
+            return false;
     }
-    if (EventID != 0 && d->Event.ID != EventID)
-        return;
-    Add()->Assign(d);
+    return EventID == 0 || d.Event.ID == EventID;
 }
 
 void InstallEventHistoryKinds() {
-    using K = TColumnKind;
     DeclareTable(TEventHistory::Kind().Table());
-    DeclareTable({kEventDepositTable,
-                  {{QStringLiteral("EventID"), K::Integer}, {QStringLiteral("Description"), K::Text, 50},
-                   {QStringLiteral("Deposit"), K::Float}, {QStringLiteral("Created"), K::DateTime},
-                   {QStringLiteral("Code"), K::Text, 20}},
-                  {},
-                  {{QStringLiteral("EventID")}}});
+    DeclareTable(TDeposit::Kind().Table());
     if (!DepositRef) {
         DepositRef = new TmgrDeposit();
         DepositRef->SetAsReference();

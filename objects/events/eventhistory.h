@@ -58,17 +58,26 @@ protected:
     void Added(TEventHistory& run) override { run.Event = Event; }
 };
 
-class TDeposit : public TBASEObject {
+class TDeposit;
+
+class TDepositDB : public TKindDB<TDeposit> {
 public:
+    using TKindDB::TKindDB;
+    // Refused when a value cannot be stored.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TDeposit : public TKindObject<TDeposit, TDepositDB> {
+public:
+    static const TKindDecl<TDeposit>& Kind();
     TDeposit();
     // The deposit's event; its ID is the row's EventID, kept when no such
     // event is found.
     TEvent Event;
     QString Description;
     double Deposit = 0, Created = 0;
-    void Assign(const TBASEObject* source) override;
-    // Clears the event too.
-    void Clear() override;
     // The row, then its event.
     void Load() override;
     QString DisplayString() const override { return Description; }
@@ -78,27 +87,21 @@ public:
     // Reads the event of a row just read (once); nothing when it has none.
     void LoadEvent();
     bool EventPending = false;
+
+protected:
+    void AssignRest(const TDeposit& source) override { EventPending = source.EventPending; }
+    void ClearRest() override { EventPending = false; }
 };
 
-class TDepositDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventDepositTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void ObjectsLoaded() override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-};
-
-class TmgrDeposit : public TBASEObjectManagerOf<TDeposit> {
+class TmgrDeposit : public TKindManager<TDeposit, TDepositDB> {
 public:
     TmgrDeposit();
     QString IDList;
     qint32 EventID = 0;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    // The listed IDs (when any) and the event (when set).
+    bool Matches(const TDeposit& deposit) const override;
 };
 
 void InstallEventHistoryKinds();
