@@ -9,65 +9,20 @@ namespace objects::venue {
 
 TmgrGLCode* GLCodeRef = nullptr;
 
-TGLCode::TGLCode() {
-    DB = std::make_unique<TGLCodeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = GLCodeRef;
-    LoadFromReferenceFlag = GLCodeRef != nullptr;
+const TKindDecl<TGLCode>& TGLCode::Kind() {
+    using G = TGLCode;
+    static const TKindDecl<G> k{kGLCodeTable,
+                                {Column<&G::Code>("Code"), Column<&G::Description>("Description"),
+                                 Column<&G::SubContractor>("SubContractor"), Column<&G::NoAdjustments>("NoAdjustments"),
+                                 Column<&G::NoCoupons>("NoCoupons")}};
+    return k;
 }
 
-void TGLCode::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TGLCode*>(source)) {
-        Code = s->Code;
-        Description = s->Description;
-        SubContractor = s->SubContractor;
-        NoAdjustments = s->NoAdjustments;
-        NoCoupons = s->NoCoupons;
-    }
-}
-
-void TGLCode::Clear() {
-    TBASEObject::Clear();
-    Code.clear();
-    Description.clear();
-    SubContractor = NoAdjustments = NoCoupons = false;
-}
+TGLCode::TGLCode() : TKindObject(GLCodeRef) { GUI->ShowRemovedAsInactive = true; }
 
 bool TGLCode::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* g = dynamic_cast<const TGLCode*>(other);
     return g && g->Code == Code;
-}
-
-void TGLCodeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Code", "Description", "SubContractor", "NoAdjustments", "NoCoupons"})
-        lines.Add(QLatin1String(c));
-}
-
-void TGLCodeDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* g = static_cast<TGLCode*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(g->Code));
-    lines.AddValue(SqlText(g->Description));
-    lines.AddValue(SqlBool(g->SubContractor));
-    lines.AddValue(SqlBool(g->NoAdjustments));
-    lines.AddValue(SqlBool(g->NoCoupons));
-}
-
-void TGLCodeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* g = static_cast<TGLCode*>(OwnerObject());
-    g->Code = query.FieldByName(QStringLiteral("Code")).AsString();
-    g->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    g->SubContractor = query.FieldByName(QStringLiteral("SubContractor")).AsBoolean();
-    g->NoAdjustments = query.FieldByName(QStringLiteral("NoAdjustments")).AsBoolean();
-    g->NoCoupons = query.FieldByName(QStringLiteral("NoCoupons")).AsBoolean();
-}
-
-void TGLCodeDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrGLCode*>(OwnerManager())->Add()->DB->LoadObject(query);
 }
 
 void TGLCodeDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -76,29 +31,15 @@ void TGLCodeDB::GetWhereFilterSQL(TSQLStrings& lines) {
         AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
 }
 
-TmgrGLCode::TmgrGLCode() {
-    DB = std::make_unique<TGLCodeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TmgrGLCode::TmgrGLCode() : TKindManager(GLCodeRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = GLCodeRef;
-    LoadFromReferenceFlag = GLCodeRef != nullptr;
     ReferenceName = QStringLiteral("GLCODE");
 }
 
-void TmgrGLCode::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* g = dynamic_cast<const TGLCode*>(object);
-    if (!g || (!Filter.IDList.isEmpty() && !NumberInList(g->ID, Filter.IDList)))
-        return;
-    Add()->Assign(g);
-}
+bool TmgrGLCode::Matches(const TGLCode& g) const { return Filter.IDList.isEmpty() || NumberInList(g.ID, Filter.IDList); }
 
 TGLCode* TmgrGLCode::ObjectByCode(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TGLCode*>(o.get())->Code == text)
-            return static_cast<TGLCode*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TGLCode& g) { return g.Code == text; });
 }
 
 bool GLCodeNameExists(qint32 id, const QString& code) {
@@ -107,13 +48,7 @@ bool GLCodeNameExists(qint32 id, const QString& code) {
 }
 
 void InstallGLCodeKind() {
-    DeclareMergedTable({kGLCodeTable,
-                        {{QStringLiteral("Code"), TColumnKind::Text, 50},
-                         {QStringLiteral("Description"), TColumnKind::Text, 50},
-                         {QStringLiteral("SubContractor"), TColumnKind::Flag},
-                         {QStringLiteral("NoAdjustments"), TColumnKind::Flag},
-                         {QStringLiteral("NoCoupons"), TColumnKind::Flag}},
-                        {}});
+    DeclareKindTable<TGLCode>();
     if (!GLCodeRef) {
         GLCodeRef = new TmgrGLCode();
         GLCodeRef->SetAsReference();

@@ -3,6 +3,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 
 namespace objects::venue {
 
@@ -10,31 +11,26 @@ using namespace framework::bo;
 
 inline const QString kGLCodeTable = QStringLiteral("tblGLCode");
 
-class TGLCode : public TBASEObject {
+class TGLCode;
+
+class TGLCodeDB : public TKindDB<TGLCode> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TGLCode : public TKindObject<TGLCode, TGLCodeDB> {
+public:
+    static const TKindDecl<TGLCode>& Kind();
     TGLCode();
     QString Code;
     QString Description;
     bool SubContractor = false;
     bool NoAdjustments = false;
     bool NoCoupons = false;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     // Same code, case-sensitive.
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
-};
-
-class TGLCodeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kGLCodeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
 class TfltGLCode : public TObjectFilter {
@@ -43,13 +39,15 @@ public:
     void Clear() { IDList.clear(); }
 };
 
-class TmgrGLCode : public TBASEObjectManagerOf<TGLCode> {
+class TmgrGLCode : public TKindManager<TGLCode, TGLCodeDB> {
 public:
     TmgrGLCode();
     TfltGLCode Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Exact code.
     TGLCode* ObjectByCode(const QString& text);
+
+protected:
+    bool Matches(const TGLCode& code) const override;
 };
 
 extern TmgrGLCode* GLCodeRef;
