@@ -22,6 +22,7 @@
 #include "components/treelistwrapper.h"
 #include "links/ethernetlinks.h"
 #include "platform/settings.h"
+#include "platform/translate.h"
 #include "services/mainstate.h"
 #include "services/programhooks.h"
 #include "platform/localtables.h"
@@ -497,8 +498,9 @@ void TfrmUpdate::setUpLists() {
     addSelectMenu(sorrel.list, "PopupMenu1", true);
     auto* mismatchMenu = new QMenu(ggFirmwareMismatch);
     mismatchMenu->setObjectName(QStringLiteral("pmuCodeMismatch"));
-    mismatchMenu->addAction(QStringLiteral("Select all"), ggFirmwareMismatch, &QTreeWidget::selectAll);
-    mismatchMenu->addAction(QStringLiteral("Unselect all"), ggFirmwareMismatch, &QTreeWidget::clearSelection);
+    mismatchMenu->addAction(platform::TranslateText(QStringLiteral("Select all")), ggFirmwareMismatch, &QTreeWidget::selectAll);
+    mismatchMenu->addAction(platform::TranslateText(QStringLiteral("Unselect all")), ggFirmwareMismatch,
+                            &QTreeWidget::clearSelection);
     ggFirmwareMismatch->PopupMenu = mismatchMenu;
 
     tillWrapper_ = std::make_unique<components::TreeListWrapper>();
@@ -1187,11 +1189,12 @@ void TfrmUpdate::addSelectMenu(components::TdxTreeList* list, const char* menuNa
     auto* menu = new QMenu(list);
     menu->setObjectName(QLatin1String(menuName));
     for (bool select : {true, false}) {
-        QMenu* sub = menu->addMenu(select ? QStringLiteral("Select") : QStringLiteral("Unselect"));
-        sub->addAction(QStringLiteral("All"), [=] { SelectRows(list, RowChoice::All, select, offlineIsNotOne); });
-        sub->addAction(QStringLiteral("Online till(s)"), [=] { SelectRows(list, RowChoice::Online, select, offlineIsNotOne); });
-        sub->addAction(QStringLiteral("Offline till(s)"),
-                       [=] { SelectRows(list, RowChoice::Offline, select, offlineIsNotOne); });
+        // Menu items are translated where they are made.
+        const auto text = [](const char* english) { return platform::TranslateText(QLatin1String(english)); };
+        QMenu* sub = menu->addMenu(text(select ? "Select" : "Unselect"));
+        sub->addAction(text("All"), [=] { SelectRows(list, RowChoice::All, select, offlineIsNotOne); });
+        sub->addAction(text("Online till(s)"), [=] { SelectRows(list, RowChoice::Online, select, offlineIsNotOne); });
+        sub->addAction(text("Offline till(s)"), [=] { SelectRows(list, RowChoice::Offline, select, offlineIsNotOne); });
     }
     list->PopupMenu = menu;
 }
