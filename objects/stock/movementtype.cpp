@@ -15,13 +15,6 @@ TmgrAdjustmentGroup* AdjustmentGroupRef = nullptr;
 TmgrAdjustmentType* AdjustmentTypeRef = nullptr;
 
 namespace {
-// The first columns of the shared declaration: the ones the object stores.
-void addColumns(TSQLStrings& lines, const rows::TRowSpec& spec, int count) {
-    lines.Clear();
-    for (int i = 0; i < count; ++i)
-        lines.Add(spec.columns[size_t(i)].name);
-}
-
 void setDescriptionColumn(QList<QStandardItem*>& row, const QString& text) { row.append(new QStandardItem(text)); }
 
 // Loads the reference and asks it; null without one.
@@ -68,54 +61,25 @@ TAdjustmentDirection ReturnCharAsAdjustmentDirection(const QString& code) {
 
 // ---- movement types ----------------------------------------------------------
 
-TMovementType::TMovementType() {
-    DB = std::make_unique<TMovementTypeDB>(this);
-    GUI = std::make_unique<TMovementTypeGUI>(this);
-    ReferenceManager = MovementTypeRef;
-    LoadFromReferenceFlag = MovementTypeRef != nullptr;
+const TKindDecl<TMovementType>& TMovementType::Kind() {
+    using C = TMovementType;
+    // The direction is stored as its letter.
+    static const TKindDecl<C> k{kMovementTypeTable,
+                                {Column<&C::Description>("Description"),
+                                 Custom<C>(
+                                     "Adjust", TColumnKind::Text, 1,
+                                     [](const C& t) { return SqlText(ReturnAdjustmentDirectionAsChar(t.Adjust)); },
+                                     [](C& t, const TFieldValue& f) { t.Adjust = ReturnCharAsAdjustmentDirection(f.AsString()); },
+                                     [](C& to, const C& from) { to.Adjust = from.Adjust; },
+                                     [](C& t) { t.Adjust = atNone; })}};
+    return k;
 }
 
-void TMovementType::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TMovementType*>(source); s && s != this) {
-        Code = s->Code;
-        Description = s->Description;
-        Adjust = s->Adjust;
-    }
-}
-
-void TMovementType::Clear() {
-    TBASEObject::Clear();
-    Code.clear();
-    Description.clear();
-    Adjust = atNone;
-}
+TMovementType::TMovementType() : TKindObject(MovementTypeRef) { GUI = std::make_unique<TMovementTypeGUI>(this); }
 
 bool TMovementType::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* t = dynamic_cast<const TMovementType*>(other);
     return t && t->Code == Code;
-}
-
-void TMovementTypeDB::SetFieldStrings(TSQLStrings& lines) { addColumns(lines, rows::MovementTypeSpec(), 2); }
-
-void TMovementTypeDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = static_cast<TMovementType*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(t->Description));
-    lines.AddValue(SqlText(ReturnAdjustmentDirectionAsChar(t->Adjust)));
-}
-
-void TMovementTypeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* t = static_cast<TMovementType*>(OwnerObject());
-    t->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    t->Adjust = ReturnCharAsAdjustmentDirection(query.FieldByName(QStringLiteral("Adjust")).AsString());
-}
-
-void TMovementTypeDB::NextObject(TBASEQuery& query) {
-    auto* t = static_cast<TmgrMovementType*>(OwnerManager())->Add();
-    t->DB->LoadObject(query);
-    t->DB->SetLoaded();
 }
 
 void TMovementTypeGUI::CopyToListItem(QList<QStandardItem*>& row) {
@@ -143,16 +107,8 @@ void TMovementTypeGUI::LoadComboBoxWithCode(QComboBox* box, const QString& code)
     box->setUpdatesEnabled(updates);
 }
 
-TmgrMovementType::TmgrMovementType() {
-    DB = std::make_unique<TMovementTypeDB>(this);
+TmgrMovementType::TmgrMovementType() : TKindManager(MovementTypeRef) {
     GUI = std::make_unique<TMovementTypeGUI>(this);
-    ReferenceManager = MovementTypeRef;
-    LoadFromReferenceFlag = MovementTypeRef != nullptr;
-}
-
-void TmgrMovementType::LoadFromReferenceObject(const TBASEObject* object) {
-    if (dynamic_cast<const TMovementType*>(object))
-        Add()->Assign(object);
 }
 
 TMovementType* TmgrMovementType::ObjectByCode(const QString& code) {
@@ -175,68 +131,23 @@ TMovementType* TmgrMovementType::ObjectByDescription(const QString& text) {
 
 // ---- adjustment groups -------------------------------------------------------
 
-TAdjustmentGroup::TAdjustmentGroup() {
-    DB = std::make_unique<TAdjustmentGroupDB>(this);
-    GUI = std::make_unique<TAdjustmentGUI>(this);
-    ReferenceManager = AdjustmentGroupRef;
-    LoadFromReferenceFlag = AdjustmentGroupRef != nullptr;
+const TKindDecl<TAdjustmentGroup>& TAdjustmentGroup::Kind() {
+    using C = TAdjustmentGroup;
+    static const TKindDecl<C> k{kAdjustmentGroupTable,
+                                {Column<&C::Description>("Description"), Column<&C::DefaultTypeID>("DefaultTypeID"),
+                                 Column<&C::MovementTypeID>("MovementTypeID")}};
+    return k;
 }
 
-void TAdjustmentGroup::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TAdjustmentGroup*>(source); s && s != this) {
-        Description = s->Description;
-        DefaultTypeID = s->DefaultTypeID;
-        MovementTypeID = s->MovementTypeID;
-    }
-}
-
-void TAdjustmentGroup::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    DefaultTypeID = 0;
-    MovementTypeID = 0;
-}
-
-void TAdjustmentGroupDB::SetFieldStrings(TSQLStrings& lines) { addColumns(lines, rows::AdjustmentGroupSpec(), 3); }
-
-void TAdjustmentGroupDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* g = static_cast<TAdjustmentGroup*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(g->Description));
-    lines.AddValue(SqlInt(g->DefaultTypeID));
-    lines.AddValue(SqlInt(g->MovementTypeID));
-}
-
-void TAdjustmentGroupDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* g = static_cast<TAdjustmentGroup*>(OwnerObject());
-    g->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    g->DefaultTypeID = query.FieldByName(QStringLiteral("DefaultTypeID")).AsInteger();
-    g->MovementTypeID = query.FieldByName(QStringLiteral("MovementTypeID")).AsInteger();
-}
-
-void TAdjustmentGroupDB::NextObject(TBASEQuery& query) {
-    auto* g = static_cast<TmgrAdjustmentGroup*>(OwnerManager())->Add();
-    g->DB->LoadObject(query);
-    g->DB->SetLoaded();
-}
+TAdjustmentGroup::TAdjustmentGroup() : TKindObject(AdjustmentGroupRef) { GUI = std::make_unique<TAdjustmentGUI>(this); }
 
 void TAdjustmentGUI::CopyToListItem(QList<QStandardItem*>& row) {
     if (auto* o = dynamic_cast<TBASEObject*>(Owner))
         setDescriptionColumn(row, o->DisplayString());
 }
 
-TmgrAdjustmentGroup::TmgrAdjustmentGroup() {
-    DB = std::make_unique<TAdjustmentGroupDB>(this);
+TmgrAdjustmentGroup::TmgrAdjustmentGroup() : TKindManager(AdjustmentGroupRef) {
     GUI = std::make_unique<TAdjustmentGUI>(this);
-    ReferenceManager = AdjustmentGroupRef;
-    LoadFromReferenceFlag = AdjustmentGroupRef != nullptr;
-}
-
-void TmgrAdjustmentGroup::LoadFromReferenceObject(const TBASEObject* object) {
-    if (dynamic_cast<const TAdjustmentGroup*>(object))
-        Add()->Assign(object);
 }
 
 TAdjustmentGroup* TmgrAdjustmentGroup::ObjectByMovementTypeID(qint32 movementTypeID) {
@@ -250,26 +161,15 @@ TAdjustmentGroup* TmgrAdjustmentGroup::ObjectByMovementTypeID(qint32 movementTyp
 
 // ---- adjustment types --------------------------------------------------------
 
-TAdjustmentType::TAdjustmentType() {
-    DB = std::make_unique<TAdjustmentTypeDB>(this);
-    GUI = std::make_unique<TAdjustmentGUI>(this);
-    ReferenceManager = AdjustmentTypeRef;
-    LoadFromReferenceFlag = AdjustmentTypeRef != nullptr;
+const TKindDecl<TAdjustmentType>& TAdjustmentType::Kind() {
+    using C = TAdjustmentType;
+    // The group itself is read once the row's statement is done.
+    static const TKindDecl<C> k{kAdjustmentTypeTable,
+                                {Column<&C::Description>("Description"), Reference<&C::Group>("AdjustmentGroupID")}};
+    return k;
 }
 
-void TAdjustmentType::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TAdjustmentType*>(source); s && s != this) {
-        Description = s->Description;
-        Group.Assign(&s->Group);
-    }
-}
-
-void TAdjustmentType::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    Group.Clear();
-}
+TAdjustmentType::TAdjustmentType() : TKindObject(AdjustmentTypeRef) { GUI = std::make_unique<TAdjustmentGUI>(this); }
 
 namespace {
 // The group of a loaded row: from the group reference, under the type's
@@ -294,30 +194,6 @@ void TAdjustmentType::Load() {
         loadGroup(*this, DB->DirectorCode);
 }
 
-void TAdjustmentTypeDB::SetFieldStrings(TSQLStrings& lines) { addColumns(lines, rows::AdjustmentTypeSpec(), 2); }
-
-void TAdjustmentTypeDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = static_cast<TAdjustmentType*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(t->Description));
-    lines.AddValue(SqlInt(t->Group.ID));
-}
-
-void TAdjustmentTypeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* t = static_cast<TAdjustmentType*>(OwnerObject());
-    t->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    // The group itself is read once the row's statement is done.
-    t->Group.Clear();
-    t->Group.ID = query.FieldByName(QStringLiteral("AdjustmentGroupID")).AsInteger();
-}
-
-void TAdjustmentTypeDB::NextObject(TBASEQuery& query) {
-    auto* t = static_cast<TmgrAdjustmentType*>(OwnerManager())->Add();
-    t->DB->LoadObject(query);
-    t->DB->SetLoaded();
-}
-
 void TAdjustmentTypeDB::ObjectsLoaded() {
     TBASEObjectManager* m = OwnerManager();
     if (!m)
@@ -327,16 +203,8 @@ void TAdjustmentTypeDB::ObjectsLoaded() {
         loadGroup(*static_cast<TAdjustmentType*>(o.get()), o->DB->DirectorCode);
 }
 
-TmgrAdjustmentType::TmgrAdjustmentType() {
-    DB = std::make_unique<TAdjustmentTypeDB>(this);
+TmgrAdjustmentType::TmgrAdjustmentType() : TKindManager(AdjustmentTypeRef) {
     GUI = std::make_unique<TAdjustmentGUI>(this);
-    ReferenceManager = AdjustmentTypeRef;
-    LoadFromReferenceFlag = AdjustmentTypeRef != nullptr;
-}
-
-void TmgrAdjustmentType::LoadFromReferenceObject(const TBASEObject* object) {
-    if (dynamic_cast<const TAdjustmentType*>(object))
-        Add()->Assign(object);
 }
 
 TAdjustmentType* TmgrAdjustmentType::ObjectByGroupID(qint32 groupID) {

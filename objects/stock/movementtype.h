@@ -7,7 +7,8 @@
 // AdjustmentGroupRef, AdjustmentTypeRef) that the look-ups below load.
 //
 // The tables are the ones the data-access movement rows of stockkinds.h
-// read: both take their columns from the one declaration there.
+// read: the set-up step makes them from the row declarations there, whose
+// first columns are the ones each kind below declares.
 //
 // The fixed movement types are found by their descriptions, exactly as
 // written (a "Sale" row is not "SALE"); the fixed adjustment groups by
@@ -21,6 +22,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 
 class QComboBox;
 
@@ -40,30 +42,30 @@ TAdjustmentDirection ReturnCharAsAdjustmentDirection(const QString& code);
 
 // ---- movement types ----------------------------------------------------------
 
-class TMovementType : public TBASEObject {
+class TMovementType;
+
+class TMovementTypeDB : public TKindDB<TMovementType> {
 public:
+    using TKindDB::TKindDB;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TMovementType : public TKindObject<TMovementType, TMovementTypeDB> {
+public:
+    static const TKindDecl<TMovementType>& Kind();
     TMovementType();
     // Held in memory only: no column stores it.
     QString Code;
     QString Description;
     TAdjustmentDirection Adjust = atNone;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     // Equal codes.
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
-};
 
-class TMovementTypeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kMovementTypeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+protected:
+    void AssignRest(const TMovementType& source) override { Code = source.Code; }
+    void ClearRest() override { Code.clear(); }
 };
 
 class TMovementTypeGUI : public TBASEObjectGUI {
@@ -76,10 +78,9 @@ public:
     void LoadComboBoxWithCode(QComboBox* box, const QString& code);
 };
 
-class TmgrMovementType : public TBASEObjectManagerOf<TMovementType> {
+class TmgrMovementType : public TKindManager<TMovementType, TMovementTypeDB> {
 public:
     TmgrMovementType();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Exact comparisons; null when no item matches.
     TMovementType* ObjectByCode(const QString& code);
     TMovementType* ObjectByDescription(const QString& text);
@@ -87,28 +88,24 @@ public:
 
 // ---- adjustment groups -------------------------------------------------------
 
-class TAdjustmentGroup : public TBASEObject {
+class TAdjustmentGroup;
+
+class TAdjustmentGroupDB : public TKindDB<TAdjustmentGroup> {
 public:
+    using TKindDB::TKindDB;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TAdjustmentGroup : public TKindObject<TAdjustmentGroup, TAdjustmentGroupDB> {
+public:
+    static const TKindDecl<TAdjustmentGroup>& Kind();
     TAdjustmentGroup();
     QString Description;
     qint32 DefaultTypeID = 0;
     qint32 MovementTypeID = 0;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
-};
-
-class TAdjustmentGroupDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kAdjustmentGroupTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
 };
 
 // One column, the description; no caption.
@@ -124,49 +121,43 @@ public:
     void Clear() {}
 };
 
-class TmgrAdjustmentGroup : public TBASEObjectManagerOf<TAdjustmentGroup> {
+class TmgrAdjustmentGroup : public TKindManager<TAdjustmentGroup, TAdjustmentGroupDB> {
 public:
     TmgrAdjustmentGroup();
     TfltAdjustmentGroup Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // The first group of that movement type; null when none.
     TAdjustmentGroup* ObjectByMovementTypeID(qint32 movementTypeID);
 };
 
 // ---- adjustment types --------------------------------------------------------
 
-class TAdjustmentType : public TBASEObject {
+class TAdjustmentType;
+
+class TAdjustmentTypeDB : public TKindDB<TAdjustmentType> {
 public:
+    using TKindDB::TKindDB;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+    // The groups of the rows, once the rows are read.
+    void ObjectsLoaded() override;
+};
+
+class TAdjustmentType : public TKindObject<TAdjustmentType, TAdjustmentTypeDB> {
+public:
+    static const TKindDecl<TAdjustmentType>& Kind();
     TAdjustmentType();
     QString Description;
     // The group the type belongs to ("AdjustmentGroupID"), loaded with the
     // type; a group that is not there keeps its ID and empty fields.
     TAdjustmentGroup Group;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Load() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TAdjustmentTypeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kAdjustmentTypeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
-    // The groups of the rows, once the rows are read.
-    void ObjectsLoaded() override;
-};
-
-class TmgrAdjustmentType : public TBASEObjectManagerOf<TAdjustmentType> {
+class TmgrAdjustmentType : public TKindManager<TAdjustmentType, TAdjustmentTypeDB> {
 public:
     TmgrAdjustmentType();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // The first type whose group has that ID; null when none.
     TAdjustmentType* ObjectByGroupID(qint32 groupID);
 };
