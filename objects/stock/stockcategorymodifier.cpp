@@ -8,63 +8,23 @@
 #include "framework/db/director.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/stockcategory.h"
-#include "objects/venue/fieldname.h"
 
 using namespace framework::db;
 
 namespace objects {
 
-TStockCategoryModifier::TStockCategoryModifier() {
-    DB = std::make_unique<TStockCategoryModifierDB>(this);
+const TKindDecl<TStockCategoryModifier>& TStockCategoryModifier::Kind() {
+    using C = TStockCategoryModifier;
+    auto category = Owner<&C::Category>("CategoryID");
+    category.clear = [](C&) {};
+    static const TKindDecl<C> k{kCategoryModifierTable,
+                                {category, Column<&C::Description>("Description"), Column<&C::Position>("Position"),
+                                 Column<&C::DefaultMod>("DefaultMod")}};
+    return k;
+}
+
+TStockCategoryModifier::TStockCategoryModifier() : TKindObject(nullptr) {
     GUI = std::make_unique<TStockCategoryModifierGUI>(this);
-    Clear();
-}
-
-void TStockCategoryModifier::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    Position = 0;
-    DefaultMod = false;
-}
-
-void TStockCategoryModifier::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TStockCategoryModifier*>(source)) {
-        if (!Category)
-            Category = s->Category;
-        Description = s->Description;
-        Position = s->Position;
-        DefaultMod = s->DefaultMod;
-    }
-}
-
-QString TStockCategoryModifierDB::TableName() const { return kCategoryModifierTable; }
-
-void TStockCategoryModifierDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"CategoryID", "Description", "Position", "DefaultMod"})
-        lines.Add(QLatin1String(c));
-}
-
-void TStockCategoryModifierDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* m = static_cast<TStockCategoryModifier*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(m->Category ? m->Category->ID : 0));
-    lines.AddValue(SqlText(m->Description));
-    lines.AddValue(SqlInt(m->Position));
-    lines.AddValue(SqlBool(m->DefaultMod));
-}
-
-void TStockCategoryModifierDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* m = static_cast<TStockCategoryModifier*>(OwnerObject());
-    m->Description = FieldByLatin1Name(query, "Description").AsString();
-    m->Position = FieldByLatin1Name(query, "Position").AsInteger();
-    m->DefaultMod = FieldByLatin1Name(query, "DefaultMod").AsBoolean();
-}
-
-void TStockCategoryModifierDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrStockCategoryModifier*>(OwnerManager())->Add()->DB->LoadObject(query);
 }
 
 void TStockCategoryModifierDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -85,21 +45,7 @@ void TStockCategoryModifierGUI::CopyToListItem(QList<QStandardItem*>& row) {
         row << new QStandardItem(m->Description);
 }
 
-TmgrStockCategoryModifier::TmgrStockCategoryModifier() {
-    DB = std::make_unique<TStockCategoryModifierDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TStockCategoryModifier* TmgrStockCategoryModifier::Add() {
-    TStockCategoryModifier* m = TBASEObjectManagerOf<TStockCategoryModifier>::Add();
-    m->Category = Category;
-    return m;
-}
-
-void TmgrStockCategoryModifier::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* m = dynamic_cast<const TStockCategoryModifier*>(object))
-        Add()->Assign(m);
-}
+TmgrStockCategoryModifier::TmgrStockCategoryModifier() : TKindManager(nullptr) {}
 
 TStockCategoryModifier* TmgrStockCategoryModifier::ObjectByCode(const QString& text) {
     Load();

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 
 class QComboBox;
 
@@ -29,31 +30,27 @@ using namespace framework::bo;
 
 class TStockCategory;
 
-class TStockCategoryModifier : public TBASEObject {
+class TStockCategoryModifier;
+
+class TStockCategoryModifierDB : public TKindDB<TStockCategoryModifier> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+};
+
+class TStockCategoryModifier : public TKindObject<TStockCategoryModifier, TStockCategoryModifierDB> {
+public:
+    static const TKindDecl<TStockCategoryModifier>& Kind();
     TStockCategoryModifier();
     // The owning category (not owned); its ID is written as CategoryID.
+    // Clear keeps it.
     TStockCategory* Category = nullptr;
     QString Description;
     qint32 Position = 0;
     bool DefaultMod = false;
-    void Assign(const TBASEObject* source) override;
-    // Keeps the category.
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
-};
-
-class TStockCategoryModifierDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override;
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
 };
 
 class TStockCategoryModifierGUI : public TBASEObjectGUI {
@@ -62,15 +59,12 @@ public:
     void CopyToListItem(QList<QStandardItem*>& row) override;
 };
 
-class TmgrStockCategoryModifier : public TBASEObjectManagerOf<TStockCategoryModifier> {
+class TmgrStockCategoryModifier : public TKindManager<TStockCategoryModifier, TStockCategoryModifierDB> {
 public:
     TmgrStockCategoryModifier();
-    // The owning category (not owned), set by the category.
+    // The owning category (not owned), set by the category and given to
+    // every modifier added.
     TStockCategory* Category = nullptr;
-
-    TStockCategoryModifier* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
 
     // Exact description; loads the list first.
     TStockCategoryModifier* ObjectByCode(const QString& text);
@@ -90,6 +84,9 @@ public:
     void SetDescriptionList(const QString& text);
     // Appends the modifiers described exactly as the text.
     void LoadComboBoxWithCode(QComboBox* box, const QString& text) const;
+
+protected:
+    void Added(TStockCategoryModifier& modifier) override { modifier.Category = Category; }
 };
 
 // Another modifier of the same category (ID other than id) has the name.
