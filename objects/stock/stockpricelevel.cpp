@@ -13,29 +13,19 @@ namespace objects {
 
 // ---- TStockPriceLevel ---------------------------------------------------------
 
-TStockPriceLevel::TStockPriceLevel() {
-    DB = std::make_unique<TStockPriceLevelDB>(this);
-    GUI = std::make_unique<TStockPriceLevelGUI>(this);
-    Clear();
+const TKindDecl<TStockPriceLevel>& TStockPriceLevel::Kind() {
+    using C = TStockPriceLevel;
+    // The level is taken out of the price level reference as the row is read.
+    auto level = Reference<&C::PriceLevel>("PriceLevelID");
+    level.read = [](C& p, const TFieldValue& f) { LoadPriceLevel(p.PriceLevel, f.AsInteger()); };
+    // Written with two decimals as it stands.
+    auto price = Column<&C::Price>("Price");
+    price.value = [](const C& p) { return SqlFloat2(p.Price); };
+    static const TKindDecl<C> k{kStockPriceLevelTable, {Owner<&C::Stock>("StockID"), level, price}};
+    return k;
 }
 
-void TStockPriceLevel::Clear() {
-    TBASEObject::Clear();
-    Stock = nullptr;
-    PriceLevel.Clear();
-    Price = TaxPrice = 0;
-}
-
-void TStockPriceLevel::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TStockPriceLevel*>(source)) {
-        PriceLevel.Assign(&s->PriceLevel);
-        Price = s->Price;
-        TaxPrice = s->TaxPrice;
-        if (!Stock)
-            Stock = s->Stock;
-    }
-}
+TStockPriceLevel::TStockPriceLevel() : TKindObject(nullptr) { GUI = std::make_unique<TStockPriceLevelGUI>(this); }
 
 void TStockPriceLevel::Save() {
     if (Price == 0)
@@ -43,38 +33,10 @@ void TStockPriceLevel::Save() {
     TBASEObject::Save();
 }
 
-void TStockPriceLevelDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"StockID", "PriceLevelID", "Price"})
-        lines.Add(QLatin1String(c));
-}
-
-void TStockPriceLevelDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* p = static_cast<TStockPriceLevel*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(p->Stock ? p->Stock->ID : 0));
-    lines.AddValue(SqlInt(p->PriceLevel.ID));
-    lines.AddValue(SqlFloat2(p->Price));
-}
-
-void TStockPriceLevelDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* p = static_cast<TStockPriceLevel*>(OwnerObject());
-    LoadPriceLevel(p->PriceLevel, FieldByLatin1Name(query, "PriceLevelID").AsInteger());
-    p->Price = FieldByLatin1Name(query, "Price").AsFloat();
-}
-
-void TStockPriceLevelDB::NextObject(TBASEQuery& query) {
-    auto* m = static_cast<TmgrStockPriceLevel*>(OwnerManager());
-    TStockPriceLevel* p = m->Add();
-    p->Stock = m->Stock;
-    p->DB->LoadObject(query);
-}
-
 void TStockPriceLevelDB::GetSelectSQL(TSQLStrings& lines) {
     // The rows take their levels out of the reference, read before the select runs.
     ReadPriceLevels();
-    GetSelectSQLFromFields(lines);
+    TKindDB::GetSelectSQL(lines);
 }
 
 void TStockPriceLevelDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -99,15 +61,7 @@ void TStockPriceLevelGUI::CopyToListItem(QList<QStandardItem*>& row) {
 
 // ---- TmgrStockPriceLevel ---------------------------------------------------------
 
-TmgrStockPriceLevel::TmgrStockPriceLevel() {
-    DB = std::make_unique<TStockPriceLevelDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-void TmgrStockPriceLevel::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* p = dynamic_cast<const TStockPriceLevel*>(object))
-        Add()->Assign(p);
-}
+TmgrStockPriceLevel::TmgrStockPriceLevel() : TKindManager(nullptr) {}
 
 TStockPriceLevel* TmgrStockPriceLevel::ObjectByPriceLevelID(qint32 id) const {
     auto g = LockList();

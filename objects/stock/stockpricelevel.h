@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/pricelevel.h"
 
 namespace objects {
@@ -27,8 +28,19 @@ inline const QString kStockPriceLevelTable = QStringLiteral("tblStockPriceLevel"
 // The price CompletePriceLevelSet gives a level the item had no price for.
 constexpr double kPriceLevelUnsetPrice = 1000000.0;
 
-class TStockPriceLevel : public TBASEObject {
+class TStockPriceLevel;
+
+class TStockPriceLevelDB : public TKindDB<TStockPriceLevel> {
 public:
+    using TKindDB::TKindDB;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+};
+
+class TStockPriceLevel : public TKindObject<TStockPriceLevel, TStockPriceLevelDB> {
+public:
+    static const TKindDecl<TStockPriceLevel>& Kind();
     TStockPriceLevel();
     // The owning stock record, a TStock or a TStockMini (not owned).
     TBASEObject* Stock = nullptr;
@@ -36,27 +48,14 @@ public:
     double Price = 0;
     // Not stored: the tax adjustment of CalculateTaxPrice (0 or negative).
     double TaxPrice = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     // A price of exactly 0 removes the record first.
     void Save() override;
     QString DisplayString() const override { return QString::number(Price, 'f', 2); }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
-};
 
-class TStockPriceLevelDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kStockPriceLevelTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
-    // A removed price level is deleted, never marked.
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+protected:
+    void AssignRest(const TStockPriceLevel& source) override { TaxPrice = source.TaxPrice; }
+    void ClearRest() override { TaxPrice = 0; }
 };
 
 class TStockPriceLevelGUI : public TBASEObjectGUI {
@@ -66,12 +65,12 @@ public:
     void CopyToListItem(QList<QStandardItem*>& row) override;
 };
 
-class TmgrStockPriceLevel : public TBASEObjectManagerOf<TStockPriceLevel> {
+class TmgrStockPriceLevel : public TKindManager<TStockPriceLevel, TStockPriceLevelDB> {
 public:
     TmgrStockPriceLevel();
-    // The owning stock record (not owned); a load reads its rows.
+    // The owning stock record (not owned); a load reads its rows, and every
+    // record added is given it.
     TBASEObject* Stock = nullptr;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // No load.
     TStockPriceLevel* ObjectByPriceLevel(const TPriceLevel& level) const { return ObjectByPriceLevelID(level.ID); }
     TStockPriceLevel* ObjectByPriceLevelID(qint32 id) const;
@@ -84,6 +83,9 @@ public:
     // TStock; tax levels are read whatever their active, gross and
     // threshold settings.
     void CalculateTaxPrice();
+
+protected:
+    void Added(TStockPriceLevel& level) override { level.Stock = Stock; }
 };
 
 // ---- quantity on hand ----------------------------------------------------
