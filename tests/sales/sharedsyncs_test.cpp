@@ -49,12 +49,14 @@ public:
     }
     bool sync(int fd) override {
         std::lock_guard lock(mu_);
-        if (failSyncs > 0) {
+        const auto p = paths_.find(fd);
+        // Only the named file's syncs fail: the intake syncs other files on
+        // its own thread too, in no fixed order against the shared worker.
+        if (failSyncs > 0 && p != paths_.end() && p->second == failSyncsOf) {
             --failSyncs;
             return false;
         }
         if (!FileLayer::sync(fd)) return false;
-        const auto p = paths_.find(fd);
         if (p != paths_.end()) durable_[p->second] = wholeFile(p->second);
         ++syncs;
         return true;
@@ -88,6 +90,7 @@ public:
         }
     }
     int failSyncs = 0;
+    QString failSyncsOf;
     int syncs = 0;
 
 private:
@@ -205,6 +208,7 @@ TEST(SharedSyncs, BlocksTakenWhileASyncRunsShareTheNextOne) {
 
 TEST(SharedSyncs, AFailedSyncAnswersNothingAndTheBlockSentAgainIsTakenOnce) {
     SharedIntake s;
+    s.layer.failSyncsOf = s.bufferPath(7);
     s.layer.failSyncs = 1;
     ASSERT_TRUE(s.send(7, itemsBlock(100, 0, 1)));
     ASSERT_TRUE(testsupport::waitFor([&] { return s.in.journal().join('\n').contains("not synced, 1 answers held back"); }));
