@@ -639,7 +639,7 @@ TEST_F(InterfaceServer, OutOfDescriptorsPausesAcceptingWithOneLineAndResumes) {
     });
     QElapsedTimer sinceFirst;
     sinceFirst.start();
-    // Two retries, each refused again: one pause after the other, not a spin.
+    // The server tries twice more, refused each time: one pause after the other, not a spin.
     const bool retried = waitFor(
         [&] {
             collect();
