@@ -1,9 +1,12 @@
 #include "backoffice/salebindings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QRegularExpression>
 
 #include "framework/db/appservices.h"
 #include "framework/db/director.h"
+#include "objects/suites/suiteorder.h"
 #include "platform/cp1252.h"
 #include "tillstore/sharedhelpers.h"
 #include "updates/sqldataaccesscore.h"
@@ -41,6 +44,13 @@ F bindDataAccess(Slot& s, const char* name) {
     return reinterpret_cast<F>(s.fn);
 }
 
+constexpr double OneSecond = 1.0 / 86400;
+
+framework::db::TQtDatabaseDirector* globalDirector() {
+    framework::db::TdsdZavarUviager* ds = framework::db::ApplicationDatasource();
+    return ds ? ds->Global() : nullptr;
+}
+
 class ProgramLibraries final : public SaleLibraries {
 public:
     bool MovementXMLAdd(const QByteArray& document) override {
@@ -58,12 +68,72 @@ public:
     // SubmitKLSSale asks before it stores a sale.
     std::optional<bool> HoldsCapturedSale(uint16_t tillId, uint16_t saleNumber, double saleDate) override {
         using namespace framework::db;
-        TdsdZavarUviager* ds = ApplicationDatasource();
-        TQtDatabaseDirector* d = ds ? ds->Global() : nullptr;
+        TQtDatabaseDirector* d = globalDirector();
         if (!d) return std::nullopt;
         auto q = d->Run(QStringLiteral("select ID from tblCapturedSaleNew where TillLogicalID = ? and SaleNumber = ? and "
                                        "SaleDate = ?"),
                         {SqlInt(tillId), SqlInt(saleNumber), SqlDate(saleDate)});
+        if (!q || !q->IsSuccessful()) return std::nullopt;
+        return !q->IsEmpty();
+    }
+    // The document's DATETIME is a text of 15 digits: its rows' MoveDate
+    // is the sale's to the second, not the millisecond.
+    std::optional<bool> HoldsStockMovement(uint16_t tillId, int32_t type, uint16_t saleNumber, double dateTime) override {
+        using namespace framework::db;
+        TQtDatabaseDirector* d = globalDirector();
+        if (!d) return std::nullopt;
+        auto q = d->Run(QStringLiteral("select M.ID from tblLocationStockMovement M join tblTill T on T.ID = M.TillID "
+                                       "where T.LogicalID = ? and M.MoveTypeID = ? and M.SaleNumber = ? and "
+                                       "M.MoveDate > ? and M.MoveDate < ?"),
+                        {SqlInt(tillId), SqlInt(type), SqlInt(saleNumber), SqlDate(dateTime - OneSecond),
+                         SqlDate(dateTime + OneSecond)});
+        if (!q || !q->IsSuccessful()) return std::nullopt;
+        return !q->IsEmpty();
+    }
+    std::optional<int64_t> HeldCashCount(uint16_t tillId, const std::vector<CountedMedia>& media, double from,
+                                         double until, const std::set<int64_t>& taken) override {
+        using namespace framework::db;
+        TQtDatabaseDirector* d = globalDirector();
+        if (!d) return std::nullopt;
+        auto counts = d->Run(QStringLiteral("select C.ID from tblCashroom C join tblTill T on T.ID = C.TillID "
+                                            "where T.LogicalID = ? and C.Created >= ? and C.Created < ? "
+                                            "order by C.Created, C.ID"),
+                             {SqlInt(tillId), SqlDate(from), SqlDate(until)});
+        if (!counts || !counts->IsSuccessful()) return std::nullopt;
+        std::vector<int64_t> ids;
+        for (counts->First(); !counts->GetEOF(); counts->Next())
+            if (!taken.count(counts->Field(0).AsInt64())) ids.push_back(counts->Field(0).AsInt64());
+        std::vector<std::pair<int32_t, double>> want;
+        for (const CountedMedia& m : media) want.emplace_back(m.media, m.quantity);
+        std::sort(want.begin(), want.end());
+        for (int64_t id : ids) {
+            auto rows = d->Run(QStringLiteral("select M.LogicalID, R.LooseQuantity from tblCashroomMedia R join "
+                                              "tblCashMedia M on M.ID = R.CashMediaID where R.CashroomID = ? union all "
+                                              "select M.LogicalID, R.Quantity from tblCashroomTillMedia R join "
+                                              "tblCashMedia M on M.ID = R.CashMediaID where R.CashroomID = ?"),
+                               {SqlInt(id), SqlInt(id)});
+            if (!rows || !rows->IsSuccessful()) return std::nullopt;
+            std::vector<std::pair<int32_t, double>> held;
+            for (rows->First(); !rows->GetEOF(); rows->Next())
+                held.emplace_back(rows->Field(0).AsInteger(), rows->Field(1).AsFloat());
+            std::sort(held.begin(), held.end());
+            const bool same = std::equal(want.begin(), want.end(), held.begin(), held.end(), [](const auto& a, const auto& b) {
+                return a.first == b.first && std::fabs(a.second - b.second) < 1e-6;
+            });
+            if (same) return id;
+        }
+        return int64_t(0);
+    }
+    std::optional<bool> HoldsEventDayOrder(int32_t suite, double dateTime) override {
+        using namespace framework::db;
+        TQtDatabaseDirector* d = globalDirector();
+        if (!d) return std::nullopt;
+        auto q = d->Run(QStringLiteral("select O.ID from tblSuiteOrder O join tblSuite S on S.ID = O.SuiteID "
+                                       "where S.LogicalID = ? and O.OrderType = ? and O.RequestType = ? and "
+                                       "O.DateCreated > ? and O.DateCreated < ?"),
+                        {SqlInt(suite), SqlText(objects::suites::ReturnSuiteOrderTypeAsChar(objects::suites::soEventDayOrder)),
+                         SqlText(objects::suites::ReturnSuiteOrderRequestTypeAsChar(objects::suites::rtTill)),
+                         SqlDate(dateTime - OneSecond), SqlDate(dateTime + OneSecond)});
         if (!q || !q->IsSuccessful()) return std::nullopt;
         return !q->IsEmpty();
     }

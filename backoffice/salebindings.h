@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <vector>
 #include <QByteArray>
 #include <QString>
 
@@ -48,6 +50,34 @@ public:
     // and date (SubmitKLSSale's sale date); none when it could not be asked.
     virtual std::optional<bool> HoldsCapturedSale(uint16_t tillId, uint16_t saleNumber, double saleDate) {
         (void)tillId, (void)saleNumber, (void)saleDate;
+        return false;
+    }
+    // Whether the back office holds movement rows of the till's movement of
+    // that type, sale number and date (MOVEMENT's DATETIME, to the second);
+    // none when it could not be asked.
+    virtual std::optional<bool> HoldsStockMovement(uint16_t tillId, int32_t type, uint16_t saleNumber, double dateTime) {
+        (void)tillId, (void)type, (void)saleNumber, (void)dateTime;
+        return false;
+    }
+    // A cash count's media as CashCountAddMedia is given them.
+    struct CountedMedia {
+        int32_t media = 0;
+        double quantity = 0;
+    };
+    // The till's cash count with exactly these media that the back office
+    // stored from `from` on and before `until` (a count is stamped with the
+    // time of its close), the first such count not in `taken`: its ID, 0
+    // when there is none; none when it could not be asked.
+    virtual std::optional<int64_t> HeldCashCount(uint16_t tillId, const std::vector<CountedMedia>& media, double from,
+                                                 double until, const std::set<int64_t>& taken) {
+        (void)tillId, (void)media, (void)from, (void)until, (void)taken;
+        return int64_t(0);
+    }
+    // Whether the back office holds an event-day order a till asked for,
+    // of the suite of that number, made with that date (the sale's, to the
+    // second); none when it could not be asked.
+    virtual std::optional<bool> HoldsEventDayOrder(int32_t suite, double dateTime) {
+        (void)suite, (void)dateTime;
         return false;
     }
 };

@@ -197,6 +197,13 @@ public:
         givenDateTime_ = dateTime;
         inDoubt_ = inDoubt;
     }
+    // For a kept cash count in doubt: the counts the back office stored
+    // before `until` (this start) that earlier sales of the run were found
+    // to be, to which the run adds its own.
+    void countsUntil(double until, std::set<int64_t>* taken) {
+        countsUntil_ = until;
+        takenCounts_ = taken;
+    }
 
 private:
     bool readSale();
@@ -217,6 +224,10 @@ private:
     bool eventDayOrder();
     void writeDailyCopy();
     void keepUnposted(const QString& why);
+    // Whether a kept sale other than an ordinary one is in the back office
+    // already, by what its post leaves there: the rows of a movement that
+    // stores them, a cash count's count, an event-day order's order.
+    std::optional<bool> heldAlready();
     // After a library call answered false: a sale the back office refused
     // is kept in the dated unposted-sale file and answered true, since
     // trying it again takes it no better and the till's later sales wait
@@ -234,6 +245,9 @@ private:
     bool kept_ = false, held_ = false;
     bool stamped_ = false, inDoubt_ = false;
     std::optional<double> givenDateTime_;
+    double countsUntil_ = 0;
+    std::set<int64_t>* takenCounts_ = nullptr;
+    bool dry_ = false;  // heldAlready's walk
 
     std::vector<QByteArray> slots_;
     uint16_t tillId_ = 0, saleNumber_ = 0;
@@ -380,6 +394,13 @@ bool ExportRun::run() {
             held_ = true;
             return true;
         }
+    } else if (!keepAside_ && !dry_ && (stamped_ || inDoubt_)) {
+        const std::optional<bool> held = heldAlready();
+        if (!held) return false;
+        if (*held) {
+            held_ = true;
+            return true;
+        }
     }
     if (kind_ >= 8 && kind_ <= 18 && movementKind(kind_)) header_ = saleHeader();
     if (kind_ == 50 && !libs_.CashCountOpen(till().tillId(), dateTime_))
@@ -466,6 +487,70 @@ bool ExportRun::run() {
         return true;
     }
     return true;
+}
+
+namespace {
+// The libraries of a walk that reaches no back office: what a kept sale
+// would post, learnt without posting it. No cash count closes, so the walk
+// writes no daily-file copy.
+class DryLibraries final : public SaleLibraries {
+public:
+    bool MovementXMLAdd(const QByteArray&) override { return true; }
+    bool SubmitKLSSale(const KelvoSaleRecord&) override { return false; }
+    int32_t SubmitSQLSale(const KelvoSaleRecord&, int32_t) override { return 1; }
+    bool CashCountOpen(int32_t, double) override { return true; }
+    bool CashCountAddMedia(int32_t media, double quantity) override {
+        media_.push_back({media, quantity});
+        return true;
+    }
+    bool CashCountAddClerk(int32_t) override { return true; }
+    bool CashCountClose() override { return false; }
+    void ConsolidatedTillReport(int32_t, double, int32_t, int32_t, int32_t) override {}
+    std::vector<CountedMedia> media_;
+};
+constexpr double OneSecond = 1.0 / 86400;
+} // namespace
+
+std::optional<bool> ExportRun::heldAlready() {
+    // The walk learns the kind a stock handheld's header gives, a cash
+    // count's media and an order's suite; it reaches no till either.
+    DryLibraries dry;
+    SqlSaleExportServices quiet = services_;
+    std::optional<EventDayOrderHandOver> order;
+    quiet.findOnlineTill = [](uint16_t, tillstore::SRMStruct&) { return true; };
+    quiet.priorityMessage = [](uint16_t, uint16_t, const tillstore::TimeRecord&, const tillstore::DateRecord&) {};
+    quiet.sendJournalMode = [](uint8_t*, const tillstore::SRMStruct&) {};
+    quiet.eventDayOrder = [&order](const EventDayOrderHandOver& o) {
+        order = o;
+        return true;
+    };
+    ExportRun walk(dry, quiet, sale_, false);
+    walk.dry_ = true;
+    if (givenDateTime_) walk.postAt(*givenDateTime_, false);
+    walk.run();
+    switch (walk.kind_) {
+    // The closes that store movement rows: an order's, and the adjustments'.
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 18:
+    case 21: return libs_.HoldsStockMovement(tillId_, walk.kind_, walk.saleNumber_, walk.dateTime_);
+    case 50: {
+        // Stamped with its close: looked for from the noted try on.
+        if (!inDoubt_ || !givenDateTime_ || !takenCounts_) return false;
+        const std::optional<int64_t> id =
+            libs_.HeldCashCount(tillId_, dry.media_, *givenDateTime_ - OneSecond, countsUntil_, *takenCounts_);
+        if (!id) return std::nullopt;
+        if (*id == 0) return false;
+        takenCounts_->insert(*id);
+        return true;
+    }
+    case 20:
+        if (!order) return false;
+        return libs_.HoldsEventDayOrder(order->valueA, order->dateTime);
+    default: return false;
+    }
 }
 
 QString ExportRun::saleHeader() const {
@@ -835,6 +920,7 @@ void ExportRun::keepUnposted(const QString& why) {
 
 SqlSaleExport::SqlSaleExport(SaleLibraries& libraries, SqlSaleExportServices services)
     : libraries_(libraries), services_(std::move(services)) {
+    Started();
     if (!services_.findOnlineTill)
         services_.findOnlineTill = [](uint16_t tillId, tillstore::SRMStruct& endpoint) {
             tillstore::TActiveTills* online = tillstore::OnlineTills();
@@ -893,6 +979,8 @@ SqlSaleExport::SqlSaleExport(SaleLibraries& libraries, SqlSaleExportServices ser
     if (!services_.systemOption) services_.systemOption = [](int option) { return objects::SystemOptionValueByID(option); };
 }
 
+void SqlSaleExport::Started() { startedAt_ = platform::toDateTimeValue(platform::clock().now()); }
+
 bool SqlSaleExport::ExportSQLSale(const sales::SaleToStore& sale) {
     ExportRun run(libraries_, services_, sale);
     const bool answer = run.run();
@@ -944,6 +1032,7 @@ int SqlSaleExport::PostKeptSales() {
                             .entryList({QStringLiteral("Unposted*.sls")}, QDir::Files, QDir::Name);
     int posted = 0;
     bool reached = true;
+    std::set<int64_t> takenCounts;
     for (const QString& name : files) {
         if (!reached) break;
         const QString path = platform::programPath(name);
@@ -983,6 +1072,7 @@ int SqlSaleExport::PostKeptSales() {
             sale.sale.blockCount = uint32_t(saleSlots.size() / slotSize);
             sale.sale.readSlots = &saleSlots;
             ExportRun run(libraries_, services_, sale, false);
+            run.countsUntil(startedAt_, &takenCounts);
             const KeptAttempt* earlier = nullptr;
             for (const KeptAttempt& a : attempts)
                 if (a.blocks == saleSlots) earlier = &a;
@@ -1051,6 +1141,7 @@ public:
         }
         return answer;
     }
+    void started() { export_.Started(); }
 
 private:
     sales::SaleStores* fileMode_;
@@ -1063,6 +1154,7 @@ void InstallSqlSaleExport() {
     ForgetSubmittedSales();
     keptSalesTried = false;
     static ProgramStores stores(sales::InstalledSaleStores());
+    stores.started();
     sales::InstallSaleStores(&stores);
 }
 

@@ -85,13 +85,22 @@ public:
     // ("<file>.posting"), until the file is rewritten. An ordinary sale the
     // back office holds already at that date (an earlier start posted it
     // and stopped before the rewrite) leaves its file without being posted
-    // again, with a journal line. Answers how many were posted.
+    // again, with a journal line; so do a stock movement whose close
+    // stores movement rows (kinds 12 to 15, 18 and 21) found by its till,
+    // type, sale number and date, an event-day order (kind 20) whose order
+    // is found by its suite and date, and a noted cash count found among
+    // the till's counts stored after its note and before this start with
+    // the same media. Answers how many were posted.
     int PostKeptSales();
+    // The start this export serves began now: a cash count the back office
+    // stored before it may be a kept one's.
+    void Started();
 
 private:
     SaleLibraries& libraries_;
     SqlSaleExportServices services_;
     bool lastKept_ = false;
+    double startedAt_ = 0;
 };
 
 // Sales whose SubmitSQLSale was accepted, by (till, sale, date), kept in the

@@ -6,6 +6,8 @@
 #include <clocale>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 #include <fcntl.h>
 #include <QDir>
@@ -110,6 +112,27 @@ struct Libraries : backoffice::SaleLibraries {
     }
     void ConsolidatedTillReport(int32_t requesting, double, int32_t clerk, int32_t till, int32_t kind) override {
         calls << QStringLiteral("report %1 %2 %3 %4").arg(requesting).arg(clerk).arg(till).arg(kind);
+    }
+    // What the back office holds of kept sales, and what it was asked.
+    std::set<uint16_t> heldMovements;  // by sale number
+    int64_t heldCount = 0;
+    std::set<int32_t> heldOrders;  // by suite
+    QStringList asked;
+    std::optional<bool> HoldsStockMovement(uint16_t till, int32_t type, uint16_t sale, double dateTime) override {
+        asked << QStringLiteral("movement %1 %2 %3 %4").arg(till).arg(type).arg(sale).arg(dateTime, 0, 'f', 6);
+        return heldMovements.count(sale) != 0;
+    }
+    std::optional<int64_t> HeldCashCount(uint16_t till, const std::vector<CountedMedia>& media, double from, double until,
+                                         const std::set<int64_t>& taken) override {
+        QString m;
+        for (const CountedMedia& c : media) m += QStringLiteral(" %1x%2").arg(c.media).arg(c.quantity);
+        asked << QStringLiteral("count %1%2 from %3 taken %4").arg(till).arg(m).arg(from, 0, 'f', 6).arg(taken.size());
+        (void)until;
+        return taken.count(heldCount) ? 0 : heldCount;
+    }
+    std::optional<bool> HoldsEventDayOrder(int32_t suite, double dateTime) override {
+        asked << QStringLiteral("order %1 %2").arg(suite).arg(dateTime, 0, 'f', 6);
+        return heldOrders.count(suite) != 0;
     }
 };
 
@@ -713,6 +736,66 @@ TEST_F(SaleExport, EventDayOrders) {
     ASSERT_EQ(orders.size(), 2u);
     EXPECT_EQ(orders[1].requestKind, 0);
     EXPECT_TRUE(libs.submitted.empty());
+}
+
+// Kept sales posted before a stop, found in the back office by the next
+// start: each leaves its file with no call of the libraries, no till event
+// (a priority message here) and no daily-file copy; the ones not found are
+// posted as ever. Each is looked for by what its post leaves: a movement by
+// till, type, sale number and date; a cash count, tried at the noted time,
+// by its media from a second before that try on; an event-day order by its
+// suite and date. The second count of the same media is not taken for the
+// first one's count.
+TEST_F(SaleExport, KeptSalesTheBackOfficeHoldsAreNotPostedAgain) {
+    const QByteArray event = rec(sr::Event, 65493, 2);
+    const std::vector<std::pair<uint16_t, std::vector<QByteArray>>> sales = {
+        {40, {stamp(), clerkMember(4, 0), event, item(100, 2, 450), marker(65030)}},      // adjustment, held
+        {41, {stamp(), clerkMember(4, 0), event, item(100, 2, 450), marker(65030)}},      // adjustment
+        {42, {clerkMember(4, 0), event, item(1, 3, 100), marker(65033)}},                 // cash count, held
+        {43, {clerkMember(4, 0), event, item(1, 3, 100), marker(65033)}},                 // cash count
+        {44, {stamp(), event, item(18997, 1, 0), item(18488, 1, 0), marker(9994)}},       // order of suite 3, held
+        {45, {stamp(), event, item(18996, 1, 0), item(18488, 1, 0), marker(9994)}},       // order of suite 4
+    };
+    libs.heldMovements = {40};
+    libs.heldCount = 91;
+    libs.heldOrders = {3};
+    const double tried = 46086.5;  // noon, 5 March 2026
+    QByteArray file, notes;
+    for (const auto& [number, records] : sales) {
+        const QByteArray saleBlocks = sales::MakeBufferedSaleBlock(7, block(number, 0, records, -1, 1));
+        file += saleBlocks;
+        QByteArray n(12, '\0');
+        platform::ByteView(n).setU32(0, uint32_t(saleBlocks.size()));
+        std::memcpy(n.data() + 4, &tried, sizeof tried);
+        notes += n + saleBlocks;
+    }
+    folder.write(QStringLiteral("Unposted20260305.sls"), file);
+    folder.write(QStringLiteral("Unposted20260305.sls.posting"), notes);
+    backoffice::SqlSaleExport e(libs, services);
+    EXPECT_EQ(e.PostKeptSales(), 3);
+    EXPECT_FALSE(folder.exists(QStringLiteral("Unposted20260305.sls")));
+    EXPECT_FALSE(folder.exists(QStringLiteral("Unposted20260305.sls.posting")));
+    // 14:30:15, and a second before noon, as six decimals of a day.
+    const QString at = QStringLiteral("46086.604340"), fromNoon = QStringLiteral("46086.499988");
+    EXPECT_EQ(libs.asked, (QStringList{"movement 7 13 40 " + at, "movement 7 13 41 " + at, "count 7 1x3 from " + fromNoon + " taken 0",
+                                       "count 7 1x3 from " + fromNoon + " taken 1", "order 3 " + at, "order 4 " + at}));
+    ASSERT_EQ(libs.documents.size(), 1u);
+    EXPECT_TRUE(document().contains(QStringLiteral("<SALENUMBER>41</SALENUMBER>"))) << document().toStdString();
+    EXPECT_EQ(libs.calls, (QStringList{"exception 65493 7", "open 7", "clerk 4", "exception 65493 7", "media 1 3", "close",
+                                       "exception 65493 7"}))
+        << "the events of the posted sales only: 41, 43 and 45";
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].valueA, 4);
+    EXPECT_EQ(QString::number(orders[0].dateTime, 'f', 6), at) << "stamped: the stamp's date";
+    // Only the cash count that was posted is copied to the day's file.
+    QByteArray daily = dailyFile();
+    int copies = 0;
+    for (qsizetype at8 = 0; at8 + 8 <= daily.size(); at8 += 8)
+        if (platform::ByteView(reinterpret_cast<uint8_t*>(daily.data() + at8), 8).u16(0) == sr::SaleHeader) {
+            ++copies;
+            EXPECT_EQ(platform::ByteView(reinterpret_cast<uint8_t*>(daily.data() + at8), 8).u16(2), 43);
+        }
+    EXPECT_EQ(copies, 1);
 }
 
 // Numbers in the document keep "." whatever the C library's locale says.

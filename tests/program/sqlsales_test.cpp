@@ -487,6 +487,116 @@ TEST_P(ProgramSqlSales, AnUnstampedKeptSaleHandedOverBeforeAStopIsPostedOnceWith
     EXPECT_EQ(q->Field(0).AsInteger(), 1) << "the noted sale keeps the date it was noted with";
 }
 
+// A start stopped after posting kept movements and cash counts and before
+// rewriting their file leaves them in the back office and in the file, each
+// noted as tried. The next start finds each one the back office holds by
+// what its post left there and drops it from the file without posting it
+// again; the ones it does not hold it posts, once:
+//   780, 781  a till's adjustment (kind 13), stamped: found by till, type,
+//             sale number and date among the movement rows;
+//   782, 783  a handheld's stock order (kind 21), stamped: the same;
+//   784, 785  two cash counts of the same media, unstamped: a count bears
+//             the time of its close, so it is found among the till's counts
+//             stored since its note with the same media; 784's count, stored
+//             within a second of 785's note, is not taken for 785's.
+// 780, 782 and 784 were posted before the stop.
+TEST_P(ProgramSqlSales, KeptMovementsAndCashCountsPostedBeforeAStopAreNotPostedAgain) {
+    for (const char* sql :
+         {"insert into tblEvent (ID, LogicalID, Description, EventTypeID, ProgressStateID) values (51, 1, 'Match', 0, 1)",
+          "insert into tblEventLocation (ID, EventID, LocationID, CashCount, CreditCount, ClerkCount, ManagerCountBased, "
+          "Status) values (52, 51, 101, 0, 0, 0, 'N', 'O')",
+          "insert into tblCashMedia (ID, LogicalID, Description, Denomination, MediaID) values (31, 1, 'Cash', 'N', 1)",
+          "insert into tblMovementType (ID, Description) values (13, 'Meals')",
+          "insert into tblMovementType (ID, Description) values (21, 'Order')",
+          "insert into tblAdjustmentType (ID, Description, AdjustmentGroupID) values (802, 'Staff meal', 1)",
+          "insert into tblAdjustmentGroup (ID, Description, DefaultTypeID, MovementTypeID) values (1, 'Meals', 802, 13)"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    const auto at = [](int second) {
+        return platform::toDateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(14, 5, 0).addSecs(second)));
+    };
+    const auto stamp = [](int second) {
+        const QTime t = QTime(14, 5, 0).addSecs(second);
+        QByteArray r(8, '\0');
+        sales::SaleRecord::encodeTimeStamp(platform::ByteView(r),
+                                           tillstore::TimeRecord{uint16_t(t.second()), uint16_t(t.minute()), uint16_t(t.hour())},
+                                           tillstore::DateRecord{1, 3, 2026});
+        return r;
+    };
+    const auto clerk = saleRecord(sales::salerecord::ClerkMember, 4, 0);
+    // Two lagers for the staff's meals; a handheld's order of 3 of stock 401
+    // (order 9) for location 1; a count of 3 of cash media 1.
+    const auto adjustment = [&](uint16_t sale, int second) {
+        return areaSale(sale, {stamp(second), clerk, saleRecord(100, 2, 450), saleRecord(65535, 65030, 0)});
+    };
+    const auto order = [&](uint16_t sale, int second) {
+        return areaSale(sale, {stamp(second), clerk, saleRecord(65022, 0, 9), saleRecord(65023, 2, 1 << 16),
+                               saleRecord(401, 0, 3)});
+    };
+    const auto count = [&](uint16_t sale) { return areaSale(sale, {clerk, saleRecord(1, 3, 100), saleRecord(65535, 65033, 0)}); };
+    const std::vector<std::pair<QByteArray, double>> kept = {
+        {sales::MakeBufferedSaleBlock(TillId, adjustment(780, 1)), at(30)},
+        {sales::MakeBufferedSaleBlock(TillId, adjustment(781, 2)), at(31)},
+        {sales::MakeBufferedSaleBlock(TillId, order(782, 3)), at(32)},
+        {sales::MakeBufferedSaleBlock(TillId, order(783, 4)), at(33)},
+        {sales::MakeBufferedSaleBlock(TillId, count(784)), at(34)},
+        {sales::MakeBufferedSaleBlock(TillId, count(785)), at(34) + 0.7 / 86400},
+    };
+    QByteArray file, notes;
+    for (const auto& [saleBlocks, tried] : kept) {
+        file += saleBlocks;
+        QByteArray n(12, '\0');
+        platform::ByteView(n).setU32(0, uint32_t(saleBlocks.size()));
+        std::memcpy(n.data() + 4, &tried, sizeof tried);
+        notes += n + saleBlocks;
+    }
+    home.write(QStringLiteral("Unposted20260301.sls"), file);
+    home.write(QStringLiteral("Unposted20260301.sls.posting"), notes);
+    // What the stopped start stored of 780, 782 and 784.
+    const auto run = [&](const QString& sql, const framework::db::TSqlValues& values) {
+        auto q = director->Run(sql, values);
+        return q && q->IsSuccessful();
+    };
+    const QString movement = QStringLiteral(
+        "insert into tblLocationStockMovement (LocationID, StockID, ClerkID, TillID, MoveDate, MoveTypeID, Quantity, "
+        "SaleNumber, EventID) values (101, 401, 61, 207, ?, ?, ?, ?, ?)");
+    using framework::db::SqlDate;
+    using framework::db::SqlInt;
+    ASSERT_TRUE(run(movement, {SqlDate(at(1)), SqlInt(13), framework::db::SqlFloat(2), SqlInt(780), SqlInt(51)}));
+    ASSERT_TRUE(run(movement, {SqlDate(at(3)), SqlInt(21), framework::db::SqlFloat(3), SqlInt(782), SqlInt(0)}));
+    ASSERT_TRUE(run(QStringLiteral("insert into tblCashroom (ID, EventID, TillID, LocationID, ClerkID, CashierID, Created) "
+                                   "values (91, 51, 207, 101, 61, 61, ?)"),
+                    {SqlDate(at(34) + 0.5 / 86400)}));
+    ASSERT_TRUE(run(QStringLiteral("insert into tblCashroomTillMedia (ID, CashroomID, CashMediaID, Quantity) values (92, 91, 31, 3)"),
+                    {}));
+
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sendSale(cashSale(786));
+    sendSale(cashSale(787));
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 785")); },
+                        20000))
+        << journal().toStdString();
+    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
+    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
+    for (uint16_t sale : {780, 782, 784}) {
+        EXPECT_TRUE(journalHas(QStringLiteral(
+            "Sale already in the back office, not posted again from Unposted20260301.sls: Till ID 7, Sale ID %1").arg(sale)))
+            << sale << "\n" << journal().toStdString();
+        EXPECT_FALSE(journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID %1").arg(sale))) << sale;
+    }
+    for (uint16_t sale : {781, 783})
+        EXPECT_TRUE(journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID %1").arg(sale)))
+            << sale << "\n" << journal().toStdString();
+    for (uint16_t sale : {780, 781, 782, 783})
+        EXPECT_EQ(number(QStringLiteral("select count(*) from tblLocationStockMovement where SaleNumber = %1").arg(sale)), 1)
+            << sale;
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblLocationStockMovement where SaleNumber = 781 and MoveTypeID = 13")), 1);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblLocationStockMovement where SaleNumber = 783 and MoveTypeID = 21")), 1);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCashroom")), 2) << "784's count once, 785's once";
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCashroomTillMedia where CashMediaID = 31 and Quantity = 3")), 2);
+    // The live sales go on as ever.
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 786")), 1);
+}
+
 // "Reset sales" for every till queues the back office's sales-reset update
 // for the till instead of marking the till records.
 TEST_P(ProgramSqlSales, ResetSalesForEveryTillQueuesTheBackOfficeUpdate) {

@@ -5,6 +5,7 @@
 // back; a suites' table goes to the event-day order worker, which
 // acknowledges it. On SQLite and on the PostgreSQL server of scripts/services.
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -38,7 +40,9 @@
 #include "objects/suites/customer.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
+#include "platform/datetime.h"
 #include "platform/settings.h"
+#include "sales/salerecords.h"
 #include "services/dialogregistry.h"
 #include "shell/editions.h"
 #include "shell/fMainUi.h"
@@ -50,6 +54,7 @@
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
+#include "tillstore/activetills.h"
 #include "tillstore/attacheddata.h"
 
 namespace {
@@ -422,6 +427,120 @@ TEST_P(ProgramSqlTables, AnEventDayOrderOpenedByASaleIsRecalledPostedFinalisedAn
     EXPECT_TRUE(ended(4));
     backoffice::TEDOADOThread::SetTraceSink({});
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblSuiteOrder where OrderType = 'E' and OrderState = 'C'")), 1);
+}
+
+// A start stopped after handing a kept event-day order on and before
+// rewriting its file leaves the order in the back office and the sale in
+// the file, noted as tried. The next start finds the order by its suite and
+// the sale's date and drops the sale without handing it on again (which
+// would make the order's table again); a kept order it does not find it
+// hands on, once. Sale 790 (suite 1, customer 12) was handed on before the
+// stop, 791 (customer 13) was not.
+TEST_P(ProgramSqlTables, AKeptEventDayOrderHandedOnBeforeAStopIsNotHandedOnAgain) {
+    tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+    block.setSalesIntake(1);
+    ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+    const auto at = [](int second) {
+        return platform::toDateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(14, 5, 0).addSecs(second)));
+    };
+    const auto orderSale = [](uint16_t sale, int second, uint16_t customerItem) {
+        const QTime t = QTime(14, 5, 0).addSecs(second);
+        QByteArray stamp(8, '\0');
+        sales::SaleRecord::encodeTimeStamp(platform::ByteView(stamp),
+                                           tillstore::TimeRecord{uint16_t(t.second()), uint16_t(t.minute()), uint16_t(t.hour())},
+                                           tillstore::DateRecord{1, 3, 2026});
+        QByteArray b = programtest::saleBlock(sale, 0, {stamp, programtest::saleRecord(18999, 1, 0),
+                                                        programtest::saleRecord(customerItem, 1, 0),
+                                                        programtest::saleRecord(65535, 9994, 0)});
+        sales::SaleBlock(platform::ByteView(b)).setAreaNumber(1);
+        return sales::MakeBufferedSaleBlock(TillId, b);
+    };
+    const QByteArray sale790 = orderSale(790, 1, 18488), sale791 = orderSale(791, 2, 18487);
+    home.write(QStringLiteral("Unposted20260301.sls"), sale790 + sale791);
+    QByteArray notes;
+    for (const auto& [saleBlocks, tried] : {std::pair{sale790, at(30)}, std::pair{sale791, at(31)}}) {
+        QByteArray n(12, '\0');
+        platform::ByteView(n).setU32(0, uint32_t(saleBlocks.size()));
+        std::memcpy(n.data() + 4, &tried, sizeof tried);
+        notes += n + saleBlocks;
+    }
+    home.write(QStringLiteral("Unposted20260301.sls.posting"), notes);
+
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    for (qint32 number : {12, 13}) {
+        objects::suites::TCustomer customer;
+        customer.LogicalID = number;
+        customer.Name = QStringLiteral("Customer %1").arg(number);
+        customer.Save();
+        ASSERT_TRUE(customer.DB->IsLoaded());
+        ASSERT_TRUE(director->Run(QStringLiteral("insert into tblCustomerSuite (ID, CustomerID, SuiteID, Comments) values (%1, %2, 1, '')")
+                                      .arg(number)
+                                      .arg(customer.ID))
+                        ->IsSuccessful());
+    }
+    std::mutex lock;
+    QList<QStringList> texts;
+    backoffice::TEDOADOThread::SetTraceSink([&](const backoffice::TEDOADOThread::Trace& t) {
+        std::lock_guard<std::mutex> g(lock);
+        texts << t.tillTexts;
+    });
+    const auto ended = [&](int n) {
+        return waitFor([&] {
+            std::lock_guard<std::mutex> g(lock);
+            return texts.size() >= n;
+        }, 20000);
+    };
+    // Sale 790's order as the stopped start handed it on.
+    dispatch::EventDayOrderRequestData handed;
+    handed.Kind = backoffice::OpenEDO;
+    handed.A = 1;
+    handed.B = 12;
+    handed.C = 1;
+    handed.DateTime = at(1);
+    ASSERT_TRUE(tillstore::OnlineTills()->FindTill(TillId, handed.Endpoint));
+    QByteArray tableRecord(264, '\0');
+    platform::ByteView(tableRecord).setU16(8, 2);
+    handed.TableMessage = tableRecord.mid(4);
+    ASSERT_TRUE(dispatch::SqlMode()->EventDayOrderRequest(handed));
+    const auto textsOf = [&](int n) {
+        std::lock_guard<std::mutex> g(lock);
+        return texts.value(n);
+    };
+    ASSERT_TRUE(ended(1));
+    ASSERT_EQ(textsOf(0).value(0), QStringLiteral("EDO(s) created")) << textsOf(0).join('|').toStdString();
+    const QString ordersOf = QStringLiteral("select count(*) from tblSuiteOrder o, tblCustomer c where o.CustomerID = c.ID and "
+                                            "c.LogicalID = %1 and o.OrderType = 'E'");
+    ASSERT_EQ(number(ordersOf.arg(12)), 1);
+    const qint64 tables = number(QStringLiteral("select count(*) from tblTable"));
+
+    // The till's next sale is the first the back office takes in this start.
+    for (uint16_t sale : {792, 793}) {
+        QByteArray next = programtest::saleBlock(sale, 0, {programtest::saleRecord(100, 1, 450),
+                                                           programtest::saleRecord(sales::salerecord::Media, 1, 450)});
+        sales::SaleBlock(platform::ByteView(next)).setAreaNumber(1);
+        sim->message(TillId, 0, QByteArray(1, 'S') + next);
+    }
+    const auto journalHas = [&](const QString& text) {
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            if (QString::fromLatin1(home.read(f)).contains(text)) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 5, Sale ID 791")); },
+                        20000))
+        << journal().toStdString();
+    EXPECT_TRUE(journalHas(QStringLiteral(
+        "Sale already in the back office, not posted again from Unposted20260301.sls: Till ID 5, Sale ID 790")))
+        << journal().toStdString();
+    EXPECT_FALSE(journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 5, Sale ID 790")));
+    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
+    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
+    // 791's order is made by its own worker.
+    ASSERT_TRUE(ended(2)) << journal().toStdString();
+    backoffice::TEDOADOThread::SetTraceSink({});
+    EXPECT_EQ(textsOf(1).value(0), QStringLiteral("EDO(s) created")) << textsOf(1).join('|').toStdString();
+    EXPECT_EQ(number(ordersOf.arg(12)), 1);
+    EXPECT_EQ(number(ordersOf.arg(13)), 1);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblTable")), tables + 1) << "one table more: 791's";
 }
 
 // A message profile the till sent is listed by the dialog that the menu's
