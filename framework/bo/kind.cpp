@@ -1,5 +1,7 @@
 #include "framework/bo/kind.h"
 
+#include "framework/common/commonconvert.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -9,6 +11,20 @@ namespace framework::bo {
 using namespace framework::db;
 
 double RoundHundredths(double v) { return std::round(v * 100.0) / 100.0; }
+
+QString MarkedLines(const QStringList& lines) {
+    QString out;
+    for (const QString& l : lines)
+        out += l + framework::kLineMark;
+    return out;
+}
+
+QStringList SplitMarkedLines(const QString& text) {
+    QStringList out = text.split(framework::kLineMark);
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
 
 QString TrimmedBlanks(const QString& s) {
     qsizetype b = 0, e = s.size();

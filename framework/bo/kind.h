@@ -26,7 +26,8 @@
 // Per-column rules: crHundredths (a float written rounded to two places,
 // with two decimals), crTrimBlanks (a text written and read without leading and
 // trailing blanks), crSecret (a password or card number: shown masked;
-// Secrets lists them). A computed column (Computed) is selected as its
+// Secrets lists them), crExactlyY (a flag set only by the text "Y"), crKept
+// (stored, but Assign and Clear leave the member as it is). A computed column (Computed) is selected as its
 // expression when the companion asks for it and never written.
 //
 // Threads: the declaration is built once and then only read; the places
@@ -62,10 +63,18 @@ enum TColumnRule : uint8_t {
     crClearOnRead = 8,
     // A referenced object loads through its owner's director.
     crOwnersDirector = 16,
+    // A flag read as set only when its text is exactly "Y".
+    crExactlyY = 32,
+    // A column written and read but kept by Assign and Clear.
+    crKept = 64,
 };
 constexpr TColumnRule operator|(TColumnRule a, TColumnRule b) { return TColumnRule(uint8_t(a) | uint8_t(b)); }
 
 double RoundHundredths(double v);
+// A list of lines kept as one text, each line ended by the line mark; read
+// back, the empty piece after the last mark is dropped.
+QString MarkedLines(const QStringList& lines);
+QStringList SplitMarkedLines(const QString& text);
 // The text without leading and trailing blanks (other white space stays).
 QString TrimmedBlanks(const QString& s);
 
@@ -177,7 +186,7 @@ public:
         object.ID = cell(0).AsInteger();
         for (size_t i = 0; i < columns_.size(); ++i) {
             const auto& c = columns_[i];
-            if (!c.Stored() && (!withComputed || (places.Generation() == generation && at[i + 1] < 0)))
+            if (!c.read || (!c.Stored() && (!withComputed || (places.Generation() == generation && at[i + 1] < 0))))
                 continue;
             c.read(object, cell(i + 1));
         }
@@ -250,12 +259,101 @@ constexpr TColumnKind KindOf() {
         return TColumnKind::BigInt;
     else if constexpr (std::is_same_v<V, double>)
         return TColumnKind::Float;
-    else if constexpr (std::is_same_v<V, QString>)
+    else if constexpr (std::is_same_v<V, QString> || std::is_same_v<V, QStringList>)
         return TColumnKind::Text;
     else if constexpr (std::is_same_v<V, QByteArray>)
         return TColumnKind::Blob;
     else
         return TColumnKind::Integer;
+}
+} // namespace kinddetail
+
+namespace kinddetail {
+// Where a column's value stands in the object: a member, or one cell of an
+// array member.
+template <auto M>
+struct TMemberAt {
+    using Class = typename MemberOf<decltype(M)>::Class;
+    using Value = typename MemberOf<decltype(M)>::Value;
+    template <class O>
+    static auto& Of(O& o) {
+        return o.*M;
+    }
+};
+template <auto M, size_t I, size_t J>
+struct TCellAt {
+    using Class = typename MemberOf<decltype(M)>::Class;
+    using Value = std::remove_all_extents_t<typename MemberOf<decltype(M)>::Value>;
+    template <class O>
+    static auto& Of(O& o) {
+        return (o.*M)[I][J];
+    }
+};
+
+template <class At, class C>
+TKindColumn<C> ColumnAt(const char* name, int width, TColumnRule rule, std::optional<TColumnKind> kind) {
+    using V = typename At::Value;
+    TKindColumn<C> c;
+    c.name = name;
+    c.kind = kind ? *kind : KindOf<V>();
+    c.width = width == 0 && c.kind == TColumnKind::Text ? 50 : width;
+    c.rule = rule;
+    if (rule & crKept) {
+        c.copy = [](C&, const C&) {};
+        c.clear = [](C&) {};
+    } else {
+        c.copy = [](C& to, const C& from) { At::Of(to) = At::Of(from); };
+        c.clear = [](C& o) { At::Of(o) = V{}; };
+    }
+    using namespace framework::db;
+    if constexpr (std::is_same_v<V, bool>) {
+        c.value = [](const C& o) { return SqlBool(At::Of(o)); };
+        if (rule & crExactlyY)
+            c.read = [](C& o, const TFieldValue& f) { At::Of(o) = f.AsString() == QLatin1String("Y"); };
+        else
+            c.read = [](C& o, const TFieldValue& f) { At::Of(o) = f.AsBoolean(); };
+    } else if constexpr (std::is_same_v<V, double>) {
+        if (c.kind == TColumnKind::DateTime) {
+            c.value = [](const C& o) { return SqlDate(At::Of(o)); };
+            c.read = [](C& o, const TFieldValue& f) { At::Of(o) = f.AsDateTime(); };
+        } else if (rule & crHundredths) {
+            c.value = [](const C& o) { return SqlFloat2(RoundHundredths(At::Of(o))); };
+            c.read = [](C& o, const TFieldValue& f) { At::Of(o) = f.AsFloat(); };
+        } else {
+            c.value = [](const C& o) { return SqlFloat(At::Of(o)); };
+            c.read = [](C& o, const TFieldValue& f) { At::Of(o) = f.AsFloat(); };
+        }
+    } else if constexpr (std::is_same_v<V, QString>) {
+        if (rule & crTrimBlanks) {
+            c.value = [](const C& o) { return SqlText(TrimmedBlanks(At::Of(o))); };
+            c.read = [](C& o, const TFieldValue& f) { At::Of(o) = TrimmedBlanks(f.AsString()); };
+        } else {
+            c.value = [](const C& o) { return SqlText(At::Of(o)); };
+            c.read = [](C& o, const TFieldValue& f) { At::Of(o) = f.AsString(); };
+        }
+    } else if constexpr (std::is_same_v<V, QStringList>) {
+        c.value = [](const C& o) { return SqlText(MarkedLines(At::Of(o))); };
+        c.read = [](C& o, const TFieldValue& f) { At::Of(o) = SplitMarkedLines(f.AsString()); };
+    } else if constexpr (std::is_same_v<V, QByteArray>) {
+        c.value = [](const C& o) { return SqlBlob(At::Of(o)); };
+        c.read = [](C& o, const TFieldValue& f) { At::Of(o) = f.AsBytes(); };
+    } else if constexpr (std::is_same_v<V, qint64>) {
+        c.value = [](const C& o) { return SqlInt(At::Of(o)); };
+        c.read = [](C& o, const TFieldValue& f) { At::Of(o) = f.AsInt64(); };
+    } else if constexpr (std::is_enum_v<V>) {
+        c.value = [](const C& o) { return SqlInt(qint64(At::Of(o))); };
+        c.read = [](C& o, const TFieldValue& f) { At::Of(o) = V(f.AsInteger()); };
+    } else {
+        c.value = [](const C& o) { return SqlInt(At::Of(o)); };
+        c.read = [](C& o, const TFieldValue& f) { At::Of(o) = f.AsInteger(); };
+    }
+    return c;
+}
+
+template <auto M, class C, size_t J, size_t R, size_t... N>
+void AddCells(std::vector<TKindColumn<C>>& out, const char* const (&names)[R][J], int width, TColumnRule rule,
+              std::index_sequence<N...>) {
+    (out.push_back(ColumnAt<TCellAt<M, N / J, N % J>, C>(names[N / J][N % J], width, rule, {})), ...);
 }
 } // namespace kinddetail
 
@@ -265,51 +363,39 @@ constexpr TColumnKind KindOf() {
 // A kind whose member a base class holds names itself: Column<&TBase::X, TKind>.
 template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
 auto Column(const char* name, int width = 0, TColumnRule rule = crPlain, std::optional<TColumnKind> kind = {}) {
-    using V = typename kinddetail::MemberOf<decltype(M)>::Value;
-    TKindColumn<C> c;
-    c.name = name;
-    c.kind = kind ? *kind : kinddetail::KindOf<V>();
-    c.width = width == 0 && c.kind == TColumnKind::Text ? 50 : width;
-    c.rule = rule;
-    c.copy = [](C& to, const C& from) { to.*M = from.*M; };
-    c.clear = [](C& o) { o.*M = V{}; };
-    using namespace framework::db;
-    if constexpr (std::is_same_v<V, bool>) {
-        c.value = [](const C& o) { return SqlBool(o.*M); };
-        c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsBoolean(); };
-    } else if constexpr (std::is_same_v<V, double>) {
-        if (c.kind == TColumnKind::DateTime) {
-            c.value = [](const C& o) { return SqlDate(o.*M); };
-            c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsDateTime(); };
-        } else if (rule & crHundredths) {
-            c.value = [](const C& o) { return SqlFloat2(RoundHundredths(o.*M)); };
-            c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsFloat(); };
-        } else {
-            c.value = [](const C& o) { return SqlFloat(o.*M); };
-            c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsFloat(); };
-        }
-    } else if constexpr (std::is_same_v<V, QString>) {
-        if (rule & crTrimBlanks) {
-            c.value = [](const C& o) { return SqlText(TrimmedBlanks(o.*M)); };
-            c.read = [](C& o, const TFieldValue& f) { o.*M = TrimmedBlanks(f.AsString()); };
-        } else {
-            c.value = [](const C& o) { return SqlText(o.*M); };
-            c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsString(); };
-        }
-    } else if constexpr (std::is_same_v<V, QByteArray>) {
-        c.value = [](const C& o) { return SqlBlob(o.*M); };
-        c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsBytes(); };
-    } else if constexpr (std::is_same_v<V, qint64>) {
-        c.value = [](const C& o) { return SqlInt(o.*M); };
-        c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsInt64(); };
-    } else if constexpr (std::is_enum_v<V>) {
-        c.value = [](const C& o) { return SqlInt(qint64(o.*M)); };
-        c.read = [](C& o, const TFieldValue& f) { o.*M = V(f.AsInteger()); };
-    } else {
-        c.value = [](const C& o) { return SqlInt(o.*M); };
-        c.read = [](C& o, const TFieldValue& f) { o.*M = f.AsInteger(); };
-    }
-    return c;
+    return kinddetail::ColumnAt<kinddetail::TMemberAt<M>, C>(name, width, rule, kind);
+}
+
+// One column per cell of a two-dimensional array member, row by row, each
+// named by the same cell of names (a table of the kind's own):
+//   static const char* const kContactColumns[3][7] = {{"Contact1Name", ...}, ...};
+//   ArrayColumns<&T::Contact>(kContactColumns, 100)
+template <auto M, size_t R, size_t J, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+std::vector<TKindColumn<C>> ArrayColumns(const char* const (&names)[R][J], int width = 0, TColumnRule rule = crPlain) {
+    using A = typename kinddetail::MemberOf<decltype(M)>::Value;
+    static_assert(std::rank_v<A> == 2 && std::extent_v<A, 0> == R && std::extent_v<A, 1> == J,
+                  "the names are one for each cell of the array");
+    std::vector<TKindColumn<C>> out;
+    out.reserve(R * J);
+    kinddetail::AddCells<M, C>(out, names, width, rule, std::make_index_sequence<R * J>{});
+    return out;
+}
+
+// A list of lines (a QStringList member) kept as one text, each line ended
+// by the line mark (MarkedLines).
+template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto Lines(const char* name, int width) {
+    static_assert(std::is_same_v<typename kinddetail::MemberOf<decltype(M)>::Value, QStringList>);
+    return Column<M, C>(name, width);
+}
+
+// The columns of the parts in turn: plain columns, array columns, plain columns.
+template <class C>
+std::vector<TKindColumn<C>> Joined(std::initializer_list<std::vector<TKindColumn<C>>> parts) {
+    std::vector<TKindColumn<C>> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
 }
 
 // An enumeration kept as its number; a stored number outside 0..Highest
@@ -428,7 +514,8 @@ auto Computed(const char* name, const char* expression) {
     return c;
 }
 
-// A column whose member the kind reads and writes itself.
+// A column whose member the kind reads and writes itself; with no read, a
+// column the kind writes and never reads back (a result may lack it).
 template <class C>
 TKindColumn<C> Custom(const char* name, TColumnKind kind, int width, framework::db::TSqlValue (*value)(const C&),
                       void (*read)(C&, const TFieldValue&), void (*copy)(C&, const C&), void (*clear)(C&)) {

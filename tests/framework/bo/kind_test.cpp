@@ -322,4 +322,138 @@ TEST_P(KindDBTest, ManagerCopiesOutOfItsReferenceWhatItsMatchLetsThrough) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, KindDBTest, DB_ENGINES);
 
+// A kind with a two-dimensional array of columns between plain ones, a
+// flag set only by "Y", a column Assign and Clear keep, lines kept as one
+// text and a column written only.
+const char* const kPhoneColumns[2][3] = {{"Phone1Home", "Phone1Work", "Phone1Cell"},
+                                         {"Phone2Home", "Phone2Work", "Phone2Cell"}};
+
+class TGrid : public TKindObject<TGrid> {
+public:
+    static const TKindDecl<TGrid>& Kind() {
+        using G = TGrid;
+        static const TKindDecl<G> k{QStringLiteral("tblGrid"),
+                                    Joined<G>({{Column<&G::Name>("Name", 30)},
+                                               ArrayColumns<&G::Phone>(kPhoneColumns, 40),
+                                               {Column<&G::Strict>("Strict", 1, crExactlyY, TColumnKind::Text),
+                                                Column<&G::Gone>("IsGone", 0, crKept), Lines<&G::Notes>("Notes", 200),
+                                                Custom<G>(
+                                                    "Written", TColumnKind::Text, 20,
+                                                    [](const G& g) { return SqlText(QStringLiteral("w:") + g.Name); },
+                                                    nullptr, [](G&, const G&) {}, [](G&) {})}})};
+        return k;
+    }
+    TGrid() : TKindObject(nullptr) {}
+    QString Name;
+    QString Phone[2][3];
+    bool Strict = false;
+    bool Gone = false;
+    QStringList Notes;
+};
+
+class KindArrayTest : public botest::BoTest {
+protected:
+    void SetUp() override {
+        DeclareKindTable<TGrid>();
+        BoTest::SetUp();
+    }
+};
+
+TEST(KindDeclarationTest, ArrayColumnsStandRowByRowBetweenTheOthers) {
+    TGrid g;
+    g.Name = QStringLiteral("grid");
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            g.Phone[r][c] = QStringLiteral("%1-%2").arg(r).arg(c);
+    g.Strict = true;
+    g.Notes = {QStringLiteral("one"), QString(), QStringLiteral("three")};
+    TSQLStrings fields, values;
+    g.DB->SetFieldStrings(fields);
+    g.DB->SetObjectStrings(values);
+    EXPECT_EQ(fields.Lines, (QStringList{"Name", "Phone1Home", "Phone1Work", "Phone1Cell", "Phone2Home", "Phone2Work",
+                                         "Phone2Cell", "Strict", "IsGone", "Notes", "Written"}));
+    ASSERT_EQ(values.Values.size(), 11u);
+    EXPECT_EQ(RenderValue(values.Values[2]), QStringLiteral("'0-1'"));
+    EXPECT_EQ(RenderValue(values.Values[4]), QStringLiteral("'1-0'"));
+    EXPECT_EQ(RenderValue(values.Values[7]), QStringLiteral("'Y'"));
+
+    EXPECT_EQ(RenderValue(values.Values[9]), QStringLiteral("'one<C!R><C!R>three<C!R>'"));
+    EXPECT_EQ(RenderValue(values.Values[10]), QStringLiteral("'w:grid'"));
+    const TTableDecl t = TGrid::Kind().Table();
+    ASSERT_EQ(t.columns.size(), 11u);
+    EXPECT_EQ(t.columns[6].name, QStringLiteral("Phone2Cell"));
+    EXPECT_EQ(t.columns[6].width, 40);
+    EXPECT_EQ(t.columns[7].kind, TColumnKind::Text);
+    EXPECT_EQ(t.columns[7].width, 1);
+
+    // The kept column stays through Assign and Clear; the cells do not.
+    TGrid h;
+    h.Gone = true;
+    g.Gone = false;
+    h.Assign(&g);
+    EXPECT_EQ(h.Phone[1][2], QStringLiteral("1-2"));
+    EXPECT_TRUE(h.Gone);
+    h.Clear();
+    EXPECT_TRUE(h.Phone[1][2].isEmpty());
+    EXPECT_FALSE(h.Strict);
+    EXPECT_TRUE(h.Gone);
+}
+
+TEST_P(KindArrayTest, ArrayCellsRoundTripAndOnlyAnExactYSetsTheStrictFlag) {
+    TGrid g;
+    g.Name = QStringLiteral("grid");
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            g.Phone[r][c] = QStringLiteral("%1-%2").arg(r).arg(c);
+    g.Strict = true;
+    g.Gone = true;
+    g.Notes = {QStringLiteral("one"), QString(), QStringLiteral("three")};
+    g.Save();
+    ASSERT_NE(g.ID, 0);
+    TGrid back;
+    back.ID = g.ID;
+    back.Load();
+    ASSERT_TRUE(back.DB->IsLoaded());
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(back.Phone[r][c], QStringLiteral("%1-%2").arg(r).arg(c)) << r << c;
+    EXPECT_TRUE(back.Strict);
+    EXPECT_TRUE(back.Gone);
+    // The empty line inside stays; none is added after the last.
+    EXPECT_EQ(back.Notes, (QStringList{QStringLiteral("one"), QString(), QStringLiteral("three")}));
+
+    // The written-only column is stored, and a result without it still reads.
+    auto written = global()->Run(QStringLiteral("select Written from tblGrid where ID = ?"), {SqlInt(g.ID)});
+    ASSERT_TRUE(written && written->IsSuccessful() && !written->GetEOF());
+    EXPECT_EQ(written->FieldByName(QStringLiteral("Written")).AsString(), QStringLiteral("w:grid"));
+    QStringList read;
+    for (const char* n : TGrid::Kind().Names())
+        if (QLatin1String(n) != QLatin1String("Written"))
+            read << QLatin1String(n);
+    auto narrow = global()->Run(QStringLiteral("select ") + read.join(QStringLiteral(", ")) +
+                                    QStringLiteral(" from tblGrid where ID = ?"),
+                                {SqlInt(g.ID)});
+    ASSERT_TRUE(narrow && narrow->IsSuccessful() && !narrow->GetEOF());
+    TGrid fromNarrow;
+    fromNarrow.DB->LoadObject(*narrow);
+    EXPECT_EQ(fromNarrow.Phone[0][1], QStringLiteral("0-1"));
+
+    for (const char* stored : {"y", "T", "1", "N"}) {
+        SCOPED_TRACE(stored);
+        ASSERT_TRUE(global()
+                        ->Run(QStringLiteral("update tblGrid set Strict = ? where ID = ?"),
+                              {SqlText(QLatin1String(stored)), SqlInt(g.ID)})
+                        ->IsSuccessful());
+        TGrid again;
+        again.ID = g.ID;
+        again.Load();
+        ASSERT_TRUE(again.DB->IsLoaded());
+        EXPECT_FALSE(again.Strict);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KindArrayTest, DB_ENGINES);
+
+
+
 } // namespace
