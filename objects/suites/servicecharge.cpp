@@ -26,120 +26,49 @@ QString ChargeValueAsString(int type, double percent, double fixed) {
 
 // ---- service charges ------------------------------------------------------------
 
-TServiceCharge::TServiceCharge() {
-    DB = std::make_unique<TServiceChargeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->SetDisplayStringShort();
-    ReferenceManager = ServiceChargeRef;
-    LoadFromReferenceFlag = ServiceChargeRef != nullptr;
+// The tax flags are 'Y'/'N' texts, set only by "Y".
+const TKindDecl<TServiceCharge>& TServiceCharge::Kind() {
+    using C = TServiceCharge;
+    static const TKindDecl<C> k{kServiceChargeTable,
+                                Joined<C>({ChargeColumns<C>(),
+                                           {Column<&C::ApplyTaxLevel1>("ApplyTaxLevel1", 1, crExactlyY, TColumnKind::Text),
+                                            Column<&C::ApplyTaxLevel2>("ApplyTaxLevel2", 1, crExactlyY, TColumnKind::Text),
+                                            Column<&C::ApplyTaxLevel3>("ApplyTaxLevel3", 1, crExactlyY, TColumnKind::Text),
+                                            Column<&C::ApplyTaxLevel4>("ApplyTaxLevel4", 1, crExactlyY, TColumnKind::Text)}}),
+                                {},
+                                {.deletedByCode = true}};
+    return k;
 }
 
-void TServiceCharge::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TServiceCharge*>(source)) {
-        Description = s->Description;
-        ChargeType = s->ChargeType;
-        PercentValue = s->PercentValue;
-        FixedValue = s->FixedValue;
-        ApplyTaxLevel1 = s->ApplyTaxLevel1;
-        ApplyTaxLevel2 = s->ApplyTaxLevel2;
-        ApplyTaxLevel3 = s->ApplyTaxLevel3;
-        ApplyTaxLevel4 = s->ApplyTaxLevel4;
-    }
-}
-
-void TServiceCharge::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    ChargeType = ctPercent;
-    PercentValue = FixedValue = 0;
-    ApplyTaxLevel1 = ApplyTaxLevel2 = ApplyTaxLevel3 = ApplyTaxLevel4 = false;
-}
-
-void TServiceChargeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Description", "ChargeType", "PercentValue", "FixedValue", "ApplyTaxLevel1", "ApplyTaxLevel2",
-                          "ApplyTaxLevel3", "ApplyTaxLevel4"})
-        lines.Add(QString::fromLatin1(c));
-}
+TServiceCharge::TServiceCharge() : TKindObject(ServiceChargeRef) { GUI->SetDisplayStringShort(); }
 
 void TServiceChargeDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
+    TKindDB::SetObjectStrings(lines);
     auto* c = static_cast<TServiceCharge*>(OwnerObject());
     CheckAmount(lines, c->PercentValue, QStringLiteral("A service charge's percentage"));
     CheckAmount(lines, c->FixedValue, QStringLiteral("A service charge's amount"));
-    lines.AddValue(SqlText(c->Description));
-    lines.AddValue(SqlText(c->GetChargeTypeAsChar()));
-    lines.AddValue(SqlPlaces(c->PercentValue, 2));
-    lines.AddValue(SqlPlaces(c->FixedValue, 2));
-    for (bool b : {c->ApplyTaxLevel1, c->ApplyTaxLevel2, c->ApplyTaxLevel3, c->ApplyTaxLevel4})
-        lines.AddValue(SqlBool(b));
 }
 
-void TServiceChargeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* c = static_cast<TServiceCharge*>(OwnerObject());
-    c->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    c->SetChargeTypeAsChar(query.FieldByName(QStringLiteral("ChargeType")).AsString());
-    c->PercentValue = query.FieldByName(QStringLiteral("PercentValue")).AsFloat();
-    c->FixedValue = query.FieldByName(QStringLiteral("FixedValue")).AsFloat();
-    auto flag = [&](const char* column) { return FieldByLatin1Name(query, column).AsString() == QLatin1String("Y"); };
-    c->ApplyTaxLevel1 = flag("ApplyTaxLevel1");
-    c->ApplyTaxLevel2 = flag("ApplyTaxLevel2");
-    c->ApplyTaxLevel3 = flag("ApplyTaxLevel3");
-    c->ApplyTaxLevel4 = flag("ApplyTaxLevel4");
-}
-
-void TServiceChargeDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrServiceCharge*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-void TServiceChargeDB::GetAuditDeleteSQL(TSQLStrings& lines) { SoftDeleteLines(*this, lines); }
-
-TmgrServiceCharge::TmgrServiceCharge() {
-    DB = std::make_unique<TServiceChargeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = ServiceChargeRef;
-    LoadFromReferenceFlag = ServiceChargeRef != nullptr;
-}
-
-void TmgrServiceCharge::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
-}
+TmgrServiceCharge::TmgrServiceCharge() : TKindManager(ServiceChargeRef) {}
 
 TServiceCharge* TmgrServiceCharge::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TServiceCharge*>(o.get())->Description == text)
-            return static_cast<TServiceCharge*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TServiceCharge& c) { return c.Description == text; });
 }
 
 // ---- service descriptions ------------------------------------------------------------
 
-TServiceDescription::TServiceDescription() {
-    DB = std::make_unique<TServiceDescriptionDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->SetDisplayStringShort();
-    ReferenceManager = ServiceDescriptionRef;
-    LoadFromReferenceFlag = ServiceDescriptionRef != nullptr;
+// The default mark is a 'Y'/'N' text, set only by "Y".
+const TKindDecl<TServiceDescription>& TServiceDescription::Kind() {
+    using D = TServiceDescription;
+    static const TKindDecl<D> k{kServiceDescriptionTable,
+                                {Column<&D::Description>("Description"),
+                                 Column<&D::IsDefault>("IsDefault", 1, crExactlyY, TColumnKind::Text)},
+                                {},
+                                {.deletedByCode = true}};
+    return k;
 }
 
-void TServiceDescription::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TServiceDescription*>(source)) {
-        Description = s->Description;
-        IsDefault = s->IsDefault;
-    }
-}
-
-void TServiceDescription::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    IsDefault = false;
-}
+TServiceDescription::TServiceDescription() : TKindObject(ServiceDescriptionRef) { GUI->SetDisplayStringShort(); }
 
 void TServiceDescription::Save() {
     if (IsDefault && (DB->IsNew() || DB->IsChanged() || ID == 0))
@@ -162,32 +91,6 @@ void TServiceDescription::SetAsDefault() {
     }
 }
 
-void TServiceDescriptionDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Description"));
-    lines.Add(QStringLiteral("IsDefault"));
-}
-
-void TServiceDescriptionDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* d = static_cast<TServiceDescription*>(OwnerObject());
-    lines.AddValue(SqlText(d->Description));
-    lines.AddValue(SqlBool(d->IsDefault));
-}
-
-void TServiceDescriptionDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* d = static_cast<TServiceDescription*>(OwnerObject());
-    d->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    d->IsDefault = query.FieldByName(QStringLiteral("IsDefault")).AsString() == QLatin1String("Y");
-}
-
-void TServiceDescriptionDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrServiceDescription*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-void TServiceDescriptionDB::GetAuditDeleteSQL(TSQLStrings& lines) { SoftDeleteLines(*this, lines); }
-
 void TServiceDescriptionDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrServiceDescription*>(OwnerManager()); m && (m->Filter.IsDefault == 1 || m->Filter.IsDefault == 2))
@@ -198,26 +101,10 @@ bool TfltServiceDescription::MatchIsDefault(const TServiceDescription& d) const 
     return IsDefault == 0 || (IsDefault == 1 && d.IsDefault) || (IsDefault == 2 && !d.IsDefault);
 }
 
-TmgrServiceDescription::TmgrServiceDescription() {
-    DB = std::make_unique<TServiceDescriptionDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = ServiceDescriptionRef;
-    LoadFromReferenceFlag = ServiceDescriptionRef != nullptr;
-}
-
-void TmgrServiceDescription::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* d = dynamic_cast<const TServiceDescription*>(object);
-    if (d && Filter.MatchIsDefault(*d))
-        Add()->Assign(d);
-}
+TmgrServiceDescription::TmgrServiceDescription() : TKindManager(ServiceDescriptionRef) {}
 
 TServiceDescription* TmgrServiceDescription::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TServiceDescription*>(o.get())->Description == text)
-            return static_cast<TServiceDescription*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TServiceDescription& d) { return d.Description == text; });
 }
 
 bool ServiceChargeNameExists(qint32 id, const QString& name) {
@@ -251,16 +138,8 @@ std::unique_ptr<TServiceDescription> DefaultServiceDescription(const TServiceDes
 }
 
 void InstallServiceKinds() {
-    using C = TColumnDecl;
-    const TColumnKind F = TColumnKind::Float, T = TColumnKind::Text;
-    DeclareOwnTable({kServiceChargeTable,
-                     {C{QStringLiteral("Description"), T, 50}, C{QStringLiteral("ChargeType"), T, 1},
-                      C{QStringLiteral("PercentValue"), F}, C{QStringLiteral("FixedValue"), F},
-                      C{QStringLiteral("ApplyTaxLevel1"), T, 1}, C{QStringLiteral("ApplyTaxLevel2"), T, 1},
-                      C{QStringLiteral("ApplyTaxLevel3"), T, 1}, C{QStringLiteral("ApplyTaxLevel4"), T, 1}},
-                     {}, {}});
-    DeclareOwnTable({kServiceDescriptionTable,
-                     {C{QStringLiteral("Description"), T, 50}, C{QStringLiteral("IsDefault"), T, 1}}, {}, {}});
+    DeclareOwnTable(TServiceCharge::Kind().Table());
+    DeclareOwnTable(TServiceDescription::Kind().Table());
     if (!ServiceChargeRef) {
         ServiceChargeRef = new TmgrServiceCharge();
         ServiceChargeRef->SetAsReference();

@@ -10,6 +10,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/suites/suitecommon.h"
 
 namespace objects::suites {
@@ -25,8 +26,29 @@ QString ChargeTypeAsString(int type); // "Percent", "Fixed", else empty
 // "12.50%" or "$5.00".
 QString ChargeValueAsString(int type, double percent, double fixed);
 
-class TServiceCharge : public TBASEObject {
+// The columns a service charge and a suite discount share: the description,
+// the type stored as "P" or "F", and the values with two decimals.
+template <class C>
+std::vector<TKindColumn<C>> ChargeColumns() {
+    auto type = Column<&C::ChargeType, C>("ChargeType", 1, crPlain, TColumnKind::Text);
+    type.value = [](const C& c) { return framework::db::SqlText(c.GetChargeTypeAsChar()); };
+    type.read = [](C& c, const TFieldValue& f) { c.SetChargeTypeAsChar(f.AsString()); };
+    return {Column<&C::Description, C>("Description"), type,
+            Column<&C::PercentValue, C>("PercentValue", 0, crHundredths),
+            Column<&C::FixedValue, C>("FixedValue", 0, crHundredths)};
+}
+
+class TServiceCharge;
+class TServiceChargeDB : public TKindDB<TServiceCharge> {
 public:
+    using TKindDB::TKindDB;
+    // An amount that is no number refuses the statement.
+    void SetObjectStrings(TSQLStrings& lines) override;
+};
+
+class TServiceCharge : public TKindObject<TServiceCharge, TServiceChargeDB> {
+public:
+    static const TKindDecl<TServiceCharge>& Kind();
     TServiceCharge();
     QString Description;
     TChargeType ChargeType = ctPercent;
@@ -41,53 +63,33 @@ public:
     QString GetChargeTypeAsString() const { return ChargeTypeAsString(ChargeType); }
     QString GetValueAsString() const { return ChargeValueAsString(ChargeType, PercentValue, FixedValue); }
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
 };
 
-class TServiceChargeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kServiceChargeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-};
-
-class TmgrServiceCharge : public TBASEObjectManagerOf<TServiceCharge> {
+class TmgrServiceCharge : public TKindManager<TServiceCharge, TServiceChargeDB> {
 public:
     TmgrServiceCharge();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Exact, case-sensitive description; loads the list.
     TServiceCharge* ObjectByDescription(const QString& text);
 };
 
-class TServiceDescription : public TBASEObject {
+class TServiceDescription;
+class TServiceDescriptionDB : public TKindDB<TServiceDescription> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TServiceDescription : public TKindObject<TServiceDescription, TServiceDescriptionDB> {
+public:
+    static const TKindDecl<TServiceDescription>& Kind();
     TServiceDescription();
     QString Description;
     bool IsDefault = false;
     // A new or changed default clears the flag of every other description first.
     void Save() override;
     void SetAsDefault();
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
-};
-
-class TServiceDescriptionDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kServiceDescriptionTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
 class TfltServiceDescription : public TObjectFilter {
@@ -98,12 +100,14 @@ public:
     bool MatchIsDefault(const TServiceDescription& d) const;
 };
 
-class TmgrServiceDescription : public TBASEObjectManagerOf<TServiceDescription> {
+class TmgrServiceDescription : public TKindManager<TServiceDescription, TServiceDescriptionDB> {
 public:
     TmgrServiceDescription();
     TfltServiceDescription Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TServiceDescription* ObjectByDescription(const QString& text);
+
+protected:
+    bool Matches(const TServiceDescription& d) const override { return Filter.MatchIsDefault(d); }
 };
 
 extern TmgrServiceCharge* ServiceChargeRef;

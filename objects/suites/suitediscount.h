@@ -13,8 +13,17 @@ namespace objects::suites {
 
 inline const QString kSuiteDiscountTable = QStringLiteral("tblSuiteDiscount");
 
-class TSuiteDiscount : public TBASEObject {
+class TSuiteDiscount;
+class TSuiteDiscountDB : public TKindDB<TSuiteDiscount> {
 public:
+    using TKindDB::TKindDB;
+    // An amount that is no number refuses the statement.
+    void SetObjectStrings(TSQLStrings& lines) override;
+};
+
+class TSuiteDiscount : public TKindObject<TSuiteDiscount, TSuiteDiscountDB> {
+public:
+    static const TKindDecl<TSuiteDiscount>& Kind();
     TSuiteDiscount();
     ~TSuiteDiscount() override;
     QString Description;
@@ -31,8 +40,6 @@ public:
     QString GetChargeTypeAsString() const { return ChargeTypeAsString(ChargeType); }
     QString GetValueAsString() const { return ChargeValueAsString(ChargeType, PercentValue, FixedValue); }
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     void CreateSubjects() override;
     void DestroySubjects() override;
@@ -41,23 +48,14 @@ public:
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
+
+protected:
+    void ClearRest() override;
 };
 
-class TSuiteDiscountDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSuiteDiscountTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-};
-
-class TmgrSuiteDiscount : public TBASEObjectManagerOf<TSuiteDiscount> {
+class TmgrSuiteDiscount : public TKindManager<TSuiteDiscount, TSuiteDiscountDB> {
 public:
     TmgrSuiteDiscount();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TSuiteDiscount* ObjectByDescription(const QString& text);
 };
 
