@@ -17,6 +17,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "framework/bo/stakkum.h"
 
 namespace objects {
@@ -25,8 +26,17 @@ using namespace framework::bo;
 
 inline const QString kSupplierTable = QStringLiteral("tblSupplier");
 
-class TSupplier : public TBASEObject {
+class TSupplier;
+class TSupplierDB : public TKindDB<TSupplier> {
 public:
+    explicit TSupplierDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+};
+
+class TSupplier : public TKindObject<TSupplier, TSupplierDB> {
+public:
+    static const TKindDecl<TSupplier>& Kind();
     TSupplier();
     qint32 LogicalID = 0;
     QString Code, Description;
@@ -42,28 +52,17 @@ public:
     // Kept by Clear and Assign.
     bool IsDeleted = false;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
+    // Deleting marks the row IsDeleted; its stock-supplier rows go in the same save.
     void Save() override;
     QString DisplayString() const override { return Description; }
     // Equal codes, exact.
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     // Pieces that are no number count as -1.
     bool LogicalIDExistsInIDList(const QString& list) const;
-};
 
-class TSupplierDB : public TFieldListObjectDB {
-public:
-    explicit TSupplierDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kSupplierTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
-    // The row's IsDeleted mark; its stock-supplier rows go in the same save.
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+protected:
+    // A cleared supplier's lead time is one day.
+    void ClearRest() override { LeadTimeDays = 1; }
 };
 
 class TfltSupplier : public TObjectFilter {
@@ -82,9 +81,10 @@ public:
     bool Matches(const TSupplier& s) const;
 };
 
-class TmgrSupplier : public TBASEObjectManagerOf<TSupplier> {
+class TmgrSupplier : public TKindManager<TSupplier, TSupplierDB> {
 public:
     TmgrSupplier();
+    // The copy takes the reference's deleted mark too.
     TfltSupplier Filter;
     void LoadFromReferenceObject(const TBASEObject* object) override;
     TSupplier* ObjectByCode(const QString& code);
