@@ -80,32 +80,17 @@ bool existsElsewhere(TBASEObjectDB& db, const QString& name, qint32 id) {
 
 // ---- groups -------------------------------------------------------------------
 
-TGroup::TGroup() {
-    DB = std::make_unique<TGroupDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = GroupRef;
-    LoadFromReferenceFlag = GroupRef != nullptr;
+const TKindDecl<TGroup>& TGroup::Kind() {
+    using G = TGroup;
+    static const TKindDecl<G> k{kGroupTable,
+                                {Column<&G::LogicalID>("LogicalID"), Column<&G::Description>("Description", 40),
+                                 Column<&G::DepartmentID>("DepartmentID"), Column<&G::IsDeleted>("IsDeleted")},
+                                {},
+                                {.deletedFlag = "IsDeleted"}};
+    return k;
 }
 
-void TGroup::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TGroup*>(source)) {
-        LogicalID = s->LogicalID;
-        Description = s->Description;
-        DepartmentID = s->DepartmentID;
-        IsDeleted = s->IsDeleted;
-        TillUpdateRequired = s->TillUpdateRequired;
-    }
-}
-
-void TGroup::Clear() {
-    TBASEObject::Clear();
-    IsDeleted = false;
-    LogicalID = 0;
-    Description.clear();
-    DepartmentID = 0;
-}
+TGroup::TGroup() : TKindObject(GroupRef) { GUI->ShowRemovedAsInactive = true; }
 
 bool TGroup::ObjectMatch(const TBASEObject* other, const QString& key) const {
     if (auto* g = dynamic_cast<const TGroup*>(other); g && key != QLatin1String("ID"))
@@ -129,32 +114,6 @@ void TGroup::Save() {
         queueCategoryUpdate(c->ID);
 }
 
-void TGroupDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Description", "DepartmentID", "IsDeleted"})
-        lines.Add(QLatin1String(c));
-}
-
-void TGroupDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* g = static_cast<TGroup*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(g->LogicalID));
-    lines.AddValue(SqlText(g->Description));
-    lines.AddValue(SqlInt(g->DepartmentID));
-    lines.AddValue(SqlBool(g->IsDeleted));
-}
-
-void TGroupDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* g = static_cast<TGroup*>(OwnerObject());
-    g->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    g->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    g->DepartmentID = query.FieldByName(QStringLiteral("DepartmentID")).AsInteger();
-    g->IsDeleted = query.FieldByName(QStringLiteral("IsDeleted")).AsBoolean();
-}
-
-void TGroupDB::NextObject(TBASEQuery& query) { static_cast<TmgrGroup*>(OwnerManager())->Add()->DB->LoadObject(query); }
-
 void TGroupDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     auto* m = dynamic_cast<TmgrGroup*>(OwnerManager());
@@ -165,14 +124,6 @@ void TGroupDB::GetWhereFilterSQL(TSQLStrings& lines) {
     AddPartOfTextCondition(*this, lines, QStringLiteral("Description"), f.Description);
     AddIntegerCondition(lines, QStringLiteral("DepartmentID"), f.DepartmentID);
     addDeleted(lines, f.DeletedFilter);
-}
-
-void TGroupDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + kGroupTable + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
 }
 
 void TfltGroup::Clear() {
@@ -194,27 +145,10 @@ bool TfltGroup::Matches(const TGroup& g) const {
     return MatchSubstring(Description, g.Description) && MatchInteger(DepartmentID, g.DepartmentID);
 }
 
-TmgrGroup::TmgrGroup() {
-    DB = std::make_unique<TGroupDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = GroupRef;
-    LoadFromReferenceFlag = GroupRef != nullptr;
-    ReferenceName = QStringLiteral("GROUP");
-}
-
-void TmgrGroup::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* g = dynamic_cast<const TGroup*>(object);
-    if (g && Filter.Matches(*g))
-        Add()->Assign(g);
-}
+TmgrGroup::TmgrGroup() : TKindManager(GroupRef) { ReferenceName = QStringLiteral("GROUP"); }
 
 TGroup* TmgrGroup::ObjectByLogicalID(qint32 logicalID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TGroup*>(o.get())->LogicalID == logicalID)
-            return static_cast<TGroup*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TGroup& g) { return g.LogicalID == logicalID; });
 }
 
 // ---- categories ---------------------------------------------------------------
@@ -228,12 +162,48 @@ TCategoryLinkType CategoryLinkTypeFromString(const QString& text) {
     return t == QLatin1String("C") ? ltCategory : t == QLatin1String("S") ? ltStock : ltUnknown;
 }
 
-TStockCategory::TStockCategory() {
-    DB = std::make_unique<TStockCategoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+namespace {
+// A link is its type, stored as "C", "S" or empty, and its ID, stored as 0
+// and read as 0 for an unknown type.
+template <TStockCategoryLink TStockCategory::*L>
+std::vector<TKindColumn<TStockCategory>> linkColumns(const char* type, const char* id) {
+    using C = TStockCategory;
+    return {Custom<C>(
+                type, TColumnKind::Text, 1, [](const C& c) { return SqlText(CategoryLinkTypeAsString((c.*L).LinkType)); },
+                [](C& c, const TFieldValue& f) { (c.*L).LinkType = CategoryLinkTypeFromString(f.AsString()); },
+                [](C& to, const C& from) { to.*L = from.*L; }, [](C& c) { (c.*L).Clear(); }),
+            Custom<C>(
+                id, TColumnKind::Integer, 0,
+                [](const C& c) { return SqlInt((c.*L).LinkType == ltUnknown ? 0 : (c.*L).LinkID); },
+                [](C& c, const TFieldValue& f) { (c.*L).LinkID = (c.*L).LinkType == ltUnknown ? 0 : f.AsInteger(); },
+                [](C&, const C&) {}, [](C&) {})};
+}
+} // namespace
+
+// The group read is also the group the category had before a change.
+const TKindDecl<TStockCategory>& TStockCategory::Kind() {
+    using C = TStockCategory;
+    static const TKindDecl<C> k = [] {
+        auto group = Column<&C::GroupID>("GroupID");
+        group.read = [](C& c, const TFieldValue& f) { c.GroupID = c.PreviousGroupID = f.AsInteger(); };
+        return TKindDecl<C>{
+            kCategoryTable,
+            Joined<C>({{Column<&C::LogicalID>("LogicalID"), Column<&C::Description>("Description", 40), group,
+                        Column<&C::AutoAdd>("AutoAdd"), Column<&C::Fractional>("Fractional"),
+                        Column<&C::NonSale>("NonSale"), Column<&C::Instruction>("Instruction")},
+                       linkColumns<&C::Link1>("Link1Type", "Link1ID"),
+                       linkColumns<&C::Link2>("Link2Type", "Link2ID"),
+                       {Column<&C::ColourList>("ColourList", 255), Column<&C::SizeList>("SizeList", 255),
+                        Column<&C::IsDeleted>("IsDeleted"), Column<&C::DefaultStockID>("DefaultStockID"),
+                        Column<&C::RuleID>("RuleID")}}),
+            {},
+            {.deletedFlag = "IsDeleted"}};
+    }();
+    return k;
+}
+
+TStockCategory::TStockCategory() : TKindObject(CategoryRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = CategoryRef;
-    LoadFromReferenceFlag = CategoryRef != nullptr;
     Clear();
 }
 
@@ -303,45 +273,25 @@ void TStockCategory::SetSubjectsRemoved() {
         Modifiers->SetAllRemoved();
 }
 
-void TStockCategory::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Description.clear();
-    GroupID = 0;
+void TStockCategory::ClearRest() {
     AutoAdd = true;
-    Fractional = NonSale = Instruction = IsDeleted = false;
-    Link1.Clear();
-    Link2.Clear();
-    ColourList.clear();
-    SizeList.clear();
-    DefaultStockID = 0;
     TillUpdateRequired = false;
     PreviousGroupID = 0;
-    RuleID = 0;
 }
 
 void TStockCategory::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TStockCategory*>(source);
-    if (!s)
-        return;
-    LogicalID = s->LogicalID;
-    Description = s->Description;
-    GroupID = s->GroupID;
-    AutoAdd = s->AutoAdd; Fractional = s->Fractional; NonSale = s->NonSale; Instruction = s->Instruction;
-    if (!s->ValidateCategoryLinks())
-        throw ECategoryLinks(QStringLiteral("Error in assigning category links"));
-    if (!s->ValidateStockLinks())
-        throw ECategoryLinks(QStringLiteral("Error in assigning stock links"));
-    Link1 = s->Link1;
-    Link2 = s->Link2;
-    ColourList = s->ColourList;
-    SizeList = s->SizeList;
-    DefaultStockID = s->DefaultStockID;
-    IsDeleted = s->IsDeleted;
-    TillUpdateRequired = s->TillUpdateRequired;
-    PreviousGroupID = s->PreviousGroupID;
-    RuleID = s->RuleID;
+    if (auto* s = dynamic_cast<const TStockCategory*>(source)) {
+        if (!s->ValidateCategoryLinks())
+            throw ECategoryLinks(QStringLiteral("Error in assigning category links"));
+        if (!s->ValidateStockLinks())
+            throw ECategoryLinks(QStringLiteral("Error in assigning stock links"));
+    }
+    TKindObject::Assign(source);
+}
+
+void TStockCategory::AssignRest(const TStockCategory& s) {
+    TillUpdateRequired = s.TillUpdateRequired;
+    PreviousGroupID = s.PreviousGroupID;
 }
 
 bool TStockCategory::ObjectMatch(const TBASEObject* other, const QString& key) const {
@@ -452,61 +402,6 @@ void TStockCategory::Save() {
     }
 }
 
-void TStockCategoryDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Description", "GroupID", "AutoAdd", "Fractional", "NonSale", "Instruction",
-                          "Link1Type", "Link1ID", "Link2Type", "Link2ID", "ColourList", "SizeList", "IsDeleted",
-                          "DefaultStockID", "RuleID"})
-        lines.Add(QLatin1String(c));
-}
-
-void TStockCategoryDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* c = static_cast<TStockCategory*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(c->LogicalID));
-    lines.AddValue(SqlText(c->Description));
-    lines.AddValue(SqlInt(c->GroupID));
-    lines.AddValue(SqlBool(c->AutoAdd));
-    lines.AddValue(SqlBool(c->Fractional));
-    lines.AddValue(SqlBool(c->NonSale));
-    lines.AddValue(SqlBool(c->Instruction));
-    for (const TStockCategoryLink* l : {&c->Link1, &c->Link2}) {
-        lines.AddValue(SqlText(CategoryLinkTypeAsString(l->LinkType)));
-        lines.AddValue(SqlInt(l->LinkType == ltUnknown ? 0 : l->LinkID));
-    }
-    lines.AddValue(SqlText(c->ColourList));
-    lines.AddValue(SqlText(c->SizeList));
-    lines.AddValue(SqlBool(c->IsDeleted));
-    lines.AddValue(SqlInt(c->DefaultStockID));
-    lines.AddValue(SqlInt(c->RuleID));
-}
-
-void TStockCategoryDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* c = static_cast<TStockCategory*>(OwnerObject());
-    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
-    c->LogicalID = f("LogicalID").AsInteger();
-    c->Description = f("Description").AsString();
-    c->GroupID = c->PreviousGroupID = f("GroupID").AsInteger();
-    c->AutoAdd = f("AutoAdd").AsBoolean();
-    c->Fractional = f("Fractional").AsBoolean();
-    c->NonSale = f("NonSale").AsBoolean();
-    c->Instruction = f("Instruction").AsBoolean();
-    c->Link1.LinkType = CategoryLinkTypeFromString(f("Link1Type").AsString());
-    c->Link1.LinkID = c->Link1.LinkType == ltUnknown ? 0 : f("Link1ID").AsInteger();
-    c->Link2.LinkType = CategoryLinkTypeFromString(f("Link2Type").AsString());
-    c->Link2.LinkID = c->Link2.LinkType == ltUnknown ? 0 : f("Link2ID").AsInteger();
-    c->ColourList = f("ColourList").AsString();
-    c->SizeList = f("SizeList").AsString();
-    c->IsDeleted = f("IsDeleted").AsBoolean();
-    c->DefaultStockID = f("DefaultStockID").AsInteger();
-    c->RuleID = f("RuleID").AsInteger();
-}
-
-void TStockCategoryDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrStockCategory*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
 void TStockCategoryDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     auto* m = dynamic_cast<TmgrStockCategory*>(OwnerManager());
@@ -526,14 +421,6 @@ void TStockCategoryDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  GroupID in ( select ID from tblGroup where DepartmentID <> ? ) "),
                   {SqlInt(f.ExcludeDepartmentID)});
     addDeleted(lines, f.DeletedFilter);
-}
-
-void TStockCategoryDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + kCategoryTable + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
 }
 
 void TfltStockCategory::Clear() {
@@ -565,45 +452,24 @@ bool TfltStockCategory::Matches(const TStockCategory& c) const {
     return true;
 }
 
-TmgrStockCategory::TmgrStockCategory() {
-    DB = std::make_unique<TStockCategoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = CategoryRef;
-    LoadFromReferenceFlag = CategoryRef != nullptr;
-    ReferenceName = QStringLiteral("CATEGORY");
-}
+TmgrStockCategory::TmgrStockCategory() : TKindManager(CategoryRef) { ReferenceName = QStringLiteral("CATEGORY"); }
 
 void TmgrStockCategory::LoadFromReferenceObject(const TBASEObject* object) {
     auto* c = dynamic_cast<const TStockCategory*>(object);
     if (!c || !Filter.Matches(*c))
         return;
-    // A copy from the reference skips the link checks: the stored links
-    // were checked when they were assigned.
     TStockCategory* copy = Add();
     copy->TBASEObject::Assign(c);
-    copy->LogicalID = c->LogicalID; copy->Description = c->Description; copy->GroupID = c->GroupID;
-    copy->AutoAdd = c->AutoAdd; copy->Fractional = c->Fractional; copy->NonSale = c->NonSale;
-    copy->Instruction = c->Instruction; copy->Link1 = c->Link1; copy->Link2 = c->Link2;
-    copy->ColourList = c->ColourList; copy->SizeList = c->SizeList; copy->IsDeleted = c->IsDeleted;
-    copy->DefaultStockID = c->DefaultStockID; copy->PreviousGroupID = c->PreviousGroupID; copy->RuleID = c->RuleID;
+    TStockCategory::Kind().AssignColumns(*copy, *c);
+    copy->PreviousGroupID = c->PreviousGroupID;
 }
 
 TStockCategory* TmgrStockCategory::ObjectByLogicalID(qint32 logicalID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TStockCategory*>(o.get())->LogicalID == logicalID)
-            return static_cast<TStockCategory*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TStockCategory& c) { return c.LogicalID == logicalID; });
 }
 
 TStockCategory* TmgrStockCategory::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TStockCategory*>(o.get())->Description == text)
-            return static_cast<TStockCategory*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TStockCategory& c) { return c.Description == text; });
 }
 
 bool GroupNameExists(qint32 id, const QString& name) {
@@ -634,20 +500,8 @@ QString CategoryModifierDescriptionList(qint32 categoryID) {
 
 void InstallStockCategoryKinds() {
     using K = TColumnKind;
-    DeclareTable({kGroupTable,
-                  {{QStringLiteral("LogicalID"), K::Integer, 0}, {QStringLiteral("Description"), K::Text, 40},
-                   {QStringLiteral("DepartmentID"), K::Integer, 0}, {QStringLiteral("IsDeleted"), K::Flag, 0}},
-                  {}});
-    std::vector<TColumnDecl> c;
-    for (const auto& [name, kind, width] : std::vector<std::tuple<const char*, K, int>>{
-             {"LogicalID", K::Integer, 0}, {"Description", K::Text, 40}, {"GroupID", K::Integer, 0},
-             {"AutoAdd", K::Flag, 0}, {"Fractional", K::Flag, 0}, {"NonSale", K::Flag, 0},
-             {"Instruction", K::Flag, 0}, {"Link1Type", K::Text, 1}, {"Link1ID", K::Integer, 0},
-             {"Link2Type", K::Text, 1}, {"Link2ID", K::Integer, 0}, {"ColourList", K::Text, 255},
-             {"SizeList", K::Text, 255}, {"IsDeleted", K::Flag, 0}, {"DefaultStockID", K::Integer, 0},
-             {"RuleID", K::Integer, 0}})
-        c.push_back({QLatin1String(name), kind, width});
-    DeclareTable({kCategoryTable, c, {}});
+    DeclareTable(TGroup::Kind().Table());
+    DeclareTable(TStockCategory::Kind().Table());
     DeclareTable({kCategoryModifierTable,
                   {{QStringLiteral("CategoryID"), K::Integer, 0}, {QStringLiteral("Description"), K::Text, 40},
                    {QStringLiteral("Position"), K::Integer, 0}, {QStringLiteral("DefaultMod"), K::Flag, 0}},

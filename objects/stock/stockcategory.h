@@ -24,6 +24,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 
 namespace objects {
 
@@ -33,32 +34,30 @@ inline const QString kGroupTable = QStringLiteral("tblGroup");
 inline const QString kCategoryTable = QStringLiteral("tblCategory");
 inline const QString kCategoryModifierTable = QStringLiteral("tblCategoryModifier");
 
-class TGroup : public TBASEObject {
+class TGroup;
+class TGroupDB : public TKindDB<TGroup> {
 public:
+    explicit TGroupDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TGroup : public TKindObject<TGroup, TGroupDB> {
+public:
+    static const TKindDecl<TGroup>& Kind();
     TGroup();
     qint32 LogicalID = 0;
     QString Description;
     qint32 DepartmentID = 0;
     bool IsDeleted = false;
     bool TillUpdateRequired = false;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     bool LogicalIDExistsInIDList(const QString& list) const;
-};
 
-class TGroupDB : public TFieldListObjectDB {
-public:
-    explicit TGroupDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kGroupTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+protected:
+    // Assigned, not cleared.
+    void AssignRest(const TGroup& s) override { TillUpdateRequired = s.TillUpdateRequired; }
 };
 
 class TfltGroup : public TObjectFilter {
@@ -73,12 +72,14 @@ public:
     bool Matches(const TGroup& g) const;
 };
 
-class TmgrGroup : public TBASEObjectManagerOf<TGroup> {
+class TmgrGroup : public TKindManager<TGroup, TGroupDB> {
 public:
     TmgrGroup();
     TfltGroup Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TGroup* ObjectByLogicalID(qint32 logicalID);
+
+protected:
+    bool Matches(const TGroup& g) const override { return Filter.Matches(g); }
 };
 
 enum TCategoryLinkType : quint8 { ltUnknown = 0, ltCategory = 1, ltStock = 2 };
@@ -99,8 +100,16 @@ public:
 
 class TmgrStockCategoryModifier;
 
-class TStockCategory : public TBASEObject {
+class TStockCategory;
+class TStockCategoryDB : public TKindDB<TStockCategory> {
 public:
+    explicit TStockCategoryDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TStockCategory : public TKindObject<TStockCategory, TStockCategoryDB> {
+public:
+    static const TKindDecl<TStockCategory>& Kind();
     TStockCategory();
     ~TStockCategory() override;
     qint32 LogicalID = 0;
@@ -118,9 +127,9 @@ public:
     // read on first use (GetModifiers) and saved with the category.
     std::unique_ptr<TmgrStockCategoryModifier> Modifiers;
 
-    // Throws ECategoryLinks when the source's links fail a check.
+    // Throws ECategoryLinks when the source's links fail a check, before
+    // anything is assigned.
     void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
@@ -139,18 +148,10 @@ public:
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
-};
 
-class TStockCategoryDB : public TFieldListObjectDB {
-public:
-    explicit TStockCategoryDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kCategoryTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TStockCategory& s) override;
+    void ClearRest() override;
 };
 
 class TfltStockCategory : public TObjectFilter {
@@ -168,10 +169,12 @@ public:
     bool Matches(const TStockCategory& c) const;
 };
 
-class TmgrStockCategory : public TBASEObjectManagerOf<TStockCategory> {
+class TmgrStockCategory : public TKindManager<TStockCategory, TStockCategoryDB> {
 public:
     TmgrStockCategory();
     TfltStockCategory Filter;
+    // The copy skips the link checks: the stored links were checked when
+    // they were assigned.
     void LoadFromReferenceObject(const TBASEObject* object) override;
     TStockCategory* ObjectByLogicalID(qint32 logicalID);
     TStockCategory* ObjectByDescription(const QString& text);
