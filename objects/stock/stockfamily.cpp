@@ -139,29 +139,48 @@ QStringList FamilyListParts(const QString& list, bool* more) {
     return parts;
 }
 
-TStockFamily::TStockFamily() {
-    DB = std::make_unique<TStockFamilyDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = StockFamilyRef;
-    LoadFromReferenceFlag = StockFamilyRef != nullptr;
+namespace {
+// Up to five member descriptions as stored before this save.
+QString memberDescriptions(const TStockFamily& f) {
+    QStringList names;
+    if (f.ID != 0) {
+        TSQLStrings q;
+        q.Add(QStringLiteral("select S.Description as Val from tblStock S join tblStockFamilyItem SFI on SFI.StockID = S.ID "
+                             "where SFI.FamilyID = ? order by SFI.ID"),
+              {SqlInt(f.ID)});
+        auto r = f.DB->ExecuteSQL(q);
+        if (r && r->IsSuccessful())
+            for (; !r->GetEOF() && names.size() < 5; r->Next())
+                names << r->FieldByName(QStringLiteral("Val")).AsString();
+    }
+    return names.join(QStringLiteral(", "));
+}
+} // namespace
+
+// The member descriptions are written, never read. The set-up step's table is
+// DeclareStockFamilyTable's.
+const TKindDecl<TStockFamily>& TStockFamily::Kind() {
+    using F = TStockFamily;
+    static const TKindDecl<F> k{
+        kStockFamilyTable,
+        {Column<&F::Description>("Description", 100),
+         Lines<&F::Comments>("Comments", 2000),
+         Column<&F::DepartmentID>("DepartmentID"),
+         Custom<F>(
+             "ItemDescriptions", TColumnKind::Text, 2000, [](const F& f) { return SqlText(memberDescriptions(f)); },
+             nullptr, [](F&, const F&) {}, [](F&) {})}};
+    return k;
 }
 
-void TStockFamily::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    Comments.clear();
-    DepartmentID = 0;
+TStockFamily::TStockFamily() : TKindObject(StockFamilyRef) { GUI->ShowRemovedAsInactive = true; }
+
+void TStockFamily::ClearRest() {
     CategoryIDs.clear(); GroupIDs.clear(); StockIDs.clear();
     LinksChanged = false;
 }
 
-void TStockFamily::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TStockFamily*>(source)) {
-        Description = s->Description; Comments = s->Comments; DepartmentID = s->DepartmentID;
-        CategoryIDs = s->CategoryIDs; GroupIDs = s->GroupIDs; StockIDs = s->StockIDs; LinksChanged = s->LinksChanged;
-    }
+void TStockFamily::AssignRest(const TStockFamily& s) {
+    CategoryIDs = s.CategoryIDs; GroupIDs = s.GroupIDs; StockIDs = s.StockIDs; LinksChanged = s.LinksChanged;
 }
 
 void TStockFamily::SetRemoved() {
@@ -237,50 +256,6 @@ bool TStockFamily::StockAssignedByInheritance(qint32 stockID) {
            !rowExists(QStringLiteral("select ID from tblStockFamilyStock where StockID = ? and StockFamilyID = ?"));
 }
 
-void TStockFamilyDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Description", "Comments", "DepartmentID", "ItemDescriptions"})
-        lines.Add(QLatin1String(c));
-}
-
-void TStockFamilyDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* f = static_cast<TStockFamily*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(f->Description));
-    QString comments;
-    for (const QString& l : f->Comments)
-        comments += l + framework::kLineMark;
-    lines.AddValue(SqlText(comments));
-    lines.AddValue(SqlInt(f->DepartmentID));
-    // Up to five member descriptions as stored before this save.
-    QStringList names;
-    if (f->ID != 0) {
-        TSQLStrings q;
-        q.Add(QStringLiteral("select S.Description as Val from tblStock S join tblStockFamilyItem SFI on SFI.StockID = S.ID "
-                             "where SFI.FamilyID = ? order by SFI.ID"),
-              {SqlInt(f->ID)});
-        auto r = ExecuteSQL(q);
-        if (r && r->IsSuccessful())
-            for (; !r->GetEOF() && names.size() < 5; r->Next())
-                names << r->FieldByName(QStringLiteral("Val")).AsString();
-    }
-    lines.AddValue(SqlText(names.join(QStringLiteral(", "))));
-}
-
-void TStockFamilyDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* f = static_cast<TStockFamily*>(OwnerObject());
-    f->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    f->Comments = query.FieldByName(QStringLiteral("Comments")).AsString().split(framework::kLineMark);
-    if (!f->Comments.isEmpty() && f->Comments.last().isEmpty())
-        f->Comments.removeLast();
-    f->DepartmentID = query.FieldByName(QStringLiteral("DepartmentID")).AsInteger();
-}
-
-void TStockFamilyDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrStockFamily*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
 void TStockFamilyDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     auto* m = dynamic_cast<TmgrStockFamily*>(OwnerManager());
@@ -290,21 +265,11 @@ void TStockFamilyDB::GetWhereFilterSQL(TSQLStrings& lines) {
     AddIDListCondition(lines, QStringLiteral("ID"), m->Filter.IDList);
 }
 
-TmgrStockFamily::TmgrStockFamily() {
-    DB = std::make_unique<TStockFamilyDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = StockFamilyRef;
-    LoadFromReferenceFlag = StockFamilyRef != nullptr;
-    ReferenceName = QStringLiteral("STOCKFAMILY");
-}
+TmgrStockFamily::TmgrStockFamily() : TKindManager(StockFamilyRef) { ReferenceName = QStringLiteral("STOCKFAMILY"); }
 
-void TmgrStockFamily::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* f = dynamic_cast<const TStockFamily*>(object);
-    if (!f || !TObjectFilter::MatchInteger(Filter.DepartmentID, f->DepartmentID))
-        return;
-    if (!Filter.IDList.isEmpty() && !f->IDExistsInIDList(Filter.IDList))
-        return;
-    Add()->Assign(f);
+bool TmgrStockFamily::Matches(const TStockFamily& f) const {
+    return TObjectFilter::MatchInteger(Filter.DepartmentID, f.DepartmentID) &&
+           (Filter.IDList.isEmpty() || f.IDExistsInIDList(Filter.IDList));
 }
 
 bool StockFamilyNameExists(qint32 id, const QString& name) {

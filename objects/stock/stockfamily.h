@@ -25,6 +25,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 
 namespace objects {
 
@@ -39,16 +40,22 @@ constexpr int kFamilyListPartLength = 3000;
 // is left; more is true when text followed the fourth part.
 QStringList FamilyListParts(const QString& list, bool* more = nullptr);
 
-class TStockFamily : public TBASEObject {
+class TStockFamily;
+class TStockFamilyDB : public TKindDB<TStockFamily> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TStockFamily : public TKindObject<TStockFamily, TStockFamilyDB> {
+public:
+    static const TKindDecl<TStockFamily>& Kind();
     TStockFamily();
     QString Description;
     QStringList Comments;
     qint32 DepartmentID = 0;
     QString CategoryIDs, GroupIDs, StockIDs;
     bool LinksChanged = false;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     void SetRemoved() override;
     QString DisplayString() const override { return Description; }
@@ -62,17 +69,10 @@ public:
     // The stock is a member, but through a group, category or family link
     // only: no direct link of its own.
     bool StockAssignedByInheritance(qint32 stockID);
-};
 
-class TStockFamilyDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kStockFamilyTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TStockFamily& s) override;
+    void ClearRest() override;
 };
 
 class TfltStockFamily : public TObjectFilter {
@@ -82,11 +82,13 @@ public:
     qint32 DepartmentID = 0;
 };
 
-class TmgrStockFamily : public TBASEObjectManagerOf<TStockFamily> {
+class TmgrStockFamily : public TKindManager<TStockFamily, TStockFamilyDB> {
 public:
     TmgrStockFamily();
     TfltStockFamily Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    bool Matches(const TStockFamily& f) const override;
 };
 
 extern TmgrStockFamily* StockFamilyRef;
