@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/bo/boservices.h"
+#include "framework/bo/kind.h"
 #include "framework/common/commonconvert.h"
 #include "framework/common/raise.h"
 #include "framework/db/schema.h"
@@ -24,18 +25,6 @@ TmgrPurchaseDelivery* PurchaseDeliveryRef = nullptr;
 namespace {
 constexpr qint32 kDeliveryTaxOption = 93;
 
-QString joinLines(const QStringList& lines) {
-    QString out;
-    for (const QString& l : lines)
-        out += l + framework::kLineMark;
-    return out;
-}
-QStringList splitLines(const QString& text) {
-    QStringList out = text.split(framework::kLineMark);
-    if (!out.isEmpty() && out.last().isEmpty())
-        out.removeLast();
-    return out;
-}
 template <class F>
 void eachLine(const TmgrPurchaseDeliveryItem& m, bool skipRemoved, F f) {
     auto g = m.LockList();
@@ -820,7 +809,7 @@ void TPurchaseDeliveryDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(d->Location.ID));
     for (double v : {d->DeliveryCost, d->DepositCost, d->FuelChargeCost, d->FreightCost, d->SalesTaxCost, d->AllowanceCost})
         lines.AddValue(SqlFloat2(Finite(v)));
-    lines.AddValue(SqlText(joinLines(d->Comments)));
+    lines.AddValue(SqlText(MarkedLines(d->Comments)));
     lines.AddValue(SqlText(d->DeliveryState.GetAsChar()));
     lines.AddValue(SqlText(d->InvoiceNumber));
     lines.AddValue(SqlDate(d->InvoiceDate));
@@ -855,7 +844,7 @@ void TPurchaseDeliveryDB::LoadObject(TBASEQuery& query) {
     d->FreightCost = f("FreightCost").AsFloat();
     d->SalesTaxCost = f("SalesTaxCost").AsFloat();
     d->AllowanceCost = f("AllowanceCost").AsFloat();
-    d->Comments = splitLines(f("Comments").AsString());
+    d->Comments = SplitMarkedLines(f("Comments").AsString());
     d->DeliveryState.SetAsChar(f("DeliveryState").AsString());
     d->InvoiceNumber = f("InvoiceNumber").AsString();
     d->InvoiceDate = f("InvoiceDate").AsDateTime();

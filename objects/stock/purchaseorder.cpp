@@ -20,18 +20,6 @@ namespace objects {
 TmgrPurchaseOrder* PurchaseOrderRef = nullptr;
 
 namespace {
-QString joinLines(const QStringList& lines) {
-    QString out;
-    for (const QString& l : lines)
-        out += l + framework::kLineMark;
-    return out;
-}
-QStringList splitLines(const QString& text) {
-    QStringList out = text.split(framework::kLineMark);
-    if (!out.isEmpty() && out.last().isEmpty())
-        out.removeLast();
-    return out;
-}
 // The default supplier terms' base quantity of an item.
 double defSupplyBaseQty(const TStock& s) { return s.DS_SupplyUnitBaseQty; }
 } // namespace
@@ -438,46 +426,54 @@ bool TmgrPurchaseOrderItem::HasExcludedTaxItem() const {
 
 // ---- orders -------------------------------------------------------------
 
-TPurchaseOrder::TPurchaseOrder() {
-    DB = std::make_unique<TPurchaseOrderDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The supplier is read as its ID (resolved once the rows are read); the
+// state is stored as its letter; the costs as two-place figures, a value
+// that is no number as 0.
+const TKindDecl<TPurchaseOrder>& TPurchaseOrder::Kind() {
+    using O = TPurchaseOrder;
+    static const TKindDecl<O> k = [] {
+        auto supplier = Reference<&O::Supplier>("SupplierID", crPlain);
+        supplier.read = [](O& o, const TFieldValue& f) { o.Supplier.ID = o.PendingSupplierID = f.AsInteger(); };
+        auto cost = Column<&O::DeliveryCost>("DeliveryCost");
+        cost.value = [](const O& o) { return SqlFloat2(purchasing::Finite(o.DeliveryCost)); };
+        auto tax = Column<&O::TaxLevel>("TaxLevel");
+        tax.value = [](const O& o) { return SqlFloat2(purchasing::Finite(o.TaxLevel)); };
+        auto state = Custom<O>(
+            "OrderState", TColumnKind::Text, 1, [](const O& o) { return SqlText(o.OrderState.GetAsChar()); },
+            [](O& o, const TFieldValue& f) { o.OrderState.SetAsChar(f.AsString()); },
+            [](O& to, const O& from) { to.OrderState.Assign(from.OrderState); },
+            [](O& o) { o.OrderState.Value = TEnumPurchaseOrderState::osNew; });
+        return TKindDecl<O>{
+            kPurchaseOrderTable,
+            {Column<&O::Ref>("Ref", kPurchaseOrderRefLength),
+             Column<&O::DateCreated>("DateCreated", 0, crPlain, TColumnKind::DateTime),
+             Column<&O::CancelDate>("CancelDate", 0, crPlain, TColumnKind::DateTime), supplier,
+             Column<&O::SupplierRef>("SupplierRef"), Column<&O::ClerkID>("ClerkID"),
+             Column<&O::DepartmentID>("DepartmentID"), cost, Lines<&O::Comments>("Comments", 4000), state,
+             Column<&O::OrderSent>("OrderSent"), tax, Column<&O::Payed>("Payed"), Column<&O::IsDeleted>("IsDeleted")},
+            {{}, {}, QStringLiteral("Ref"), {{QStringLiteral("DateCreated")}, {QStringLiteral("SupplierID")}}},
+            {.deletedFlag = "IsDeleted"}};
+    }();
+    return k;
+}
+
+TPurchaseOrder::TPurchaseOrder() : TKindObject(PurchaseOrderRef) {
     GUI->ShowRemovedAsInactive = true;
     UnitType.DefaultValue = suPurchase;
     UnitType.Clear();
-    ReferenceManager = PurchaseOrderRef;
     LoadFromReferenceFlag = false;
 }
 
 TPurchaseOrder::~TPurchaseOrder() = default;
 
-void TPurchaseOrder::Clear() {
-    TBASEObject::Clear();
-    Ref.clear();
-    Supplier.Clear();
-    SupplierRef.clear();
-    DateCreated = CancelDate = 0;
-    ClerkID = DepartmentID = 0;
-    DeliveryCost = 0;
-    Comments.clear();
-    OrderState.Value = TEnumPurchaseOrderState::osNew;
-    OrderSent = false;
-    TaxLevel = 0;
+void TPurchaseOrder::ClearRest() {
     if (Items)
         Items->Clear();
-    Payed = false;
-    IsDeleted = false;
 }
 
-void TPurchaseOrder::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TPurchaseOrder*>(source);
-    if (!s || s == this)
-        return;
-    Ref = s->Ref; Supplier.Assign(&s->Supplier); SupplierRef = s->SupplierRef; DateCreated = s->DateCreated;
-    CancelDate = s->CancelDate; ClerkID = s->ClerkID; DepartmentID = s->DepartmentID; DeliveryCost = s->DeliveryCost;
-    Comments = s->Comments; OrderState.Assign(s->OrderState); OrderSent = s->OrderSent; TaxLevel = s->TaxLevel;
-    UnitType.Assign(&s->UnitType); Payed = s->Payed; IsDeleted = s->IsDeleted;
-    PendingSupplierID = s->PendingSupplierID;
+void TPurchaseOrder::AssignRest(const TPurchaseOrder& s) {
+    UnitType.Assign(&s.UnitType);
+    PendingSupplierID = s.PendingSupplierID;
 }
 
 QString TPurchaseOrder::DisplayString() const {
@@ -680,56 +676,6 @@ void TPurchaseOrder::Save() {
     tx.Commit();
 }
 
-void TPurchaseOrderDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Ref", "DateCreated", "CancelDate", "SupplierID", "SupplierRef", "ClerkID", "DepartmentID",
-                          "DeliveryCost", "Comments", "OrderState", "OrderSent", "TaxLevel", "Payed", "IsDeleted"})
-        lines.Add(QLatin1String(c));
-}
-
-void TPurchaseOrderDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* o = static_cast<TPurchaseOrder*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(o->Ref));
-    lines.AddValue(SqlDate(o->DateCreated));
-    lines.AddValue(SqlDate(o->CancelDate));
-    lines.AddValue(SqlInt(o->Supplier.ID));
-    lines.AddValue(SqlText(o->SupplierRef));
-    lines.AddValue(SqlInt(o->ClerkID));
-    lines.AddValue(SqlInt(o->DepartmentID));
-    lines.AddValue(SqlFloat2(purchasing::Finite(o->DeliveryCost)));
-    lines.AddValue(SqlText(joinLines(o->Comments)));
-    lines.AddValue(SqlText(o->OrderState.GetAsChar()));
-    lines.AddValue(SqlBool(o->OrderSent));
-    lines.AddValue(SqlFloat2(purchasing::Finite(o->TaxLevel)));
-    lines.AddValue(SqlBool(o->Payed));
-    lines.AddValue(SqlBool(o->IsDeleted));
-}
-
-void TPurchaseOrderDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* o = static_cast<TPurchaseOrder*>(OwnerObject());
-    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
-    o->Ref = f("Ref").AsString();
-    o->DateCreated = f("DateCreated").AsDateTime();
-    o->CancelDate = f("CancelDate").AsDateTime();
-    o->Supplier.ID = o->PendingSupplierID = f("SupplierID").AsInteger();
-    o->SupplierRef = f("SupplierRef").AsString();
-    o->ClerkID = f("ClerkID").AsInteger();
-    o->DepartmentID = f("DepartmentID").AsInteger();
-    o->DeliveryCost = f("DeliveryCost").AsFloat();
-    o->Comments = splitLines(f("Comments").AsString());
-    o->OrderState.SetAsChar(f("OrderState").AsString());
-    o->OrderSent = f("OrderSent").AsBoolean();
-    o->TaxLevel = f("TaxLevel").AsFloat();
-    o->Payed = f("Payed").AsBoolean();
-    o->IsDeleted = f("IsDeleted").AsBoolean();
-}
-
-void TPurchaseOrderDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrPurchaseOrder*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
 void TPurchaseOrderDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     auto* m = dynamic_cast<TmgrPurchaseOrder*>(OwnerManager());
@@ -786,13 +732,6 @@ void TPurchaseOrderDB::GetOrderSQL(TSQLStrings& lines) {
             lines.Add(d->Dialect().Limit(m->Filter.DBQueryLimit));
 }
 
-void TPurchaseOrderDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
-}
-
 void TfltPurchaseOrder::Clear() {
     SupplierID = ClerkID = DepartmentID = 0;
     DateFrom = DateTo = DueDateFrom = DueDateTo = 0;
@@ -824,12 +763,7 @@ void TmgrPurchaseOrder::Load() {
         static_cast<TPurchaseOrder*>(o.get())->ResolveLoaded();
 }
 
-TmgrPurchaseOrder::TmgrPurchaseOrder() {
-    DB = std::make_unique<TPurchaseOrderDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = PurchaseOrderRef;
-    LoadFromReferenceFlag = false;
-}
+TmgrPurchaseOrder::TmgrPurchaseOrder() : TKindManager(PurchaseOrderRef, false) {}
 
 void TmgrPurchaseOrder::LoadFromReferenceObject(const TBASEObject* object) {
     auto* src = dynamic_cast<const TPurchaseOrder*>(object);
@@ -937,17 +871,7 @@ void RefreshQuantityOnOrder(TBASEObjectDB& db, qint32 stockID) {
 
 void InstallPurchaseOrderKind() {
     using K = TColumnKind;
-    TTableDecl order{kPurchaseOrderTable,
-                     {{QStringLiteral("Ref"), K::Text, kPurchaseOrderRefLength}, {QStringLiteral("DateCreated"), K::DateTime, 0},
-                      {QStringLiteral("CancelDate"), K::DateTime, 0}, {QStringLiteral("SupplierID"), K::Integer, 0},
-                      {QStringLiteral("SupplierRef"), K::Text, 50}, {QStringLiteral("ClerkID"), K::Integer, 0},
-                      {QStringLiteral("DepartmentID"), K::Integer, 0}, {QStringLiteral("DeliveryCost"), K::Float, 0},
-                      {QStringLiteral("Comments"), K::Text, 4000}, {QStringLiteral("OrderState"), K::Text, 1},
-                      {QStringLiteral("OrderSent"), K::Flag, 0}, {QStringLiteral("TaxLevel"), K::Float, 0},
-                      {QStringLiteral("Payed"), K::Flag, 0}, {QStringLiteral("IsDeleted"), K::Flag, 0}},
-                     QStringLiteral("Ref"),
-                     {{QStringLiteral("DateCreated")}, {QStringLiteral("SupplierID")}}};
-    DeclareTable(order);
+    DeclareTable(TPurchaseOrder::Kind().Table());
     DeclareTable({kPurchaseOrderItemTable,
                   {{QStringLiteral("PurchaseOrderID"), K::Integer, 0}, {QStringLiteral("StockID"), K::Integer, 0},
                    {QStringLiteral("StyleNumber"), K::Text, 50}, {QStringLiteral("BaseUnitPrice"), K::Float, 0},

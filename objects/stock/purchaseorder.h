@@ -26,6 +26,7 @@
 #include <QStringList>
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "framework/bo/filters.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stockunits.h"
@@ -174,8 +175,16 @@ public:
     bool HasExcludedTaxItem() const;
 };
 
-class TPurchaseOrder : public TBASEObject {
+class TPurchaseOrderDB : public TKindDB<TPurchaseOrder> {
 public:
+    explicit TPurchaseOrderDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+};
+
+class TPurchaseOrder : public TKindObject<TPurchaseOrder, TPurchaseOrderDB> {
+public:
+    static const TKindDecl<TPurchaseOrder>& Kind();
     TPurchaseOrder();
     ~TPurchaseOrder() override;
     QString Ref;
@@ -193,8 +202,6 @@ public:
     bool Payed = false;
     bool IsDeleted = false;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
@@ -222,19 +229,11 @@ public:
     void Load() override;
     qint32 PendingSupplierID = 0;
     void ResolveLoaded();
-};
 
-class TPurchaseOrderDB : public TFieldListObjectDB {
-public:
-    explicit TPurchaseOrderDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kPurchaseOrderTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+protected:
+    // The unit type and the pending supplier are assigned, not cleared.
+    void AssignRest(const TPurchaseOrder& s) override;
+    void ClearRest() override;
 };
 
 class TfltPurchaseOrder : public TObjectFilter {
@@ -253,7 +252,7 @@ public:
     TBooleanFilter PayedMode = bfUnfiltered;
 };
 
-class TmgrPurchaseOrder : public TBASEObjectManagerOf<TPurchaseOrder> {
+class TmgrPurchaseOrder : public TKindManager<TPurchaseOrder, TPurchaseOrderDB> {
 public:
     TmgrPurchaseOrder();
     TfltPurchaseOrder Filter;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/bo/sqlstrings.h"
+#include "framework/bo/kind.h"
 #include "framework/common/common.h"
 #include "framework/common/commonconvert.h"
 #include "framework/db/schema.h"
@@ -17,18 +18,6 @@ TmgrStockQuantityFamily* StockQuantityFamilyRef = nullptr;
 
 namespace {
 double round2(double v) { return std::isfinite(v) ? std::round(v * 100.0) / 100.0 : 0.0; }
-QString joinLines(const QStringList& lines) {
-    QString out;
-    for (const QString& l : lines)
-        out += l + framework::kLineMark;
-    return out;
-}
-QStringList splitLines(const QString& text) {
-    QStringList out = text.split(framework::kLineMark);
-    if (!out.isEmpty() && out.last().isEmpty())
-        out.removeLast();
-    return out;
-}
 } // namespace
 
 // ---- items -------------------------------------------------------------------
@@ -362,7 +351,7 @@ void TStockQuantityFamilyDB::SetObjectStrings(TSQLStrings& lines) {
     auto* f = static_cast<TStockQuantityFamily*>(OwnerObject());
     lines.Clear();
     lines.AddValue(SqlText(f->Description));
-    lines.AddValue(SqlText(joinLines(f->Comments)));
+    lines.AddValue(SqlText(MarkedLines(f->Comments)));
     lines.AddValue(SqlInt(f->DepartmentID));
     lines.AddValue(SqlText(f->ItemDescriptions));
     lines.AddValue(SqlFloat2(round2(f->TipAmount)));
@@ -372,7 +361,7 @@ void TStockQuantityFamilyDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* f = static_cast<TStockQuantityFamily*>(OwnerObject());
     f->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    f->Comments = splitLines(query.FieldByName(QStringLiteral("Comments")).AsString());
+    f->Comments = SplitMarkedLines(query.FieldByName(QStringLiteral("Comments")).AsString());
     f->DepartmentID = query.FieldByName(QStringLiteral("DepartmentID")).AsInteger();
     f->ItemDescriptions = query.FieldByName(QStringLiteral("ItemDescriptions")).AsString();
     f->TipAmount = query.FieldByName(QStringLiteral("TipAmount")).AsFloat();

@@ -4,6 +4,7 @@
 
 #include "framework/app/appinterfaces.h"
 #include "framework/bo/boservices.h"
+#include "framework/bo/kind.h"
 #include "framework/common/common.h"
 #include "framework/common/commonconvert.h"
 #include "framework/common/exceptions.h"
@@ -26,18 +27,6 @@ namespace {
 const QString kLog = QStringLiteral("TStockTransfer");
 constexpr int kRefWidth = 20;
 
-QString joinLines(const QStringList& lines) {
-    QString out;
-    for (const QString& l : lines)
-        out += l + framework::kLineMark;
-    return out;
-}
-QStringList splitLines(const QString& text) {
-    QStringList out = text.split(framework::kLineMark);
-    if (!out.isEmpty() && out.last().isEmpty())
-        out.removeLast();
-    return out;
-}
 
 TdsdZavarUviager& datasource() {
     TdsdZavarUviager* ds = ApplicationDatasource();
@@ -816,7 +805,7 @@ void TStockTransferDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(t->SourceClerkID));
     lines.AddValue(SqlInt(t->SourceEventID));
     lines.AddValue(SqlBool(t->SourceEventPrecede));
-    lines.AddValue(SqlText(joinLines(t->SourceComments)));
+    lines.AddValue(SqlText(MarkedLines(t->SourceComments)));
     lines.AddValue(SqlInt(t->DestLocationID));
     lines.AddValue(SqlInt(t->DestLocationTypeID));
     lines.AddValue(SqlInt(t->DestTillID));
@@ -826,7 +815,7 @@ void TStockTransferDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlBool(t->DestEventPrecede));
     lines.AddValue(SqlBool(t->DestEventPrecedeRetro));
     lines.AddValue(SqlBool(t->DestEventExternal));
-    lines.AddValue(SqlText(joinLines(t->DestComments)));
+    lines.AddValue(SqlText(MarkedLines(t->DestComments)));
     lines.AddValue(SqlText(ReturnStockTransferStateAsChar(t->TransferState)));
     lines.AddValue(SqlBool(t->Printed));
     lines.AddValue(SqlBool(t->DestEventInternal));
@@ -851,7 +840,7 @@ void TStockTransferDB::LoadObject(TBASEQuery& query) {
     t->SourceClerkID = f("SourceClerkID").AsInteger();
     t->SourceEventID = f("SourceEventID").AsInteger();
     t->SourceEventPrecede = f("SourceEventPrecede").AsBoolean();
-    t->SourceComments = splitLines(f("SourceComments").AsString());
+    t->SourceComments = SplitMarkedLines(f("SourceComments").AsString());
     t->DestLocationID = f("DestLocationID").AsInteger();
     t->DestLocationTypeID = f("DestLocationTypeID").AsInteger();
     t->DestTillID = f("DestTillID").AsInteger();
@@ -861,7 +850,7 @@ void TStockTransferDB::LoadObject(TBASEQuery& query) {
     t->DestEventPrecede = f("DestEventPrecede").AsBoolean();
     t->DestEventPrecedeRetro = f("DestEventPrecedeRetro").AsBoolean();
     t->DestEventExternal = f("DestEventExternal").AsBoolean();
-    t->DestComments = splitLines(f("DestComments").AsString());
+    t->DestComments = SplitMarkedLines(f("DestComments").AsString());
     t->TransferState = ReturnCharAsStockTransferState(f("TransferState").AsString());
     t->Printed = f("Printed").AsBoolean();
     t->DestEventInternal = f("DestEventInternal").AsBoolean();
