@@ -363,10 +363,8 @@ void TmgrStockTransferItem::SetAllAmountsZero() {
 
 // ---- transfers -----------------------------------------------------------------
 
-TStockTransfer::TStockTransfer() {
-    DB = std::make_unique<TStockTransferDB>(this);
+TStockTransfer::TStockTransfer() : TKindObject(nullptr) {
     DB->AuditDelete = true;
-    GUI = std::make_unique<TBASEObjectGUI>(this);
     GUI->ShowRemovedAsInactive = true;
     Create(true);
     Clear();
@@ -374,62 +372,18 @@ TStockTransfer::TStockTransfer() {
 
 TStockTransfer::~TStockTransfer() = default;
 
-void TStockTransfer::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TStockTransfer*>(source);
-    if (!s)
-        return;
-    Ref = s->Ref;
-    SourceLocationID = s->SourceLocationID;
-    SourceTillID = s->SourceTillID;
-    SourceClerkID = s->SourceClerkID;
-    SourceEventID = s->SourceEventID;
-    SourceDate = s->SourceDate;
-    SourceEventPrecede = s->SourceEventPrecede;
-    SourceComments = s->SourceComments;
-    DestLocationID = s->DestLocationID;
-    DestLocationTypeID = s->DestLocationTypeID;
-    DestTillID = s->DestTillID;
-    DestClerkID = s->DestClerkID;
-    DestEventID = s->DestEventID;
-    DestDate = s->DestDate;
-    DestEventPrecede = s->DestEventPrecede;
-    DestEventPrecedeRetro = s->DestEventPrecedeRetro;
-    DestEventExternal = s->DestEventExternal;
-    DestEventInternal = s->DestEventInternal;
-    DestComments = s->DestComments;
-    TransferState = s->TransferState;
-    Printed = s->Printed;
-    ActualDate = s->ActualDate;
-    IsDeleted = s->IsDeleted;
-    PostedSourceLocationID = s->PostedSourceLocationID;
-    PostedDestLocationID = s->PostedDestLocationID;
-    PostedSourceEventID = s->PostedSourceEventID;
-    PostedDestEventID = s->PostedDestEventID;
-    PostedSourceEventPrecede = s->PostedSourceEventPrecede;
-    PostedDestEventPrecede = s->PostedDestEventPrecede;
-    PostedTransferState = s->PostedTransferState;
-    PostedSourceWarehouse = s->PostedSourceWarehouse;
-    PostedDestWarehouse = s->PostedDestWarehouse;
-    PostedTransitLocationID = s->PostedTransitLocationID;
-    PostedExternalLocationID = s->PostedExternalLocationID;
-    PostedDestEventExternal = s->PostedDestEventExternal;
+void TStockTransfer::AssignRest(const TStockTransfer& s) {
+    PostedSourceLocationID = s.PostedSourceLocationID;
+    PostedDestLocationID = s.PostedDestLocationID;
+    PostedSourceEventID = s.PostedSourceEventID;
+    PostedDestEventID = s.PostedDestEventID;
+    PostedSourceEventPrecede = s.PostedSourceEventPrecede;
+    PostedDestEventPrecede = s.PostedDestEventPrecede;
+    PostedTransferState = s.PostedTransferState;
+    PostedDestEventExternal = s.PostedDestEventExternal;
 }
 
-void TStockTransfer::Clear() {
-    TBASEObject::Clear();
-    Ref.clear();
-    SourceLocationID = SourceTillID = SourceClerkID = SourceEventID = 0;
-    SourceDate = 0;
-    SourceEventPrecede = false;
-    SourceComments.clear();
-    DestLocationID = DestLocationTypeID = DestTillID = DestClerkID = DestEventID = 0;
-    DestDate = 0;
-    DestEventPrecede = DestEventPrecedeRetro = DestEventExternal = DestEventInternal = false;
-    DestComments.clear();
-    TransferState = tsNew;
-    Printed = IsDeleted = false;
-    ActualDate = 0;
+void TStockTransfer::ClearRest() {
     SaveStockInFamily = true;
     ClearPosted();
     if (Items)
@@ -784,97 +738,77 @@ bool TStockTransfer::WriteEventLocationStockPreTransferQuantities() {
 
 // ---- the row -----------------------------------------------------------------
 
-void TStockTransferDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Ref", "SourceLocationID", "SourceTillID", "SourceDate", "SourceClerkID", "SourceEventID",
-                          "SourceEventPrecede", "SourceComments", "DestLocationID", "DestLocationTypeID", "DestTillID",
-                          "DestDate", "DestClerkID", "DestEventID", "DestEventPrecede", "DestEventPrecedeRetro",
-                          "DestEventExternal", "DestComments", "TransferState", "Printed", "DestEventInternal",
-                          "ActualDate", "IsDeleted", "PostedSourceWarehouse", "PostedDestWarehouse",
-                          "PostedTransitLocationID", "PostedExternalLocationID"})
-        lines.Add(QLatin1String(c));
+namespace {
+// A posted flag or location stored beside the row; none for a row stored
+// before they were kept (a null).
+template <class V, std::optional<V> TStockTransfer::*M>
+TKindColumn<TStockTransfer> postedColumn(const char* name, framework::db::TSqlValue (*value)(const TStockTransfer&)) {
+    using T = TStockTransfer;
+    return Custom<T>(
+        name, std::is_same_v<V, bool> ? TColumnKind::Flag : TColumnKind::Integer, 0, value,
+        [](T& t, const TFieldValue& f) {
+            if (f.IsNull())
+                (t.*M).reset();
+            else if constexpr (std::is_same_v<V, bool>)
+                t.*M = f.AsBoolean();
+            else
+                t.*M = f.AsInteger();
+        },
+        [](T& to, const T& from) { to.*M = from.*M; }, [](T& t) { (t.*M).reset(); });
 }
+} // namespace
 
-void TStockTransferDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = static_cast<TStockTransfer*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(t->Ref));
-    lines.AddValue(SqlInt(t->SourceLocationID));
-    lines.AddValue(SqlInt(t->SourceTillID));
-    lines.AddValue(SqlDate(t->SourceDate));
-    lines.AddValue(SqlInt(t->SourceClerkID));
-    lines.AddValue(SqlInt(t->SourceEventID));
-    lines.AddValue(SqlBool(t->SourceEventPrecede));
-    lines.AddValue(SqlText(MarkedLines(t->SourceComments)));
-    lines.AddValue(SqlInt(t->DestLocationID));
-    lines.AddValue(SqlInt(t->DestLocationTypeID));
-    lines.AddValue(SqlInt(t->DestTillID));
-    lines.AddValue(SqlDate(t->DestDate));
-    lines.AddValue(SqlInt(t->DestClerkID));
-    lines.AddValue(SqlInt(t->DestEventID));
-    lines.AddValue(SqlBool(t->DestEventPrecede));
-    lines.AddValue(SqlBool(t->DestEventPrecedeRetro));
-    lines.AddValue(SqlBool(t->DestEventExternal));
-    lines.AddValue(SqlText(MarkedLines(t->DestComments)));
-    lines.AddValue(SqlText(ReturnStockTransferStateAsChar(t->TransferState)));
-    lines.AddValue(SqlBool(t->Printed));
-    lines.AddValue(SqlBool(t->DestEventInternal));
-    lines.AddValue(SqlDate(t->ActualDate));
-    lines.AddValue(SqlBool(t->IsDeleted));
-    // The flags this save posts under: the ends' flags as they are now, in
-    // the save's transaction.
-    lines.AddValue(SqlBool(postingLocation(*this, t->SourceLocationID).warehouse));
-    lines.AddValue(SqlBool(postingLocation(*this, t->DestLocationID).warehouse));
-    lines.AddValue(SqlInt(venue::TransitLocationID()));
-    lines.AddValue(SqlInt(venue::ExternalLocationID()));
+// The number is read without surrounding white space and the state is
+// stored as its letter. The posted flags written are those this save posts
+// under: the ends' flags and the transit and external settings as they are
+// now, in the save's transaction.
+const TKindDecl<TStockTransfer>& TStockTransfer::Kind() {
+    using T = TStockTransfer;
+    static const TKindDecl<T> k = [] {
+        auto ref = Column<&T::Ref>("Ref", 30);
+        ref.read = [](T& t, const TFieldValue& f) { t.Ref = f.AsString().trimmed(); };
+        auto state = Custom<T>(
+            "TransferState", TColumnKind::Text, 1,
+            [](const T& t) { return SqlText(ReturnStockTransferStateAsChar(t.TransferState)); },
+            [](T& t, const TFieldValue& f) { t.TransferState = ReturnCharAsStockTransferState(f.AsString()); },
+            [](T& to, const T& from) { to.TransferState = from.TransferState; }, [](T& t) { t.TransferState = tsNew; });
+        return TKindDecl<T>{
+            kStockTransferTable,
+            {ref, Column<&T::SourceLocationID>("SourceLocationID"), Column<&T::SourceTillID>("SourceTillID"),
+             Column<&T::SourceDate>("SourceDate", 0, crPlain, TColumnKind::DateTime),
+             Column<&T::SourceClerkID>("SourceClerkID"), Column<&T::SourceEventID>("SourceEventID"),
+             Column<&T::SourceEventPrecede>("SourceEventPrecede"), Lines<&T::SourceComments>("SourceComments", 2000),
+             Column<&T::DestLocationID>("DestLocationID"), Column<&T::DestLocationTypeID>("DestLocationTypeID"),
+             Column<&T::DestTillID>("DestTillID"), Column<&T::DestDate>("DestDate", 0, crPlain, TColumnKind::DateTime),
+             Column<&T::DestClerkID>("DestClerkID"), Column<&T::DestEventID>("DestEventID"),
+             Column<&T::DestEventPrecede>("DestEventPrecede"), Column<&T::DestEventPrecedeRetro>("DestEventPrecedeRetro"),
+             Column<&T::DestEventExternal>("DestEventExternal"), Lines<&T::DestComments>("DestComments", 2000), state,
+             Column<&T::Printed>("Printed"), Column<&T::DestEventInternal>("DestEventInternal"),
+             Column<&T::ActualDate>("ActualDate", 0, crPlain, TColumnKind::DateTime), Column<&T::IsDeleted>("IsDeleted"),
+             postedColumn<bool, &T::PostedSourceWarehouse>(
+                 "PostedSourceWarehouse",
+                 [](const T& t) { return SqlBool(postingLocation(*t.DB, t.SourceLocationID).warehouse); }),
+             postedColumn<bool, &T::PostedDestWarehouse>(
+                 "PostedDestWarehouse", [](const T& t) { return SqlBool(postingLocation(*t.DB, t.DestLocationID).warehouse); }),
+             postedColumn<qint32, &T::PostedTransitLocationID>(
+                 "PostedTransitLocationID", [](const T&) { return SqlInt(venue::TransitLocationID()); }),
+             postedColumn<qint32, &T::PostedExternalLocationID>(
+                 "PostedExternalLocationID", [](const T&) { return SqlInt(venue::ExternalLocationID()); })},
+            {{},
+             {},
+             {},
+             {{QStringLiteral("DestEventID"), QStringLiteral("TransferState")}, {QStringLiteral("DestDate")}},
+             {{QStringLiteral("Ref"), QStringLiteral("DestLocationID")}}},
+            {.deletedFlag = "IsDeleted"}};
+    }();
+    return k;
 }
 
 void TStockTransferDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* t = static_cast<TStockTransfer*>(OwnerObject());
-    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
-    t->Ref = f("Ref").AsString().trimmed();
-    t->SourceLocationID = f("SourceLocationID").AsInteger();
-    t->SourceTillID = f("SourceTillID").AsInteger();
-    t->SourceDate = f("SourceDate").AsDateTime();
-    t->SourceClerkID = f("SourceClerkID").AsInteger();
-    t->SourceEventID = f("SourceEventID").AsInteger();
-    t->SourceEventPrecede = f("SourceEventPrecede").AsBoolean();
-    t->SourceComments = SplitMarkedLines(f("SourceComments").AsString());
-    t->DestLocationID = f("DestLocationID").AsInteger();
-    t->DestLocationTypeID = f("DestLocationTypeID").AsInteger();
-    t->DestTillID = f("DestTillID").AsInteger();
-    t->DestDate = f("DestDate").AsDateTime();
-    t->DestClerkID = f("DestClerkID").AsInteger();
-    t->DestEventID = f("DestEventID").AsInteger();
-    t->DestEventPrecede = f("DestEventPrecede").AsBoolean();
-    t->DestEventPrecedeRetro = f("DestEventPrecedeRetro").AsBoolean();
-    t->DestEventExternal = f("DestEventExternal").AsBoolean();
-    t->DestComments = SplitMarkedLines(f("DestComments").AsString());
-    t->TransferState = ReturnCharAsStockTransferState(f("TransferState").AsString());
-    t->Printed = f("Printed").AsBoolean();
-    t->DestEventInternal = f("DestEventInternal").AsBoolean();
-    t->ActualDate = f("ActualDate").AsDateTime();
-    t->IsDeleted = f("IsDeleted").AsBoolean();
-    t->SetPostedFromCurrent(false);
-    // A row stored before the flags were kept holds none.
-    const auto sourceWarehouse = f("PostedSourceWarehouse");
-    const auto destWarehouse = f("PostedDestWarehouse");
-    t->PostedSourceWarehouse = sourceWarehouse.IsNull() ? std::nullopt : std::optional<bool>(sourceWarehouse.AsBoolean());
-    t->PostedDestWarehouse = destWarehouse.IsNull() ? std::nullopt : std::optional<bool>(destWarehouse.AsBoolean());
-    const auto transit = f("PostedTransitLocationID");
-    const auto external = f("PostedExternalLocationID");
-    t->PostedTransitLocationID = transit.IsNull() ? std::nullopt : std::optional<qint32>(transit.AsInteger());
-    t->PostedExternalLocationID = external.IsNull() ? std::nullopt : std::optional<qint32>(external.AsInteger());
+    TKindDB::LoadObject(query);
+    if (auto* t = static_cast<TStockTransfer*>(OwnerObject()))
+        t->SetPostedFromCurrent(false);
 }
-
-void TStockTransferDB::NextObject(TBASEQuery& query) {
-    auto* t = static_cast<TmgrStockTransfer*>(OwnerManager())->Add();
-    t->DB->LoadObject(query);
-    t->DB->SetLoaded();
-}
-
-void TStockTransferDB::GetSelectSQL(TSQLStrings& lines) { GetSelectSQLFromFields(lines); }
 
 void TStockTransferDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -919,13 +853,6 @@ void TStockTransferDB::GetOrderSQL(TSQLStrings& lines) {
     lines.Add(m && m->Filter.OrderBySourceDate ? QStringLiteral("  order by SourceDate desc ") : QStringLiteral("  order by ID "));
 }
 
-void TStockTransferDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Add(QStringLiteral("update tblStockTransfer set "));
-    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
-}
-
 void TStockTransferDB::BeforeDelete() {
     auto* t = static_cast<TStockTransfer*>(OwnerObject());
     if (t->ID == 0)
@@ -963,24 +890,11 @@ bool StockTransferMatches(const TfltStockTransfer& f, const TStockTransfer& t) {
     return true;
 }
 
-TmgrStockTransfer::TmgrStockTransfer() {
-    DB = std::make_unique<TStockTransferDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
+TmgrStockTransfer::TmgrStockTransfer() : TKindManager(nullptr) {}
 
 void TmgrStockTransfer::Load() { TBASEObjectManager::Load(); }
 
-TStockTransfer* TmgrStockTransfer::Add() {
-    auto* t = TBASEObjectManagerOf<TStockTransfer>::Add();
-    t->DB->DirectorCode = DB->DirectorCode;
-    return t;
-}
-
-void TmgrStockTransfer::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* t = dynamic_cast<const TStockTransfer*>(object);
-    if (t && StockTransferMatches(Filter, *t))
-        Add()->Assign(t);
-}
+bool TmgrStockTransfer::Matches(const TStockTransfer& t) const { return StockTransferMatches(Filter, t); }
 
 TStockTransfer* TmgrStockTransfer::ObjectByTransferNumber(const QString& number) {
     Load();
@@ -996,20 +910,7 @@ void InstallStockTransferKinds() {
     rows::DeclareRowTable(rows::MovementTypeSpec());
     rows::DeclareRowTable(rows::LocationStockMovementSpec());
     auto col = [](const char* n, K k, int w = 0) { return TColumnDecl{QLatin1String(n), k, w}; };
-    DeclareTable({kStockTransferTable,
-                  {col("Ref", K::Text, 30), col("SourceLocationID", K::Integer), col("SourceTillID", K::Integer),
-                   col("SourceDate", K::DateTime), col("SourceClerkID", K::Integer), col("SourceEventID", K::Integer),
-                   col("SourceEventPrecede", K::Flag), col("SourceComments", K::Text, 2000), col("DestLocationID", K::Integer),
-                   col("DestLocationTypeID", K::Integer), col("DestTillID", K::Integer), col("DestDate", K::DateTime),
-                   col("DestClerkID", K::Integer), col("DestEventID", K::Integer), col("DestEventPrecede", K::Flag),
-                   col("DestEventPrecedeRetro", K::Flag), col("DestEventExternal", K::Flag), col("DestComments", K::Text, 2000),
-                   col("TransferState", K::Text, 1), col("Printed", K::Flag), col("DestEventInternal", K::Flag),
-                   col("ActualDate", K::DateTime), col("IsDeleted", K::Flag), col("PostedSourceWarehouse", K::Flag),
-                   col("PostedDestWarehouse", K::Flag), col("PostedTransitLocationID", K::Integer),
-                   col("PostedExternalLocationID", K::Integer)},
-                  {},
-                  {{QStringLiteral("DestEventID"), QStringLiteral("TransferState")}, {QStringLiteral("DestDate")}},
-                  {{QStringLiteral("Ref"), QStringLiteral("DestLocationID")}}});
+    DeclareTable(TStockTransfer::Kind().Table());
     DeclareTable({kStockTransferItemTable,
                   {col("StockTransferID", K::Integer), col("StockID", K::Integer), col("BaseUnitQty", K::Float),
                    col("VirtualUnitType", K::Text, 1)},

@@ -28,6 +28,7 @@
 #include <QStringList>
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "framework/bo/filters.h"
 #include "objects/stock/transferposting.h"
 
@@ -117,8 +118,21 @@ public:
     void SetAllAmountsZero();
 };
 
-class TStockTransfer : public TBASEObject {
+class TStockTransferDB : public TKindDB<TStockTransfer> {
 public:
+    explicit TStockTransferDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    // The row, then the posted snapshot from it (the stored flags stay).
+    void LoadObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+    // Marks every item removed and saves them, so each takes back what it
+    // posted.
+    void BeforeDelete() override;
+};
+
+class TStockTransfer : public TKindObject<TStockTransfer, TStockTransferDB> {
+public:
+    static const TKindDecl<TStockTransfer>& Kind();
     TStockTransfer();
     ~TStockTransfer() override;
 
@@ -159,8 +173,6 @@ public:
 
     std::unique_ptr<TmgrStockTransferItem> Items;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Ref; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     // Retro pre-event rule, the row and its items in one transaction (a new
@@ -204,25 +216,13 @@ public:
     bool WriteLocationStockPreTransferQuantities(bool passedTransit);
     bool WriteEventLocationStockPreTransferQuantities();
 
+protected:
+    // The posted snapshot is assigned; a clear also clears it and the items.
+    void AssignRest(const TStockTransfer& s) override;
+    void ClearRest() override;
+
 private:
     void Save_FamilyStockItems();
-};
-
-class TStockTransferDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kStockTransferTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    // Marks every item removed and saves them, so each takes back what it
-    // posted.
-    void BeforeDelete() override;
 };
 
 class TfltStockTransfer {
@@ -238,16 +238,18 @@ public:
     bool OrderBySourceDate = false;
 };
 
-class TmgrStockTransfer : public TBASEObjectManagerOf<TStockTransfer> {
+class TmgrStockTransfer : public TKindManager<TStockTransfer, TStockTransferDB> {
 public:
     TmgrStockTransfer();
     TfltStockTransfer Filter;
     // The rows; then each transfer's items.
     void Load();
-    TStockTransfer* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TStockTransfer* ObjectByTransferNumber(const QString& number);
+
+protected:
+    // A new transfer reads through the list's director.
+    void Added(TStockTransfer& t) override { t.DB->DirectorCode = DB->DirectorCode; }
+    bool Matches(const TStockTransfer& t) const override;
 };
 
 // The in-memory filter test of one transfer (the number as a
