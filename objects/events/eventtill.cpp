@@ -3,6 +3,7 @@
 
 #include "framework/bo/sqlstrings.h"
 #include "framework/db/schema.h"
+#include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
@@ -639,6 +640,12 @@ void TmgrFloat::LoadFromReferenceObject(const TBASEObject* object) {
     if (r && listed(IDList, r->ID) && matchesKey(TillID, r->TillID) && matchesKey(EventID, r->EventID) &&
         matchesKey(LocationID, r->LocationID))
         Add()->Assign(r);
+}
+
+bool EventTillClerkNameExists(qint32 id, const QString& fullName) {
+    TEventTillClerk probe;
+    return ReferredValueExistsElsewhere(*probe.DB, QStringLiteral("ClerkID"), QStringLiteral("tblClerk"), QStringLiteral("FullName"),
+                                        SqlText(fullName), id);
 }
 
 void InstallEventTillKinds() {

@@ -230,6 +230,10 @@ public:
 extern TmgrEventTillClerk* EventTillClerkRef;
 extern TmgrFloat* FloatRef;
 
+// A till clerk's name is its clerk's: true when a row other than ID names a
+// clerk of that full name.
+bool EventTillClerkNameExists(qint32 id, const QString& fullName);
+
 void InstallEventTillKinds();
 void RemoveEventTillKinds();
 

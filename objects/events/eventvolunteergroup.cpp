@@ -2,6 +2,7 @@
 #include "objects/events/eventvalues.h"
 
 #include "objects/events/event.h"
+#include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
 
 using namespace framework::db;
@@ -260,6 +261,12 @@ void TmgrEventLocationVolunteerGroup::SortByEventAndLocation() {
         const int byEvent = x->Event->Description.compare(y->Event->Description, Qt::CaseInsensitive);
         return byEvent != 0 ? byEvent : x->Location.Description.compare(y->Location.Description, Qt::CaseInsensitive);
     });
+}
+
+bool EventLocationVolunteerGroupNameExists(qint32 id, const QString& description) {
+    TEventLocationVolunteerGroup probe;
+    return ReferredValueExistsElsewhere(*probe.DB, QStringLiteral("VolunteerGroupID"), QStringLiteral("tblVolunteerGroup"),
+                                        QStringLiteral("Description"), SqlText(description), id);
 }
 
 void InstallEventVolunteerGroupKind() {

@@ -101,6 +101,10 @@ public:
     void SortByEventAndLocation();
 };
 
+// A stand's group is named by its volunteer group: true when a row other
+// than ID names a volunteer group of that description.
+bool EventLocationVolunteerGroupNameExists(qint32 id, const QString& description);
+
 void InstallEventVolunteerGroupKind();
 
 } // namespace objects

@@ -3,6 +3,7 @@
 #include "framework/common/exceptions.h"
 #include "framework/db/procedures.h"
 #include "objects/stock/stockkinds.h"
+#include "objects/venue/venuekind.h"
 #include "platform/datetime.h"
 
 using namespace framework::db;
@@ -237,6 +238,18 @@ void TmgrLocationStockMovement::LoadFromReferenceObject(const TBASEObject* objec
 TLocationStockMovement* TmgrLocationStockMovement::ObjectByCode(const QString&) {
     Load();
     return nullptr;
+}
+
+bool LocationNameExists(qint32 id, const QString& name) {
+    TLocationStockMovement probe;
+    return ReferredValueExistsElsewhere(*probe.DB, QStringLiteral("LocationID"), QStringLiteral("tblLocation"),
+                                        QStringLiteral("Description"), SqlText(name), id);
+}
+
+bool LocationLogicalIDExists(qint32 id, qint32 logicalID) {
+    TLocationStockMovement probe;
+    return ReferredValueExistsElsewhere(*probe.DB, QStringLiteral("LocationID"), QStringLiteral("tblLocation"),
+                                        QStringLiteral("LogicalID"), SqlInt(logicalID), id);
 }
 
 void InstallLocationStockMovementKind() {

@@ -151,6 +151,11 @@ public:
 
 extern TmgrLocationStockMovement* LocationStockMovementRef;
 
+// A movement is known by its location: true when a movement other than ID
+// is at a location of that description, or of that logical ID.
+bool LocationNameExists(qint32 id, const QString& name);
+bool LocationLogicalIDExists(qint32 id, qint32 logicalID);
+
 void InstallLocationStockMovementKind();
 void RemoveLocationStockMovementKind();
 

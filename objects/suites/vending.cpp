@@ -13,6 +13,7 @@
 #include "objects/suites/suitecommon.h"
 #include "objects/venue/media.h"
 #include "objects/venue/taxlevel.h"
+#include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
@@ -1733,6 +1734,12 @@ void TmgrVendorEventOrder::AssignCompact(const TmgrVendorEventOrder& source) {
             l->VendorEventOrder = copy;
         }
     }
+}
+
+bool VendorClerkNameExists(qint32 id, const QString& fullName) {
+    TVendorClerk probe;
+    return ReferredValueExistsElsewhere(*probe.DB, QStringLiteral("ClerkID"), QStringLiteral("tblClerk"), QStringLiteral("FullName"),
+                                        SqlText(fullName), id);
 }
 
 bool VendorEventOrderNumberExists(qint32 id, const QString& number) {

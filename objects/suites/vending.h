@@ -258,6 +258,10 @@ public:
 
 extern TmgrVendorClerk* VendorClerkRef;
 
+// A vendor's name is its clerk's full name (the name its list shows): true
+// when a vendor other than ID is a clerk of that name.
+bool VendorClerkNameExists(qint32 id, const QString& fullName);
+
 // ---- vendor event orders ------------------------------------------------------
 
 enum TEnumVendorEventOrderState : uint8_t { ssPending = 0, ssClosed = 1 };

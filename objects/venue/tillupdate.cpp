@@ -482,6 +482,12 @@ void RegisterTillUpdateProcedures() {
     });
 }
 
+bool TillUpdateNameExists(qint32 id, const QString& description) {
+    TTillUpdate probe;
+    return ReferredValueExistsElsewhere(*probe.DB, QStringLiteral("TillID"), QStringLiteral("tblTill"), QStringLiteral("Description"),
+                                        SqlText(description), id);
+}
+
 void InstallTillUpdateKind() {
     RegisterTillUpdateProcedures();
     // The handler's load of waiting rows by priority stays as quick while

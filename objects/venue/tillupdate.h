@@ -111,6 +111,10 @@ void TillUpdateSuiteCateringLocations(qint32 kind, qint32 priority, const QStrin
 // end in CR LF.
 QString GetPrinterExcapeCharacterText(const QString& text);
 
+// A queued row names its till: true when a row other than ID is queued for
+// a till of that description.
+bool TillUpdateNameExists(qint32 id, const QString& description);
+
 // Where a saved row keeps its payload: a number payload (decimal digits,
 // commas, blanks, minus) as text in Data, any other as bytes in IDList.
 struct TTillUpdatePayload {

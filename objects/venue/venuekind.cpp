@@ -51,4 +51,14 @@ bool ValueExistsElsewhere(TBASEObjectDB& db, const QString& column, const TSqlVa
     return db.DataInstancesWhereSQL(lines) > 0;
 }
 
+bool ReferredValueExistsElsewhere(TBASEObjectDB& db, const QString& reference, const QString& table, const QString& column,
+                                  const TSqlValue& value, qint32 id) {
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("(") + reference + QStringLiteral(" in ( select ID from ") + table + QStringLiteral(" where ") + column +
+                  QStringLiteral(" = ? ))"),
+              {value});
+    lines.Add(QStringLiteral("and (ID <> ?)"), {framework::db::SqlInt(id)});
+    return db.DataInstancesWhereSQL(lines) > 0;
+}
+
 } // namespace objects

@@ -32,6 +32,11 @@ void AddNumberListCondition(TBASEObjectDB& db, TSQLStrings& where, const QString
 // True when a row other than ID (every row for ID 0) has the value in the
 // column. Texts compare exactly as stored.
 bool ValueExistsElsewhere(TBASEObjectDB& db, const QString& column, const TSqlValue& value, qint32 id);
+// The same for a kind whose rows carry no name of their own but take it
+// from the row they refer to: true when a row other than ID refers through
+// `reference` to a row of `table` whose `column` holds the value.
+bool ReferredValueExistsElsewhere(TBASEObjectDB& db, const QString& reference, const QString& table, const QString& column,
+                                  const TSqlValue& value, qint32 id);
 
 // Declares every venue table and makes the global references (idempotent);
 // RemoveVenueKinds frees the references.

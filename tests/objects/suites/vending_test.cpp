@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -11,10 +12,14 @@
 #include "framework/db/appservices.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/events/eventinstall.h"
+#include "objects/events/eventtill.h"
+#include "objects/events/eventvolunteergroup.h"
+#include "objects/stock/locationstockmovement.h"
 #include "objects/stock/stockfamily.h"
 #include "objects/suites/sale.h"
 #include "objects/suites/vending.h"
 #include "objects/suites/vendorreceipt.h"
+#include "objects/venue/tillupdate.h"
 #include "platform/serialport.h"
 #include "tests/objects/suites/suitefixture.h"
 #include "tests/support/pty.h"
@@ -143,6 +148,43 @@ TEST_P(VendingTest, NumbersFollowTheLastCreatedOrderAndStayUnique) {
     EXPECT_EQ(ReturnCharAsVendorEventOrderState(QStringLiteral("c")), ssClosed);
     EXPECT_EQ(ReturnCharAsVendorEventOrderState(QString()), ssPending);
     EXPECT_EQ(ReturnCharAsVendorEventOrderState(QStringLiteral("X")), ssPending);
+}
+
+// Rows that carry no name of their own (a queued till update, a till
+// clerk, a stand's volunteer group, a vendor, a stock movement) are known by
+// the row they refer to: each check asks that row's name, leaves the row
+// itself out and takes a quote in a name as text.
+TEST_P(VendingTest, NameChecksOfReferringRowsAskTheNameOfTheRowReferredTo) {
+    Exec(QStringLiteral("insert into tblTillUpdate (ID, TillID, UpdateTypeID, Updating, Priority) values (40, 7, 1, 'N', 1)"));
+    Exec(QStringLiteral("insert into tblEventTillClerk (ID, EventID, TillID, LocationID, ClerkID) values (41, 9, 7, 1, 5)"));
+    Exec(QStringLiteral("insert into tblVolunteerGroup (ID, Description) values (6, 'Scouts')"));
+    Exec(QStringLiteral("insert into tblEventLocationVolunteerGroup (ID, EventID, LocationID, VolunteerGroupID, StaffCount, "
+                        "AdditionalStaff) values (42, 9, 1, 6, 0, 0)"));
+    Exec(QStringLiteral("insert into tblLocationStockMovement (ID, LocationID, StockID, ClerkID, TillID, MoveTypeID, Quantity) "
+                        "values (43, 1, %1, 5, 7, 1, 1)")
+             .arg(stock->ID));
+    struct Case {
+        const char* kind;
+        std::function<bool(qint32, const QString&)> check;
+        qint32 row;
+        QString name;
+    } cases[] = {
+        {"till update", objects::venue::TillUpdateNameExists, 40, QStringLiteral("Till 0")},
+        {"till clerk", objects::EventTillClerkNameExists, 41, QStringLiteral("Ann Lee")},
+        {"stand group", objects::EventLocationVolunteerGroupNameExists, 42, QStringLiteral("Scouts")},
+        {"vendor", VendorClerkNameExists, 3, QStringLiteral("Ann Lee")},
+        {"movement by name", objects::LocationNameExists, 43, QStringLiteral("Stand One")},
+        {"movement by number", [](qint32 id, const QString& n) { return objects::LocationLogicalIDExists(id, n.toInt()); }, 43,
+         QStringLiteral("1")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.check(0, c.name)) << c.kind;
+        EXPECT_TRUE(c.check(c.row + 100, c.name)) << c.kind;
+        EXPECT_FALSE(c.check(c.row, c.name)) << c.kind << ": the row itself is left out";
+        EXPECT_FALSE(c.check(0, QStringLiteral("Nobody"))) << c.kind;
+        EXPECT_FALSE(c.check(0, c.name + QStringLiteral("' or '1'='1"))) << c.kind;
+    }
+    EXPECT_FALSE(objects::LocationLogicalIDExists(0, 2));
 }
 
 // Each thread is its own session of the back office, as a second program
