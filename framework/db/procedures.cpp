@@ -19,6 +19,7 @@
 #include "framework/db/statementguard.h"
 #include "framework/db/tablechanges.h"
 #include "platform/files.h"
+#include "platform/mainthread.h"
 #include "platform/programfolder.h"
 
 namespace framework::db {
@@ -586,6 +587,24 @@ void runTransactionStatement(TQtDatabaseDirector& director, QSqlDatabase& db, co
         throw TDbException(dialect.Classify(q->lastError()));
     cache->Return(sql, std::move(q), {});
 }
+
+// A begin that finds another connection writing waits for it as a statement
+// does: the engine's own wait, then up to eleven more of the director's
+// waits, none on a main thread that may not wait. Nothing has run yet, so
+// trying it again loses nothing.
+void runBegin(TQtDatabaseDirector& director, QSqlDatabase& db, const QString& sql) {
+    for (int retries = 0;; ++retries) {
+        try {
+            runTransactionStatement(director, db, sql);
+            return;
+        } catch (const TDbException& e) {
+            if (e.error.kind != TDbErrorClass::Locked || retries > 10 ||
+                (director.NoLockWaitOnMainThread && platform::isMainThread()))
+                throw;
+        }
+        director.RetryWait(500);
+    }
+}
 } // namespace
 
 TDbTransaction::TDbTransaction(TQtDatabaseDirector& director) : director_(director) {
@@ -603,7 +622,7 @@ TDbTransaction::TDbTransaction(TQtDatabaseDirector& director) : director_(direct
         runTransactionStatement(director_, db, before + QStringLiteral("SAVEPOINT ") + savepoint_ + guard);
     } else {
         StatementGuardGone(connection_);
-        runTransactionStatement(director_, db, dialect.BeginStatement() + guard);
+        runBegin(director_, db, dialect.BeginStatement() + guard);
         openTransactions().insert(connection_);
     }
     if (guarded)

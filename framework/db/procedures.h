@@ -132,7 +132,8 @@ void RegisterWriteProcedure(const QString& name, TProcBody body);
 // One transaction on this thread's connection of a director: everything run
 // on that connection while it lives (statements and procedures, which then
 // nest as savepoints) is committed by Commit or rolled back when the scope
-// ends without it. Begin throws TDbException. One thread; not nestable.
+// ends without it. Begin waits for another connection's lock as a statement
+// does (ExecuteQuery), then throws TDbException. One thread; not nestable.
 // One transaction on this thread's connection of the director; opened
 // inside another, it is a savepoint of that one (its commit releases the
 // savepoint, its end without commit takes back only its own work).

@@ -53,8 +53,8 @@ protected:
 };
 
 // A connection's transactions one after another, nested, committed and
-// dropped, with a table made among them and a begin refused by another
-// connection's lock: each commits or takes back its own work alone, as
+// dropped, with a table made among them and a begin that waits for another
+// connection's lock or is refused by it: each commits or takes back its own work alone, as
 // another connection reads it.
 TEST_P(DirectorTest, TransactionsAgainAndAgainOnOneConnectionEachKeepOrDropTheirOwnWork) {
     auto stored = [&](int id) { return Raw(QStringLiteral("select count(*) from tblSample where ID = %1").arg(id)).toInt() == 1; };
@@ -88,10 +88,37 @@ TEST_P(DirectorTest, TransactionsAgainAndAgainOnOneConnectionEachKeepOrDropTheir
     }
     EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblMadeBetween")).toInt(), 0);
     if (backend() == TBackend::SQLite) {
+        // A begin that meets another writer waits for it as a statement does;
+        // a writer that never lets go refuses it after the eleventh wait.
         dbtest::LockHolder other(backend(), sqliteFile(), QStringLiteral("tblSample"));
         other.Hold();
+        int waits = 0;
+        db_->RetryWait = [&](int ms) {
+            EXPECT_EQ(ms, 500);
+            ++waits;
+        };
         EXPECT_THROW(TDbTransaction refused(*db_), TDbException);
+        EXPECT_EQ(waits, 11);
         EXPECT_FALSE(InTransaction(*db_));
+        waits = 0;
+        db_->RetryWait = [&](int) {
+            if (++waits == 2)
+                other.Release();
+        };
+        {
+            TDbTransaction waited(*db_);
+            EXPECT_TRUE(InTransaction(*db_));
+            insert(98, QStringLiteral("waited"));
+            waited.Commit();
+        }
+        EXPECT_EQ(waits, 2);
+        EXPECT_TRUE(stored(98));
+        db_->NoLockWaitOnMainThread = true;
+        other.Hold();
+        waits = 0;
+        EXPECT_THROW(TDbTransaction bounded(*db_), TDbException);
+        EXPECT_EQ(waits, 0) << "a main thread that may not wait is refused at once";
+        db_->NoLockWaitOnMainThread = false;
         other.Release();
     }
     {

@@ -223,9 +223,10 @@ TEST_P(SaleTest, ConcurrentPostingTakesDistinctIDsAndLosesNothing) {
     auto stock = item(QStringLiteral("A"), 101, 3, QStringLiteral("Pie"));
     stock->Load();
     constexpr int kThreads = 4, kSales = 500;
-    // Posting threads wait for each other's table lock as a site's would.
+    // Posting threads wait for each other's table lock as a site's would, at
+    // the program's own lock wait.
     global()->Disconnect();
-    global()->LockWaitMs = 30000;
+    global()->LockWaitMs = framework::db::TADODatabaseDirector(QStringLiteral("defaults")).LockWaitMs;
     ASSERT_TRUE(global()->Connect());
     std::vector<std::thread> threads;
     std::atomic<int> failed{0};

@@ -191,9 +191,10 @@ TEST_P(VendingTest, NameChecksOfReferringRowsAskTheNameOfTheRowReferredTo) {
 // would be: orders numbered at once are stored, each under its own number.
 TEST_P(VendingTest, OrdersNumberedAtOnceByManyTakersNeverShareANumber) {
     constexpr int kThreads = 4, kOrders = 15;
-    // The takers wait for each other's transactions as a site's would.
+    // The takers wait for each other's transactions as a site's would, at
+    // the program's own lock wait.
     global()->Disconnect();
-    global()->LockWaitMs = 30000;
+    global()->LockWaitMs = framework::db::TADODatabaseDirector(QStringLiteral("defaults")).LockWaitMs;
     ASSERT_TRUE(global()->Connect());
     std::vector<std::thread> takers;
     std::atomic<int> failures{0};
