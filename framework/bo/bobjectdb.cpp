@@ -13,6 +13,7 @@
 #include "framework/db/director.h"
 #include "framework/db/procedures.h"
 #include "framework/db/tablestate.h"
+#include "platform/mainthread.h"
 
 namespace framework::bo {
 
@@ -851,9 +852,14 @@ void TBASEObjectDB::MakePersistent() {
         if (q->Status != TQueryState::qsErrorUniqueID)
             return;
         ++duplicates;
-        ShowInformation(QStringLiteral("Attempting to generate new primary key ( ") + table + QStringLiteral(" ID:") +
-                            QString::number(failed) + QStringLiteral(")"),
-                        3);
+        const QString attempting = QStringLiteral("Attempting to generate new primary key ( ") + table +
+                                   QStringLiteral(" ID:") + QString::number(failed) + QStringLiteral(")");
+        // A worker's save (sale intake, an update thread) may meet many taken
+        // keys in a row: its note goes to the log, never a box per key.
+        if (platform::isMainThread())
+            ShowInformation(attempting, 3);
+        else
+            LogLine(table, attempting);
         if (duplicates % 5 == 0)
             if (TDatabaseDirector* d = DatabaseDirector())
                 d->TableStateManager().ForceNewTblKeyRequired(table);

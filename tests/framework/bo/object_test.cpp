@@ -423,6 +423,30 @@ TEST_P(ObjectDBTest, DuplicateKeysTakeNewKeysAndForceOneNewBlock) {
         }
     }
     EXPECT_EQ(rowCount(), 3);
+
+    // Saved on a worker: the same retries, noted in the log and never a box.
+    handler().information.clear();
+    handler().boxes.clear();
+    const QString attempting = QStringLiteral("Attempting to generate new primary key ( tblSample ID:%1)").arg(taken->ID);
+    const qsizetype noted = logLines().filter(attempting).size();
+    TPersistentState state = psNew;
+    std::thread worker([&] {
+        TSample s;
+        auto db = std::make_unique<Colliding>(&s);
+        db->Method = TIDGenerationType::itStoredProc;
+        db->existing = taken->ID;
+        db->collisions = 3;
+        s.DB = std::move(db);
+        s.Name = QStringLiteral("worker's");
+        s.Save();
+        state = s.DB->State;
+    });
+    worker.join();
+    EXPECT_EQ(state, psLoaded);
+    EXPECT_TRUE(handler().information.isEmpty()) << handler().information.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(handler().boxes.isEmpty());
+    EXPECT_EQ(logLines().filter(attempting).size() - noted, 3);
+    EXPECT_EQ(rowCount(), 4);
 }
 
 TEST_P(ObjectDBTest, FailedUpdateLeavesSaveErrorAndTheStatementInTheMessage) {
