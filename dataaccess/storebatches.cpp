@@ -24,6 +24,9 @@
 #include "objects/stock/supplier.h"
 #include "objects/suites/customersuite.h"
 #include "objects/suites/eventtype.h"
+#include "objects/venue/locationpricing.h"
+#include "objects/venue/locationtype.h"
+#include "objects/venue/ownedlink.h"
 #include "objects/venue/venuestores.h"
 
 namespace dataaccess {
@@ -481,11 +484,27 @@ void TIOConverter::IOTillFromTill(TIOView r, venue::TTill& t) const {
     globalinterface().Log(QStringLiteral("TillBatchGet : TillDesc=") + r.Text(TIOTill::Description));
 }
 
-// Locations: the location's own settings; the lists, the master till and
-// workstation and the copied description are not filled here.
+// Locations: the location's own settings, its master till (by logical ID)
+// and workstation, the description of the location it copies and its link
+// lists as the lists give them.
 void TIOConverter::IOLocationFromLocation(TIOView r, venue::TLocation& l) const {
     r.SetInt(TIOLocation::LogicalID, l.LogicalID);
     r.SetInt(TIOLocation::CopiedLogicalID, l.CopiedLogicalID);
+    r.SetText(TIOLocation::CopiedDescription, l.GetCopiedDescription());
+    r.SetInt(TIOLocation::MasterTillID, l.MasterTill.ID() != 0 ? l.GetMasterTill().LogicalID : 0);
+    r.SetInt(TIOLocation::MasterWorkstationID, l.MasterWorkstation.ID());
+    r.SetText(TIOLocation::MasterWorkstationName, l.MasterWorkstationName);
+    l.ActivateSubjects(true, false);
+    const auto list = [&l](const auto* links) { return links ? links->GetLogicalIDList() : QString(); };
+    r.SetText(TIOLocation::PriceLevels, list(venue::LocationLinksOf<venue::TmgrLocationPriceLevel>(l, venue::kLocationPriceLevelLinks)));
+    r.SetText(TIOLocation::MemberTypes, list(venue::LocationLinksOf<venue::TmgrLocationMemberType>(l, venue::kLocationMemberTypeLinks)));
+    r.SetText(TIOLocation::MemberTypePriceLevels,
+              list(venue::LocationLinksOf<venue::TmgrLocationMemberTypePriceLevel>(l, venue::kLocationMemberTypePriceLevelLinks)));
+    r.SetText(TIOLocation::Categories, list(venue::LocationLinksOf<venue::TmgrLocationCategory>(l, venue::kLocationCategoryLinks)));
+    r.SetText(TIOLocation::ClerkTypes, list(venue::LocationLinksOf<venue::TmgrLocationClerkType>(l, venue::kLocationClerkTypeLinks)));
+    r.SetText(TIOLocation::LocationTypes,
+              list(venue::LocationLinksOf<venue::TmgrLocationLocationType>(l, venue::kLocationLocationTypeLinks)));
+    r.SetText(TIOLocation::Keypads, list(venue::LocationLinksOf<venue::TmgrLocationKeypad>(l, venue::kLocationKeypadLinks)));
     r.SetText(TIOLocation::Description, l.Description);
     r.SetText(TIOLocation::LongDescription, l.LongDescription);
     r.SetInt(TIOLocation::MemberLookupMode, l.GetMemberLookupModeAsInteger());

@@ -103,6 +103,53 @@ TEST_P(Batches, EachGetMovesTheNextObjectIntoTheRecord) {
     EXPECT_EQ(TIOView(bar.data(), TIOLocation::Size).Int(TIOLocation::TransferFromLocationID), 2);
 }
 
+// A location's record carries its link lists as each list gives them, its
+// master till by logical ID, its master workstation and the description of
+// the location it copies; a location with none of them leaves them empty.
+TEST_P(Batches, ALocationRecordCarriesItsListsMasterTillWorkstationAndCopiedDescription) {
+    for (const char* sql :
+         {"insert into tblPriceLevel (ID, Description) values (2, 'Two'), (7, 'Seven')",
+          "insert into tblMemberType (ID, LogicalID, Description) values (13, 3, 'Gold'), (14, 4, 'Silver')",
+          "insert into tblCategory (ID, LogicalID, Description) values (21, 8, 'Beer')",
+          "insert into tblLocationType (ID, LogicalID, Description) values (51, 5, 'Bars')",
+          "insert into tblKeypad (ID, LogicalID, Description) values (61, 6, 'Pad')",
+          "insert into tblLocationPriceLevel (LocationID, PriceLevelID) values (101, 2), (101, 7)",
+          "insert into tblLocationMemberType (LocationID, MemberTypeID) values (101, 13)",
+          "insert into tblLocationMemberTypePriceLevel (LocationID, MemberTypeID, PriceLevelType, PriceLevelID) values "
+          "(101, 13, 'D', 0), (101, 14, 'P', 7)",
+          "insert into tblLocationCategory (LocationID, CategoryID) values (101, 21)",
+          "insert into tblLocationClerkType (LocationID, ClerkTypeID) values (101, 31)",
+          "insert into tblLocationLocationType (LocationID, LocationTypeID) values (101, 51)",
+          "insert into tblLocationKeypad (LocationID, KeypadID) values (101, 61)",
+          "update tblLocation set MasterTillID = 202, MasterWorkstationID = 9, MasterWorkstationName = 'POS-9', "
+          "CopiedLogicalID = 3 where ID = 101"})
+        Exec(QString::fromLatin1(sql));
+    int32_t ok = 0;
+    auto bar = Get(q().LocationBatchGet, q().LocationBatchRequestIDs("1"), TIOLocation::Size, ok);
+    ASSERT_EQ(ok, 1);
+    const TIOView v(bar.data(), TIOLocation::Size);
+    const struct {
+        TIOField field;
+        const char* text;
+    } lists[] = {
+        {TIOLocation::PriceLevels, "2,7"},       {TIOLocation::MemberTypes, "3"},   {TIOLocation::MemberTypePriceLevels, "3:D,4:7"},
+        {TIOLocation::Categories, "8"},          {TIOLocation::ClerkTypes, "3"},    {TIOLocation::LocationTypes, "5"},
+        {TIOLocation::Keypads, "6"},             {TIOLocation::CopiedDescription, "Kiosk"},
+        {TIOLocation::MasterWorkstationName, "POS-9"},
+    };
+    for (const auto& l : lists)
+        EXPECT_EQ(v.Text(l.field), QLatin1String(l.text)) << l.text;
+    EXPECT_EQ(v.Int(TIOLocation::MasterTillID), 2) << "the master till's logical ID";
+    EXPECT_EQ(v.Int(TIOLocation::MasterWorkstationID), 9);
+
+    auto store = Get(q().LocationBatchGet, q().LocationBatchRequestIDs("2"), TIOLocation::Size, ok);
+    ASSERT_EQ(ok, 1);
+    const TIOView bare(store.data(), TIOLocation::Size);
+    for (const auto& l : lists)
+        EXPECT_EQ(bare.Text(l.field), QString()) << l.text;
+    EXPECT_EQ(bare.Int(TIOLocation::MasterTillID), 0);
+}
+
 TEST_P(Batches, ListsNameLogicalIDsOrRowKeys) {
     EXPECT_EQ(ClerkIDs(q().ClerkBatchRequestIDs("5")), (std::vector<int32_t>{5}));
     EXPECT_EQ(ClerkIDs(q().ClerkBatchRequestDatabaseIDs("5")), (std::vector<int32_t>{99})) << "row key 5";
