@@ -135,8 +135,15 @@ void TLocationPriceLevelPeriod::Clear() {
 
 void TLocationPriceLevelPeriod::Save() {
     if (!IsRemoved() && !DaysValid()) {
-        LogLine(QStringLiteral("Price level period"),
-                QStringLiteral("Period not saved: days %1 to %2 are not 0 to 6").arg(StartDayOfWeek).arg(EndDayOfWeek));
+        // Such a row comes from another program; a copy of its location is
+        // left without it, so the line names the location that lacks it.
+        const QString of = Location ? QStringLiteral(" of location %1 (%2)").arg(Location->Description).arg(Location->LogicalID)
+                                    : QString();
+        LogLine(QStringLiteral("Price level period"), QStringLiteral("Period of price level %1%2 not saved: days %3 to %4 are not 0 to 6")
+                                                          .arg(PriceLevel.ID)
+                                                          .arg(of)
+                                                          .arg(StartDayOfWeek)
+                                                          .arg(EndDayOfWeek));
         DB->State = psSaveErr;
         return;
     }

@@ -392,6 +392,13 @@ TEST_P(MemberLinksTest, AChangedMasterGivesEachCopyNewRowsOfItsLinks) {
             SCOPED_TRACE(c->Description.toStdString());
             EXPECT_EQ(periods(c->ID), masterPeriods) << "the days, the times of day and both flags";
             EXPECT_EQ(Number(periodsOf.arg(c->ID)), 2) << "no row of days -1 to -1";
+            EXPECT_EQ(logLines()
+                          .filter(QStringLiteral("Period of price level 9 of location %1 (%2) not saved: days -1 to -1 are not 0 to 6")
+                                      .arg(c->Description)
+                                      .arg(c->LogicalID))
+                          .size(),
+                      round + 1)
+                << "the copy that lacks the row is named, once for each save";
             EXPECT_EQ(Text(QStringLiteral("select ActiveDays from tblLocationPriceLevelPeriod where LocationID = %1 and "
                                           "PriceLevelID = 7").arg(c->ID)),
                       QStringLiteral("5,6,0,1"));
