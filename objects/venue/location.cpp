@@ -5,7 +5,9 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include "framework/app/appmgr.h"
 #include "framework/bo/boservices.h"
+#include "framework/bo/progress.h"
 #include "framework/common/commonmath.h"
 #include "framework/common/exceptions.h"
 #include "framework/db/appservices.h"
@@ -16,6 +18,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "platform/translate.h"
 
 using namespace framework::db;
 
@@ -651,12 +654,29 @@ bool TLocation::saveWithCopies(bool wasNewOrChanged, bool wasChanged) {
     copies.Filter.External = bfUnfiltered;
     copies.Load();
     auto g = copies.LockList();
+    const int count = int(copies.GetList().size());
+    // The program's progress window steps through the copies; from a worker
+    // each step is handed to the main thread.
+    TddProgress* progress =
+        count > 0 && framework::AppMgr ? dynamic_cast<TddProgress*>(framework::AppMgr->ProgressDirector.get()) : nullptr;
+    if (progress)
+        progress->Post([count](TddProgress& p) { p.Start(count, false, QString()); });
+    const auto stop = qScopeGuard([progress] {
+        if (progress)
+            progress->Post([](TddProgress& p) { p.Stop(); });
+    });
     for (const auto& o : copies.GetList()) {
         auto* copy = static_cast<TLocation*>(o.get());
+        if (progress)
+            progress->Post([](TddProgress& p) {
+                p.SetMessage(platform::TranslateText(QStringLiteral("Saving copied location ")), true, QStringLiteral(" ... "));
+            });
         copy->AssignCopyData(*this);
         copy->Save();
         if (copy->DB->IsSaveErr())
             return false;
+        if (progress)
+            progress->IncrementLater();
     }
     return true;
 }

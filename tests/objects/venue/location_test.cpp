@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <set>
+#include <QProgressBar>
 
 #include "framework/app/appmgr.h"
+#include "framework/bo/progress.h"
 #include "framework/db/appservices.h"
 #include "framework/db/procedures.h"
 #include "framework/db/schema.h"
@@ -244,10 +246,21 @@ TEST_P(LocationTest, ChangedMasterCarriesItsBodyAndLinksIntoEveryCopy) {
     master->HeaderText = QStringLiteral("Welcome to ->n<-");
     master->IdleDelay = 33;
     master->SetChanged();
+    auto* progress = new framework::bo::TddProgress();
+    framework::AppMgr->ProgressDirector.reset(progress);
+    progress->Activate();
     {
         ScopedApplicationType corporate(framework::atOrvaneCorporate);
         master->Save();
     }
+    // The progress window stepped once for each copy, then went away.
+    EXPECT_EQ(progress->Form->pgbProgress->maximum(), 2);
+    EXPECT_EQ(progress->Form->pgbProgress->value(), 2);
+    EXPECT_EQ(progress->Counter, 3);
+    EXPECT_EQ(progress->MessageText, QStringLiteral("Saving copied location "));
+    EXPECT_EQ(progress->MessageSuffix, QStringLiteral(" ... "));
+    EXPECT_FALSE(progress->Showing);
+    EXPECT_FALSE(progress->Form->isVisible());
     for (auto* copy : {c1.get(), c2.get()}) {
         TLocation back;
         back.LoadFromReferenceFlag = false;
@@ -265,6 +278,7 @@ TEST_P(LocationTest, ChangedMasterCarriesItsBodyAndLinksIntoEveryCopy) {
     // A new master touches no copy.
     auto other = store(4, QStringLiteral("New master"), [](TLocation& l) { l.IdleDelay = 77; });
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocation where IdleDelay = 77")), 1);
+    EXPECT_EQ(progress->Counter, 3) << "no copies, no progress";
 }
 
 // A location list whose select names the columns backwards, in lower case.
