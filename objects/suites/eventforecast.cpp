@@ -248,21 +248,26 @@ const TConfidenceFigures& TEventStockCalcHist::Confidence() {
 
 TEventStock::TEventStock() { GUI = std::make_unique<TBASEObjectGUI>(this); }
 
-TReorderFigures TEventStock::RecalculateMain() {
-    CalcHist.SetCached(std::chrono::milliseconds(2000));
+void TEventStockCalcMain::Recalculations() {
+    TEventStock& l = line_;
+    l.CalcHist.SetCached(std::chrono::milliseconds(2000));
     TReorderInputs in;
-    in.QOHBefore = QOHBefore;
-    in.DeliveredBefore = DeliveredBefore;
-    in.UsedBefore = UsedBefore;
-    in.UsedDuring = UsedDuring;
-    in.QOHRequired = QOHRequired;
-    in.ManualOrderQuantity = ManualOrderQuantity;
-    in.OrderQuantity = OrderQuantity;
-    in.ReorderParcel = ReorderParcel;
-    in.QuantityToReorderForCnf = CalcHist.Confidence().QuantityToReorderForCnf;
-    const TReorderFigures r = ReorderOf(in);
-    OrderQuantity = r.OrderQuantity;
-    return r;
+    in.QOHBefore = l.QOHBefore;
+    in.DeliveredBefore = l.DeliveredBefore;
+    in.UsedBefore = l.UsedBefore;
+    in.UsedDuring = l.UsedDuring;
+    in.QOHRequired = l.QOHRequired;
+    in.ManualOrderQuantity = l.ManualOrderQuantity;
+    in.OrderQuantity = l.OrderQuantity;
+    in.ReorderParcel = l.ReorderParcel;
+    in.QuantityToReorderForCnf = l.CalcHist.Confidence().QuantityToReorderForCnf;
+    figures_ = ReorderOf(in);
+    l.OrderQuantity = figures_.OrderQuantity;
+}
+
+TReorderFigures TEventStock::RecalculateMain() {
+    CalcMain.Recalculate();
+    return CalcMain.Figures();
 }
 
 void TEventStock::Assign(const TBASEObject* source) {

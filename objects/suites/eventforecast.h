@@ -24,6 +24,7 @@
 #include <chrono>
 #include <vector>
 
+#include "framework/app/basebatchcalc.h"
 #include "framework/bo/bmanager.h"
 #include "objects/events/event.h"
 #include "objects/suites/eventtype.h"
@@ -120,6 +121,37 @@ private:
     int recalculated_ = 0;
 };
 
+// The main recalculation of a forecast line, a batch calculation that works
+// its figures out again on every read: the history figures cached for
+// 2000 ms first, then the quantities after the event and to reorder; unless
+// the line's order is manual, its order quantity becomes the total to
+// reorder.
+class TEventStockCalcMain : public framework::TBaseBatchCalc {
+public:
+    explicit TEventStockCalcMain(TEventStock& line) : line_(line) { SetAlways(); }
+    double QuantityAfterEvent() { return read().QuantityAfterEvent; }
+    double QuantityToReorderForAdj() { return read().QuantityToReorderForAdj; }
+    double QuantityAfterEventIncAdj() { return read().QuantityAfterEventIncAdj; }
+    double QuantityToReorderTotal() { return read().QuantityToReorderTotal; }
+    double QuantityAfterEventIncAdjCnf() { return read().QuantityAfterEventIncAdjCnf; }
+    // Offered to the screens; no step of the recalculation fills them.
+    double EventAttendance() const { return 0; }
+    double DeclaredPerPersonUsage() const { return 0; }
+    // The figures of the last recalculation, not worked out again.
+    const TReorderFigures& Figures() const { return figures_; }
+
+protected:
+    void Recalculations() override;
+
+private:
+    const TReorderFigures& read() {
+        RecalculateIfRequired();
+        return figures_;
+    }
+    TEventStock& line_;
+    TReorderFigures figures_;
+};
+
 class TEventStock : public TBASEObject {
 public:
     TEventStock();
@@ -137,9 +169,9 @@ public:
     double TotalQuantityOnHand = 0, TotalQuantityOnOrder = 0;
     double OldConfidence = 0;
     TEventStockCalcHist CalcHist{*this};
+    TEventStockCalcMain CalcMain{*this};
 
-    // The main recalculation: the hist figures cached for 2000 ms, then the
-    // quantities after the event and to reorder.
+    // Runs CalcMain's recalculation and answers its figures.
     TReorderFigures RecalculateMain();
     void Assign(const TBASEObject* source) override;
     void Clear() override;

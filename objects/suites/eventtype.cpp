@@ -13,6 +13,7 @@
 #include "objects/venue/cashroom.h"
 #include "objects/venue/fieldname.h"
 #include "objects/venue/location.h"
+#include "objects/venue/locationstock.h"
 #include "objects/venue/venuequery.h"
 
 using namespace framework::db;
@@ -930,6 +931,28 @@ TEventTypeStakkum& EventTypeStore() {
     return store;
 }
 
+double DefaultEventTypeParLevel(qint32 locationID, qint32 stockID) {
+    if (!EventTypeRef || locationID == 0 || stockID == 0)
+        return 0;
+    TEventType type;
+    {
+        auto g = EventTypeRef->LockList();
+        const TEventType* found = EventTypeRef->DefaultEventType();
+        if (!found)
+            return 0;
+        type.ID = found->ID;
+    }
+    TmgrEventTypeLocationStock levels;
+    levels.LoadFromReferenceFlag = false;
+    levels.EventType = &type;
+    levels.LocationID = locationID;
+    levels.StockID = stockID;
+    levels.Load();
+    auto g = levels.LockList();
+    const auto& rows = levels.GetList();
+    return rows.empty() ? 0 : static_cast<const TEventTypeLocationStock*>(rows.front().get())->ParLevel;
+}
+
 void InstallEventTypeKinds() {
     using K = TColumnKind;
     DeclareOwnTable({kEventTypeTable,
@@ -960,9 +983,11 @@ void InstallEventTypeKinds() {
     }
     // A bank template owns one of these event types, read through EventTypeRef.
     venue::BankTemplateEventTypeKind() = [] { return std::unique_ptr<TBASEObject>(std::make_unique<TEventType>()); };
+    venue::LocationStockParLevelDefault() = DefaultEventTypeParLevel;
 }
 
 void RemoveEventTypeKinds() {
+    venue::LocationStockParLevelDefault() = nullptr;
     venue::BankTemplateEventTypeKind() = nullptr;
     EventTypeStore().ClearList();
     delete EventTypeRef;

@@ -283,6 +283,9 @@ public:
 extern TmgrEventType* EventTypeRef;
 
 bool EventTypeNameExists(qint32 id, const QString& name);
+// The par level of the default event type for a location's stock item; 0
+// without a default type or a row for the pair.
+double DefaultEventTypeParLevel(qint32 locationID, qint32 stockID);
 
 class TEventTypeStakkum : public TStakkum<TmgrEventType> {
 public:

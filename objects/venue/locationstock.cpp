@@ -47,15 +47,14 @@ QString TLocationStock::DisplayString() const {
     return (l ? l->Description : QString()) + QLatin1Char(',') + item;
 }
 
+platform::Hook<TParLevelDefaultFn>& LocationStockParLevelDefault() {
+    static platform::Hook<TParLevelDefaultFn> hook("LocationStockParLevelDefault");
+    return hook;
+}
+
 double TLocationStock::ParLevelDefault() {
-    const QVariant type = QueryScalar(*DB, QStringLiteral("select ID from tblEventType where COALESCE(IsDefault, 'N') = 'Y' "
-                                                          "order by ID"));
-    if (!type.isValid() || type.toInt() == 0)
-        return 0;
-    return QueryScalar(*DB, QStringLiteral("select ParLevel from tblEventTypeLocationStock where EventTypeID = ? and "
-                                           "LocationID = ? and StockID = ? order by ID"),
-                       {SqlInt(type.toInt()), SqlInt(Location.ID), SqlInt(Stock.ID)})
-        .toDouble();
+    const auto& parLevel = LocationStockParLevelDefault();
+    return parLevel ? parLevel(Location.ID, Stock.ID) : 0;
 }
 
 void TLocationStockDB::SetFieldStrings(TSQLStrings& lines) {

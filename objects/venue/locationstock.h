@@ -10,6 +10,7 @@
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
 #include "objects/venue/location.h"
+#include "platform/hooks.h"
 
 namespace objects::venue {
 
@@ -35,9 +36,16 @@ public:
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     // The par level of the default event type for this row's location and
-    // item; 0 without a default event type or a par-level row.
+    // item; 0 without a default event type or a par-level row, and 0 while
+    // the event-type kinds are not installed.
     double ParLevelDefault();
 };
+
+// The default event type's par level of a location's stock item, asked of
+// the event-type objects. Filled and emptied by their install steps, before
+// and after other threads read rows; called on any thread.
+using TParLevelDefaultFn = double(qint32 locationID, qint32 stockID);
+platform::Hook<TParLevelDefaultFn>& LocationStockParLevelDefault();
 
 class TLocationStockDB : public TFieldListObjectDB {
 public:

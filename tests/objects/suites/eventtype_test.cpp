@@ -10,6 +10,7 @@
 #include "objects/suites/eventtype.h"
 #include "objects/venue/cashroom.h"
 #include "objects/venue/location.h"
+#include "objects/venue/locationstock.h"
 #include "tests/objects/suites/suitefixture.h"
 
 using namespace objects::suites;
@@ -189,6 +190,31 @@ TEST_P(EventTypeTest, TheDefaultIsOneTypeAndAnUnknownIDLeavesNone) {
     EXPECT_TRUE(EventTypeStore().PopStak(stak, &popped));
     EXPECT_EQ(popped.ID, 2);
     EXPECT_TRUE(EventTypeStore().CloseStack(stak));
+}
+
+// A stand's stock row takes its default par level from the default event
+// type's row for that stand and item: none for another type's row, another
+// stand's, or when no type is the default.
+TEST_P(EventTypeTest, AStockRowsDefaultParLevelIsTheDefaultTypesRowForItsStandAndItem) {
+    auto pie = item(QStringLiteral("PIE"), 101, 4, QStringLiteral("Pie"));
+    auto tea = item(QStringLiteral("TEA"), 102, 4, QStringLiteral("Tea"));
+    addLocation(2, QStringLiteral("Stand Two"));
+    Exec(QStringLiteral("insert into tblEventTypeLocationStock (ID, EventTypeID, StockID, LocationID, ParLevel, Active) values "
+                        "(1, 1, %1, 1, 99, 'Y'), (2, 3, %1, 1, 12, 'Y'), (3, 3, %1, 2, 50, 'Y'), (4, 3, %1, 1, 7, 'Y')")
+             .arg(pie->ID));
+    const auto par = [](qint32 location, qint32 stock) {
+        objects::venue::TLocationStock row;
+        row.Location.ID = location;
+        row.Stock.ID = stock;
+        return row.ParLevelDefault();
+    };
+    EXPECT_DOUBLE_EQ(par(1, pie->ID), 12) << "the first row of the default type";
+    EXPECT_DOUBLE_EQ(par(2, pie->ID), 50);
+    EXPECT_DOUBLE_EQ(par(1, tea->ID), 0) << "no row for the item";
+    EXPECT_DOUBLE_EQ(par(0, pie->ID), 0) << "no stand";
+    ASSERT_NE(EventTypeRef, nullptr);
+    EventTypeRef->SetDefaultByID(99);
+    EXPECT_DOUBLE_EQ(par(1, pie->ID), 0) << "no default type";
 }
 
 TEST_P(EventTypeTest, PerPersonRowsFollowSuppliedStockAndZerosAreNeverKept) {
@@ -452,6 +478,23 @@ TEST_P(EventTypeTest, EventForecastLinesAndTheParLevelTransfer) {
     // Cached once the main recalculation ran: read again within 2000 ms, nothing is worked out anew.
     EXPECT_TRUE(line->CalcHist.Cached());
     EXPECT_EQ(line->CalcHist.Recalculated(), before);
+    // The main figures are worked out again on every read.
+    line->QOHBefore = 10;
+    line->DeliveredBefore = 5;
+    line->UsedBefore = 4;
+    line->UsedDuring = 6;
+    line->QOHRequired = 8;
+    EXPECT_DOUBLE_EQ(line->CalcMain.QuantityAfterEvent(), 5);
+    EXPECT_DOUBLE_EQ(line->CalcMain.QuantityToReorderForAdj(), 3);
+    EXPECT_DOUBLE_EQ(line->CalcMain.QuantityAfterEventIncAdj(), 8);
+    line->UsedDuring = 1;
+    EXPECT_DOUBLE_EQ(line->CalcMain.QuantityAfterEvent(), 10);
+    EXPECT_DOUBLE_EQ(line->CalcMain.QuantityToReorderForAdj(), 0);
+    const double total = line->CalcMain.QuantityToReorderTotal();
+    EXPECT_DOUBLE_EQ(line->CalcMain.QuantityAfterEventIncAdjCnf(), 10 + total);
+    EXPECT_DOUBLE_EQ(line->OrderQuantity, total) << "an order that is not manual takes the total";
+    EXPECT_EQ(line->CalcMain.EventAttendance(), 0);
+    EXPECT_EQ(line->CalcMain.DeclaredPerPersonUsage(), 0);
     // Cola is no longer on the type's list: removed at the next reconcile.
     Exec(QStringLiteral("update tblStock set StockType = 'R' where ID = %1").arg(cola->ID));
     Exec(QStringLiteral("delete from tblEventTypeStock where StockID = %1").arg(cola->ID));
