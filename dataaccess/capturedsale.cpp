@@ -40,7 +40,7 @@ QString ReceiptTime(double dateTime) {
 
 QString ReceiptAmount(double amount) {
     TdsdZavarUviager* d = ApplicationDatasource();
-    if (d && d->SystemCurrency && d->SystemCurrency())
+    if (d && d->CurrentSystemCurrency())
         return d->SystemCurrencyFormatAmount(amount);
     return QString::number(amount, 'f', 2);
 }

@@ -237,18 +237,30 @@ qint64 TdsdZavarUviager::idCall(const TProcedureCall& call, qint64 noRow) {
 
 QString TdsdZavarUviager::SystemCurrencySymbol() const { return QStringLiteral("$"); }
 
+platform::Hook<std::optional<TSystemCurrency>()>& SystemCountryCurrency() {
+    static platform::Hook<std::optional<TSystemCurrency>()> hook("SystemCountryCurrency");
+    return hook;
+}
+
+std::optional<TSystemCurrency> TdsdZavarUviager::CurrentSystemCurrency() const {
+    if (SystemCurrency)
+        return SystemCurrency();
+    const auto& fromSettings = SystemCountryCurrency();
+    return fromSettings ? fromSettings() : std::nullopt;
+}
+
 QString TdsdZavarUviager::SystemCurrencyDescription() const {
-    const auto c = SystemCurrency ? SystemCurrency() : std::nullopt;
+    const auto c = CurrentSystemCurrency();
     return c ? c->name : QString();
 }
 
 QString TdsdZavarUviager::SystemCurrencyFormatAmountPlaces(double amount, int places) const {
-    const auto c = SystemCurrency ? SystemCurrency() : std::nullopt;
+    const auto c = CurrentSystemCurrency();
     return c && c->formatAmount ? c->formatAmount(amount, places) : QString::number(amount, 'g', 15);
 }
 
 QString TdsdZavarUviager::SystemCurrencyDisplayAmountPlaces(double amount, int places) const {
-    const auto c = SystemCurrency ? SystemCurrency() : std::nullopt;
+    const auto c = CurrentSystemCurrency();
     return c && c->displayAmount ? c->displayAmount(amount, places) : QString::number(amount, 'g', 15);
 }
 

@@ -35,6 +35,11 @@ struct TSystemCurrency {
     std::function<QString(double amount, int places)> formatAmount;
     std::function<QString(double amount, int places)> displayAmount;
 };
+// The system country's currency as the back office's settings name it,
+// answered by the country objects; none without a system country. A
+// datasource whose own SystemCurrency is set asks that instead. Filled and
+// emptied by the country kind's install steps; called on any thread.
+platform::Hook<std::optional<TSystemCurrency>()>& SystemCountryCurrency();
 
 class TdsdZavarUviager : public TDatasourceDirector {
 public:
@@ -59,8 +64,10 @@ public:
     bool CallStoredProcedureObjectTableUpdate(const QString& table);
 
     double SaleCurrencyShift(double amount) const { return amount / 100.0; }
-    // The system country's currency, filled by the business layer.
+    // The system country's currency when this datasource is told one;
+    // otherwise the settings' (SystemCountryCurrency).
     std::function<std::optional<TSystemCurrency>()> SystemCurrency;
+    std::optional<TSystemCurrency> CurrentSystemCurrency() const;
     QString SystemCurrencySymbol() const;
     QString SystemCurrencyDescription() const;
     QString SystemCurrencyFormatAmount(double amount) const { return SystemCurrencyFormatAmountPlaces(amount, -1); }

@@ -1,5 +1,6 @@
 #include "objects/venue/country.h"
 
+#include "objects/venue/systemoption.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
 
@@ -68,15 +69,40 @@ TCountry* CountryByID(qint32 id) {
     return static_cast<TCountry*>(CountryRef->ObjectByID(id));
 }
 
+std::optional<framework::db::TSystemCurrency> CurrencyOfSystemCountry() {
+    // Option 1 names the country by ID; a text that is no number names 0.
+    const qint32 id = SystemOptionValueByID(1).trimmed().toInt();
+    if (!CountryRef)
+        return std::nullopt;
+    CountryRef->Load();
+    // The reference's entry lasts only until its next reload: the currency
+    // goes with the answer as a copy of its own.
+    auto currency = std::make_shared<TCurrency>();
+    {
+        auto g = CountryRef->LockList();
+        const auto* country = static_cast<const TCountry*>(CountryRef->ObjectByID(id));
+        if (!country)
+            return std::nullopt;
+        currency->Assign(&country->Currency);
+    }
+    framework::db::TSystemCurrency answer;
+    answer.name = currency->Name;
+    answer.formatAmount = [currency](double amount, int places) { return currency->FormatAmount(places, amount); };
+    answer.displayAmount = [currency](double amount, int places) { return currency->DisplayAmount(places, amount); };
+    return answer;
+}
+
 void InstallCountryKind() {
     DeclareKindTable<TCountry>();
     if (!CountryRef) {
         CountryRef = new TmgrCountry();
         CountryRef->SetAsReference();
     }
+    framework::db::SystemCountryCurrency() = CurrencyOfSystemCountry;
 }
 
 void RemoveCountryKind() {
+    framework::db::SystemCountryCurrency() = nullptr;
     delete CountryRef;
     CountryRef = nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/kind.h"
+#include "framework/db/zavaruviager.h"
 #include "objects/venue/currency.h"
 
 namespace objects::venue {
@@ -58,6 +59,9 @@ bool CountryLogicalIDExists(qint32 id, qint32 logicalID);
 // The country of that ID in CountryRef (loaded first); null when none. The
 // entry belongs to the reference and lasts until its next reload.
 TCountry* CountryByID(qint32 id);
+// The currency of the system country, the country system option 1 names;
+// none without one.
+std::optional<framework::db::TSystemCurrency> CurrencyOfSystemCountry();
 
 void InstallCountryKind();
 void RemoveCountryKind();

@@ -122,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, GLCodeTest, DB_ENGINES);
 } // namespace
 } // namespace venuetest
 
+#include "framework/db/appservices.h"
+#include "objects/venue/country.h"
 #include "objects/venue/currency.h"
+#include "objects/venue/systemoption.h"
 
 namespace venuetest {
 namespace {
@@ -170,6 +173,36 @@ TEST_P(CurrencyTest, AmountsTakeTheSymbolOnTheSideTheirFormatSays) {
     EXPECT_TRUE(CurrencyLogicalIDExists(0, 1));
     EXPECT_TRUE(CurrencyFormatNameExists(0, QStringLiteral("1.1 #")));
     EXPECT_FALSE(CurrencyFormatNameExists(after.ID, QStringLiteral("1.1 #")));
+}
+
+// The back office's amounts take the currency of the country system option
+// 1 names; an option that names no country leaves plain numbers.
+TEST_P(CurrencyTest, TheSystemCountrysCurrencyFormatsTheBackOfficesAmounts) {
+    TCurrencyFormat after;
+    after.Format = QStringLiteral("1.1 #");
+    after.Save();
+    TCurrency pound;
+    pound.Name = QStringLiteral("Pound");
+    pound.Symbol = QStringLiteral("GBP");
+    pound.CurrencyFormat.ID = after.ID;
+    pound.Save();
+    TCountry uk;
+    uk.LogicalID = 44;
+    uk.Name = QStringLiteral("United Kingdom");
+    uk.Currency.ID = pound.ID;
+    uk.Save();
+    ASSERT_GT(uk.ID, 0);
+    Exec(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (1, '%1', 'Country')").arg(uk.ID));
+    framework::db::TdsdZavarUviager* site = framework::db::ApplicationDatasource();
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->SystemCurrencyDescription(), QStringLiteral("Pound"));
+    EXPECT_EQ(site->SystemCurrencyFormatAmount(5), QStringLiteral("5.00  GBP"));
+    EXPECT_EQ(site->SystemCurrencyDisplayAmountPlaces(1234.5, 3), QStringLiteral("1234.500"));
+    for (const char* other : {"x", "999"}) {
+        ASSERT_TRUE(objects::SetSystemOptionValueByID(1, QLatin1String(other)));
+        EXPECT_EQ(site->SystemCurrencyDescription(), QString()) << other;
+        EXPECT_EQ(site->SystemCurrencyFormatAmount(5.5), QStringLiteral("5.5")) << other;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CurrencyTest, DB_ENGINES);
