@@ -1,9 +1,10 @@
 // The purchasing and stocktake objects beside plain Qt SQL in the same run,
 // on SQLite and on the PostgreSQL server of scripts/services (CORVIX_PG_* in
 // the environment):
-//   - a 200-line delivery closed and posted (row, lines, movements, stock
-//     on hand, average cost) against the same inserts and updates as
-//     prepared statements in one transaction;
+//   - a 200-line delivery from one supplier, with a delivery cost to share,
+//     closed and posted (row, lines, movements, stock on hand, average
+//     cost) against the same inserts and updates as prepared statements in
+//     one transaction;
 //   - a stocktake of 1,000, 5,000 and 10,000 lines counted and committed
 //     against the line updates and the stock adjustment (location quantity
 //     and item total) in one transaction, every item held at the location
@@ -100,6 +101,13 @@ void BM_PurchasingDelivery200(benchmark::State& state) {
         return;
     constexpr int kLines = 200;
     site->items(kLines);
+    // The lines come from one supplier with terms for every item, and the
+    // delivery carries a cost to share: each line's average cost asks every
+    // line's total price, and each price the line's supplier terms.
+    site->exec(QStringLiteral("insert into tblSupplier (ID, LogicalID, Code, Description) values (1, 1, 'ACME', 'Acme')"));
+    site->fill(QStringLiteral("insert into tblStockSupplier (StockID, SupplierID, SupplierCode, SupplyUnitCost, SupplyUnitBaseQty, "
+                              "TaxType) values (?, 1, 'A', 2.5, 1, 'E')"),
+               kLines);
     std::vector<std::unique_ptr<objects::TStock>> stock;
     for (int i = 1; i <= kLines; ++i) {
         auto s = std::make_unique<objects::TStock>();
@@ -120,6 +128,9 @@ void BM_PurchasingDelivery200(benchmark::State& state) {
             objects::TPurchaseDelivery d;
             d.Location.ID = 1;
             d.PreviousLocation.ID = 1;
+            d.Supplier.ID = 1;
+            d.TaxLevel = 10;
+            d.DeliveryCost = 20;
             for (const auto& s : stock)
                 d.PostDeliveryItem(*s, 12, true, 2.5, true, 0, false);
             d.DeliveryState.Value = objects::TEnumPurchaseOrderState::osCompleted;

@@ -63,7 +63,7 @@ void TPurchaseDeliveryItem::Clear() {
     PostedQuantity = EventQuantityPosted = AverageQuantityPosted = 0;
     TaxPayable = 0;
     UnitType.Clear();
-    stockSupplier_.reset();
+    forgetStockSupplier();
 }
 
 void TPurchaseDeliveryItem::Assign(const TBASEObject* source) {
@@ -80,7 +80,12 @@ void TPurchaseDeliveryItem::Assign(const TBASEObject* source) {
     PostedQuantity = s->PostedQuantity; EventQuantityPosted = s->EventQuantityPosted;
     AverageQuantityPosted = s->AverageQuantityPosted; TaxPayable = s->TaxPayable;
     UnitType.Assign(&s->UnitType);
+    forgetStockSupplier();
+}
+
+void TPurchaseDeliveryItem::forgetStockSupplier() {
     stockSupplier_.reset();
+    stockSupplierLooked_ = false;
 }
 
 TSupplier* TPurchaseDeliveryItem::GetDeliverySupplier() const { return Delivery ? &Delivery->Supplier : nullptr; }
@@ -88,8 +93,16 @@ TSupplier* TPurchaseDeliveryItem::GetDeliverySupplier() const { return Delivery 
 TStockSupplier* TPurchaseDeliveryItem::GetDeliveryStockSupplier() {
     if (!Delivery)
         return nullptr;
-    // Looked up at every call: the delivery's supplier may have changed.
-    stockSupplier_ = LoadStockSupplier(Quantity.Stock->ID, Delivery->Supplier.ID);
+    // Every price of a delivery asks for it, a shared delivery cost once per
+    // line of the delivery: read once for the line's item and the delivery's
+    // supplier, again when either changes.
+    const qint32 stock = Quantity.Stock->ID, supplier = Delivery->Supplier.ID;
+    if (!stockSupplierLooked_ || lookedStockID_ != stock || lookedSupplierID_ != supplier) {
+        stockSupplier_ = LoadStockSupplier(stock, supplier);
+        stockSupplierLooked_ = true;
+        lookedStockID_ = stock;
+        lookedSupplierID_ = supplier;
+    }
     if (stockSupplier_)
         stockSupplier_->Stock = Quantity.Stock.get();
     return stockSupplier_.get();
@@ -174,6 +187,8 @@ void TPurchaseDeliveryItem::WriteStockPrice() {
     s->SetBaseUnitCost(Quantity.AltPrice);
     s->SetChanged();
     s->Save();
+    // The line's own terms now hold an older cost.
+    forgetStockSupplier();
 }
 
 void TPurchaseDeliveryItem::WriteLocationStockMovement() {

@@ -89,7 +89,12 @@ public:
     void ResolveLoaded();
 
 private:
+    void forgetStockSupplier();
+    // The terms of the line's item with the delivery's supplier, looked up
+    // once for the pair it was looked up for.
     std::unique_ptr<TStockSupplier> stockSupplier_;
+    bool stockSupplierLooked_ = false;
+    qint32 lookedStockID_ = 0, lookedSupplierID_ = 0;
 };
 
 class TPurchaseDeliveryItemDB : public TFieldListObjectDB {

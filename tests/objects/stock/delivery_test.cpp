@@ -225,6 +225,44 @@ TEST_P(DeliveryTest, TheAverageCostTakesInEachQuantityOnceWithItsShareOfTheDeliv
     EXPECT_EQ(zero->CalculatedAmortisedDeliveryCostPerSupplyUnit(), 0);
 }
 
+// A line reads its item's terms with the delivery's supplier once, however
+// often its prices are asked (a shared delivery cost asks every line's total
+// for each line); another supplier, or a cost the line wrote, reads them
+// again.
+TEST_P(DeliveryTest, ALineReadsItsSupplierTermsOncePerItemAndSupplier) {
+    storeTerms(*ale, *supplier, 5, 1, ttExclusive);
+    storeTerms(*stout, *supplier, 5, 1, ttExclusive);
+    auto other = storeSupplier(QStringLiteral("OTHER"));
+    storeTerms(*ale, *other, 5, 1, ttInclusive);
+    auto d = closed(12, 5);
+    d->PostDeliveryItem(*stout, 8, true, 5, true, 0, false);
+    d->TaxLevel = 10;
+    d->DeliveryCost = 10;
+    auto* first = d->GetItems().ObjectByStock(ale->ID);
+    auto* second = d->GetItems().ObjectByStock(stout->ID);
+    venuetest::StatementLog log;
+    const auto reads = [&log] {
+        return log.Lines().filter(QStringLiteral("from tblStockSupplier where StockID"), Qt::CaseInsensitive).size();
+    };
+    for (int round = 0; round < 3; ++round)
+        for (auto* line : {first, second}) {
+            EXPECT_DOUBLE_EQ(line->CalculatedTotalPrice(), line == first ? 66 : 44);
+            line->CalculatedAmortisedDeliveryCostPerBaseUnit();
+            line->CalculatedTax();
+        }
+    EXPECT_DOUBLE_EQ(first->CalculatedAmortisedDeliveryCostPerSupplyUnit(), 6);
+    EXPECT_EQ(reads(), 2) << "once for each line";
+
+    d->Supplier.Assign(other.get());
+    EXPECT_DOUBLE_EQ(first->CalculatedTotalPrice(), 60) << "the other supplier's terms include the tax";
+    EXPECT_DOUBLE_EQ(first->CalculatedTotalPrice(), 60);
+    EXPECT_EQ(reads(), 3);
+    EXPECT_DOUBLE_EQ(first->CalculatedSupplierUnitCost(), 5 * 1.1);
+    first->Quantity.AltPrice = 4;
+    first->WriteStockPrice();
+    EXPECT_DOUBLE_EQ(first->CalculatedSupplierUnitCost(), 4 * 1.1) << "the cost the line wrote";
+}
+
 TEST_P(DeliveryTest, AFailedMovementLeavesNeitherTheLineNorTheDeliveryAndIsRaised) {
     auto d = closed(12);
     Exec(QStringLiteral("drop table tblLocationStockMovement"));
