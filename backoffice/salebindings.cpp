@@ -124,6 +124,32 @@ public:
         }
         return int64_t(0);
     }
+    std::optional<std::vector<int64_t>> HeldTransferRequest(uint16_t tillId, double from, double until,
+                                                            const std::set<int64_t>& taken) override {
+        using namespace framework::db;
+        TQtDatabaseDirector* d = globalDirector();
+        if (!d) return std::nullopt;
+        auto q = d->Run(QStringLiteral("select S.ID, S.DestDate from tblStockTransfer S join tblTill T on T.ID = S.DestTillID "
+                                       "where T.LogicalID = ? and S.DestDate >= ? and S.DestDate < ? "
+                                       "order by S.DestDate, S.ID"),
+                        {SqlInt(tillId), SqlDate(from), SqlDate(until)});
+        if (!q || !q->IsSuccessful()) return std::nullopt;
+        // One request's transfers share the time of its close.
+        std::vector<std::pair<double, int64_t>> rows;
+        for (q->First(); !q->GetEOF(); q->Next()) rows.emplace_back(q->Field(1).AsFloat(), q->Field(0).AsInt64());
+        for (size_t i = 0; i < rows.size();) {
+            size_t end = i;
+            std::vector<int64_t> ids;
+            bool free = true;
+            for (; end < rows.size() && std::fabs(rows[end].first - rows[i].first) < OneSecond / 1000; ++end) {
+                ids.push_back(rows[end].second);
+                if (taken.count(rows[end].second)) free = false;
+            }
+            if (free) return ids;
+            i = end;
+        }
+        return std::vector<int64_t>{};
+    }
     std::optional<bool> HoldsEventDayOrder(int32_t suite, double dateTime) override {
         using namespace framework::db;
         TQtDatabaseDirector* d = globalDirector();

@@ -73,6 +73,16 @@ public:
         (void)tillId, (void)media, (void)from, (void)until, (void)taken;
         return int64_t(0);
     }
+    // The till's transfer request (the transfers one request makes, each
+    // stamped with the time of its close) that the back office stored from
+    // `from` on and before `until`, the first one none of whose transfers
+    // is in `taken`: its transfers' IDs, none when there is no such
+    // request; nullopt when it could not be asked.
+    virtual std::optional<std::vector<int64_t>> HeldTransferRequest(uint16_t tillId, double from, double until,
+                                                                    const std::set<int64_t>& taken) {
+        (void)tillId, (void)from, (void)until, (void)taken;
+        return std::vector<int64_t>{};
+    }
     // Whether the back office holds an event-day order a till asked for,
     // of the suite of that number, made with that date (the sale's, to the
     // second); none when it could not be asked.

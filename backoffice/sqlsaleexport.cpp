@@ -177,6 +177,12 @@ struct SaleLine {
     QByteArray Text;
 };
 
+// The cash counts and transfers of the back office that kept sales of one
+// run were found to be, each taken for one sale only.
+struct TakenRows {
+    std::set<int64_t> counts, transfers;
+};
+
 // One export's state: what one walk over the sale collects.
 class ExportRun {
 public:
@@ -197,12 +203,13 @@ public:
         givenDateTime_ = dateTime;
         inDoubt_ = inDoubt;
     }
-    // For a kept cash count in doubt: the counts the back office stored
-    // before `until` (this start) that earlier sales of the run were found
-    // to be, to which the run adds its own.
-    void countsUntil(double until, std::set<int64_t>* taken) {
+    // For a kept cash count or transfer request in doubt: what the back
+    // office stored before `until` (this start) and the counts and
+    // transfers earlier sales of the run were found to be, to which the
+    // run adds its own.
+    void countsUntil(double until, TakenRows* taken) {
         countsUntil_ = until;
-        takenCounts_ = taken;
+        taken_ = taken;
     }
 
 private:
@@ -226,7 +233,8 @@ private:
     void keepUnposted(const QString& why);
     // Whether a kept sale other than an ordinary one is in the back office
     // already, by what its post leaves there: the rows of a movement that
-    // stores them, a cash count's count, an event-day order's order.
+    // stores them, a transfer request's transfers, a cash count's count, an
+    // event-day order's order.
     std::optional<bool> heldAlready();
     // After a library call answered false: a sale the back office refused
     // is kept in the dated unposted-sale file and answered true, since
@@ -246,7 +254,7 @@ private:
     bool stamped_ = false, inDoubt_ = false;
     std::optional<double> givenDateTime_;
     double countsUntil_ = 0;
-    std::set<int64_t>* takenCounts_ = nullptr;
+    TakenRows* taken_ = nullptr;
     bool dry_ = false;  // heldAlready's walk
 
     std::vector<QByteArray> slots_;
@@ -538,13 +546,22 @@ std::optional<bool> ExportRun::heldAlready() {
     case 21: return libs_.HoldsStockMovement(tillId_, walk.kind_, walk.saleNumber_, walk.dateTime_);
     case 50: {
         // Stamped with its close: looked for from the noted try on.
-        if (!inDoubt_ || !givenDateTime_ || !takenCounts_) return false;
+        if (!inDoubt_ || !givenDateTime_ || !taken_) return false;
         const std::optional<int64_t> id =
-            libs_.HeldCashCount(tillId_, dry.media_, *givenDateTime_ - OneSecond, countsUntil_, *takenCounts_);
+            libs_.HeldCashCount(tillId_, dry.media_, *givenDateTime_ - OneSecond, countsUntil_, taken_->counts);
         if (!id) return std::nullopt;
         if (*id == 0) return false;
-        takenCounts_->insert(*id);
+        taken_->counts.insert(*id);
         return true;
+    }
+    case 9: {
+        // Each transfer bears the time of the request's close, as a count does.
+        if (!inDoubt_ || !givenDateTime_ || !taken_) return false;
+        const std::optional<std::vector<int64_t>> ids =
+            libs_.HeldTransferRequest(tillId_, *givenDateTime_ - OneSecond, countsUntil_, taken_->transfers);
+        if (!ids) return std::nullopt;
+        taken_->transfers.insert(ids->begin(), ids->end());
+        return !ids->empty();
     }
     case 20:
         if (!order) return false;
@@ -1032,7 +1049,7 @@ int SqlSaleExport::PostKeptSales() {
                             .entryList({QStringLiteral("Unposted*.sls")}, QDir::Files, QDir::Name);
     int posted = 0;
     bool reached = true;
-    std::set<int64_t> takenCounts;
+    TakenRows taken;
     for (const QString& name : files) {
         if (!reached) break;
         const QString path = platform::programPath(name);
@@ -1072,7 +1089,7 @@ int SqlSaleExport::PostKeptSales() {
             sale.sale.blockCount = uint32_t(saleSlots.size() / slotSize);
             sale.sale.readSlots = &saleSlots;
             ExportRun run(libraries_, services_, sale, false);
-            run.countsUntil(startedAt_, &takenCounts);
+            run.countsUntil(startedAt_, &taken);
             const KeptAttempt* earlier = nullptr;
             for (const KeptAttempt& a : attempts)
                 if (a.blocks == saleSlots) earlier = &a;

@@ -88,9 +88,11 @@ public:
     // again, with a journal line; so do a stock movement whose close
     // stores movement rows (kinds 12 to 15, 18 and 21) found by its till,
     // type, sale number and date, an event-day order (kind 20) whose order
-    // is found by its suite and date, and a noted cash count found among
-    // the till's counts stored after its note and before this start with
-    // the same media. Answers how many were posted.
+    // is found by its suite and date, a noted cash count found among the
+    // till's counts stored after its note and before this start with the
+    // same media, and a noted transfer request (kind 9) found among the
+    // transfers the till requested in that time. Answers how many were
+    // posted.
     int PostKeptSales();
     // The start this export serves began now: a cash count the back office
     // stored before it may be a kept one's.

@@ -130,6 +130,11 @@ struct Libraries : backoffice::SaleLibraries {
         (void)until;
         return taken.count(heldCount) ? 0 : heldCount;
     }
+    std::vector<int64_t> heldTransfers;
+    std::optional<std::vector<int64_t>> HeldTransferRequest(uint16_t till, double from, double, const std::set<int64_t>& taken) override {
+        asked << QStringLiteral("transfer %1 from %2 taken %3").arg(till).arg(from, 0, 'f', 6).arg(taken.size());
+        return taken.empty() ? heldTransfers : std::vector<int64_t>{};
+    }
     std::optional<bool> HoldsEventDayOrder(int32_t suite, double dateTime) override {
         asked << QStringLiteral("order %1 %2").arg(suite).arg(dateTime, 0, 'f', 6);
         return heldOrders.count(suite) != 0;
@@ -743,9 +748,10 @@ TEST_F(SaleExport, EventDayOrders) {
 // (a priority message here) and no daily-file copy; the ones not found are
 // posted as ever. Each is looked for by what its post leaves: a movement by
 // till, type, sale number and date; a cash count, tried at the noted time,
-// by its media from a second before that try on; an event-day order by its
-// suite and date. The second count of the same media is not taken for the
-// first one's count.
+// by its media from a second before that try on; a transfer request from
+// then on; an event-day order by its suite and date. The second count of
+// the same media is not taken for the first one's count, nor the second
+// request for the first one's transfers.
 TEST_F(SaleExport, KeptSalesTheBackOfficeHoldsAreNotPostedAgain) {
     const QByteArray event = rec(sr::Event, 65493, 2);
     const std::vector<std::pair<uint16_t, std::vector<QByteArray>>> sales = {
@@ -755,10 +761,13 @@ TEST_F(SaleExport, KeptSalesTheBackOfficeHoldsAreNotPostedAgain) {
         {43, {clerkMember(4, 0), event, item(1, 3, 100), marker(65033)}},                 // cash count
         {44, {stamp(), event, item(18997, 1, 0), item(18488, 1, 0), marker(9994)}},       // order of suite 3, held
         {45, {stamp(), event, item(18996, 1, 0), item(18488, 1, 0), marker(9994)}},       // order of suite 4
+        {46, {clerkMember(4, 0), event, item(100, 2, 450), marker(65032)}},               // transfer request, held
+        {47, {clerkMember(4, 0), event, item(100, 2, 450), marker(65032)}},               // transfer request
     };
     libs.heldMovements = {40};
     libs.heldCount = 91;
     libs.heldOrders = {3};
+    libs.heldTransfers = {81, 82};  // the request's two transfers
     const double tried = 46086.5;  // noon, 5 March 2026
     QByteArray file, notes;
     for (const auto& [number, records] : sales) {
@@ -772,18 +781,21 @@ TEST_F(SaleExport, KeptSalesTheBackOfficeHoldsAreNotPostedAgain) {
     folder.write(QStringLiteral("Unposted20260305.sls"), file);
     folder.write(QStringLiteral("Unposted20260305.sls.posting"), notes);
     backoffice::SqlSaleExport e(libs, services);
-    EXPECT_EQ(e.PostKeptSales(), 3);
+    EXPECT_EQ(e.PostKeptSales(), 4);
     EXPECT_FALSE(folder.exists(QStringLiteral("Unposted20260305.sls")));
     EXPECT_FALSE(folder.exists(QStringLiteral("Unposted20260305.sls.posting")));
     // 14:30:15, and a second before noon, as six decimals of a day.
     const QString at = QStringLiteral("46086.604340"), fromNoon = QStringLiteral("46086.499988");
     EXPECT_EQ(libs.asked, (QStringList{"movement 7 13 40 " + at, "movement 7 13 41 " + at, "count 7 1x3 from " + fromNoon + " taken 0",
-                                       "count 7 1x3 from " + fromNoon + " taken 1", "order 3 " + at, "order 4 " + at}));
-    ASSERT_EQ(libs.documents.size(), 1u);
-    EXPECT_TRUE(document().contains(QStringLiteral("<SALENUMBER>41</SALENUMBER>"))) << document().toStdString();
+                                       "count 7 1x3 from " + fromNoon + " taken 1", "order 3 " + at, "order 4 " + at,
+                                       "transfer 7 from " + fromNoon + " taken 0", "transfer 7 from " + fromNoon + " taken 2"}));
+    ASSERT_EQ(libs.documents.size(), 2u);
+    EXPECT_TRUE(QString::fromLatin1(libs.documents[0]).contains(QStringLiteral("<SALENUMBER>41</SALENUMBER>")));
+    EXPECT_TRUE(QString::fromLatin1(libs.documents[1]).contains(QStringLiteral("<TYPE>9</TYPE><SALENUMBER>47</SALENUMBER>")))
+        << document().toStdString();
     EXPECT_EQ(libs.calls, (QStringList{"exception 65493 7", "open 7", "clerk 4", "exception 65493 7", "media 1 3", "close",
-                                       "exception 65493 7"}))
-        << "the events of the posted sales only: 41, 43 and 45";
+                                       "exception 65493 7", "exception 65493 7"}))
+        << "the events of the posted sales only: 41, 43, 45 and 47";
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].valueA, 4);
     EXPECT_EQ(QString::number(orders[0].dateTime, 'f', 6), at) << "stamped: the stamp's date";

@@ -498,8 +498,10 @@ TEST_P(ProgramSqlSales, AnUnstampedKeptSaleHandedOverBeforeAStopIsPostedOnceWith
 //   784, 785  two cash counts of the same media, unstamped: a count bears
 //             the time of its close, so it is found among the till's counts
 //             stored since its note with the same media; 784's count, stored
-//             within a second of 785's note, is not taken for 785's.
-// 780, 782 and 784 were posted before the stop.
+//             within a second of 785's note, is not taken for 785's;
+//   788, 789  two transfer requests (kind 9), unstamped: found the same way
+//             among the transfers the till requested.
+// 780, 782, 784 and 788 were posted before the stop.
 TEST_P(ProgramSqlSales, KeptMovementsAndCashCountsPostedBeforeAStopAreNotPostedAgain) {
     for (const char* sql :
          {"insert into tblEvent (ID, LogicalID, Description, EventTypeID, ProgressStateID) values (51, 1, 'Match', 0, 1)",
@@ -508,6 +510,7 @@ TEST_P(ProgramSqlSales, KeptMovementsAndCashCountsPostedBeforeAStopAreNotPostedA
           "insert into tblCashMedia (ID, LogicalID, Description, Denomination, MediaID) values (31, 1, 'Cash', 'N', 1)",
           "insert into tblMovementType (ID, Description) values (13, 'Meals')",
           "insert into tblMovementType (ID, Description) values (21, 'Order')",
+          "insert into tblMovementType (ID, Description) values (9, 'Transfer')",
           "insert into tblAdjustmentType (ID, Description, AdjustmentGroupID) values (802, 'Staff meal', 1)",
           "insert into tblAdjustmentGroup (ID, Description, DefaultTypeID, MovementTypeID) values (1, 'Meals', 802, 13)"})
         ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
@@ -533,6 +536,9 @@ TEST_P(ProgramSqlSales, KeptMovementsAndCashCountsPostedBeforeAStopAreNotPostedA
                                saleRecord(401, 0, 3)});
     };
     const auto count = [&](uint16_t sale) { return areaSale(sale, {clerk, saleRecord(1, 3, 100), saleRecord(65535, 65033, 0)}); };
+    const auto transfer = [&](uint16_t sale) {
+        return areaSale(sale, {clerk, saleRecord(100, 2, 450), saleRecord(65535, 65032, 0)});
+    };
     const std::vector<std::pair<QByteArray, double>> kept = {
         {sales::MakeBufferedSaleBlock(TillId, adjustment(780, 1)), at(30)},
         {sales::MakeBufferedSaleBlock(TillId, adjustment(781, 2)), at(31)},
@@ -540,6 +546,8 @@ TEST_P(ProgramSqlSales, KeptMovementsAndCashCountsPostedBeforeAStopAreNotPostedA
         {sales::MakeBufferedSaleBlock(TillId, order(783, 4)), at(33)},
         {sales::MakeBufferedSaleBlock(TillId, count(784)), at(34)},
         {sales::MakeBufferedSaleBlock(TillId, count(785)), at(34) + 0.7 / 86400},
+        {sales::MakeBufferedSaleBlock(TillId, transfer(788)), at(35)},
+        {sales::MakeBufferedSaleBlock(TillId, transfer(789)), at(35) + 0.6 / 86400},
     };
     QByteArray file, notes;
     for (const auto& [saleBlocks, tried] : kept) {
@@ -568,22 +576,25 @@ TEST_P(ProgramSqlSales, KeptMovementsAndCashCountsPostedBeforeAStopAreNotPostedA
                     {SqlDate(at(34) + 0.5 / 86400)}));
     ASSERT_TRUE(run(QStringLiteral("insert into tblCashroomTillMedia (ID, CashroomID, CashMediaID, Quantity) values (92, 91, 31, 3)"),
                     {}));
+    ASSERT_TRUE(run(QStringLiteral("insert into tblStockTransfer (ID, Ref, DestLocationID, DestTillID, DestDate, ActualDate, "
+                                   "TransferState) values (93, 'T93', 101, 207, ?, ?, 'R')"),
+                    {SqlDate(at(35) + 0.3 / 86400), SqlDate(at(35) + 0.3 / 86400)}));
 
     ASSERT_NO_FATAL_FAILURE(startOnline());
     sendSale(cashSale(786));
     sendSale(cashSale(787));
-    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 785")); },
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 789")); },
                         20000))
         << journal().toStdString();
     EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
     EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
-    for (uint16_t sale : {780, 782, 784}) {
+    for (uint16_t sale : {780, 782, 784, 788}) {
         EXPECT_TRUE(journalHas(QStringLiteral(
             "Sale already in the back office, not posted again from Unposted20260301.sls: Till ID 7, Sale ID %1").arg(sale)))
             << sale << "\n" << journal().toStdString();
         EXPECT_FALSE(journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID %1").arg(sale))) << sale;
     }
-    for (uint16_t sale : {781, 783})
+    for (uint16_t sale : {781, 783, 785})
         EXPECT_TRUE(journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID %1").arg(sale)))
             << sale << "\n" << journal().toStdString();
     for (uint16_t sale : {780, 781, 782, 783})
@@ -593,6 +604,8 @@ TEST_P(ProgramSqlSales, KeptMovementsAndCashCountsPostedBeforeAStopAreNotPostedA
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblLocationStockMovement where SaleNumber = 783 and MoveTypeID = 21")), 1);
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCashroom")), 2) << "784's count once, 785's once";
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCashroomTillMedia where CashMediaID = 31 and Quantity = 3")), 2);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblStockTransfer where DestTillID = 207")), 2)
+        << "788's request once, 789's once";
     // The live sales go on as ever.
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 786")), 1);
 }
