@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,14 +15,18 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "components/panesize.h"
+#include "components/recentedit.h"
 #include "components/treelistwrapper.h"
 #include "links/ethernetlinks.h"
 #include "platform/settings.h"
+#include "platform/settingsgroup.h"
 #include "platform/translate.h"
 #include "services/mainstate.h"
 #include "services/programhooks.h"
@@ -209,6 +214,7 @@ TfrmUpdate::TfrmUpdate(QWidget* owner) : components::TfrmDialog(owner) {
     } else {
         // File mode: the update string is not used and bit 9 is "PLU".
         txtUpdate->hide();
+        if (auto* label = findChild<QWidget*>(QStringLiteral("Label2"))) label->hide();
         boxes_[ubStock]->setText(QStringLiteral("PLU"));
         loadFileModeRows();
     }
@@ -258,11 +264,13 @@ TfrmUpdate::TfrmUpdate(QWidget* owner) : components::TfrmDialog(owner) {
     connect(cmbOK, &QPushButton::clicked, this, [this] { ApplyChanges(); }, Qt::DirectConnection);
     connect(cmbApply, &QPushButton::clicked, this, [this] { cmbApplyClick(); });
     reflectSelection();
+    restoreFormSizes();
 
     Loaded();
 }
 
 TfrmUpdate::~TfrmUpdate() {
+    saveFormSizes();
     auto& machine = platform::SettingsStore::machine();
     if (cbxBootTill->currentIndex() >= 0)
         machine.writeInteger(SystemKey, QStringLiteral("BootTill"), cbxBootTill->currentData().toInt());
@@ -279,6 +287,42 @@ TfrmUpdate::~TfrmUpdate() {
         list->OnSelectedCountChange = nullptr;
         list->disconnect(this);
     }
+}
+
+namespace {
+// The window's own sizes, and the code-file edits' recent entries with the
+// second model's group height, each per user under the forms key.
+QString sizesKey() { return QString::fromLatin1(components::FormsKey) + QStringLiteral("\\TfrmUpdate"); }
+QString codeFilesKey() { return QString::fromLatin1(components::FormsKey) + QStringLiteral("\\TillManager"); }
+const QString SystemHeight = QStringLiteral("GroupBox4.Height");
+const QString BoxesWidth = QStringLiteral("Panel19.Width");
+const QString SorrelHeight = QStringLiteral("GroupBox1.Height");
+} // namespace
+
+void TfrmUpdate::restoreFormSizes() {
+    platform::SettingsReadGroup reads(platform::SettingsRoot::User);
+    const platform::SettingsStore& user = platform::SettingsStore::user();
+    std::optional<int32_t> sorrelHeight = user.readInteger(sizesKey(), SorrelHeight);
+    if (!sorrelHeight) sorrelHeight = user.readInteger(codeFilesKey(), SorrelHeight);
+    systemHeight_ = new components::PaneSize(splData, GroupBox4, user.readInteger(sizesKey(), SystemHeight));
+    boxesWidth_ = new components::PaneSize(splManager, Panel19, user.readInteger(sizesKey(), BoxesWidth));
+    sorrelHeight_ = new components::PaneSize(splCode, sorrel.group, sorrelHeight);
+    dextrel.file->LoadEntries(codeFilesKey());
+    sorrel.file->LoadEntries(codeFilesKey());
+}
+
+void TfrmUpdate::saveFormSizes() const {
+    // Sizes that cannot be kept cost the window nothing.
+    platform::SettingsWriteGroup gathered(platform::SettingsRoot::User);
+    platform::SettingsStore& user = platform::SettingsStore::user();
+    if (const auto v = systemHeight_->size()) user.writeInteger(sizesKey(), SystemHeight, *v);
+    if (const auto v = boxesWidth_->size()) user.writeInteger(sizesKey(), BoxesWidth, *v);
+    if (const auto v = sorrelHeight_->size()) {
+        user.writeInteger(sizesKey(), SorrelHeight, *v);
+        user.writeInteger(codeFilesKey(), SorrelHeight, *v);
+    }
+    dextrel.file->SaveEntries(codeFilesKey());
+    sorrel.file->SaveEntries(codeFilesKey());
 }
 
 void TfrmUpdate::buildBootPage(QWidget* page) {
@@ -522,9 +566,24 @@ void TfrmUpdate::setUpLists() {
 }
 
 void TfrmUpdate::buildDataPage(QWidget* page) {
-    auto* layout = new QHBoxLayout(page);
+    auto* layout = new QVBoxLayout(page);
+    splData = new QSplitter(Qt::Vertical, page);
+    splData->setObjectName(QStringLiteral("splData"));
+    splData->setChildrenCollapsible(false);
+    layout->addWidget(splData);
     auto* manager = new QGroupBox(QStringLiteral("Update manager"));
+    manager->setObjectName(QStringLiteral("grpUpdateManager"));
     auto* managerLayout = new QHBoxLayout(manager);
+    splManager = new QSplitter(Qt::Horizontal, manager);
+    splManager->setObjectName(QStringLiteral("splManager"));
+    splManager->setChildrenCollapsible(false);
+    managerLayout->addWidget(splManager);
+    // The list sits in a panel of its own: its wrapper puts a host panel
+    // with the filter bar in its place there.
+    auto* listPanel = new QWidget;
+    listPanel->setObjectName(QStringLiteral("pnlTillList"));
+    auto* listLayout = new QVBoxLayout(listPanel);
+    listLayout->setContentsMargins(0, 0, 0, 0);
     ggTill = makeList("ggTill", {{QStringLiteral("ggTill_Online"), Cls::Image, QStringLiteral("Online"), 62},
                                  {QStringLiteral("ggTill_ID"), Cls::Text, QStringLiteral("ID"), 50},
                                  {QStringLiteral("ggTill_Name"), Cls::Text, QStringLiteral("Name"), 140},
@@ -532,55 +591,83 @@ void TfrmUpdate::buildDataPage(QWidget* page) {
                                  {QStringLiteral("ggTill_Updates"), Cls::Text, QStringLiteral("Updates"), 200}});
     ggTill->SortByColumn(0, components::csUp);
     ggTill->KeepLayout(QStringLiteral("ggUM_Till"));
-    managerLayout->addWidget(ggTill, 1);
+    listLayout->addWidget(ggTill);
+    splManager->addWidget(listPanel);
+    Panel19 = new QWidget;
+    Panel19->setObjectName(QStringLiteral("Panel19"));
+    auto* panel19Layout = new QVBoxLayout(Panel19);
+    panel19Layout->setContentsMargins(0, 0, 0, 0);
     Panel9 = new QWidget;
     Panel9->setObjectName(QStringLiteral("Panel9"));
-    auto* boxLayout = new QVBoxLayout(Panel9);
+    auto* boxLayout = new QGridLayout(Panel9);
+    boxLayout->setContentsMargins(4, 0, 0, 0);
+    // Two columns of boxes, in bit order down each.
+    constexpr int Rows = (UpdateBitCount + 1) / 2;
     for (int bit = 0; bit < UpdateBitCount; ++bit) {
         auto* box = new QCheckBox(QString::fromLatin1(Boxes[bit].caption));
         box->setObjectName(QString::fromLatin1(Boxes[bit].name));
         boxes_[bit] = box;
-        boxLayout->addWidget(box);
+        boxLayout->addWidget(box, bit % Rows, bit / Rows);
         connect(box, &QCheckBox::clicked, this, [this, box] {
             if (!reflecting_) chk_FullClick(box);
         });
     }
     // Grayed states come from a mixed selection; a click picks a state.
+    auto* updateLabel = new QLabel(QStringLiteral("Update string"));
+    updateLabel->setObjectName(QStringLiteral("Label2"));
+    boxLayout->addWidget(updateLabel, Rows, 0, 1, 2);
     txtUpdate = new QLineEdit;
     txtUpdate->setObjectName(QStringLiteral("txtUpdate"));
-    boxLayout->addWidget(txtUpdate);
-    boxLayout->addStretch();
-    managerLayout->addWidget(Panel9);
-    layout->addWidget(manager, 1);
+    boxLayout->addWidget(txtUpdate, Rows + 1, 0, 1, 2);
+    boxLayout->setRowStretch(Rows + 2, 1);
+    panel19Layout->addWidget(Panel9, 1);
+    splManager->addWidget(Panel19);
+    splManager->setStretchFactor(0, 1);
+    splManager->setStretchFactor(1, 0);
+    splData->addWidget(manager);
 
     auto* system = new QGroupBox(QStringLiteral("System"));
-    auto* systemLayout = new QVBoxLayout(system);
+    system->setObjectName(QStringLiteral("GroupBox4"));
+    GroupBox4 = system;
+    auto* systemLayout = new QHBoxLayout(system);
+    auto* switches = new QVBoxLayout;
     chkEnableUpdates = new QCheckBox(QStringLiteral("Updates (normally enabled)"));
     chkEnableUpdates->setObjectName(QStringLiteral("chkEnableUpdates"));
-    systemLayout->addWidget(chkEnableUpdates);
+    switches->addWidget(chkEnableUpdates);
     auto* selective = new QGroupBox;
     selective->setObjectName(QStringLiteral("GroupBox3"));
-    auto* selectiveLayout = new QVBoxLayout(selective);
+    auto* selectiveLayout = new QHBoxLayout(selective);
     chk_SU_Keypad = new QCheckBox(QStringLiteral("Keypad"));
     chk_SU_PLU = new QCheckBox(QStringLiteral("PLU"));
     chk_SU_Member = new QCheckBox(QStringLiteral("Member"));
     chk_SU_Other = new QCheckBox(QStringLiteral("Other"));
     for (QCheckBox* b : {chk_SU_Keypad, chk_SU_PLU, chk_SU_Member, chk_SU_Other}) selectiveLayout->addWidget(b);
-    systemLayout->addWidget(selective);
+    switches->addWidget(selective);
+    switches->addStretch();
+    systemLayout->addLayout(switches);
+    auto* resets = new QVBoxLayout;
     chkPLUResets = new QCheckBox(QStringLiteral("PLU resets (normally enabled)"));
     chkPLUResets->setObjectName(QStringLiteral("chkPLUResets"));
     chkSales = new QCheckBox(QStringLiteral("Download sales (normally enabled)"));
     chkSales->setObjectName(QStringLiteral("chkSales"));
-    systemLayout->addWidget(chkPLUResets);
-    systemLayout->addWidget(chkSales);
+    resets->addWidget(chkPLUResets);
+    resets->addWidget(chkSales);
+    resets->addStretch();
+    systemLayout->addLayout(resets);
+    auto* exclusive = new QVBoxLayout;
     auto* exclusiveLabel = new QLabel(QStringLiteral("Exclusive update"));
     exclusiveLabel->setObjectName(QStringLiteral("Label4"));
-    systemLayout->addWidget(exclusiveLabel);
+    exclusive->addWidget(exclusiveLabel);
     cbxExclusiveUpdate = new QComboBox;
     cbxExclusiveUpdate->setObjectName(QStringLiteral("cbxExclusiveUpdate"));
-    systemLayout->addWidget(cbxExclusiveUpdate);
+    cbxExclusiveUpdate->setMinimumContentsLength(16);
+    exclusive->addWidget(cbxExclusiveUpdate);
+    exclusive->addStretch();
+    systemLayout->addLayout(exclusive);
     systemLayout->addStretch();
-    layout->addWidget(system);
+    splData->addWidget(system);
+    splData->setStretchFactor(0, 1);
+    splData->setStretchFactor(1, 0);
 
     // The wrapper enables the controls of Panel9 with a selection first.
     ggTill->OnSelectedCountChange = [this](components::TdxTreeList*) { reflectSelection(); };
@@ -890,8 +977,15 @@ void TfrmUpdate::buildCodePage(QWidget* page) {
     sorrel.list->setObjectName(QStringLiteral("ggAllSRTills"));
     sorrel.file->setObjectName(QStringLiteral("txtSRCodeVers"));
     sorrel.upgrade->setObjectName(QStringLiteral("chkSRRAMUpgrade"));
-    layout->addWidget(dextrel.group, 1);
-    layout->addWidget(sorrel.group, 1);
+    // The second model's group below the first, its height the operator's.
+    splCode = new QSplitter(Qt::Vertical, page);
+    splCode->setObjectName(QStringLiteral("splCode"));
+    splCode->setChildrenCollapsible(false);
+    splCode->addWidget(dextrel.group);
+    splCode->addWidget(sorrel.group);
+    splCode->setStretchFactor(0, 1);
+    splCode->setStretchFactor(1, 0);
+    layout->addWidget(splCode, 1);
 }
 
 void TfrmUpdate::buildModelGroup(CodeModelGroup& g, const QString& title, bool withReset, int kind) {
@@ -899,20 +993,23 @@ void TfrmUpdate::buildModelGroup(CodeModelGroup& g, const QString& title, bool w
     auto* box = new QGroupBox(title);
     g.group = box;
     auto* layout = new QVBoxLayout(box);
-    auto* panel = new QHBoxLayout;
-    panel->addWidget(new QLabel(QStringLiteral("File name")));
-    g.file = new QLineEdit;
-    panel->addWidget(g.file, 1);
-    g.browse = new QPushButton(QStringLiteral("..."));
-    panel->addWidget(g.browse);
+    auto* panel = new QWidget;
+    panel->setObjectName(withReset ? QStringLiteral("Panel12") : QStringLiteral("Panel5"));
+    auto* panelLayout = new QHBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    auto* name = new QLabel(QStringLiteral("File name"));
+    if (!withReset) name->setObjectName(QStringLiteral("lblCodeName"));
+    panelLayout->addWidget(name);
+    g.file = new components::RecentEntriesEdit;
+    panelLayout->addWidget(g.file, 1);
     if (withReset) {
         g.reset = new QCheckBox(QStringLiteral("Reset"));
-        panel->addWidget(g.reset);
+        panelLayout->addWidget(g.reset);
     }
     g.upgrade = new QCheckBox(QStringLiteral("Upgrade"));
     g.upgrade->setEnabled(false);
-    panel->addWidget(g.upgrade);
-    layout->addLayout(panel);
+    panelLayout->addWidget(g.upgrade);
+    layout->addWidget(panel);
     const QString list = withReset ? QStringLiteral("ggAllTills") : QStringLiteral("ggAllSRTills");
     QList<Col> columns{{list + QStringLiteral("_Online"), Cls::Image, QStringLiteral("On"), 30},
                        {list + QStringLiteral("_ID"), Cls::Text, QStringLiteral("ID"), 50},
@@ -929,13 +1026,13 @@ void TfrmUpdate::buildModelGroup(CodeModelGroup& g, const QString& title, bool w
     g.list->KeepLayout(list);
     layout->addWidget(g.list, 1);
 
-    connect(g.browse, &QPushButton::clicked, this, [this, &g] {
+    connect(g.file, &components::RecentEntriesEdit::buttonClicked, this, [this, &g] {
         const QString filter = g.imageKind == 1 ? QStringLiteral("Dextrel RAM Code Files (*.com)")
                                                 : QStringLiteral("Sorrel RAM Code Files (*.bin)");
         const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select"), QString(), filter);
         if (!path.isEmpty()) ChooseCodeFile(g, path);
     });
-    connect(g.file, &QLineEdit::textChanged, this, [this, &g](const QString& text) {
+    connect(g.file, &components::RecentEntriesEdit::textChanged, this, [this, &g](const QString& text) {
         if (reflecting_) return;
         for (UpdateData* row : selectedRows(g.list)) row->RAMFileText = text;
         if (g.wrapper) g.wrapper->RefreshSelected();
@@ -985,7 +1082,9 @@ bool TfrmUpdate::ChooseCodeFile(CodeModelGroup& g, const QString& path) {
                                                : QStringLiteral("Error: The file selected is not a valid Sorrel firmware file."));
         return false;
     }
-    g.file->setText(path + QStringLiteral(" {") + tillstore::FormatCodeVersion(version, build) + QStringLiteral("}"));
+    const QString text = path + QStringLiteral(" {") + tillstore::FormatCodeVersion(version, build) + QStringLiteral("}");
+    g.file->setText(text);
+    g.file->Remember(text);
     return true;
 }
 
@@ -1024,8 +1123,10 @@ void TfrmUpdate::reflectModelSelection(CodeModelGroup& g) {
         } catch (const tillstore::FirmwareFileError&) {
         }
     }
-    g.file->setText(valid ? path + QStringLiteral(" {") + tillstore::FormatCodeVersion(version, build) + QStringLiteral("}")
-                          : QString());
+    const QString text =
+        valid ? path + QStringLiteral(" {") + tillstore::FormatCodeVersion(version, build) + QStringLiteral("}") : QString();
+    g.file->setText(text);
+    g.file->Remember(text);
     reflecting_ = false;
 }
 

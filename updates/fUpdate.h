@@ -28,11 +28,14 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTimer;
 class QTreeWidgetItem;
 
 namespace components {
+class PaneSize;
+class RecentEntriesEdit;
 class TdxTreeList;
 class TreeListWrapper;
 }
@@ -56,14 +59,13 @@ struct UpdateData {
 };
 
 // One group of the "Code upgrades" page: the rows of one till model, the
-// marks' boxes and the code file edit.
+// marks' boxes and the code file edit, which remembers the files chosen.
 struct CodeModelGroup {
     QWidget* group = nullptr;
     components::TdxTreeList* list = nullptr;
     QCheckBox* reset = nullptr;     // first model only
     QCheckBox* upgrade = nullptr;
-    QLineEdit* file = nullptr;      // path + " {" + version + "}"
-    QPushButton* browse = nullptr;
+    components::RecentEntriesEdit* file = nullptr;   // path + " {" + version + "}"
     int imageKind = 1;
     std::vector<std::unique_ptr<UpdateData>> rows;
     std::unique_ptr<components::TreeListWrapper> wrapper;
@@ -90,7 +92,14 @@ public:
     static TfrmUpdate* Instance();
 
     QTabWidget* pgeManager = nullptr;
-    // "Data updates"
+    // "Data updates": the till list's group above the "System" group
+    // GroupBox4, and beside the list Panel19 with the update boxes (Panel9).
+    // Their sizes, and the second model's group height on "Code upgrades",
+    // are kept per user between openings; the lists take what is left.
+    QSplitter* splData = nullptr;
+    QSplitter* splManager = nullptr;
+    QWidget* GroupBox4 = nullptr;
+    QWidget* Panel19 = nullptr;
     components::TdxTreeList* ggTill = nullptr;
     QWidget* Panel9 = nullptr;
     QCheckBox* UpdateBox(int bit) const;
@@ -105,6 +114,7 @@ public:
     QComboBox* cbxExclusiveUpdate = nullptr;
     // "Code upgrades": the first model (Dextrel, .com) and the second (Sorrel, .bin)
     QCheckBox* chkRAMCodeUpgrades = nullptr;
+    QSplitter* splCode = nullptr;
     CodeModelGroup dextrel, sorrel;
     // Sets a group's file edit to the file text of an image of its kind;
     // false (with the model's error) when the file is no such image.
@@ -177,6 +187,8 @@ private:
     void applyFileModeFlags();
     void cmbApplyClick();
     bool confirmCodeUpgrade(bool rom = false);
+    void restoreFormSizes();
+    void saveFormSizes() const;
 
     QCheckBox* boxes_[UpdateBitCount] = {};
     bool reflecting_ = false;
@@ -186,6 +198,8 @@ private:
     bool bootDateSet_ = false;
     // One per list; the cold-boot list's is made on its first load.
     std::unique_ptr<components::TreeListWrapper> tillWrapper_, mismatchWrapper_, bootWrapper_;
+    // Owned by their splitters.
+    components::PaneSize *systemHeight_ = nullptr, *boxesWidth_ = nullptr, *sorrelHeight_ = nullptr;
 };
 
 // The back office's view of a till after the till-modify module changed

@@ -15,9 +15,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "components/recentedit.h"
 #include "components/treelistwrapper.h"
 #include "localdb/localdata.h"
 #include "platform/clock.h"
@@ -431,6 +433,78 @@ TEST_F(TillManagerTest, LayoutsFiltersAndSelectionsAreKeptForTheNextOpening) {
     EXPECT_EQ(w.ggTill->topLevelItem(0)->text(1), QStringLiteral("6"));
     ASSERT_EQ(w.ggTill->selectedItems().size(), 1);
     EXPECT_EQ(w.ggTill->selectedItems().front()->text(1), QStringLiteral("5"));
+}
+
+// The window's panel sizes and the code-file edits' recent files come back
+// at the next opening, per user under the forms key; a file picked from an
+// edit's list reaches the selected rows as a typed one does.
+TEST_F(TillManagerTest, PanelSizesAndRecentCodeFilesAreKeptForTheNextOpening) {
+    QByteArray dextrelImage(1000, '\x55');
+    dextrelImage.replace(100, 10, QByteArray("6.02\x01KELVO", 10));
+    home.write("code.com", dextrelImage);
+    QByteArray sorrelImage(1000, '\x55');
+    sorrelImage.replace(200, 14, QByteArray("SR-1.02.03-KVZ"));
+    home.write("code.bin", sorrelImage);
+    const QString forms = QStringLiteral("Software\\Kelvo POS\\Corvix\\Forms\\");
+    const auto total = [](const QSplitter* s) {
+        int sum = 0;
+        for (int size : s->sizes()) sum += size;
+        return sum;
+    };
+    int systemHeight = 0, boxesWidth = 0, sorrelHeight = 0;
+    QSize size;
+    QString dextrelText, sorrelText;
+    {
+        TfrmUpdate w;
+        // File mode has no update string.
+        EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("Label2"))->isVisibleTo(&w));
+        EXPECT_FALSE(w.txtUpdate->isVisibleTo(&w));
+        w.resize(760, 560);
+        w.show();
+        size = w.size();
+        const int startHeight = w.GroupBox4->height(), startWidth = w.Panel19->width();
+        w.splData->setSizes({total(w.splData) - startHeight - 40, startHeight + 40});
+        w.splManager->setSizes({total(w.splManager) - startWidth - 30, startWidth + 30});
+        systemHeight = w.GroupBox4->height();
+        boxesWidth = w.Panel19->width();
+        EXPECT_EQ(systemHeight, startHeight + 40);
+        EXPECT_EQ(boxesWidth, startWidth + 30);
+        w.pgeManager->setCurrentIndex(1);
+        ASSERT_TRUE(w.sorrel.group->isVisible());
+        w.splCode->setSizes({total(w.splCode) - 140, 140});
+        sorrelHeight = w.sorrel.group->height();
+        ASSERT_TRUE(w.ChooseCodeFile(w.dextrel, home.file("code.com")));
+        ASSERT_TRUE(w.ChooseCodeFile(w.sorrel, home.file("code.bin")));
+        dextrelText = w.dextrel.file->text();
+        sorrelText = w.sorrel.file->text();
+        EXPECT_EQ(w.dextrel.file->Entries(), QStringList{dextrelText});
+        w.pgeManager->setCurrentIndex(0);
+        w.cmbCancel->click();
+    }
+    auto& user = platform::SettingsStore::user();
+    EXPECT_EQ(user.readInteger(forms + QStringLiteral("TfrmUpdate"), QStringLiteral("GroupBox4.Height")), systemHeight);
+    EXPECT_EQ(user.readInteger(forms + QStringLiteral("TfrmUpdate"), QStringLiteral("Panel19.Width")), boxesWidth);
+    EXPECT_EQ(user.readInteger(forms + QStringLiteral("TfrmUpdate"), QStringLiteral("GroupBox1.Height")), sorrelHeight);
+    EXPECT_EQ(user.readInteger(forms + QStringLiteral("TillManager"), QStringLiteral("GroupBox1.Height")), sorrelHeight);
+    EXPECT_EQ(user.readString(forms + QStringLiteral("TillManager"), QStringLiteral("txtCodeVers.Item0")), dextrelText);
+    EXPECT_EQ(user.readString(forms + QStringLiteral("TillManager"), QStringLiteral("txtSRCodeVers.Item0")), sorrelText);
+
+    TfrmUpdate w;
+    EXPECT_EQ(w.dextrel.file->Entries(), QStringList{dextrelText});
+    EXPECT_EQ(w.sorrel.file->Entries(), QStringList{sorrelText});
+    EXPECT_TRUE(w.sorrel.file->text().isEmpty());
+    w.show();
+    EXPECT_EQ(w.size(), size);
+    EXPECT_EQ(w.GroupBox4->height(), systemHeight);
+    EXPECT_EQ(w.Panel19->width(), boxesWidth);
+    w.pgeManager->setCurrentIndex(1);
+    EXPECT_EQ(w.sorrel.group->height(), sorrelHeight);
+    selectOnly(w.sorrel.list, {6});
+    EXPECT_FALSE(w.sorrel.upgrade->isEnabled());
+    w.sorrel.file->editor()->setCurrentIndex(0);
+    EXPECT_EQ(w.sorrel.file->text(), sorrelText);
+    EXPECT_EQ(w.sorrel.rows[0]->RAMFileText, sorrelText);
+    EXPECT_TRUE(w.sorrel.upgrade->isEnabled());
 }
 
 } // namespace
