@@ -119,6 +119,9 @@ TfrmTableRestore::TfrmTableRestore(QWidget* owner) : components::TfrmDialog(owne
                             QStringLiteral("Profile ID"), 90},
                            {QStringLiteral("ggRestore_Items"), components::TreeColumnClass::Currency,
                             QStringLiteral("Items"), 80}});
+    // Its widths and order are the operator's, kept under its name; each
+    // load sorts it by profile.
+    ggRestore->KeepLayout(ggRestore->objectName());
     layout->addWidget(ggRestore, 1);
 
     auto* send = new QHBoxLayout();

@@ -747,6 +747,8 @@ void TfrmCommunications::buildEcms() {
         columns << c;
     }
     ggECM->setColumns(columns);
+    // Its widths, order and sort are the operator's, kept under its name.
+    ggECM->KeepLayout(ggECM->objectName());
     ggECM->Images = components::OnlineStatePictures();
     lay->addWidget(ggECM, 1);
 

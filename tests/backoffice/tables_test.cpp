@@ -7,6 +7,7 @@
 #include <atomic>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -21,6 +22,7 @@
 #include "objects/venue/tilltable.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "platform/settings.h"
 #include "tests/backoffice/fixture.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/activetills.h"
@@ -761,6 +763,33 @@ TEST_P(Tables, TableRestoreDialogListsProfilesAndAsksBeforeSending) {
     d.btnRestore->click();
     EXPECT_EQ(answers.shown, QStringList{"Error: Destination till is offline"});
     EXPECT_TRUE(queue.messages.empty());
+}
+
+// The list's widths and column order are the operator's, kept under its
+// name for the next opening; each load sorts it by profile again.
+TEST_P(Tables, TableRestoreListKeepsItsColumnLayoutForTheNextOpening) {
+    platform::SettingsStore::reset();
+    addLocation(1);
+    addTill(5, 1, 1, 0, 0, QStringLiteral("Front Bar"));
+    for (int profile : {4, 9})
+        Exec(QStringLiteral("insert into tblTillMessageQueue (ID, TillLogicalID, OrderID, ProfileID) values (%1, 5, 1, %2)")
+                 .arg(profile * 10).arg(profile));
+    {
+        backoffice::TfrmTableRestore d;
+        d.ggRestore->setColumnWidth(0, 201);
+        d.ggRestore->header()->moveSection(d.ggRestore->header()->visualIndex(2), 0);
+        d.ggRestore->SortByColumn(2, components::csUp);
+    }
+    EXPECT_EQ(platform::SettingsStore::user().readInteger(QStringLiteral("Software\\Kelvo POS\\Corvix\\Grids\\ggRestore"),
+                                                          QStringLiteral("ggRestore_TimeWidth")),
+              201);
+    backoffice::TfrmTableRestore d;
+    EXPECT_EQ(d.ggRestore->columnWidth(0), 201);
+    EXPECT_EQ(d.ggRestore->header()->visualIndex(2), 0);
+    d.btnBootLoad->click();
+    ASSERT_EQ(d.ggRestore->topLevelItemCount(), 2);
+    EXPECT_EQ(d.ggRestore->sortedColumn(), 1);
+    EXPECT_EQ(d.rowAt(0)->ProfileID, 9);
 }
 
 // A queue that refuses the message it is given as its n-th (1 the first).

@@ -6,6 +6,7 @@
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -603,6 +604,33 @@ TEST(EcmPage, TheEcmListFiltersAndShowsTheOnlineStateAsAPicture) {
     name->setText("");
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->topLevelItem(0)->text(TfrmCommunications::ecID), "7");
+}
+
+// The ECM list's widths, column order and sort are the operator's: kept
+// under the list's name for the next opening of the dialog.
+TEST(EcmPage, TheColumnLayoutIsKeptForTheNextOpening) {
+    CommsSite site;
+    addEcm(site, 7, "BAR1");
+    addEcm(site, 8, "LOUNGE");
+    {
+        Dialog d;
+        d.show(d.dlg.tabECMs);
+        components::TdxTreeList* tree = d.dlg.ggECM;
+        tree->setColumnWidth(TfrmCommunications::ecName, 171);
+        tree->header()->moveSection(tree->header()->visualIndex(TfrmCommunications::ecName), 0);
+        tree->SortByColumn(TfrmCommunications::ecID, components::csDown);
+    }
+    EXPECT_EQ(platform::SettingsStore::user().readInteger(QStringLiteral("Software\\Kelvo POS\\Corvix\\Grids\\ggECM"),
+                                                          QStringLiteral("ggECM_NameWidth")),
+              171);
+    Dialog d;
+    d.show(d.dlg.tabECMs);
+    components::TdxTreeList* tree = d.dlg.ggECM;
+    EXPECT_EQ(tree->columnWidth(TfrmCommunications::ecName), 171);
+    EXPECT_EQ(tree->header()->visualIndex(TfrmCommunications::ecName), 0);
+    EXPECT_EQ(tree->sortedColumn(), TfrmCommunications::ecID);
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(TfrmCommunications::ecID), "8");
 }
 
 // Allow, DHCP and broadcast are check boxes: each shows its record's
