@@ -6,7 +6,6 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -599,27 +598,35 @@ void TfrmUpdate::buildDataPage(QWidget* page) {
     panel19Layout->setContentsMargins(0, 0, 0, 0);
     Panel9 = new QWidget;
     Panel9->setObjectName(QStringLiteral("Panel9"));
-    auto* boxLayout = new QGridLayout(Panel9);
+    auto* boxLayout = new QVBoxLayout(Panel9);
     boxLayout->setContentsMargins(4, 0, 0, 0);
-    // Two columns of boxes, in bit order down each.
+    // Two columns of boxes, in bit order down each; a hidden box leaves no
+    // gap in its column.
+    auto* columns = new QHBoxLayout;
+    QVBoxLayout* column[2] = {new QVBoxLayout, new QVBoxLayout};
     constexpr int Rows = (UpdateBitCount + 1) / 2;
     for (int bit = 0; bit < UpdateBitCount; ++bit) {
         auto* box = new QCheckBox(QString::fromLatin1(Boxes[bit].caption));
         box->setObjectName(QString::fromLatin1(Boxes[bit].name));
         boxes_[bit] = box;
-        boxLayout->addWidget(box, bit % Rows, bit / Rows);
+        column[bit / Rows]->addWidget(box);
         connect(box, &QCheckBox::clicked, this, [this, box] {
             if (!reflecting_) chk_FullClick(box);
         });
     }
+    for (QVBoxLayout* c : column) {
+        c->addStretch();
+        columns->addLayout(c);
+    }
+    boxLayout->addLayout(columns);
     // Grayed states come from a mixed selection; a click picks a state.
     auto* updateLabel = new QLabel(QStringLiteral("Update string"));
     updateLabel->setObjectName(QStringLiteral("Label2"));
-    boxLayout->addWidget(updateLabel, Rows, 0, 1, 2);
+    boxLayout->addWidget(updateLabel);
     txtUpdate = new QLineEdit;
     txtUpdate->setObjectName(QStringLiteral("txtUpdate"));
-    boxLayout->addWidget(txtUpdate, Rows + 1, 0, 1, 2);
-    boxLayout->setRowStretch(Rows + 2, 1);
+    boxLayout->addWidget(txtUpdate);
+    boxLayout->addStretch();
     panel19Layout->addWidget(Panel9, 1);
     splManager->addWidget(Panel19);
     splManager->setStretchFactor(0, 1);
