@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "components/treelistwrapper.h"
 #include "platform/cp1252.h"
 #include "platform/printing.h"
 #include "platform/programfolder.h"
@@ -65,11 +66,17 @@ TfrmPrinterError::TfrmPrinterError(QWidget* owner) : components::TfrmDialog(owne
     setWindowTitle(QStringLiteral("Printer error"));
     current = this;
     auto* layout = new QVBoxLayout(body());
-    ggPrintErrors = new QTreeWidget;
+    ggPrintErrors = new components::TdxTreeList;
     ggPrintErrors->setObjectName(QStringLiteral("ggPrintErrors"));
-    ggPrintErrors->setHeaderLabels({QStringLiteral("till id (Source)"), QStringLiteral("till id (Destination)"),
-                                    QStringLiteral("printer port"), QStringLiteral("data"), QString()});
+    using Cls = components::TreeColumnClass;
+    ggPrintErrors->setColumns({{QStringLiteral("ggPrintErrors_TillID"), Cls::Text, QStringLiteral("till id (Source)"), 100},
+                               {QStringLiteral("ggPrintErrors_DestTillID"), Cls::Text, QStringLiteral("till id (Destination)"), 120},
+                               {QStringLiteral("ggPrintErrors_PortNum"), Cls::Text, QStringLiteral("printer port"), 80},
+                               {QStringLiteral("ggPrintErrors_Data"), Cls::Text, QStringLiteral("data"), 300},
+                               {QStringLiteral("ggPrintErrors_LastMsg"), Cls::Text, QString(), 20}});
     ggPrintErrors->setColumnHidden(LastMsg, true);
+    // Widths, order and sort are the operator's, kept for the next window.
+    ggPrintErrors->KeepLayout(QStringLiteral("ggPrintError"));
     ggPrintErrors->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ggPrintErrors->setRootIsDecorated(false);
     ggPrintErrors->setContextMenuPolicy(Qt::CustomContextMenu);

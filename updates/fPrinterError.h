@@ -16,8 +16,11 @@
 
 class QComboBox;
 class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace components {
+class TdxTreeList;
+}
 
 namespace updates {
 
@@ -32,7 +35,7 @@ public:
 
     // Columns of ggPrintErrors.
     enum Column { TillID, DestTillID, PortNum, Data, LastMsg };
-    QTreeWidget* ggPrintErrors = nullptr;
+    components::TdxTreeList* ggPrintErrors = nullptr;
     QComboBox* cbxOther = nullptr;
     QPushButton* btnUpgrade = nullptr;   // "Send print job"
 

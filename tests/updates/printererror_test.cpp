@@ -1,6 +1,7 @@
 // The printer-error window: jobs built from their chunks, the printer list
 // from the till ports, and the operator's send, save, print and delete.
 #include <gtest/gtest.h>
+#include <QHeaderView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include "tillstore/activetills.h"
 #include "tillstore/attacheddata.h"
 #include "tillstore/tillrecords.h"
+#include "components/treelistwrapper.h"
 #include "updates/fPrinterError.h"
 #include "updates/updateengine.h"
 
@@ -111,6 +113,26 @@ TEST_F(PrinterErrorTest, ChunksMakeJobs) {
                            QStringLiteral("40>0:0 print [1]"),
                            QStringLiteral("31>0:0  [1]"),
                        }));
+}
+
+// The list's widths, order and sort are the operator's: the next window
+// opens with them, the flag column still hidden.
+TEST_F(PrinterErrorTest, TheListLayoutIsKeptForTheNextWindow) {
+    {
+        TfrmPrinterError w;
+        w.ggPrintErrors->setColumnWidth(TfrmPrinterError::Data, 333);
+        w.ggPrintErrors->header()->moveSection(w.ggPrintErrors->header()->visualIndex(TfrmPrinterError::Data), 0);
+        w.ggPrintErrors->SortByColumn(TfrmPrinterError::TillID, components::csDown);
+    }
+    EXPECT_EQ(platform::SettingsStore::user().readInteger(QStringLiteral("Software\\Kelvo POS\\Corvix\\Grids\\ggPrintError"),
+                                                          QStringLiteral("ggPrintErrors_DataWidth")),
+              333);
+    TfrmPrinterError w;
+    EXPECT_EQ(w.ggPrintErrors->columnWidth(TfrmPrinterError::Data), 333);
+    EXPECT_EQ(w.ggPrintErrors->header()->visualIndex(TfrmPrinterError::Data), 0);
+    EXPECT_EQ(w.ggPrintErrors->sortedColumn(), int(TfrmPrinterError::TillID));
+    EXPECT_EQ(w.ggPrintErrors->sortOrder(), components::csDown);
+    EXPECT_TRUE(w.ggPrintErrors->isColumnHidden(TfrmPrinterError::LastMsg));
 }
 
 TEST_F(PrinterErrorTest, ResentChunkTakesTextFromTheStoredMessage) {
