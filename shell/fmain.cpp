@@ -225,7 +225,9 @@ void TfrmMain::WalkTillRecords(tillstore::ListStruct& tills) {
                 changed = true;
             }
         }
-        if (changed) tills.AddRecord(copy.constData(), copy.constData(), true);
+        // Written back at its own place: the walk's cursor is its slot, so
+        // no search of the list for its key is needed.
+        if (changed) tills.PutRecord(uint32_t(cursor), copy.constData(), 0, 0, true);
     }
 }
 

@@ -88,6 +88,30 @@ TEST_F(MainWindow, StartServerNormalisesTheTillRecords) {
     EXPECT_EQ(f2.u8(100), 0) << "a record that needed no change was written";
 }
 
+// Each changed record goes back to its own slot: a later record of the same
+// till number does not overwrite the first one.
+TEST_F(MainWindow, StartServerWritesEachTillRecordAtItsOwnPlace) {
+    tillstore::ListStruct& tills = tillstore::RecordStores::instance()->tills();
+    QByteArray first = tillRecord(7);
+    platform::ByteView a(first);
+    a.setI32(2119, -1);
+    a.setU8(100, 'a');
+    QByteArray second = tillRecord(7);
+    platform::ByteView b(second);
+    b.setU8(100, 'b');
+    ASSERT_TRUE(tills.PutRecord(0, first.constData()));
+    ASSERT_TRUE(tills.PutRecord(1, second.constData()));
+
+    TfrmMain w;
+    w.StartServer();
+    QByteArray slot0(int(tillstore::TillStruct::Size), '\0'), slot1(int(tillstore::TillStruct::Size), '\0');
+    ASSERT_TRUE(tills.ReadRecord(0, slot0.data()));
+    ASSERT_TRUE(tills.ReadRecord(1, slot1.data()));
+    EXPECT_EQ(platform::ByteView(slot0).u8(100), 'a');
+    EXPECT_EQ(platform::ByteView(slot1).u8(100), 'b');
+    EXPECT_EQ(platform::ByteView(slot1).i32(2119), -1);
+}
+
 TEST_F(MainWindow, UpdateMenuChecksFollowTheSelectiveUpdateBits) {
     struct Case {
         uint16_t word;
