@@ -1,5 +1,6 @@
 #include "platform/localtables.h"
 
+#include <array>
 #include <atomic>
 #include <unordered_map>
 #include <sqlite3.h>
@@ -259,6 +260,27 @@ struct LocalDatabase::ThreadStatements {
     sqlite3* handle = nullptr;
     uint64_t uses = 0;
     std::unordered_map<QString, std::unique_ptr<LocalStatement>, TextHash> byText;
+    // The statements used last, found by the text's own storage: a caller
+    // that runs one kept text row after row (a store copied into its table)
+    // does not hash its long text again at every row. A text that shares a
+    // statement's storage is that statement's text: the statement holds a
+    // reference to it, so the storage can neither change nor be reused.
+    static constexpr size_t Recent = 4;
+    std::array<LocalStatement*, Recent> recent{};
+    size_t nextRecent = 0;
+    LocalStatement* recentFor(const QString& text) const {
+        for (LocalStatement* s : recent)
+            if (s && s->text_.constData() == text.constData() && s->text_.size() == text.size()) return s;
+        return nullptr;
+    }
+    void forget(const LocalStatement* s) {
+        for (LocalStatement*& r : recent)
+            if (r == s) r = nullptr;
+    }
+    void remember(LocalStatement* s) {
+        recent[nextRecent] = s;
+        nextRecent = (nextRecent + 1) % Recent;
+    }
 };
 
 LocalDatabase::~LocalDatabase() {
@@ -395,6 +417,10 @@ LocalStatement& LocalDatabase::statement(const QString& text) {
         std::lock_guard<std::mutex> lock(mutex_);
         statements_.push_back(std::move(made));
     }
+    if (LocalStatement* s = mine->recentFor(text)) {
+        s->lastUse_ = ++mine->uses;
+        return *s;
+    }
     auto it = mine->byText.find(text);
     if (it == mine->byText.end()) {
         std::unique_ptr<LocalStatement> s(new LocalStatement(*this, mine->handle, text));
@@ -403,11 +429,13 @@ LocalStatement& LocalDatabase::statement(const QString& text) {
             auto oldest = mine->byText.begin();
             for (auto i = mine->byText.begin(); i != mine->byText.end(); ++i)
                 if (i->second->lastUse_ < oldest->second->lastUse_) oldest = i;
+            mine->forget(oldest->second.get());
             mine->byText.erase(oldest);
         }
         it = mine->byText.emplace(text, std::move(s)).first;
     }
     it->second->lastUse_ = ++mine->uses;
+    mine->remember(it->second.get());
     return *it->second;
 }
 

@@ -84,6 +84,28 @@ TEST(LocalStatements, TheSameTextIsCompiledOnceAndBindingsDoNotOutliveARun) {
     EXPECT_THROW(again.bind(9, 1), LocalTableError);
 }
 
+// A text is its statement whether it is the same string again or a copy of
+// it built anew; a statement pushed out by many other texts is compiled
+// again when its text comes back, and runs.
+TEST(LocalStatements, ATextFindsItsStatementAfterOthersAndAfterItWasPushedOut) {
+    Db d;
+    const QString text = "insert into tblT (ID, Name) values (?1, ?2)";
+    LocalStatement& first = d.db.statement(text);
+    const QString rebuilt = QString("insert into tblT (ID, Name) ") + "values (?1, ?2)";
+    EXPECT_EQ(&d.db.statement(rebuilt), &first);
+    for (int i = 0; i < 300; ++i) d.db.statement(QString("select %1").arg(i)).allRows();
+    LocalStatement& again = d.db.statement(text);
+    again.bind(1, 1);
+    again.bind(2, QString("one"));
+    again.run();
+    LocalStatement& copy = d.db.statement(rebuilt);
+    EXPECT_EQ(&copy, &again);
+    copy.bind(1, 2);
+    copy.bind(2, QString("two"));
+    copy.run();
+    EXPECT_EQ(d.rows(), (QStringList{"1:text:one:null:-:null", "2:text:two:null:-:null"}));
+}
+
 // A value bound by name reaches the parameter of that name however the name
 // is spelt: with or without its colon, in letters beyond ASCII, longer than
 // a short name, or as a name the text does not give (nothing is bound).
