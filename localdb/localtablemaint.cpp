@@ -1,6 +1,7 @@
 #include "localdb/localtablemaint.h"
 
 #include <memory>
+#include <set>
 #include "localdb/localdata.h"
 #include "localdb/mirrorsync.h"
 #include "localdb/seatrows.h"
@@ -19,7 +20,14 @@ using platform::LocalTableError;
 
 namespace {
 
-void report(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
+// Reports made so far: a check that reported a step it could not make
+// leaves the database unmarked, so the next start tries that step again.
+int reportsMade = 0;
+
+void report(const QString& text) {
+    ++reportsMade;
+    tillstore::PostActivityLine(text, false, true, true, false);
+}
 
 bool isTableType(FieldType t) {
     return t == FieldType::Char || t == FieldType::Integer || t == FieldType::Float || t == FieldType::TimeStamp ||
@@ -309,11 +317,65 @@ private:
     LocalTableSources& src_;
 };
 
+// The mark of a checked database: a hash of the definitions the start checks
+// against and of the engine's own text of every table they define and of
+// those tables' indexes, kept in the file's user version. A start that finds
+// the mark it would make has nothing to check: any change to a defined
+// table's columns or indexes changes its text, a change to the definitions
+// changes them, and a file put in the folder brings its own mark. Never 0,
+// the value of a file no start has checked.
+int32_t checkedMark(platform::LocalDatabase& db, bool analysis) {
+    uint64_t h = 1469598103934665603ULL;  // FNV-1a
+    const auto number = [&h](uint32_t n) { h = (h ^ (n | 0x10000u)) * 1099511628211ULL; };
+    const auto add = [&h](const QString& text) {
+        for (const QChar c : text) h = (h ^ c.unicode()) * 1099511628211ULL;
+        h = (h ^ 0xFFFFu) * 1099511628211ULL;
+    };
+    std::set<QString> defined;
+    add(analysis ? QStringLiteral("analysis") : QStringLiteral("standard"));
+    for (const TableDefinition& def : LocalTableDefinitions()) {
+        if (def.analysisEdition && !analysis) continue;
+        defined.insert(def.name.toLower());
+        add(def.name);
+        number(uint32_t(def.seeding));
+        for (const TableStep& st : def.steps) {
+            number(uint32_t(st.kind));
+            add(st.name);
+            number(uint32_t(st.type));
+            number(uint32_t(st.size));
+            number(st.convert ? 1 : 0);
+        }
+    }
+    const QList<QVariantList> rows =
+        db.statement(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                    "WHERE type IN ('table', 'index') ORDER BY type, name"))
+            .allRows();
+    for (const QVariantList& r : rows) {
+        if (r.size() < 4 || !defined.count(r[2].toString().toLower())) continue;
+        add(r[0].toString());
+        add(r[1].toString());
+        add(r[3].toString());
+    }
+    const auto mark = int32_t(uint32_t(h ^ (h >> 32)) & 0x7FFFFFFF);
+    return mark == 0 ? 1 : mark;
+}
+
+int32_t storedMark(platform::LocalDatabase& db) {
+    QVariantList row;
+    return db.statement(QStringLiteral("PRAGMA user_version")).firstRow(row) && !row.isEmpty() ? row[0].toInt() : 0;
+}
+
 } // namespace
 
 bool UpgradeLocalTables(LocalData& data, LocalTableSources& sources) {
-    Upgrader up(data, sources);
     const bool analysis = sources.EditionLevel() == 3;
+    try {
+        if (storedMark(data.Database1) == checkedMark(data.Database1, analysis)) return true;
+    } catch (const std::exception&) {
+        // Checked table by table below, where a failure is reported.
+    }
+    const int reportsBefore = reportsMade;
+    Upgrader up(data, sources);
     for (const TableDefinition& def : LocalTableDefinitions()) {
         if (def.analysisEdition && !analysis) continue;
         try {
@@ -325,6 +387,12 @@ bool UpgradeLocalTables(LocalData& data, LocalTableSources& sources) {
             report(QStringLiteral("Exception in FormCreate ") + (le ? le->message() : QString::fromLocal8Bit(e.what())));
             return false;
         }
+    }
+    if (reportsMade != reportsBefore) return true;
+    try {
+        data.Database1.exec(QStringLiteral("PRAGMA user_version = %1").arg(checkedMark(data.Database1, analysis)));
+    } catch (const std::exception&) {
+        // Unmarked, the next start checks every table again.
     }
     return true;
 }

@@ -177,6 +177,45 @@ TEST(UpgradeLocalTables, SecondStartChangesNothing) {
     EXPECT_TRUE(platform::takeUnsunkActivity().isEmpty());
 }
 
+// A checked database is marked: the next start reads the mark and the
+// schema's text and checks no table. A defined table changed since (a column
+// or an index gone, the table gone) is checked again and what it lacks is
+// made again; a table the definitions do not name changes nothing.
+TEST(UpgradeLocalTables, AMarkedDatabaseIsCheckedAgainOnlyWhenADefinedTableChanged) {
+    struct Case {
+        const char* change;
+        const char* table;
+    } cases[] = {
+        {"ALTER TABLE tblPLU DROP COLUMN Cost", "tblPLU"},
+        {"DROP INDEX \"tblTips_TillID\"", "tblTips"},
+        {"DROP TABLE JobCode", "JobCode"},
+    };
+    for (const Case& c : cases) {
+        Db db;
+        FakeSources src;
+        ASSERT_TRUE(UpgradeLocalTables(*db.data, src));
+        EXPECT_NE(db.values("PRAGMA user_version").value(0).toInt(), 0);
+        const QString names = "select type || ' ' || name from sqlite_master order by name";
+        const QStringList made = db.texts(names);
+        db.db().exec("CREATE TABLE tblSomethingElse (ID INTEGER)");
+        // Marked: nothing but the mark and the schema's text is read.
+        db.db().setFaultHook([](const QString& sql) {
+            return sql.startsWith("PRAGMA user_version") || sql.startsWith("SELECT type, name, tbl_name, sql")
+                       ? QString()
+                       : QString("checked again: ") + sql;
+        });
+        ASSERT_TRUE(UpgradeLocalTables(*db.data, src));
+        EXPECT_TRUE(activityStarting("Exception").isEmpty());
+        db.db().setFaultHook(nullptr);
+
+        db.db().exec(c.change);
+        ASSERT_TRUE(UpgradeLocalTables(*db.data, src)) << c.change;
+        db.db().exec("DROP TABLE tblSomethingElse");
+        EXPECT_EQ(db.texts(names), made) << c.change;
+        EXPECT_EQ(db.columns(c.table), definedColumns(c.table)) << c.change;
+    }
+}
+
 TEST(UpgradeLocalTables, MissingColumnIsAddedAfterTheOthers) {
     Db db;
     db.db().exec("CREATE TABLE tblClerkClockData (ID INTEGER PRIMARY KEY AUTOINCREMENT, ClerkID INTEGER, TillID INTEGER)");
