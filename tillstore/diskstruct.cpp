@@ -11,8 +11,11 @@ DiskStruct::DiskStruct()
 
 DiskStruct::~DiskStruct() = default;
 
+// Every entry a record number can reach lies in one of the two arrays, so
+// both are emptied whole.
 void DiskStruct::Clear() {
-    for (uint32_t n = 0; n <= Capacity; ++n) SetOffset(n, -1);
+    first_->fill(-1);
+    second_->fill(-1);
 }
 
 bool DiskStruct::EntryOf(uint32_t n, int& array, int& entry) {

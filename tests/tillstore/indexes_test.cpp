@@ -38,9 +38,10 @@ TEST(OffsetIndex, NumbersSplitOverTwoArrays) {
     EXPECT_FALSE(d.GetOffset(10000, off));
     d.SetOffset(0, 0);
     EXPECT_TRUE(d.GetOffset(0, off)) << "offset 0 is a place";
+    d.SetOffset(10000, 3);
+    d.SetOffset(20000, 4);
     d.Clear();
-    EXPECT_FALSE(d.GetOffset(0, off));
-    EXPECT_FALSE(d.GetOffset(10001, off));
+    for (uint32_t n : {0u, 10000u, 10001u, 20000u}) EXPECT_FALSE(d.GetOffset(n, off)) << n;
 }
 
 TEST(HashIndex, CollidingKeysKeepTheirOwnValues) {
