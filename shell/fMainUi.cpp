@@ -145,11 +145,27 @@ TfrmMainUi::~TfrmMainUi() {
 }
 
 QAction* TfrmMainUi::item(const QString& name) const {
-    for (QAction* a : window_->findChildren<QAction*>(name)) return a;
+    // The command states ask for every item at each change of the dialogs
+    // registered: an item found once is not searched for again among the
+    // window's thousands of objects.
+    const auto kept = foundItems_.constFind(name);
+    if (kept != foundItems_.constEnd() && kept.value() && kept.value()->objectName() == name) return kept.value();
+    QAction* found = nullptr;
+    for (QAction* a : window_->findChildren<QAction*>(name)) {
+        found = a;
+        break;
+    }
     for (QMenu* m : {pmuATW, pmuViews, PopupMenu2})
-        if (m)
-            for (QAction* a : m->findChildren<QAction*>(name)) return a;
-    return nullptr;
+        if (!found && m)
+            for (QAction* a : m->findChildren<QAction*>(name)) {
+                found = a;
+                break;
+            }
+    if (found)
+        foundItems_.insert(name, found);
+    else
+        foundItems_.remove(name);
+    return found;
 }
 
 QAction* TfrmMainUi::addItem(QMenu* menu, const char* name, const char* caption, void (TfrmMainUi::*slot)()) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -197,13 +198,15 @@ public:
     QPushButton* btnLogoff = nullptr;
     QSystemTrayIcon* tiKelvo = nullptr;
 
-    // Finds a menu item by its name.
+    // Finds a menu item by its name (the first of that name, searched once and
+    // then kept while it lives under that name).
     QAction* item(const QString& name) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    mutable QHash<QString, QPointer<QAction>> foundItems_;
     void buildMenus();
     void buildActivityArea();
     void buildStatusBar();
