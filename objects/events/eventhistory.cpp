@@ -30,11 +30,6 @@ QString TEventHistory::DisplayString() const {
     return QLocale::c().toString(platform::fromDateTimeValue(StartTime), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
-void TEventHistoryDB::SetObjectStrings(TSQLStrings& lines) {
-    TKindDB::SetObjectStrings(lines);
-    RefuseImpossibleValues(lines, TableName());
-}
-
 void TEventHistoryDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrEventHistory*>(OwnerManager()))
@@ -107,11 +102,6 @@ void TDeposit::LoadEvent() {
 }
 
 QString TDeposit::InformationString() const { return QStringLiteral("Event:") + Event.Description; }
-
-void TDepositDB::SetObjectStrings(TSQLStrings& lines) {
-    TKindDB::SetObjectStrings(lines);
-    RefuseImpossibleValues(lines, TableName());
-}
 
 // The list's statement is done: each row's event is read now.
 void TDepositDB::ObjectsLoaded() {

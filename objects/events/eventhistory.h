@@ -15,6 +15,7 @@
 #include "framework/bo/bmanager.h"
 #include "framework/bo/kind.h"
 #include "objects/events/event.h"
+#include "objects/events/eventvalues.h"
 
 namespace objects {
 
@@ -25,11 +26,10 @@ inline const QString kEventDepositTable = QStringLiteral("tblEventDeposit");
 
 class TEventHistory;
 
-class TEventHistoryDB : public TKindDB<TEventHistory> {
+// Refused when a time cannot be stored.
+class TEventHistoryDB : public TCheckedKindDB<TEventHistory> {
 public:
-    using TKindDB::TKindDB;
-    // Refused when a time cannot be stored.
-    void SetObjectStrings(TSQLStrings& lines) override;
+    using TCheckedKindDB::TCheckedKindDB;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
     void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
 };
@@ -60,11 +60,10 @@ protected:
 
 class TDeposit;
 
-class TDepositDB : public TKindDB<TDeposit> {
+// Refused when a value cannot be stored.
+class TDepositDB : public TCheckedKindDB<TDeposit> {
 public:
-    using TKindDB::TKindDB;
-    // Refused when a value cannot be stored.
-    void SetObjectStrings(TSQLStrings& lines) override;
+    using TCheckedKindDB::TCheckedKindDB;
     void ObjectsLoaded() override;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
 };

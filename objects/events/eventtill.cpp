@@ -42,60 +42,31 @@ QString clerkName(TBASEObjectDB& db, qint32 id) {
     return (first + QLatin1Char(' ') + last).trimmed();
 }
 
-void keyFields(TSQLStrings& lines, bool location = true) {
-    lines.Add(QStringLiteral("EventID"));
-    lines.Add(QStringLiteral("TillID"));
-    if (location)
-        lines.Add(QStringLiteral("LocationID"));
-    lines.Add(QStringLiteral("ClerkID"));
+// One of the four IDs most rows carry.
+template <class C, qint32 TEventTillKey::*F>
+TKindColumn<C> keyColumn(const char* name) {
+    return Custom<C>(
+        name, TColumnKind::Integer, 0, [](const C& o) { return SqlInt(o.Key.*F); },
+        [](C& o, const TFieldValue& f) { o.Key.*F = f.AsInteger(); }, [](C& to, const C& from) { to.Key.*F = from.Key.*F; },
+        [](C& o) { o.Key.*F = 0; });
 }
-void keyValues(TSQLStrings& lines, const TEventTillKey& k) {
-    lines.AddValue(SqlInt(k.EventID));
-    lines.AddValue(SqlInt(k.TillID));
-    lines.AddValue(SqlInt(k.LocationID));
-    lines.AddValue(SqlInt(k.ClerkID));
-}
-void readKey(TBASEQuery& q, TEventTillKey& k) {
-    k.EventID = q.FieldByName(QStringLiteral("EventID")).AsInteger();
-    k.TillID = q.FieldByName(QStringLiteral("TillID")).AsInteger();
-    k.LocationID = q.FieldByName(QStringLiteral("LocationID")).AsInteger();
-    k.ClerkID = q.FieldByName(QStringLiteral("ClerkID")).AsInteger();
-}
-
-template <class Object, class Manager>
-void nextInto(TBASEObjectDB& db, TBASEQuery& q) {
-    auto* o = static_cast<Manager*>(db.OwnerManager())->Add();
-    o->DB->LoadObject(q);
-    o->DB->SetLoaded();
-}
-
-template <class M>
-void useReference(M& m, TBASEObjectManager* ref) {
-    m.ReferenceManager = ref;
-    m.LoadFromReferenceFlag = ref != nullptr;
+template <class C>
+std::vector<TKindColumn<C>> keyColumns() {
+    return {keyColumn<C, &TEventTillKey::EventID>("EventID"), keyColumn<C, &TEventTillKey::TillID>("TillID"),
+            keyColumn<C, &TEventTillKey::LocationID>("LocationID"), keyColumn<C, &TEventTillKey::ClerkID>("ClerkID")};
 }
 } // namespace
 
 // ---- till clerks -------------------------------------------------------------
 
-TEventTillClerk::TEventTillClerk() {
-    DB = std::make_unique<TEventTillClerkDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = EventTillClerkRef;
-    LoadFromReferenceFlag = EventTillClerkRef != nullptr;
+const TKindDecl<TEventTillClerk>& TEventTillClerk::Kind() {
+    static const TKindDecl<TEventTillClerk> k{kEventTillClerkTable,
+                                              keyColumns<TEventTillClerk>(),
+                                              {{}, {}, {}, {{QStringLiteral("EventID"), QStringLiteral("TillID")}}}};
+    return k;
 }
 
-void TEventTillClerk::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TEventTillClerk*>(source))
-        Key = s->Key;
-}
-
-void TEventTillClerk::Clear() {
-    TBASEObject::Clear();
-    Key = {};
-}
+TEventTillClerk::TEventTillClerk() : TKindObject(EventTillClerkRef) { GUI->ShowRemovedAsInactive = true; }
 
 QString TEventTillClerk::DisplayString() const {
     return description(*DB, "tblEvent", Key.EventID) + QStringLiteral(": ") + description(*DB, "tblTill", Key.TillID);
@@ -136,24 +107,6 @@ bool TEventTillClerk::LoadByEventTillLocationClerk() {
     return true;
 }
 
-void TEventTillClerkDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    keyFields(lines);
-}
-
-void TEventTillClerkDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    keyValues(lines, static_cast<TEventTillClerk*>(OwnerObject())->Key);
-    RefuseImpossibleValues(lines, TableName());
-}
-
-void TEventTillClerkDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    readKey(query, static_cast<TEventTillClerk*>(OwnerObject())->Key);
-}
-
-void TEventTillClerkDB::NextObject(TBASEQuery& query) { nextInto<TEventTillClerk, TmgrEventTillClerk>(*this, query); }
-
 void TEventTillClerkDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     auto* m = dynamic_cast<TmgrEventTillClerk*>(OwnerManager());
@@ -166,88 +119,33 @@ void TEventTillClerkDB::GetWhereFilterSQL(TSQLStrings& lines) {
     AddIntegerCondition(lines, QStringLiteral("ClerkID"), m->Filter.ClerkID);
 }
 
-TmgrEventTillClerk::TmgrEventTillClerk() {
-    DB = std::make_unique<TEventTillClerkDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    useReference(*this, EventTillClerkRef);
-}
+TmgrEventTillClerk::TmgrEventTillClerk() : TKindManager(EventTillClerkRef) {}
 
 bool TmgrEventTillClerk::Matches(const TEventTillClerk& r) const {
     return listed(IDList, r.ID) && matchesKey(Filter.TillID, r.Key.TillID) && matchesKey(Filter.EventID, r.Key.EventID) &&
            matchesKey(Filter.LocationID, r.Key.LocationID) && matchesKey(Filter.ClerkID, r.Key.ClerkID);
 }
 
-void TmgrEventTillClerk::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* r = dynamic_cast<const TEventTillClerk*>(object);
-    if (r && Matches(*r))
-        Add()->Assign(r);
-}
-
 // ---- till clerk media --------------------------------------------------------
 
-TEventTillClerkMedia::TEventTillClerkMedia() {
-    DB = std::make_unique<TEventTillClerkMediaDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
+const TKindDecl<TEventTillClerkMedia>& TEventTillClerkMedia::Kind() {
+    using M = TEventTillClerkMedia;
+    static const TKindDecl<M> k{
+        kEventTillClerkMediaTable,
+        Joined<M>({keyColumns<M>(),
+                   {Column<&M::MediaID>("MediaID"), Column<&M::Qty>("Qty"), Column<&M::Amount>("Amount", 0, crHundredths),
+                    Column<&M::FirstSale>("FirstSale", 0, crPlain, TColumnKind::DateTime),
+                    Column<&M::LastSale>("LastSale", 0, crPlain, TColumnKind::DateTime)}}),
+        {{}, {}, {}, {{QStringLiteral("EventID"), QStringLiteral("ClerkID")}}}};
+    return k;
 }
 
-void TEventTillClerkMedia::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TEventTillClerkMedia*>(source)) {
-        Key = s->Key;
-        MediaID = s->MediaID;
-        Qty = s->Qty;
-        Amount = s->Amount;
-        FirstSale = s->FirstSale;
-        LastSale = s->LastSale;
-    }
-}
-
-void TEventTillClerkMedia::Clear() {
-    TBASEObject::Clear();
-    Key = {};
-    MediaID = Qty = 0;
-    Amount = FirstSale = LastSale = 0;
-}
+TEventTillClerkMedia::TEventTillClerkMedia() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 void TEventTillClerkMedia::Save() {
     if (Qty == 0)
         SetRemoved();
     TBASEObject::Save();
-}
-
-void TEventTillClerkMediaDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    keyFields(lines);
-    for (const char* c : {"MediaID", "Qty", "Amount", "FirstSale", "LastSale"})
-        lines.Add(QLatin1String(c));
-}
-
-void TEventTillClerkMediaDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* o = static_cast<TEventTillClerkMedia*>(OwnerObject());
-    lines.Clear();
-    keyValues(lines, o->Key);
-    lines.AddValue(SqlInt(o->MediaID));
-    lines.AddValue(SqlInt(o->Qty));
-    lines.AddValue(venue::SqlAmount(o->Amount));
-    lines.AddValue(SqlDate(o->FirstSale));
-    lines.AddValue(SqlDate(o->LastSale));
-    RefuseImpossibleValues(lines, TableName());
-}
-
-void TEventTillClerkMediaDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* o = static_cast<TEventTillClerkMedia*>(OwnerObject());
-    readKey(query, o->Key);
-    o->MediaID = query.FieldByName(QStringLiteral("MediaID")).AsInteger();
-    o->Qty = query.FieldByName(QStringLiteral("Qty")).AsInteger();
-    o->Amount = query.FieldByName(QStringLiteral("Amount")).AsFloat();
-    o->FirstSale = query.FieldByName(QStringLiteral("FirstSale")).AsDateTime();
-    o->LastSale = query.FieldByName(QStringLiteral("LastSale")).AsDateTime();
-}
-
-void TEventTillClerkMediaDB::NextObject(TBASEQuery& query) {
-    nextInto<TEventTillClerkMedia, TmgrEventTillClerkMedia>(*this, query);
 }
 
 void TEventTillClerkMediaDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -270,23 +168,15 @@ void TEventTillClerkMediaDB::GetWhereFilterSQL(TSQLStrings& lines) {
     AddIDListCondition(lines, QStringLiteral("MediaID"), f.MediaIDExceptList, true);
 }
 
-TmgrEventTillClerkMedia::TmgrEventTillClerkMedia() {
-    DB = std::make_unique<TEventTillClerkMediaDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
+TmgrEventTillClerkMedia::TmgrEventTillClerkMedia() : TKindManager(nullptr) {}
 
-void TmgrEventTillClerkMedia::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* r = dynamic_cast<const TEventTillClerkMedia*>(object);
-    if (!r)
-        return;
+bool TmgrEventTillClerkMedia::Matches(const TEventTillClerkMedia& r) const {
     const TfltEventTillClerkMedia& f = Filter;
-    const bool keep = listed(f.IDList, r->ID) && matchesKey(f.Key.EventID, r->Key.EventID) && matchesKey(f.Key.TillID, r->Key.TillID) &&
-                      matchesKey(f.Key.LocationID, r->Key.LocationID) && matchesKey(f.Key.ClerkID, r->Key.ClerkID) &&
-                      matchesKey(f.MediaID, r->MediaID) && (f.MediaIDFrom == 0 || r->MediaID >= f.MediaIDFrom) &&
-                      (f.MediaIDTo == 0 || r->MediaID <= f.MediaIDTo) && listed(f.MediaIDList, r->MediaID) &&
-                      (f.MediaIDExceptList.isEmpty() || !IDListNumbers(f.MediaIDExceptList).contains(r->MediaID));
-    if (keep)
-        Add()->Assign(r);
+    return listed(f.IDList, r.ID) && matchesKey(f.Key.EventID, r.Key.EventID) && matchesKey(f.Key.TillID, r.Key.TillID) &&
+           matchesKey(f.Key.LocationID, r.Key.LocationID) && matchesKey(f.Key.ClerkID, r.Key.ClerkID) &&
+           matchesKey(f.MediaID, r.MediaID) && (f.MediaIDFrom == 0 || r.MediaID >= f.MediaIDFrom) &&
+           (f.MediaIDTo == 0 || r.MediaID <= f.MediaIDTo) && listed(f.MediaIDList, r.MediaID) &&
+           (f.MediaIDExceptList.isEmpty() || !IDListNumbers(f.MediaIDExceptList).contains(r.MediaID));
 }
 
 TEventTillClerkMedia* TmgrEventTillClerkMedia::ObjectByMedia(qint32 mediaID) const {
@@ -324,61 +214,26 @@ bool TmgrEventTillClerkMedia::CalculationsByMedia(qint32 mediaID, double& quanti
 
 // ---- till media --------------------------------------------------------------
 
-TEventTillMedia::TEventTillMedia() {
-    DB = std::make_unique<TEventTillMediaDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
+const TKindDecl<TEventTillMedia>& TEventTillMedia::Kind() {
+    using M = TEventTillMedia;
+    static const TKindDecl<M> k{
+        kEventTillMediaTable,
+        {Custom<M>(
+             "EventID", TColumnKind::Integer, 0, [](const M& m) { return SqlInt(m.EventID); }, nullptr, [](M&, const M&) {},
+             [](M&) {}),
+         Column<&M::LocationID>("LocationID"), Column<&M::TillID>("TillID"), Column<&M::CashMediaID>("CashMediaID"),
+         Column<&M::Quantity>("Quantity", 0, crHundredths)},
+        {{}, {}, {}, {{QStringLiteral("EventID"), QStringLiteral("LocationID")}}}};
+    return k;
 }
 
-void TEventTillMedia::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TEventTillMedia*>(source)) {
-        TillID = s->TillID;
-        LocationID = s->LocationID;
-        CashMediaID = s->CashMediaID;
-        Quantity = s->Quantity;
-    }
-}
-
-void TEventTillMedia::Clear() {
-    TBASEObject::Clear();
-    TillID = LocationID = CashMediaID = 0;
-    Quantity = 0;
-}
+TEventTillMedia::TEventTillMedia() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 void TEventTillMedia::Save() {
     if (Quantity == 0)
         SetRemoved();
     TBASEObject::Save();
 }
-
-void TEventTillMediaDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventID", "LocationID", "TillID", "CashMediaID", "Quantity"})
-        lines.Add(QLatin1String(c));
-}
-
-void TEventTillMediaDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* o = static_cast<TEventTillMedia*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(o->EventID));
-    lines.AddValue(SqlInt(o->LocationID));
-    lines.AddValue(SqlInt(o->TillID));
-    lines.AddValue(SqlInt(o->CashMediaID));
-    lines.AddValue(venue::SqlAmount(o->Quantity));
-    RefuseImpossibleValues(lines, TableName());
-}
-
-void TEventTillMediaDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* o = static_cast<TEventTillMedia*>(OwnerObject());
-    o->LocationID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
-    o->TillID = query.FieldByName(QStringLiteral("TillID")).AsInteger();
-    o->CashMediaID = query.FieldByName(QStringLiteral("CashMediaID")).AsInteger();
-    o->Quantity = query.FieldByName(QStringLiteral("Quantity")).AsFloat();
-}
-
-void TEventTillMediaDB::NextObject(TBASEQuery& query) { nextInto<TEventTillMedia, TmgrEventTillMedia>(*this, query); }
 
 void TEventTillMediaDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -392,16 +247,7 @@ void TEventTillMediaDB::GetWhereFilterSQL(TSQLStrings& lines) {
     AddIntegerCondition(lines, QStringLiteral("EventID"), m->ListEventID);
 }
 
-TmgrEventTillMedia::TmgrEventTillMedia() {
-    DB = std::make_unique<TEventTillMediaDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TEventTillMedia* TmgrEventTillMedia::Add() {
-    auto* o = TBASEObjectManagerOf<TEventTillMedia>::Add();
-    o->EventID = ListEventID;
-    return o;
-}
+TmgrEventTillMedia::TmgrEventTillMedia() : TKindManager(nullptr) {}
 
 void TmgrEventTillMedia::LoadFromReferenceObject(const TBASEObject* object) {
     auto* r = dynamic_cast<const TEventTillMedia*>(object);
@@ -422,52 +268,16 @@ TEventTillMedia* TmgrEventTillMedia::ObjectByCashMedia(qint32 cashMediaID) const
 
 // ---- floats ------------------------------------------------------------------
 
-TFloatMedia::TFloatMedia() {
-    DB = std::make_unique<TFloatMediaDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
+const TKindDecl<TFloatMedia>& TFloatMedia::Kind() {
+    using M = TFloatMedia;
+    static const TKindDecl<M> k{kFloatMediaTable,
+                                {Owner<&M::Float>("EventLocationTillFloatID"), Column<&M::CashMediaID>("CashMediaID"),
+                                 Column<&M::LooseQuantity>("LooseQuantity", 0, crHundredths)},
+                                {{}, {}, {}, {{QStringLiteral("EventLocationTillFloatID")}}}};
+    return k;
 }
 
-void TFloatMedia::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TFloatMedia*>(source)) {
-        if (!Float)
-            Float = s->Float;
-        CashMediaID = s->CashMediaID;
-        LooseQuantity = s->LooseQuantity;
-    }
-}
-
-void TFloatMedia::Clear() {
-    TBASEObject::Clear();
-    Float = nullptr;
-    CashMediaID = 0;
-    LooseQuantity = 0;
-}
-
-void TFloatMediaDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventLocationTillFloatID", "CashMediaID", "LooseQuantity"})
-        lines.Add(QLatin1String(c));
-}
-
-void TFloatMediaDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* o = static_cast<TFloatMedia*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(o->Float ? o->Float->ID : 0));
-    lines.AddValue(SqlInt(o->CashMediaID));
-    lines.AddValue(venue::SqlAmount(o->LooseQuantity));
-    RefuseImpossibleValues(lines, TableName());
-}
-
-void TFloatMediaDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* o = static_cast<TFloatMedia*>(OwnerObject());
-    o->CashMediaID = query.FieldByName(QStringLiteral("CashMediaID")).AsInteger();
-    o->LooseQuantity = query.FieldByName(QStringLiteral("LooseQuantity")).AsFloat();
-}
-
-void TFloatMediaDB::NextObject(TBASEQuery& query) { nextInto<TFloatMedia, TmgrFloatMedia>(*this, query); }
+TFloatMedia::TFloatMedia() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 void TFloatMediaDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -476,21 +286,7 @@ void TFloatMediaDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( EventLocationTillFloatID = ?)"), {SqlInt(m->Float->ID)});
 }
 
-TmgrFloatMedia::TmgrFloatMedia(TFloat* owner) : Float(owner) {
-    DB = std::make_unique<TFloatMediaDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TFloatMedia* TmgrFloatMedia::Add() {
-    auto* o = TBASEObjectManagerOf<TFloatMedia>::Add();
-    o->Float = Float;
-    return o;
-}
-
-void TmgrFloatMedia::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
-}
+TmgrFloatMedia::TmgrFloatMedia(TFloat* owner) : TKindManager(nullptr), Float(owner) {}
 
 TFloatMedia* TmgrFloatMedia::ObjectByCashMedia(qint32 cashMediaID) const {
     for (int i = 0; i < GetCount(); ++i)
@@ -499,31 +295,28 @@ TFloatMedia* TmgrFloatMedia::ObjectByCashMedia(qint32 cashMediaID) const {
     return nullptr;
 }
 
-TFloat::TFloat() {
-    DB = std::make_unique<TFloatDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = FloatRef;
-    LoadFromReferenceFlag = FloatRef != nullptr;
-    Create(true);
+// The float's figures are assigned, but kept by a clear.
+const TKindDecl<TFloat>& TFloat::Kind() {
+    using F = TFloat;
+    static const TKindDecl<F> k = [] {
+        auto cash = Column<&F::CashFloat>("CashFloat", 0, crHundredths);
+        cash.clear = [](F&) {};
+        auto created = Column<&F::Created>("Created", 0, crPlain, TColumnKind::DateTime);
+        created.clear = [](F&) {};
+        return TKindDecl<F>{kFloatTable,
+                            {Column<&F::EventID>("EventID"), Column<&F::TillID>("TillID"),
+                             Column<&F::LocationID>("LocationID"), cash, created},
+                            {{},
+                             {{QStringLiteral("Code"), TColumnKind::Text, 20}},
+                             {},
+                             {{QStringLiteral("EventID"), QStringLiteral("LocationID")}}}};
+    }();
+    return k;
 }
+
+TFloat::TFloat() : TKindObject(FloatRef) { Create(true); }
 
 TFloat::~TFloat() = default;
-
-void TFloat::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TFloat*>(source)) {
-        EventID = s->EventID;
-        TillID = s->TillID;
-        LocationID = s->LocationID;
-        CashFloat = s->CashFloat;
-        Created = s->Created;
-    }
-}
-
-void TFloat::Clear() {
-    TBASEObject::Clear();
-    EventID = TillID = LocationID = 0;
-}
 
 QString TFloat::DisplayString() const {
     return description(*DB, "tblEvent", EventID) + QStringLiteral(": ") + description(*DB, "tblTill", TillID);
@@ -589,35 +382,6 @@ void TFloat::SetSubjectsRemoved() {
     }
 }
 
-void TFloatDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventID", "TillID", "LocationID", "CashFloat", "Created"})
-        lines.Add(QLatin1String(c));
-}
-
-void TFloatDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* o = static_cast<TFloat*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(o->EventID));
-    lines.AddValue(SqlInt(o->TillID));
-    lines.AddValue(SqlInt(o->LocationID));
-    lines.AddValue(venue::SqlAmount(o->CashFloat));
-    lines.AddValue(SqlDate(o->Created));
-    RefuseImpossibleValues(lines, TableName());
-}
-
-void TFloatDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* o = static_cast<TFloat*>(OwnerObject());
-    o->EventID = query.FieldByName(QStringLiteral("EventID")).AsInteger();
-    o->TillID = query.FieldByName(QStringLiteral("TillID")).AsInteger();
-    o->LocationID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
-    o->CashFloat = query.FieldByName(QStringLiteral("CashFloat")).AsFloat();
-    o->Created = query.FieldByName(QStringLiteral("Created")).AsDateTime();
-}
-
-void TFloatDB::NextObject(TBASEQuery& query) { nextInto<TFloat, TmgrFloat>(*this, query); }
-
 void TFloatDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     auto* m = dynamic_cast<TmgrFloat*>(OwnerManager());
@@ -629,17 +393,11 @@ void TFloatDB::GetWhereFilterSQL(TSQLStrings& lines) {
     AddIntegerCondition(lines, QStringLiteral("LocationID"), m->LocationID);
 }
 
-TmgrFloat::TmgrFloat() {
-    DB = std::make_unique<TFloatDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    useReference(*this, FloatRef);
-}
+TmgrFloat::TmgrFloat() : TKindManager(FloatRef) {}
 
-void TmgrFloat::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* r = dynamic_cast<const TFloat*>(object);
-    if (r && listed(IDList, r->ID) && matchesKey(TillID, r->TillID) && matchesKey(EventID, r->EventID) &&
-        matchesKey(LocationID, r->LocationID))
-        Add()->Assign(r);
+bool TmgrFloat::Matches(const TFloat& r) const {
+    return listed(IDList, r.ID) && matchesKey(TillID, r.TillID) && matchesKey(EventID, r.EventID) &&
+           matchesKey(LocationID, r.LocationID);
 }
 
 bool EventTillClerkNameExists(qint32 id, const QString& fullName) {
@@ -649,30 +407,11 @@ bool EventTillClerkNameExists(qint32 id, const QString& fullName) {
 }
 
 void InstallEventTillKinds() {
-    using K = TColumnKind;
-    auto col = [](const char* n, K k, int w = 0) { return TColumnDecl{QLatin1String(n), k, w}; };
-    const std::vector<TColumnDecl> key{col("EventID", K::Integer), col("TillID", K::Integer), col("LocationID", K::Integer),
-                                       col("ClerkID", K::Integer)};
-    DeclareTable({kEventTillClerkTable, key, {}, {{QStringLiteral("EventID"), QStringLiteral("TillID")}}});
-    auto media = key;
-    for (const TColumnDecl& c : {col("MediaID", K::Integer), col("Qty", K::Integer), col("Amount", K::Float),
-                                 col("FirstSale", K::DateTime), col("LastSale", K::DateTime)})
-        media.push_back(c);
-    DeclareTable({kEventTillClerkMediaTable, media, {}, {{QStringLiteral("EventID"), QStringLiteral("ClerkID")}}});
-    DeclareTable({kEventTillMediaTable,
-                  {col("EventID", K::Integer), col("LocationID", K::Integer), col("TillID", K::Integer),
-                   col("CashMediaID", K::Integer), col("Quantity", K::Float)},
-                  {},
-                  {{QStringLiteral("EventID"), QStringLiteral("LocationID")}}});
-    DeclareTable({kFloatTable,
-                  {col("EventID", K::Integer), col("TillID", K::Integer), col("LocationID", K::Integer),
-                   col("CashFloat", K::Float), col("Created", K::DateTime), col("Code", K::Text, 20)},
-                  {},
-                  {{QStringLiteral("EventID"), QStringLiteral("LocationID")}}});
-    DeclareTable({kFloatMediaTable,
-                  {col("EventLocationTillFloatID", K::Integer), col("CashMediaID", K::Integer), col("LooseQuantity", K::Float)},
-                  {},
-                  {{QStringLiteral("EventLocationTillFloatID")}}});
+    DeclareTable(TEventTillClerk::Kind().Table());
+    DeclareTable(TEventTillClerkMedia::Kind().Table());
+    DeclareTable(TEventTillMedia::Kind().Table());
+    DeclareTable(TFloat::Kind().Table());
+    DeclareTable(TFloatMedia::Kind().Table());
     if (!EventTillClerkRef) {
         EventTillClerkRef = new TmgrEventTillClerk();
         EventTillClerkRef->ReferenceManager = nullptr;

@@ -17,6 +17,8 @@
 #include <QStringList>
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
+#include "objects/events/eventvalues.h"
 
 namespace objects {
 
@@ -34,12 +36,18 @@ struct TEventTillKey {
     qint32 EventID = 0, TillID = 0, LocationID = 0, ClerkID = 0;
 };
 
-class TEventTillClerk : public TBASEObject {
+class TEventTillClerk;
+class TEventTillClerkDB : public TCheckedKindDB<TEventTillClerk> {
 public:
+    using TCheckedKindDB::TCheckedKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TEventTillClerk : public TKindObject<TEventTillClerk, TEventTillClerkDB> {
+public:
+    static const TKindDecl<TEventTillClerk>& Kind();
     TEventTillClerk();
     TEventTillKey Key;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     QString InformationString() const;
@@ -51,51 +59,34 @@ public:
     bool LoadByEventTillLocationClerk();
 };
 
-class TEventTillClerkDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventTillClerkTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
-class TmgrEventTillClerk : public TBASEObjectManagerOf<TEventTillClerk> {
+class TmgrEventTillClerk : public TKindManager<TEventTillClerk, TEventTillClerkDB> {
 public:
     TmgrEventTillClerk();
     // Each 0 (or empty) for no condition.
     QString IDList;
     TEventTillKey Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
-    bool Matches(const TEventTillClerk& row) const;
+    bool Matches(const TEventTillClerk& row) const override;
 };
 
-class TEventTillClerkMedia : public TBASEObject {
+class TEventTillClerkMedia;
+class TEventTillClerkMediaDB : public TCheckedKindDB<TEventTillClerkMedia> {
 public:
+    using TCheckedKindDB::TCheckedKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TEventTillClerkMedia : public TKindObject<TEventTillClerkMedia, TEventTillClerkMediaDB> {
+public:
+    static const TKindDecl<TEventTillClerkMedia>& Kind();
     TEventTillClerkMedia();
     TEventTillKey Key;
     qint32 MediaID = 0;
     qint32 Qty = 0;
     double Amount = 0;
     double FirstSale = 0, LastSale = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     // No tenders: the row goes.
     void Save() override;
-};
-
-class TEventTillClerkMediaDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventTillClerkMediaTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
 struct TfltEventTillClerkMedia {
@@ -106,96 +97,97 @@ struct TfltEventTillClerkMedia {
     void Clear() { *this = TfltEventTillClerkMedia(); }
 };
 
-class TmgrEventTillClerkMedia : public TBASEObjectManagerOf<TEventTillClerkMedia> {
+class TmgrEventTillClerkMedia : public TKindManager<TEventTillClerkMedia, TEventTillClerkMediaDB> {
 public:
     TmgrEventTillClerkMedia();
     TfltEventTillClerkMedia Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    bool Matches(const TEventTillClerkMedia& row) const override;
     TEventTillClerkMedia* ObjectByMedia(qint32 mediaID) const;
     // Every row's Amount (removed ones too) but the bookkeeping media's.
     double CalculatedTotal();
     bool CalculationsByMedia(qint32 mediaID, double& quantity, double& amount) const;
 };
 
-class TEventTillMedia : public TBASEObject {
+class TEventTillMedia;
+class TEventTillMediaDB : public TCheckedKindDB<TEventTillMedia> {
 public:
+    using TCheckedKindDB::TCheckedKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TEventTillMedia : public TKindObject<TEventTillMedia, TEventTillMediaDB> {
+public:
+    static const TKindDecl<TEventTillMedia>& Kind();
     TEventTillMedia();
-    // Set by the list that adds the row; not stored by Assign or Clear.
+    // Set by the list that adds the row; written, but not read back, nor
+    // kept by Assign or Clear.
     qint32 EventID = 0;
     qint32 TillID = 0, LocationID = 0, CashMediaID = 0;
     double Quantity = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     void Save() override;
 };
 
-class TEventTillMediaDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventTillMediaTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
-class TmgrEventTillMedia : public TBASEObjectManagerOf<TEventTillMedia> {
+class TmgrEventTillMedia : public TKindManager<TEventTillMedia, TEventTillMediaDB> {
 public:
     TmgrEventTillMedia();
     QString IDList;
     qint32 TillID = 0, EventID = 0, LocationID = 0;
     // The list's event: rows added get it, loads keep to it.
     qint32 ListEventID = 0;
-    TEventTillMedia* Add();
+    // A copy keeps the row's own event.
     void LoadFromReferenceObject(const TBASEObject* object) override;
     TEventTillMedia* ObjectByCashMedia(qint32 cashMediaID) const;
+
+protected:
+    void Added(TEventTillMedia& row) override { row.EventID = ListEventID; }
 };
 
 class TFloat;
 
-class TFloatMedia : public TBASEObject {
+class TFloatMedia;
+class TFloatMediaDB : public TCheckedKindDB<TFloatMedia> {
 public:
+    using TCheckedKindDB::TCheckedKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TFloatMedia : public TKindObject<TFloatMedia, TFloatMediaDB> {
+public:
+    static const TKindDecl<TFloatMedia>& Kind();
     TFloatMedia();
     TFloat* Float = nullptr;
     qint32 CashMediaID = 0;
     double LooseQuantity = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TFloatMediaDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kFloatMediaTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
-class TmgrFloatMedia : public TBASEObjectManagerOf<TFloatMedia> {
+class TmgrFloatMedia : public TKindManager<TFloatMedia, TFloatMediaDB> {
 public:
     explicit TmgrFloatMedia(TFloat* owner = nullptr);
     TFloat* Float;
-    TFloatMedia* Add();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TFloatMedia* ObjectByCashMedia(qint32 cashMediaID) const;
+
+protected:
+    void Added(TFloatMedia& row) override { row.Float = Float; }
 };
 
-class TFloat : public TBASEObject {
+class TFloat;
+class TFloatDB : public TCheckedKindDB<TFloat> {
 public:
+    using TCheckedKindDB::TCheckedKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TFloat : public TKindObject<TFloat, TFloatDB> {
+public:
+    static const TKindDecl<TFloat>& Kind();
     TFloat();
     ~TFloat() override;
     qint32 EventID = 0, TillID = 0, LocationID = 0;
+    // Assigned, but kept by a clear.
     double CashFloat = 0, Created = 0;
     std::unique_ptr<TmgrFloatMedia> Media;
-    void Assign(const TBASEObject* source) override;
-    // The event, till and location only: the float's figures stay.
-    void Clear() override;
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     QString InformationString() const;
@@ -208,23 +200,14 @@ public:
     void SetSubjectsRemoved() override;
 };
 
-class TFloatDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kFloatTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
-class TmgrFloat : public TBASEObjectManagerOf<TFloat> {
+class TmgrFloat : public TKindManager<TFloat, TFloatDB> {
 public:
     TmgrFloat();
     QString IDList;
     qint32 TillID = 0, EventID = 0, LocationID = 0;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    bool Matches(const TFloat& row) const override;
 };
 
 extern TmgrEventTillClerk* EventTillClerkRef;

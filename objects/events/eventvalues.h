@@ -7,6 +7,7 @@
 #include <cmath>
 #include <QString>
 
+#include "framework/bo/kind.h"
 #include "framework/bo/sqlstrings.h"
 
 namespace objects {
@@ -25,5 +26,17 @@ inline void RefuseImpossibleValues(framework::bo::TSQLStrings& lines, const QStr
         }
     }
 }
+
+// The companion of a declared event row kind whose statements refuse
+// impossible values.
+template <class T>
+class TCheckedKindDB : public framework::bo::TKindDB<T> {
+public:
+    using framework::bo::TKindDB<T>::TKindDB;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override {
+        framework::bo::TKindDB<T>::SetObjectStrings(lines);
+        RefuseImpossibleValues(lines, this->TableName());
+    }
+};
 
 } // namespace objects
