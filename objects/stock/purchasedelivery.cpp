@@ -460,58 +460,74 @@ bool TmgrPurchaseDeliveryItem::HasExcludedTaxItem() const {
 
 // ---- deliveries ------------------------------------------------------------
 
-TPurchaseDelivery::TPurchaseDelivery() : PurchaseOrder(std::make_unique<TPurchaseOrder>()) {
-    DB = std::make_unique<TPurchaseDeliveryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The order is read as its ID and found again when asked for; the supplier
+// and location as their IDs, resolved once the rows are read.
+const TKindDecl<TPurchaseDelivery>& TPurchaseDelivery::Kind() {
+    using D = TPurchaseDelivery;
+    using purchasing::CostColumn;
+    static const TKindDecl<D> k = [] {
+        auto order = Custom<D>(
+            "PurchaseOrderID", TColumnKind::Integer, 0,
+            [](const D& d) { return SqlInt(const_cast<D&>(d).GetPurchaseOrder().ID); },
+            [](D& d, const TFieldValue& f) {
+                d.PurchaseOrder = std::make_unique<TPurchaseOrder>();
+                d.PurchaseOrder->ID = f.AsInteger();
+                d.orderLoadedReset();
+            },
+            [](D&, const D&) {}, [](D&) {});
+        auto supplier = Reference<&D::Supplier>("OverrideSupplierID", crPlain);
+        supplier.read = [](D& d, const TFieldValue& f) { d.Supplier.ID = d.PendingSupplierID = f.AsInteger(); };
+        auto location = Reference<&D::Location>("LocationID");
+        location.read = [](D& d, const TFieldValue& f) {
+            d.Location.Clear();
+            d.Location.ID = d.PendingLocationID = f.AsInteger();
+        };
+        return TKindDecl<D>{
+            kPurchaseDeliveryTable,
+            {order, Column<&D::OrderNumber>("OrderNumber", 30),
+             Column<&D::DateDelivered>("DateDelivered", 0, crPlain, TColumnKind::DateTime), supplier,
+             Column<&D::OverrideSupplierRef>("OverrideSupplierRef"), Column<&D::ClerkID>("ClerkID"),
+             Column<&D::DepartmentID>("DepartmentID"), location, CostColumn<&D::DeliveryCost>("DeliveryCost"),
+             CostColumn<&D::DepositCost>("DepositCost"), CostColumn<&D::FuelChargeCost>("FuelChargeCost"),
+             CostColumn<&D::FreightCost>("FreightCost"), CostColumn<&D::SalesTaxCost>("SalesTaxCost"),
+             CostColumn<&D::AllowanceCost>("AllowanceCost"), Lines<&D::Comments>("Comments", 4000),
+             OrderStateColumn<&D::DeliveryState>("DeliveryState"), Column<&D::InvoiceNumber>("InvoiceNumber"),
+             Column<&D::InvoiceDate>("InvoiceDate", 0, crPlain, TColumnKind::DateTime), Column<&D::Printed>("Printed"),
+             CostColumn<&D::TaxLevel>("TaxLevel"), CostColumn<&D::SalesTaxInclusive>("SalesTaxInclusive"),
+             Column<&D::SaleTaxPosted>("SaleTaxPosted"), Column<&D::SaleTaxIncPosted>("SaleTaxIncPosted"),
+             Column<&D::Payed>("Payed"), Column<&D::IsDeleted>("IsDeleted"), Column<&D::EventID>("EventID")},
+            {{}, {}, {}, {{QStringLiteral("PurchaseOrderID")}}},
+            {.deletedFlag = "IsDeleted"}};
+    }();
+    return k;
+}
+
+TPurchaseDelivery::TPurchaseDelivery() : TKindObject(PurchaseDeliveryRef), PurchaseOrder(std::make_unique<TPurchaseOrder>()) {
     GUI->ShowRemovedAsInactive = true;
     UnitType.DefaultValue = suPurchase;
-    ReferenceManager = PurchaseDeliveryRef;
     LoadFromReferenceFlag = false;
     Clear();
 }
 
 TPurchaseDelivery::~TPurchaseDelivery() = default;
 
-void TPurchaseDelivery::Clear() {
-    TBASEObject::Clear();
-    OrderNumber.clear();
-    Supplier.Clear();
-    OverrideSupplierRef.clear();
-    DateDelivered = 0;
-    ClerkID = DepartmentID = 0;
-    Location.Clear();
+void TPurchaseDelivery::ClearRest() {
     PreviousLocation.Clear();
-    DeliveryCost = DepositCost = FuelChargeCost = FreightCost = SalesTaxCost = AllowanceCost = 0;
-    Comments.clear();
-    DeliveryState.Value = TEnumPurchaseOrderState::osNew;
-    InvoiceNumber.clear();
-    InvoiceDate = 0;
-    Printed = false;
-    TaxLevel = SalesTaxInclusive = 0;
-    SaleTaxPosted = SaleTaxIncPosted = false;
     if (Items)
         Items->Clear();
     UnitType.Clear();
-    Payed = IsDeleted = ClosedAtLoad = false;
-    EventID = 0;
+    ClosedAtLoad = false;
 }
 
-void TPurchaseDelivery::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TPurchaseDelivery*>(source);
-    if (!s || s == this)
+void TPurchaseDelivery::AssignRest(const TPurchaseDelivery& s) {
+    if (&s == this)
         return;
-    OrderNumber = s->OrderNumber; Supplier.Assign(&s->Supplier); OverrideSupplierRef = s->OverrideSupplierRef;
-    DateDelivered = s->DateDelivered; ClerkID = s->ClerkID; DepartmentID = s->DepartmentID;
-    Location.Assign(&s->Location); PreviousLocation.Assign(&s->PreviousLocation);
-    DeliveryCost = s->DeliveryCost; DepositCost = s->DepositCost; FuelChargeCost = s->FuelChargeCost;
-    FreightCost = s->FreightCost; SalesTaxCost = s->SalesTaxCost; AllowanceCost = s->AllowanceCost;
-    Comments = s->Comments; DeliveryState.Assign(s->DeliveryState); InvoiceNumber = s->InvoiceNumber;
-    InvoiceDate = s->InvoiceDate; Printed = s->Printed; TaxLevel = s->TaxLevel; SalesTaxInclusive = s->SalesTaxInclusive;
-    SaleTaxPosted = s->SaleTaxPosted; SaleTaxIncPosted = s->SaleTaxIncPosted; UnitType.Assign(&s->UnitType);
-    Payed = s->Payed; IsDeleted = s->IsDeleted; ClosedAtLoad = s->ClosedAtLoad; EventID = s->EventID;
-    PendingSupplierID = s->PendingSupplierID; PendingLocationID = s->PendingLocationID;
-    PurchaseOrder->ID = s->PurchaseOrder->ID;
+    PreviousLocation.Assign(&s.PreviousLocation);
+    UnitType.Assign(&s.UnitType);
+    ClosedAtLoad = s.ClosedAtLoad;
+    PendingSupplierID = s.PendingSupplierID;
+    PendingLocationID = s.PendingLocationID;
+    PurchaseOrder->ID = s.PurchaseOrder->ID;
     orderLoaded_ = false;
 }
 
@@ -801,82 +817,12 @@ void TPurchaseDelivery::Save() {
     tx.Commit();
 }
 
-void TPurchaseDeliveryDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"PurchaseOrderID", "OrderNumber", "DateDelivered", "OverrideSupplierID", "OverrideSupplierRef",
-                          "ClerkID", "DepartmentID", "LocationID", "DeliveryCost", "DepositCost", "FuelChargeCost",
-                          "FreightCost", "SalesTaxCost", "AllowanceCost", "Comments", "DeliveryState", "InvoiceNumber",
-                          "InvoiceDate", "Printed", "TaxLevel", "SalesTaxInclusive", "SaleTaxPosted", "SaleTaxIncPosted",
-                          "Payed", "IsDeleted", "EventID"})
-        lines.Add(QLatin1String(c));
-}
-
-void TPurchaseDeliveryDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* d = static_cast<TPurchaseDelivery*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(d->GetPurchaseOrder().ID));
-    lines.AddValue(SqlText(d->OrderNumber));
-    lines.AddValue(SqlDate(d->DateDelivered));
-    lines.AddValue(SqlInt(d->Supplier.ID));
-    lines.AddValue(SqlText(d->OverrideSupplierRef));
-    lines.AddValue(SqlInt(d->ClerkID));
-    lines.AddValue(SqlInt(d->DepartmentID));
-    lines.AddValue(SqlInt(d->Location.ID));
-    for (double v : {d->DeliveryCost, d->DepositCost, d->FuelChargeCost, d->FreightCost, d->SalesTaxCost, d->AllowanceCost})
-        lines.AddValue(SqlFloat2(Finite(v)));
-    lines.AddValue(SqlText(MarkedLines(d->Comments)));
-    lines.AddValue(SqlText(d->DeliveryState.GetAsChar()));
-    lines.AddValue(SqlText(d->InvoiceNumber));
-    lines.AddValue(SqlDate(d->InvoiceDate));
-    lines.AddValue(SqlBool(d->Printed));
-    lines.AddValue(SqlFloat2(Finite(d->TaxLevel)));
-    lines.AddValue(SqlFloat2(Finite(d->SalesTaxInclusive)));
-    lines.AddValue(SqlBool(d->SaleTaxPosted));
-    lines.AddValue(SqlBool(d->SaleTaxIncPosted));
-    lines.AddValue(SqlBool(d->Payed));
-    lines.AddValue(SqlBool(d->IsDeleted));
-    lines.AddValue(SqlInt(d->EventID));
-}
-
 void TPurchaseDeliveryDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* d = static_cast<TPurchaseDelivery*>(OwnerObject());
-    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
-    d->PurchaseOrder = std::make_unique<TPurchaseOrder>();
-    d->PurchaseOrder->ID = f("PurchaseOrderID").AsInteger();
-    d->orderLoadedReset();
-    d->OrderNumber = f("OrderNumber").AsString();
-    d->DateDelivered = f("DateDelivered").AsDateTime();
-    d->Supplier.ID = d->PendingSupplierID = f("OverrideSupplierID").AsInteger();
-    d->OverrideSupplierRef = f("OverrideSupplierRef").AsString();
-    d->ClerkID = f("ClerkID").AsInteger();
-    d->DepartmentID = f("DepartmentID").AsInteger();
-    d->Location.Clear();
-    d->Location.ID = d->PendingLocationID = f("LocationID").AsInteger();
-    d->DeliveryCost = f("DeliveryCost").AsFloat();
-    d->DepositCost = f("DepositCost").AsFloat();
-    d->FuelChargeCost = f("FuelChargeCost").AsFloat();
-    d->FreightCost = f("FreightCost").AsFloat();
-    d->SalesTaxCost = f("SalesTaxCost").AsFloat();
-    d->AllowanceCost = f("AllowanceCost").AsFloat();
-    d->Comments = SplitMarkedLines(f("Comments").AsString());
-    d->DeliveryState.SetAsChar(f("DeliveryState").AsString());
-    d->InvoiceNumber = f("InvoiceNumber").AsString();
-    d->InvoiceDate = f("InvoiceDate").AsDateTime();
-    d->Printed = f("Printed").AsBoolean();
-    d->TaxLevel = f("TaxLevel").AsFloat();
-    d->SalesTaxInclusive = f("SalesTaxInclusive").AsFloat();
-    d->SaleTaxPosted = f("SaleTaxPosted").AsBoolean();
-    d->SaleTaxIncPosted = f("SaleTaxIncPosted").AsBoolean();
-    d->Payed = f("Payed").AsBoolean();
-    d->IsDeleted = f("IsDeleted").AsBoolean();
-    d->EventID = f("EventID").AsInteger();
-    d->ClosedAtLoad = d->IsDeliveryClosed();
-    d->PreviousLocation.Assign(&d->Location);
-}
-
-void TPurchaseDeliveryDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrPurchaseDelivery*>(OwnerManager())->Add()->DB->LoadObject(query);
+    TKindDB::LoadObject(query);
+    if (auto* d = static_cast<TPurchaseDelivery*>(OwnerObject())) {
+        d->ClosedAtLoad = d->IsDeliveryClosed();
+        d->PreviousLocation.Assign(&d->Location);
+    }
 }
 
 void TPurchaseDeliveryDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -926,13 +872,6 @@ void TPurchaseDeliveryDB::GetOrderSQL(TSQLStrings& lines) {
             lines.Add(d->Dialect().Limit(m->Filter.DBQueryLimit));
 }
 
-void TPurchaseDeliveryDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
-}
-
 void TPurchaseDelivery::Load() {
     TBASEObject::Load();
     ResolveLoaded();
@@ -955,12 +894,7 @@ void TmgrPurchaseDelivery::Load() {
         static_cast<TPurchaseDelivery*>(o.get())->ResolveLoaded();
 }
 
-TmgrPurchaseDelivery::TmgrPurchaseDelivery() {
-    DB = std::make_unique<TPurchaseDeliveryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = PurchaseDeliveryRef;
-    LoadFromReferenceFlag = false;
-}
+TmgrPurchaseDelivery::TmgrPurchaseDelivery() : TKindManager(PurchaseDeliveryRef, false) {}
 
 void TmgrPurchaseDelivery::LoadFromReferenceObject(const TBASEObject* object) {
     auto* d = dynamic_cast<const TPurchaseDelivery*>(object);
@@ -993,28 +927,7 @@ bool IsDeliveryAlreadyClosed(qint32 id) {
 
 void InstallPurchaseDeliveryKind() {
     using K = TColumnKind;
-    TTableDecl d{kPurchaseDeliveryTable,
-                 {{QStringLiteral("PurchaseOrderID"), K::Integer, 0}, {QStringLiteral("OrderNumber"), K::Text, 30},
-                  {QStringLiteral("DateDelivered"), K::DateTime, 0}, {QStringLiteral("OverrideSupplierID"), K::Integer, 0},
-                  {QStringLiteral("OverrideSupplierRef"), K::Text, 50}, {QStringLiteral("ClerkID"), K::Integer, 0},
-                  {QStringLiteral("DepartmentID"), K::Integer, 0}, {QStringLiteral("LocationID"), K::Integer, 0}},
-                 {},
-                 {{QStringLiteral("PurchaseOrderID")}}};
-    for (const char* c : {"DeliveryCost", "DepositCost", "FuelChargeCost", "FreightCost", "SalesTaxCost", "AllowanceCost"})
-        d.columns.push_back({QLatin1String(c), K::Float, 0});
-    d.columns.push_back({QStringLiteral("Comments"), K::Text, 4000});
-    d.columns.push_back({QStringLiteral("DeliveryState"), K::Text, 1});
-    d.columns.push_back({QStringLiteral("InvoiceNumber"), K::Text, 50});
-    d.columns.push_back({QStringLiteral("InvoiceDate"), K::DateTime, 0});
-    d.columns.push_back({QStringLiteral("Printed"), K::Flag, 0});
-    d.columns.push_back({QStringLiteral("TaxLevel"), K::Float, 0});
-    d.columns.push_back({QStringLiteral("SalesTaxInclusive"), K::Float, 0});
-    d.columns.push_back({QStringLiteral("SaleTaxPosted"), K::Flag, 0});
-    d.columns.push_back({QStringLiteral("SaleTaxIncPosted"), K::Flag, 0});
-    d.columns.push_back({QStringLiteral("Payed"), K::Flag, 0});
-    d.columns.push_back({QStringLiteral("IsDeleted"), K::Flag, 0});
-    d.columns.push_back({QStringLiteral("EventID"), K::Integer, 0});
-    DeclareTable(d);
+    DeclareTable(TPurchaseDelivery::Kind().Table());
     TTableDecl i{kPurchaseDeliveryItemTable,
                  {{QStringLiteral("PurchaseDeliveryID"), K::Integer, 0}, {QStringLiteral("PurchaseDeliveryState"), K::Text, 1},
                   {QStringLiteral("StockID"), K::Integer, 0}},

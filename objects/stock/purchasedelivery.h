@@ -126,8 +126,18 @@ public:
     bool HasExcludedTaxItem() const;
 };
 
-class TPurchaseDelivery : public TBASEObject {
+class TPurchaseDeliveryDB : public TKindDB<TPurchaseDelivery> {
 public:
+    explicit TPurchaseDeliveryDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    // The row, then its closed-at-load mark and previous location.
+    void LoadObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+};
+
+class TPurchaseDelivery : public TKindObject<TPurchaseDelivery, TPurchaseDeliveryDB> {
+public:
+    static const TKindDecl<TPurchaseDelivery>& Kind();
     TPurchaseDelivery();
     ~TPurchaseDelivery() override;
     std::unique_ptr<TPurchaseOrder> PurchaseOrder;
@@ -154,8 +164,6 @@ public:
     bool ClosedAtLoad = false;
     qint32 EventID = 0;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     QString DisplayString() const override { return OrderNumber; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
@@ -201,21 +209,12 @@ public:
     // The order object is to be found again (a load gives it its ID).
     void orderLoadedReset() { orderLoaded_ = false; }
 
+protected:
+    void AssignRest(const TPurchaseDelivery& s) override;
+    void ClearRest() override;
+
 private:
     bool orderLoaded_ = false;
-};
-
-class TPurchaseDeliveryDB : public TFieldListObjectDB {
-public:
-    explicit TPurchaseDeliveryDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kPurchaseDeliveryTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
 };
 
 class TfltPurchaseDelivery : public TObjectFilter {
@@ -240,7 +239,7 @@ public:
     TBooleanFilter PayedMode = bfUnfiltered;
 };
 
-class TmgrPurchaseDelivery : public TBASEObjectManagerOf<TPurchaseDelivery> {
+class TmgrPurchaseDelivery : public TKindManager<TPurchaseDelivery, TPurchaseDeliveryDB> {
 public:
     TmgrPurchaseDelivery();
     TfltPurchaseDelivery Filter;

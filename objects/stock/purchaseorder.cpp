@@ -426,31 +426,22 @@ bool TmgrPurchaseOrderItem::HasExcludedTaxItem() const {
 
 // ---- orders -------------------------------------------------------------
 
-// The supplier is read as its ID (resolved once the rows are read); the
-// state is stored as its letter; the costs as two-place figures, a value
-// that is no number as 0.
+// The supplier is read as its ID, resolved once the rows are read.
 const TKindDecl<TPurchaseOrder>& TPurchaseOrder::Kind() {
     using O = TPurchaseOrder;
     static const TKindDecl<O> k = [] {
         auto supplier = Reference<&O::Supplier>("SupplierID", crPlain);
         supplier.read = [](O& o, const TFieldValue& f) { o.Supplier.ID = o.PendingSupplierID = f.AsInteger(); };
-        auto cost = Column<&O::DeliveryCost>("DeliveryCost");
-        cost.value = [](const O& o) { return SqlFloat2(purchasing::Finite(o.DeliveryCost)); };
-        auto tax = Column<&O::TaxLevel>("TaxLevel");
-        tax.value = [](const O& o) { return SqlFloat2(purchasing::Finite(o.TaxLevel)); };
-        auto state = Custom<O>(
-            "OrderState", TColumnKind::Text, 1, [](const O& o) { return SqlText(o.OrderState.GetAsChar()); },
-            [](O& o, const TFieldValue& f) { o.OrderState.SetAsChar(f.AsString()); },
-            [](O& to, const O& from) { to.OrderState.Assign(from.OrderState); },
-            [](O& o) { o.OrderState.Value = TEnumPurchaseOrderState::osNew; });
         return TKindDecl<O>{
             kPurchaseOrderTable,
             {Column<&O::Ref>("Ref", kPurchaseOrderRefLength),
              Column<&O::DateCreated>("DateCreated", 0, crPlain, TColumnKind::DateTime),
              Column<&O::CancelDate>("CancelDate", 0, crPlain, TColumnKind::DateTime), supplier,
              Column<&O::SupplierRef>("SupplierRef"), Column<&O::ClerkID>("ClerkID"),
-             Column<&O::DepartmentID>("DepartmentID"), cost, Lines<&O::Comments>("Comments", 4000), state,
-             Column<&O::OrderSent>("OrderSent"), tax, Column<&O::Payed>("Payed"), Column<&O::IsDeleted>("IsDeleted")},
+             Column<&O::DepartmentID>("DepartmentID"), purchasing::CostColumn<&O::DeliveryCost>("DeliveryCost"),
+             Lines<&O::Comments>("Comments", 4000), OrderStateColumn<&O::OrderState>("OrderState"),
+             Column<&O::OrderSent>("OrderSent"), purchasing::CostColumn<&O::TaxLevel>("TaxLevel"),
+             Column<&O::Payed>("Payed"), Column<&O::IsDeleted>("IsDeleted")},
             {{}, {}, QStringLiteral("Ref"), {{QStringLiteral("DateCreated")}, {QStringLiteral("SupplierID")}}},
             {.deletedFlag = "IsDeleted"}};
     }();

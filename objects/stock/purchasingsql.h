@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "framework/bo/bobjectdb.h"
+#include "framework/bo/kind.h"
 #include "framework/db/appservices.h"
 #include "framework/db/procedures.h"
 
@@ -27,6 +28,14 @@ inline double Round2(double v) { return RoundPlaces(v, 2); }
 inline double Round10(double v) { return RoundPlaces(v, 10); }
 // A quantity or price from outside: not a number counts as 0.
 inline double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+// A cost column of an order or delivery: written as a two-place figure, a
+// value that is no number as 0.
+template <auto M, class C = typename framework::bo::kinddetail::MemberOf<decltype(M)>::Class>
+auto CostColumn(const char* name) {
+    auto c = framework::bo::Column<M, C>(name);
+    c.value = [](const C& o) { return framework::db::SqlFloat2(Finite(o.*M)); };
+    return c;
+}
 
 double NowValue();
 double TodayValue();
