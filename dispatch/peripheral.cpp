@@ -13,6 +13,7 @@
 #include "dispatch/replies.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
+#include "services/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/receipttext.h"
 #include "tillstore/recordstores.h"
@@ -58,21 +59,38 @@ uint32_t normalised(int64_t n) {
 }
 
 // The member link in force for a port: the system's, or the area's own
-// when the area does not use the system's.
+// when the area does not use the system's (for ports 5, 9 and 10 in file
+// mode only, for port 11 in both modes). In SQL mode the back office's
+// option 184 "L" puts the loyalty library (mode 3) in place of any of them.
 struct MemberLink {
     int mode = 0;
     QString text;
     uint8_t byte = 0;
 };
+constexpr int LoyaltyLibrary = 3;
+constexpr int LoyaltyOption = 184;
+
+bool loyaltyLibraryAnswers() {
+    if (!tillstore::SqlModeActive()) return false;
+    const auto& option = services::Hooks().systemOption;
+    if (!option) return false;
+    const std::optional<QString> value = option(LoyaltyOption);
+    return value && *value == QLatin1String("L");
+}
+
 MemberLink linkFor(uint8_t port, const tillstore::AreaStruct& area) {
     const tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
     const bool own = area.data() && area.number() != 0 && area.useGlobalMemberSettings() == 0;
-    if (port == SecondMemberRequest) {
-        if (own) return {area.memberLink0On(), area.memberLink0Path(), 0};
-        return {s.memberLink0On(), s.memberLink0Path(), 0};
-    }
-    if (own) return {area.memberLink1On(), area.memberLink1Path(), area.loyaltyLineFormat()};
-    return {s.memberLink1On(), s.memberLink1Path(), s.loyaltyDialogChoice()};
+    MemberLink link;
+    if (port == SecondMemberRequest)
+        link = own ? MemberLink{area.memberLink0On(), area.memberLink0Path(), 0}
+                   : MemberLink{s.memberLink0On(), s.memberLink0Path(), 0};
+    else if (own && !tillstore::SqlModeActive())
+        link = {area.memberLink1On(), area.memberLink1Path(), area.loyaltyLineFormat()};
+    else
+        link = {s.memberLink1On(), s.memberLink1Path(), s.loyaltyDialogChoice()};
+    if (loyaltyLibraryAnswers()) link.mode = LoyaltyLibrary;
+    return link;
 }
 
 void noMemberService(const QString& what, uint32_t member, uint16_t tillId) {
@@ -135,7 +153,7 @@ void sessionStart(const QByteArray& text, int count, const tillstore::TillStruct
     till.setMemberSessionStart(uint32_t(platform::clock().now().toSecsSinceEpoch()));
     const uint32_t member = swipedMember(text, count, area);
     till.setMemberSessionNumber(member);
-    if (tillstore::SqlModeActive() || !linkedService(linkFor(SessionStart, area), 2, 1, member, till, ' ', ep))
+    if (!linkedService(linkFor(SessionStart, area), 2, 1, member, till, ' ', ep))
         replyMemberLine(till, ep, member, QByteArray::number(member));
 }
 
@@ -152,7 +170,7 @@ void sessionEnd(const QByteArray& text, int count, const tillstore::TillStruct& 
     till.setMemberSessionStart(0);
     till.setMemberSessionNumber(0);
     WriteAJLHeaderAndMoney(till.tillId(), uint16_t(till.areaNumber()), member, int32_t(wholeMinutes * rate));
-    if (tillstore::SqlModeActive() || !linkedService(linkFor(SessionEnd, area), 2, 1, member, till, ' ', ep))
+    if (!linkedService(linkFor(SessionEnd, area), 2, 1, member, till, ' ', ep))
         replyMemberLine(till, ep, member, QByteArray::number(member));
 }
 

@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 
+#include "dispatch/families.h"
 #include "dispatch/peripheral.h"
 #include "dispatch/processstruct.h"
 #include "platform/clock.h"
+#include "services/programhooks.h"
 #include "tests/dispatch/fixture.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/hashstruct.h"
@@ -221,5 +223,98 @@ TEST_F(PeripheralTest, PortTextsAreJournalledEscapedAndOnlyKnownPortsActOnThem) 
         }
         ASSERT_FALSE(queue.sent.empty());
         EXPECT_EQ(queue.sent[0].bytes, bytes({'Q'}));
+    }
+}
+
+namespace {
+// What the member services were asked for, one text per request.
+class RecordingMembers final : public MemberServices {
+public:
+    bool StartMemberNodeRequest(int code, uint32_t, const QString& linkText, uint8_t, const TillStruct&, char,
+                                const SRMStruct&) override {
+        asked << QStringLiteral("node %1 %2").arg(code).arg(linkText);
+        return true;
+    }
+    bool QueueRoomInterfaceMessage(int type, uint32_t, const TillStruct&, const SRMStruct&) override {
+        asked << QStringLiteral("room %1").arg(type);
+        return true;
+    }
+    bool StartMemberRequest(int kind, uint32_t, uint16_t, int mode, const TillStruct&, char, const SRMStruct&) override {
+        asked << QStringLiteral("request %1 mode %2").arg(kind).arg(mode);
+        return true;
+    }
+    QStringList asked;
+};
+} // namespace
+
+// Which service answers a member port. The system's link 1 is the member
+// node; the till's area has links of its own: link 1 off, link 0 the area's
+// node. The area's link 1 holds in file mode only, its link 0 (port 11) in
+// both modes; in SQL mode the back office's option 184 "L" makes every
+// member port use the loyalty library (mode 3), which a session swipe
+// answers with the server's own line and a look-up with the member worker.
+TEST_F(PeripheralTest, TheMemberLinkOfAPortByModeAreaAndOption184) {
+    std::vector<uint8_t> a(AreaStruct::Size, 0);
+    AreaStruct area(platform::ByteView(a.data(), a.size()));
+    area.setNumber(4);
+    area.setUseGlobalMemberSettings(0);
+    area.setMemberLink1On(0);
+    area.setMemberLink0On(1);
+    area.setMemberLink0Path(QStringLiteral("/area/node0"));
+    RecordStores::instance()->store(StoreKind::Area).AddRecord(a.data(), a.data(), true);
+    SystemSettingsStruct& s = SystemSettings();
+    s.setMemberLink1On(1);
+    s.setMemberLink1Path(QStringLiteral("/system/node"));
+    s.setMemberLink0On(0);
+    RecordingMembers members;
+    MemberServices* before = Members();
+    RegisterMemberServices(&members);
+    QString option184;
+    const auto optionBefore = services::Hooks().systemOption.function();
+    services::Hooks().systemOption = [&](int id) -> std::optional<QString> {
+        if (id == 184 && !option184.isEmpty()) return option184;
+        return std::nullopt;
+    };
+    struct Restore {
+        MemberServices* services;
+        std::function<std::optional<QString>(int)> option;
+        ~Restore() {
+            RegisterMemberServices(services);
+            services::Hooks().systemOption = option;
+            SystemSettings().setSqlMode(0);
+            SystemSettings().setMemberLink1On(0);
+            SystemSettings().setMemberLink0On(0);
+        }
+    } restore{before, optionBefore};
+    const struct {
+        bool sql;
+        const char* option;
+        uint8_t port;
+        QStringList asked;
+    } cases[] = {
+        {false, "", 5, {}},
+        {false, "", 10, {}},
+        {false, "", 11, {"node 1 /area/node0"}},
+        {false, "L", 10, {}},
+        {true, "", 5, {"node 2 /system/node"}},
+        {true, "", 9, {"node 2 /system/node"}},
+        {true, "", 10, {"node 0 /system/node"}},
+        {true, "", 11, {"node 1 /area/node0"}},
+        {true, "T", 10, {"node 0 /system/node"}},
+        {true, "L", 5, {}},
+        {true, "L", 9, {}},
+        {true, "L", 10, {"request 0 mode 3"}},
+        {true, "L", 11, {"request 1 mode 3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 mode, option %2, port %3").arg(c.sql ? "SQL" : "file", c.option).arg(c.port).toStdString());
+        SystemSettings().setSqlMode(c.sql ? 1 : 0);
+        option184 = QLatin1String(c.option);
+        members.asked.clear();
+        queue.sent.clear();
+        send(c.port, c.port < 10 ? QByteArray("5") : QByteArray("12 "));
+        EXPECT_EQ(members.asked, c.asked);
+        // A session swipe no service takes is answered with the line.
+        if (c.port < 10 && c.asked.isEmpty()) EXPECT_EQ(queue.sent.size(), 2u);
     }
 }
