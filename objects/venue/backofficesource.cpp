@@ -4,6 +4,7 @@
 
 #include "objects/venue/discounttype.h"
 #include "objects/venue/keypad.h"
+#include "objects/venue/keypadparts.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/tillmessages.h"
 #include "tillstore/keypadrecord.h"
@@ -120,15 +121,26 @@ void multiKeyWords(const QString& text, uint16_t maximum, uint16_t fill, const p
     }
 }
 
-// The key's place in the keypad image, filled from the key.
-void copyKeyToImage(TKeypadKey& k, const tillstore::KeypadStruct& out) {
-    k.LogicalID %= 300;
-    const tillstore::KeypadKey key = out.key(k.LogicalID);
-    const qint32 type = k.KeyType.ID();
-    key.setKeyType(uint16_t(type));
-    key.setPrintLabel(k.Description.left(40));
-    key.setConversionRate(uint16_t(qRound(k.DiscountAmount)));
-    key.setGraphic(uint16_t(k.KeypadGraphic.ID()));
+// What a key record takes from a keypad key or a menu key node.
+struct KeyFields {
+    qint32 type = 0;
+    const QString* description = nullptr;
+    double discountAmount = 0;
+    qint32 graphic = 0;
+    const QString* tillDescription = nullptr;
+    qint32 spare = 0, data = 0;
+    bool hasPassword = false;
+    const QString* password = nullptr;
+    qint32 fontSize = 0;
+    bool bold = false;
+    qint32 keySize = 0, colour = 0, security = 0;
+};
+
+void copyKeyFields(const KeyFields& f, const tillstore::KeypadKey& key) {
+    key.setKeyType(uint16_t(f.type));
+    key.setPrintLabel(f.description->left(40));
+    key.setConversionRate(uint16_t(qRound(f.discountAmount)));
+    key.setGraphic(uint16_t(f.graphic));
     struct Multi {
         qint32 type;
         uint16_t maximum, fill;
@@ -136,17 +148,65 @@ void copyKeyToImage(TKeypadKey& k, const tillstore::KeypadStruct& out) {
     static constexpr Multi multis[] = {{60, 270, 255}, {82, 60000, 60000}, {84, 300, 300}, {264, 65535, 65535}};
     const Multi* multi = nullptr;
     for (const Multi& m : multis)
-        if (m.type == type) multi = &m;
-    if (multi) multiKeyWords(k.TillDescription, multi->maximum, multi->fill, key.bytes().sub(48, 16));
-    else key.setDisplayPrompt(k.TillDescription.left(40));
-    key.setSpare(uint16_t(k.Spare));
-    key.setKeyData(uint16_t(k.Data));
-    key.setPasswordSet(k.HasPassword ? 1 : 0);
-    key.setPassword(k.PasswordText.left(40));
-    key.setFontSize(uint16_t(k.FontSize));
-    key.bytes().setU8(137, uint8_t((k.FontBold ? 1 : 0) | (k.KeySize << 1)));
-    key.setColour(uint8_t(k.GetFontColourAsInteger()));
-    key.setSecurity(uint8_t(k.Security));
+        if (m.type == f.type) multi = &m;
+    if (multi) multiKeyWords(*f.tillDescription, multi->maximum, multi->fill, key.bytes().sub(48, 16));
+    else key.setDisplayPrompt(f.tillDescription->left(40));
+    key.setSpare(uint16_t(f.spare));
+    key.setKeyData(uint16_t(f.data));
+    key.setPasswordSet(f.hasPassword ? 1 : 0);
+    key.setPassword(f.password->left(40));
+    key.setFontSize(uint16_t(f.fontSize));
+    key.bytes().setU8(137, uint8_t((f.bold ? 1 : 0) | (f.keySize << 1)));
+    key.setColour(uint8_t(f.colour));
+    key.setSecurity(uint8_t(f.security));
+}
+
+// The key's place in the keypad image, filled from the key.
+void copyKeyToImage(TKeypadKey& k, const tillstore::KeypadStruct& out) {
+    k.LogicalID %= 300;
+    copyKeyFields({k.KeyType.ID(), &k.Description, k.DiscountAmount, k.KeypadGraphic.ID(), &k.TillDescription, k.Spare,
+                   k.Data, k.HasPassword, &k.PasswordText, k.FontSize, k.FontBold, k.KeySize,
+                   k.GetFontColourAsInteger(), k.Security},
+                  out.key(k.LogicalID));
+}
+
+// Menus are numbered from 30001 by their item number; a menu table slot
+// holds its number, name, root flag (byte 18), sticky and sort kind.
+constexpr qint32 FirstMenuItem = 30000;
+constexpr size_t MenuRootFlag = 18;
+
+void copyMenuSlot(const TKeypadMenu& n, int slot, int number, bool root, const tillstore::KeypadStruct& out) {
+    const tillstore::KeypadMenu m = out.menu(slot);
+    m.setMenuId(uint8_t(number));
+    m.setLabel(n.Description.left(16));
+    m.bytes().setU8(MenuRootFlag, root ? 1 : 0);
+    m.setSticky(n.Sticky ? 1 : 0);
+    m.setSortOrder(int32_t(n.SortType));
+}
+
+// One node of a menu keypad into the image: the root and each menu into
+// the menu table, every other node into the menu key of its node index.
+// A node whose menu number or node index has no place in the image is left
+// out.
+void copyMenuNodeToImage(const TKeypadMenu& n, const tillstore::KeypadStruct& out) {
+    if (n.NodeType == ntRoot) {
+        copyMenuSlot(n, 0, 1, true, out);
+        return;
+    }
+    if (n.NodeType == ntMenu) {
+        const qint32 m = n.ItemLogicalID - FirstMenuItem;
+        if (m >= 1 && m <= tillstore::KeypadStruct::MenuCount) copyMenuSlot(n, m - 1, m, false, out);
+    }
+    if (n.NodeIndex < 1 || n.NodeIndex > tillstore::KeypadStruct::MenuItemCount) return;
+    const tillstore::KeypadMenuItem item = out.menuItem(n.NodeIndex - 1);
+    item.setWord0(0);
+    item.setMenuId(uint8_t(n.RootNodeIndex + 1));
+    item.setItemId(uint16_t(n.ItemLogicalID));
+    item.setLinkId(uint16_t(n.LinkNodeIndex));
+    if (n.NodeType != ntKey) return;
+    copyKeyFields({n.KeyTypeID, &n.Description, n.DiscountAmount, n.KeypadGraphicID, &n.TillDescription, n.Spare, n.Data,
+                   n.HasPassword, &n.PasswordText, n.FontSize, n.FontBold, n.KeySize, n.FontColourID, n.Security},
+                  item.key());
 }
 } // namespace
 
@@ -181,6 +241,22 @@ void TVenueBackOfficeSource::CopyKeypadKeys(updates::UpdateThread*, const update
     auto g = keys.LockList();
     for (const auto& o : keys.GetList())
         copyKeyToImage(*static_cast<TKeypadKey*>(o.get()), out);
+}
+
+bool TVenueBackOfficeSource::CopyKeypadMenus(updates::UpdateThread*, const updates::BackOfficeKeypad& keypad,
+                                             const tillstore::KeypadStruct& out) {
+    if (keypad.id <= 0)
+        return false;
+    TmgrKeypadMenu menus;
+    menus.LoadFromReferenceFlag = false; // this thread's own copy, read from the table
+    menus.Filter.KeypadID = keypad.id;
+    menus.Load();
+    if (!menus.IsLoaded())
+        return false;
+    auto g = menus.LockList();
+    for (const auto& o : menus.GetList())
+        copyMenuNodeToImage(*static_cast<TKeypadMenu*>(o.get()), out);
+    return true;
 }
 
 namespace {

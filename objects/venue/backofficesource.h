@@ -47,6 +47,10 @@ public:
                           const tillstore::KeypadStruct& out) override;
     void CopyKeypadKeys(updates::UpdateThread* thread, const updates::BackOfficeKeypad& keypad,
                         const tillstore::KeypadStruct& out) override;
+    // Layout 9 and 15: the keypad's menu nodes (tblKeypadMenu) into the
+    // image's menu table and menu keys; false when they do not load.
+    bool CopyKeypadMenus(updates::UpdateThread* thread, const updates::BackOfficeKeypad& keypad,
+                         const tillstore::KeypadStruct& out) override;
     bool SaveKeypadKey(updates::UpdateThread* thread, const updates::BackOfficeKeypad& keypad, uint16_t logicalId,
                        const tillstore::KeypadKey& key) override;
     void ResetKeypadKey(updates::UpdateThread* thread, const updates::BackOfficeKeypad& keypad,
