@@ -542,6 +542,60 @@ TEST_P(ProgramSqlTillUpdates, AKeypadChangeSendsTheTillItsNewKeypadAndAnnouncesI
     EXPECT_FALSE(sim->protocolError());
 }
 
+// A handheld till (terminal type 15) with a menu keypad gets the keypad's
+// menus from the back office's menu nodes, as the same keypad gives it in
+// file mode: the menu option and names, the key node's name and the menu
+// stream, then the menu keys as a plain keypad (key 7 a no-sale key) with
+// its 'J', and last the end of the menus; the row closes.
+TEST_P(ProgramSqlTillUpdates, AHandheldsKeypadUpdateSendsTheMenusOfItsMenuKeypad) {
+    for (const char* sql :
+         {"insert into tblTerminalType (ID, LogicalID, Description) values (9, 9, 'Menus')",
+          "insert into tblTerminalType (ID, LogicalID, Description) values (15, 15, 'Handheld')",
+          "insert into tblKeypad (ID, LogicalID, Description, TermTypeID, FastClerkKeyLogicalID, Sticky, KeypadEntry, "
+          "Voids, CS, DefaultFinaliser) values (41, 4, 'Handheld', 9, 255, 'Y', 'N', 'N', 'N', 0)",
+          "insert into tblKeypadMenu (ID, KeypadID, NodeIndex, RootNodeIndex, NodeType, ItemLogicalID, Description, "
+          "SortType, Sticky, LinkType, LinkNodeIndex, TillDescription, KeyTypeID, DiscountAmount, Spare, Data, "
+          "HasPassword, PasswordText, FontSize, FontBold, FontColourID, Security, MultiValues, KeypadGraphicID, KeySize) "
+          "values (1, 41, 0, 0, 'R', 0, 'Main', '0', 'N', 'N', 0, '', 0, 0, 0, 0, 'N', '', 0, 'N', 0, 0, '', 0, 0)",
+          "insert into tblKeypadMenu (ID, KeypadID, NodeIndex, RootNodeIndex, NodeType, ItemLogicalID, Description, "
+          "SortType, Sticky, LinkType, LinkNodeIndex, TillDescription, KeyTypeID, DiscountAmount, Spare, Data, "
+          "HasPassword, PasswordText, FontSize, FontBold, FontColourID, Security, MultiValues, KeypadGraphicID, KeySize) "
+          "values (2, 41, 1, 0, 'K', 50007, 'Drawer', '0', 'N', 'N', 0, '', 6, 0, 0, 0, 'N', '', 0, 'N', 0, 0, '', 0, 0)",
+          "update tblTill set KeypadID = 41, TerminalTypeID = 15 where ID = 207"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    startOnline();
+    const qint64 row = queue(tillstore::ukKeypad, "");
+    ASSERT_GT(row, 0) << state().toStdString();
+    ASSERT_TRUE(waitClosed(row)) << state().toStdString();
+    const QByteArray menusEnd = QByteArray::fromHex("067e7e00");
+    ASSERT_TRUE(waitFor([&] {
+        confirmAll();
+        for (int i = mark; i < sim->records().size(); ++i)
+            if (sim->records()[i].kind == 9 && sim->records()[i].message == menusEnd) return true;
+        return false;
+    }, 10000)) << state().toStdString();
+
+    QList<QByteArray> got;
+    for (int i = mark; i < sim->records().size(); ++i) {
+        const auto& r = sim->records()[i];
+        if (r.kind == 9 && (r.type == uint32_t(tillstore::ukKeypad) || r.type == 18)) got << r.message;
+    }
+    ASSERT_GE(got.size(), 6) << state().toStdString();
+    EXPECT_EQ(got[0], QByteArray::fromHex("067f0001")) << "the keypad's sticky option";
+    EXPECT_EQ(got[1], QByteArray::fromHex("063f"));
+    EXPECT_EQ(got[2], QByteArray::fromHex("063f6b") + QByteArray("Drawer").leftJustified(16, ' '));
+    EXPECT_EQ(got[3], QByteArray::fromHex("067e7e00" "214e" "57c3")) << "menu 1 holding key item 50007";
+    bool noSaleKey = false;
+    for (const QByteArray& m : got)
+        if (m.startsWith('K'))
+            for (qsizetype i = 1; i + 4 <= m.size(); i += 4)
+                if (m.mid(i, 4) == QByteArray("\x07\x06\x63\x00", 4)) noSaleKey = true;
+    EXPECT_TRUE(noSaleKey) << "the key node as key 7 of the plain keypad";
+    EXPECT_EQ(got[got.size() - 2], QByteArray("J"));
+    EXPECT_EQ(got.last(), menusEnd);
+    EXPECT_FALSE(sim->protocolError());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlTillUpdates, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
                          [](const auto& info) { return info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL"; });
 
