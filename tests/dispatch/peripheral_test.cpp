@@ -315,6 +315,8 @@ TEST_F(PeripheralTest, TheMemberLinkOfAPortByModeAreaAndOption184) {
         send(c.port, c.port < 10 ? QByteArray("5") : QByteArray("12 "));
         EXPECT_EQ(members.asked, c.asked);
         // A session swipe no service takes is answered with the line.
-        if (c.port < 10 && c.asked.isEmpty()) EXPECT_EQ(queue.sent.size(), 2u);
+        if (c.port < 10 && c.asked.isEmpty()) {
+            EXPECT_EQ(queue.sent.size(), 2u);
+        }
     }
 }

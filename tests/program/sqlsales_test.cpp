@@ -25,6 +25,7 @@
 #include "backoffice/builders.h"
 #include "backoffice/salebindings.h"
 #include "backoffice/tillrecords.h"
+#include "cards/storedvalue.h"
 #include "dataaccess/iokinds.h"
 #include "dataaccess/quenby.h"
 #include "framework/db/director.h"
@@ -38,6 +39,7 @@
 #include "objects/venue/venuekind.h"
 #include "platform/datetime.h"
 #include "platform/hooks.h"
+#include "platform/libraries.h"
 #include "platform/settings.h"
 #include "sales/salerecords.h"
 #include "shell/editions.h"
@@ -879,6 +881,97 @@ TEST_P(ProgramSqlSales, MemberQuestionsGoToTheMemberNodeProgramAndItsMembersReac
         EXPECT_EQ(home.read(QStringLiteral("node/last.in")), c.request);
     }
     EXPECT_FALSE(journalHas(QStringLiteral("No member node"))) << journal().toStdString();
+}
+
+// A member card swiped on a till's peripheral ports 5 (a timed session
+// starts) and 9 (it ends) goes to the member-node program when the member
+// link is on, in SQL mode as in file mode: the node gets a member request
+// for the swiped number each time, and the member line of its answer reaches
+// the till's display.
+TEST_P(ProgramSqlSales, SessionSwipesGoToTheMemberNodeProgramAndItsLineReachesTheTill) {
+    const QString node = home.file(QStringLiteral("node/node.sh"));
+    ASSERT_TRUE(testsupport::WriteMemberNodeStandIn(node));
+    home.write(QStringLiteral("node/answer.txt"), "5,\"Smith\",3,120.5,25\r\n");
+    tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+    block.setMemberLink1On(1);
+    block.setMemberLink1Path(node);
+    block.setLoyaltyDialogChoice(0);
+    ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    // The member line as the till's 32-character display takes it.
+    const QByteArray line =
+        (QByteArray(" ") + QByteArray("Smith").leftJustified(16, ' ') + QByteArray("120").rightJustified(16, ' ')).left(32);
+    for (uint8_t port : {uint8_t(5), uint8_t(9)}) {
+        SCOPED_TRACE(port);
+        QFile::remove(home.file(QStringLiteral("node/last.in")));
+        const qsizetype seen = sim->records().size();
+        sim->message(TillId, 0, QByteArray("D") + char(port) + QByteArray("5") + QByteArray(2, '\0'));
+        const auto shown = [&] {
+            confirmAll();
+            for (qsizetype i = seen; i < sim->records().size(); ++i)
+                if (sim->records()[i].message.contains(line)) return true;
+            return false;
+        };
+        ASSERT_TRUE(waitFor(shown, 20000)) << journal().toStdString();
+        EXPECT_EQ(home.read(QStringLiteral("node/last.in")), QByteArray("5\r\n"));
+    }
+    EXPECT_FALSE(journalHas(QStringLiteral("No member node"))) << journal().toStdString();
+}
+
+// With the back office's option 184 "L" the loyalty library answers a
+// till's member questions (mode 3) in place of the member link: a look-up
+// on port 10 reaches the library, not the member-node program, and the
+// library's member reaches the till's member list; a swipe on port 5 gets
+// the server's own member line.
+TEST_P(ProgramSqlSales, OptionLPutsTheLoyaltyLibraryInPlaceOfTheMemberLink) {
+    ASSERT_TRUE(director->Run(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (184, 'L', 'Loyalty')"))
+                    ->IsSuccessful());
+    const QString node = home.file(QStringLiteral("node/node.sh"));
+    ASSERT_TRUE(testsupport::WriteMemberNodeStandIn(node));
+    home.write(QStringLiteral("node/answer.txt"), "60009,\"Smith\",3,120.5,25\r\n");
+    tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+    block.setMemberLink1On(1);
+    block.setMemberLink1Path(node);
+    block.setLoyaltyDialogChoice(0);
+    ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CARDS_STANDIN_DIR "/libCressil.so"), home.file(QStringLiteral("libCressil.so"))));
+    qputenv("STANDIN_LOG", home.file(QStringLiteral("calls.txt")).toLocal8Bit());
+    qputenv("STANDIN_MEMBER", "60009");
+    struct Unbind {
+        ~Unbind() {
+            platform::unloadLibrary(QStringLiteral("Cressil.dll"));
+            cards::ResetCardLibraryBindings();
+            qunsetenv("STANDIN_LOG");
+            qunsetenv("STANDIN_MEMBER");
+        }
+    } unbind;
+    cards::ResetCardLibraryBindings();
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+
+    qsizetype seen = sim->records().size();
+    // A card number (60000 and up; lower numbers are clerks).
+    sim->message(TillId, 0, QByteArray("D\x0A", 2) + QByteArray("60009 ") + QByteArray(3, '\0'));
+    const auto listed = [&] {
+        confirmAll();
+        for (qsizetype i = seen; i < sim->records().size(); ++i) {
+            const QByteArray& m = sim->records()[i].message;
+            if (m.startsWith(QByteArray("\x00\x55\x55" "a\x01", 5)) && m.contains("Ann")) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor(listed, 20000)) << journal().toStdString() << home.read(QStringLiteral("calls.txt")).toStdString();
+    EXPECT_TRUE(home.read(QStringLiteral("calls.txt")).contains("RequestLoyaltyRecord(60009)"));
+
+    seen = sim->records().size();
+    sim->message(TillId, 0, QByteArray("D\x05", 2) + QByteArray("60009") + QByteArray(2, '\0'));
+    const auto unknown = [&] {
+        confirmAll();
+        for (qsizetype i = seen; i < sim->records().size(); ++i)
+            if (sim->records()[i].message.contains("Unknown Member")) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor(unknown, 20000)) << journal().toStdString();
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("node/last.in")))) << "the member node was not asked";
 }
 
 // A block that claims more records than a block holds is refused with the

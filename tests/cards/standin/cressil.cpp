@@ -1,6 +1,7 @@
 /* A stand-in for the loyalty access module: member 12345 has a stored card
  * ($STANDIN_CARD, default 4111111111111111, expiry 1226, postcode
- * "AB-12 3"); every other member has none. */
+ * "AB-12 3"); every other member has none. Its loyalty record is that of
+ * member $STANDIN_MEMBER (default 12345), "Ann" with 250 points. */
 #include <cstdint>
 #include <cstdlib>
 
@@ -31,8 +32,10 @@ const KLSCCDetails* RequestCCDetails(int32_t member) {
 const KLSLoyalty* RequestLoyaltyRecord(int32_t member) {
     static KLSLoyalty loyalty;
     logLine("RequestLoyaltyRecord(%d)", member);
-    if (member != 12345) return NULL;
-    loyalty.ID = 12345;
+    const char* known = getenv("STANDIN_MEMBER");
+    const int32_t number = known ? (int32_t)atol(known) : 12345;
+    if (member != number) return NULL;
+    loyalty.ID = number;
     loyalty.Name = name;
     loyalty.PointsBalance = 250;
     loyalty.DollarBalance = 12.5;
