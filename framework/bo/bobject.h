@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <QString>
 #include <QStringList>
 
@@ -85,9 +86,16 @@ enum TDisplayStringType : uint8_t { dsUnknown = 0, dsShort = 1, dsFull = 2, dsBo
 // object (ObjectOfItem, ObjectOfEntry), and selections are matched by the
 // object's ID. The owner is the TBASEObject or TBASEObjectManager served;
 // a manager's objects are walked under its list lock. Main thread.
+// A kind's declared companion (companion.h), when it has one, gives the
+// caption, the sub-items, the combo matches and the inactive rule.
+struct TCompanionDecl;
+
 class TBASEObjectGUI : public TABSTRACTObject {
 public:
-    explicit TBASEObjectGUI(TABSTRACTObject* owner) : Owner(owner) {}
+    // Made in the owner's constructor: the owner's kind is the constructor's.
+    explicit TBASEObjectGUI(TABSTRACTObject* owner);
+    // Made for an owner of that kind.
+    TBASEObjectGUI(TABSTRACTObject* owner, const std::type_info& kind);
     TABSTRACTObject* Owner;
     TGraphicState Visibility = gsShow;
     bool ShowRemovedAsInactive = false;
@@ -97,8 +105,17 @@ public:
     QStringList RememberedSelection;
 
     // Fills a new row; the row's first item already carries the owner.
-    // Subclasses set the caption and the further columns by list-view mode.
-    virtual void CopyToListItem(QList<QStandardItem*>& row) {}
+    // The declared companion sets the caption and the sub-items; a kind's
+    // own companion class sets them itself, by list-view mode.
+    virtual void CopyToListItem(QList<QStandardItem*>& row);
+    // Appends the owner's objects whose declared code (or description)
+    // equals the text, under their display strings, within one update of the
+    // combo's items; the combo is not cleared and the manager is not loaded.
+    // A kind without that field adds nothing.
+    virtual void LoadComboBoxWithCode(QComboBox* box, const QString& code);
+    virtual void LoadComboBoxWithDescription(QComboBox* box, const QString& text);
+    // The owner's declaration; null when its kind declares none.
+    const TCompanionDecl* Declared() const;
     virtual void Assign(const TBASEObjectGUI* other);
     virtual void UpdateListviewColumns(QTreeView* view) {}
     virtual void CopyToListview(QTreeView* view);
@@ -146,6 +163,10 @@ public:
     void SetActive() { Visibility = gsActive; }
     void SetInactive() { Visibility = gsInactive; }
     void SetHidden() { Visibility = gsHidden; }
+
+private:
+    void UseDeclared(const TCompanionDecl* decl);
+    mutable const TCompanionDecl* declared_ = nullptr;
 };
 
 class TBASEObject;

@@ -600,7 +600,7 @@ class TKindObject : public TBase {
 public:
     explicit TKindObject(TBASEObjectManager* reference) {
         this->DB = std::make_unique<TDB>(this);
-        this->GUI = std::make_unique<TBASEObjectGUI>(this);
+        this->GUI = std::make_unique<TBASEObjectGUI>(this, typeid(T));
         this->ReferenceManager = reference;
         this->LoadFromReferenceFlag = reference != nullptr;
     }
@@ -635,7 +635,7 @@ public:
     explicit TKindManager(TBASEObjectManager* reference) : TKindManager(reference, reference != nullptr) {}
     TKindManager(TBASEObjectManager* reference, bool loadFromReference) {
         this->DB = std::make_unique<TDB>(this);
-        this->GUI = std::make_unique<TBASEObjectGUI>(this);
+        this->GUI = std::make_unique<TBASEObjectGUI>(this, typeid(T));
         this->ReferenceManager = reference;
         this->LoadFromReferenceFlag = loadFromReference;
     }

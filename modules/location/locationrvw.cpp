@@ -245,13 +245,11 @@ TddLocationRvwTab::TddLocationRvwTab() {
     QObject::connect(f->odvReview->selectionModel(), &QItemSelectionModel::currentChanged, f,
                      [this] { ExecuteSelectItem(); });
     filling_ = true;
-    f->cmbDepartment->addItem(::framework::bo::WILDCARDSTRINGNONE(), 0);
-    guarded([f] {
-        for (auto& d : objects::rows::LoadRows<TRowOf<DepartmentSpec>>())
-            f->cmbDepartment->addItem(d->Description(), d->ID);
-    });
+    Departments = std::make_unique<objects::venue::TmgrDepartment>();
+    guarded([this] { Departments->Load(); });
+    Departments->GUI->LoadComboBoxWildcard(f->cmbDepartment, ::framework::bo::WILDCARDSTRINGNONE());
     f->cmbDepartment->model()->sort(0);
-    f->cmbDepartment->setCurrentIndex(f->cmbDepartment->findData(0));
+    f->cmbDepartment->setCurrentIndex(f->cmbDepartment->findText(::framework::bo::WILDCARDSTRINGNONE()));
     filling_ = false;
     SetupReportView();
     InitializeFormState(ModuleKey(QStringLiteral("LocationRvw")));
@@ -307,7 +305,7 @@ void TddLocationRvwTab::SetupReportViewDefaults() {
 }
 
 void TddLocationRvwTab::ExecuteReloadData() {
-    const qint32 department = form_->cmbDepartment->currentData().toInt();
+    const qint32 department = Departments->GUI->GetIDFromComboBox(form_->cmbDepartment);
     const QString code = form_->edtCode->text().trimmed();
     if (const TLocation* was = SelectedData())
         keepSelected_ = was->ID;
@@ -520,11 +518,8 @@ void TddLocationRvwTab::ChangeSystemClerk() {
     const bool restricted = ClerkDepartmentID > 0;
     form_->lblDepartment->setEnabled(!restricted);
     box->setEnabled(!restricted);
-    if (restricted) {
-        const int at = box->findData(ClerkDepartmentID);
-        if (at >= 0)
-            box->setCurrentIndex(at);
-    }
+    if (restricted)
+        Departments->GUI->SetComboBoxByID(box, ClerkDepartmentID);
 }
 
 // Besides the view's sort: the department filter's index and the code filter.

@@ -26,6 +26,7 @@
 #include "modules/framework/modulervw.h"
 #include "modules/framework/tabs.h"
 #include "modules/location/locationdata.h"
+#include "objects/venue/department.h"
 
 class QComboBox;
 class QLabel;
@@ -69,6 +70,8 @@ public:
     TfrmLocationRvwTab* TabFormOf() const { return form_; }
     LocationList Locations;
     LocationList MasterCandidates;
+    // The departments the department filter offers, through their companion.
+    std::unique_ptr<objects::venue::TmgrDepartment> Departments;
     int32_t ClerkDepartmentID = 0;
 
     void ExecuteReloadData() override;

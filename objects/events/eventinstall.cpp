@@ -1,4 +1,5 @@
 #include "objects/events/eventinstall.h"
+#include "objects/events/eventgui.h"
 #include "objects/events/eventlocationcalc.h"
 #include "objects/events/eventtill.h"
 
@@ -157,6 +158,8 @@ void RegisterEventProcedures(bool replace) {
 }
 
 void InstallEventObjects() {
+    // Before any reference manager: each companion finds its declaration when made.
+    InstallEventCompanions();
     declareEventTable();
     InstallEventHistoryKinds();
     InstallEventLocationKind();

@@ -1,4 +1,5 @@
 #include "objects/stock/purchasinginstall.h"
+#include "objects/stock/stockgui.h"
 
 #include "objects/stock/purchasedelivery.h"
 #include "objects/stock/purchaseorder.h"
@@ -9,6 +10,7 @@
 namespace objects {
 
 void InstallPurchasingObjects() {
+    InstallStockCompanions();
     InstallSupplierKind();
     InstallStockSupplierKind();
     InstallPurchaseOrderKind();

@@ -1,4 +1,5 @@
 #include "objects/stock/stockinstall.h"
+#include "objects/stock/stockgui.h"
 #include "objects/stock/quantityfamily.h"
 #include "objects/stock/stocktransfer.h"
 
@@ -68,6 +69,8 @@ void declareStockTable() {
 } // namespace
 
 void InstallStockObjects() {
+    // Before any reference manager: each companion finds its declaration when made.
+    InstallStockCompanions();
     declareStockTable();
     framework::HeldLogLinesFlush() = [] { FlushStockQuantityLog(); };
     rows::DeclareRowTable(rows::StockRecipeSpec());

@@ -1,4 +1,5 @@
 #include "objects/suites/suiteinstall.h"
+#include "objects/suites/suitegui.h"
 
 #include "objects/events/event.h"
 #include "objects/suites/categorylinks.h"
@@ -22,6 +23,8 @@
 namespace objects::suites {
 
 void InstallSuiteKinds() {
+    // Before any reference manager: each companion finds its declaration when made.
+    InstallSuiteCompanions();
     InstallSaleKinds();
     InstallServiceKinds();
     InstallHistoricalEventGroupKind();

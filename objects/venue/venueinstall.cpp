@@ -27,12 +27,15 @@
 #include "objects/venue/tillkinds.h"
 #include "objects/venue/tillmessages.h"
 #include "objects/venue/tillupdate.h"
+#include "objects/venue/venuegui.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/workstation.h"
 
 namespace objects {
 
 void InstallVenueKinds() {
+    // Before any reference manager: each companion finds its declaration when made.
+    venue::InstallVenueCompanions();
     InstallSystemOptionKinds();
     InstallWorkstationKind();
     InstallPriceLevelKind();

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "framework/bo/companion.h"
+#include "framework/bo/sharedtexts.h"
 #include "modules/location/locationrvw.h"
 #include "platform/settings.h"
 #include "tests/modules/location/locfixture.h"
@@ -185,6 +187,27 @@ TEST_P(Locations, ACopyTakesTheOwnedListsAsRowsOfItsOwnAndLeavesTheKeypadsAndThe
                             "and DefaultAdded = 'Y'").arg(copy).arg(drinks)), 1);
     EXPECT_EQ(count(QString("select count(*) from tblLocationTypeLocation where LocationID = %1 and LocationTypeID = %2")
                         .arg(copy).arg(drinks)), 1);
+}
+
+// The department filter lists the department objects through their
+// companion: each entry carries its department, and the list's filter reads
+// the chosen one's ID back from it.
+TEST_P(Locations, TheDepartmentFilterCarriesEachDepartmentObject) {
+    Raw("insert into tblDepartment (ID, Description) values (1, 'Food')");
+    Raw("insert into tblDepartment (ID, Description) values (2, 'Drink')");
+    TddLocationRvwTab tab;
+    QComboBox* box = tab.TabFormOf()->cmbDepartment;
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->currentText(), ::framework::bo::WILDCARDSTRINGNONE());
+    EXPECT_EQ(framework::bo::ObjectOfEntry(box, box->currentIndex()), nullptr);
+    const int drink = box->findText("Drink");
+    ASSERT_GE(drink, 0);
+    auto* d = dynamic_cast<objects::venue::TDepartment*>(framework::bo::ObjectOfEntry(box, drink));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->ID, 2);
+    EXPECT_EQ(d->GUI->Declared()->name, std::string("TDepartmentGUI"));
+    box->setCurrentIndex(drink);
+    EXPECT_EQ(tab.Departments->GUI->GetIDFromComboBox(box), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Locations, DB_ENGINES);

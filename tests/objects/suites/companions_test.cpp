@@ -1,0 +1,313 @@
+// The display companions of the business kinds: each kind's list row
+// (caption, sub-items, the object as the row's data), whether a removed
+// object stays listed as inactive or is hidden, and the code combos.
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/companion.h"
+#include "objects/events/event.h"
+#include "objects/events/eventgui.h"
+#include "objects/events/eventhistory.h"
+#include "objects/events/eventlocation.h"
+#include "objects/events/eventlocationstock.h"
+#include "objects/events/eventvolunteergroup.h"
+#include "objects/stock/purchaseorder.h"
+#include "objects/stock/quantityfamily.h"
+#include "objects/stock/stock.h"
+#include "objects/stock/stockcategory.h"
+#include "objects/stock/stockfamily.h"
+#include "objects/stock/stocktake.h"
+#include "objects/stock/supplier.h"
+#include "objects/stock/transferworklist.h"
+#include "objects/suites/customer.h"
+#include "objects/suites/eventattribute.h"
+#include "objects/suites/eventtype.h"
+#include "objects/suites/multitransfer.h"
+#include "objects/suites/sale.h"
+#include "objects/suites/suitediscount.h"
+#include "objects/suites/suiteorder.h"
+#include "objects/suites/volunteertype.h"
+#include "objects/venue/cardconfig.h"
+#include "objects/venue/clerktype.h"
+#include "objects/venue/commission.h"
+#include "objects/venue/country.h"
+#include "objects/venue/currency.h"
+#include "objects/venue/daterange.h"
+#include "objects/venue/department.h"
+#include "objects/venue/discounttype.h"
+#include "objects/venue/exchangerate.h"
+#include "objects/venue/glcode.h"
+#include "objects/venue/keypad.h"
+#include "objects/venue/keypadparts.h"
+#include "objects/venue/location.h"
+#include "objects/venue/locationtype.h"
+#include "objects/venue/loyalty.h"
+#include "objects/venue/media.h"
+#include "objects/venue/member.h"
+#include "objects/venue/pricelevel.h"
+#include "objects/venue/promoitem.h"
+#include "objects/venue/reportlist.h"
+#include "objects/venue/rule.h"
+#include "objects/venue/seatassignment.h"
+#include "objects/venue/suite.h"
+#include "objects/venue/systemoption.h"
+#include "objects/venue/taxlevel.h"
+#include "objects/venue/terminaltype.h"
+#include "objects/venue/till.h"
+#include "objects/venue/tillmessages.h"
+#include "objects/venue/tip.h"
+#include "objects/venue/uniit.h"
+#include "objects/venue/volunteergroup.h"
+#include "objects/venue/workstation.h"
+#include "tests/objects/suites/suitefixture.h"
+
+namespace {
+
+using namespace objects;
+using namespace objects::venue;
+using framework::bo::ObjectOfEntry;
+using framework::bo::ObjectOfItem;
+using framework::bo::TBASEObject;
+using framework::bo::TBASEObjectManager;
+
+// One kind: a manager holding one object filled by the row, and what its
+// list row, its inactive rule and its code combo give.
+struct TCase {
+    const char* companion;
+    std::function<std::pair<std::unique_ptr<TBASEObjectManager>, TBASEObject*>()> make;
+    QString caption;
+    QStringList subItems;
+    bool removedInactive = true;
+    // The text the code combo finds the object by; empty: the combo adds nothing.
+    QString code;
+};
+
+template <class TMgr, class T>
+TCase Row(const char* companion, void (*fill)(T&), QString caption, QStringList subItems, bool inactive = true,
+          QString code = {}) {
+    return {companion,
+            [fill] {
+                auto m = std::make_unique<TMgr>();
+                TBASEObject* o = m->AddObject();
+                fill(*dynamic_cast<T*>(o));
+                return std::pair<std::unique_ptr<TBASEObjectManager>, TBASEObject*>{std::move(m), o};
+            },
+            std::move(caption), std::move(subItems), inactive, std::move(code)};
+}
+
+std::vector<TCase> Cases() {
+    return {
+        Row<TmgrSystemOption, TSystemOption>("TSystemOptionGUI", [](auto& o) { o.Description = "Opt"; }, "", {"Opt"}, true, "Opt"),
+        Row<TmgrDialogTabState, TDialogTabState>("TDialogTabStateGUI", [](auto& o) { o.TabName = "Tab"; }, "", {"Tab"}, true, "Tab"),
+        Row<TmgrClerkType, TClerkType>("TClerkTypeGUI", [](auto& o) { o.Code = "CT"; o.Description = "Bar"; }, "CT", {"Bar"}, true, "CT"),
+        Row<TmgrAccessArea, TAccessArea>("TAccessAreaGUI", [](auto& o) { o.Code = "AA"; o.Description = "Area"; }, "AA", {"Area"}, true, "AA"),
+        Row<TmgrAccessLevel, TAccessLevel>("TAccessLevelGUI", [](auto& o) { o.Code = "AL"; o.Description = "Level"; }, "AL", {"Level"}, true, "AL"),
+        Row<TmgrClerkTypeAccessArea, TClerkTypeAccessArea>("TClerkTypeAccessAreaGUI", [](auto& o) { o.Linked.Description = "Area"; o.Flag = true; }, "Area", {"Y"}),
+        Row<TmgrClerkTypeAccessLevel, TClerkTypeAccessLevel>("TClerkTypeAccessLevelGUI", [](auto& o) { o.Linked.Description = "Level"; }, "Level", {"N"}),
+        Row<TmgrClerkTypeTagType, TClerkTypeTagType>("TClerkTypeTagTypeGUI", [](auto& o) { o.Linked.Description = "Wrist"; o.Flag = true; }, "Wrist", {"Y"}),
+        Row<TmgrTillPort, TTillPort>("TTillPortGUI", [](auto& o) { o.PortNumber = 2; }, "", {}),
+        Row<TmgrLocation, TLocation>("TLocationGUI", [](auto& o) { o.Description = "Bar 1"; }, "Bar 1", {}),
+        Row<TmgrMedia, TMedia>("TMediaGUI", [](auto& o) { o.Code = "CA"; o.Description = "Cash"; }, "CA", {"Cash"}, true, "CA"),
+        Row<TmgrCashMedia, TCashMedia>("TCashMediaGUI", [](auto& o) { o.Description = "$5"; }, "$5", {}),
+        Row<TmgrKeypad, TKeypad>("TKeypadGUI", [](auto& o) { o.Description = "Main"; }, "Main", {}),
+        Row<TmgrKeypadKey, TKeypadKey>("TKeypadKeyGUI", [](auto& o) { o.Code = "K1"; o.Description = "Beer"; }, "K1", {"Beer"}, true, "K1"),
+        Row<TmgrSuite, TSuite>("TSuiteGUI", [](auto& o) { o.Code = "S4"; o.Description = "Suite 4"; }, "S4", {}),
+        Row<TmgrTip, TTip>("TTipGUI", [](auto& o) { o.TipAmount = 5; }, "", {}),
+        Row<TmgrWorkstation, TWorkstation>("TWorkstationGUI", [](auto& o) { o.ComputerName = "POS1"; }, "POS1", {"POS1"}, true, "POS1"),
+        Row<TmgrCountry, TCountry>("TCountryGUI", [](auto& o) { o.Code = "AU"; o.Name = "Australia"; }, "AU", {"Australia"}, true, "AU"),
+        Row<TmgrCommissionGroup, TCommissionGroup>("TCommissionGroupGUI", [](auto& o) { o.Description = "Sellers"; }, "Sellers", {}),
+        Row<TmgrCommissionGroupRange, TCommissionGroupRange>("TCommissionGroupRangeGUI", [](auto& o) { o.CommissionRate = 3; }, "", {""}),
+        Row<TmgrCreditCardConfig, TCreditCardConfig>("TCreditCardConfigGUI", [](auto& o) { o.Description = "Visa"; }, "", {"Visa"}),
+        Row<TmgrCreditcardType, TCreditcardType>("TCreditcardTypeGUI", [](auto& o) { o.Description = "Amex"; }, "Amex", {}),
+        Row<TmgrCurrencyFormat, TCurrencyFormat>("TCurrencyFormatGUI", [](auto& o) { o.Code = "F"; o.Format = "0.00"; }, "F", {"0.00"}, true, "F"),
+        Row<TmgrCurrency, TCurrency>("TCurrencyGUI", [](auto& o) { o.Code = "AUD"; o.Name = "Dollar"; }, "AUD", {"Dollar"}, true, "AUD"),
+        Row<TmgrDepartment, TDepartment>("TDepartmentGUI", [](auto& o) { o.Description = "Food"; }, "", {"Food"}),
+        Row<TmgrDepartmentPriceLevel, TDepartmentPriceLevel>("TDepartmentPriceLevelGUI", [](auto& o) { o.PriceLevel.Description = "Happy"; o.PriceLevelDescription = "Hour"; }, "Happy", {"Hour"}),
+        Row<TmgrDiscountType, TDiscountType>("TDiscountTypeGUI", [](auto& o) { o.LogicalID = 12; o.Description = "Staff"; }, "12", {"Staff"}),
+        Row<TmgrGLCode, TGLCode>("TGLCodeGUI", [](auto& o) { o.Description = "Sales"; }, "", {"Sales"}),
+        Row<TmgrDateTimeRange, TDateTimeRange>("TDateTimeRangeGUI", [](auto& o) { o.Description = "Lunch"; }, "", {"Lunch"}),
+        Row<TmgrMemberType, TMemberType>("TMemberTypeGUI", [](auto& o) { o.Code = "G"; o.Description = "Gold"; }, "G", {"Gold"}, true, "G"),
+        Row<TmgrInterestGroup, TInterestGroup>("TInterestGroupGUI", [](auto& o) { o.Code = "GF"; o.Description = "Golf"; }, "GF", {"Golf"}, true, "GF"),
+        Row<TmgrMemberInterestGroup, TMemberInterestGroup>("TMemberInterestGroupGUI", [](auto& o) { o.Linked.Description = "Golf"; o.Flag = true; }, "Golf", {"Y"}),
+        Row<TmgrLocationType, TLocationType>("TLocationTypeGUI", [](auto& o) { o.Description = "Bars"; }, "Bars", {}),
+        Row<TmgrLocationTypeLocation, TLocationTypeLocation>("TLocationTypeLocationGUI", [](auto& o) { o.Linked.Description = "Bar 2"; }, "", {"Bar 2"}),
+        Row<TmgrPriceLevel, TPriceLevel>("TPriceLevelGUI", [](auto& o) { o.Description = "Normal"; }, "Normal", {}, true, "Normal"),
+        Row<TmgrKeypadMenu, TKeypadMenu>("TKeypadMenuGUI", [](auto& o) { o.Description = "Drinks"; }, "", {"Drinks"}),
+        Row<TmgrKeyType, TKeyType>("TKeyTypeGUI", [](auto& o) { o.Code = "PLU"; o.Description = "Item"; }, "PLU", {"Item"}, true, "PLU"),
+        Row<TmgrKeypadGraphicSize, TKeypadGraphicSize>("TKeypadGraphicSizeGUI", [](auto& o) { o.Description = "Large"; }, "Large", {}),
+        Row<TmgrSeatAssignment, TSeatAssignment>("TSeatAssignmentGUI", [](auto& o) { o.Description = "Stand"; }, "Stand", {}),
+        Row<TmgrSeatAssignmentRange, TSeatAssignmentRange>("TSeatAssignmentRangeGUI", [](auto& o) { o.RangeStartQty = "A"; }, "", {""}),
+        Row<TmgrTaxLevel, TTaxLevel>("TTaxLevelGUI", [](auto& o) { o.Code = "GST"; o.Description = "Goods"; }, "GST", {"Goods"}, true, "GST"),
+        Row<TmgrTaxStyle, TTaxStyle>("TTaxStyleGUI", [](auto& o) { o.Description = "Incl"; }, "", {"Incl"}),
+        Row<TmgrTaxLevelCategoryEx, TTaxLevelCategoryEx>("TTaxLevelCategoryExGUI", [](auto& o) { o.Category.Description = "Wine"; }, "Wine", {}),
+        Row<TmgrTerminalType, TTerminalType>("TTerminalTypeGUI", [](auto& o) { o.Code = "T"; o.Description = "Till"; }, "T", {"Till"}, true, "T"),
+        Row<TmgrPortType, TPortType>("TPortTypeGUI", [](auto& o) { o.Code = "P"; o.Description = "Printer"; }, "P", {"Printer"}, true, "P"),
+        Row<TmgrTillPortCategory, TTillPortCategory>("TTillPortCategoryGUI", [](auto& o) { o.Category.Description = "Beer"; o.Selected = true; }, "Beer", {"Y"}),
+        Row<TmgrUserDefinedMessage, TUserDefinedMessage>("TUserDefinedMessageGUI", [](auto& o) { o.Code = "M"; o.Description = "Hello"; }, "M", {"Hello"}, true, "M"),
+        Row<TmgrUniit, TUniit>("TUniitGUI", [](auto& o) { o.Description = "Litre"; o.Symbol = "L"; }, "Litre", {"L"}),
+        Row<TmgrVolunteerGroupCategory, TVolunteerGroupCategory>("TVolunteerGroupCategoryGUI", [](auto& o) { o.Category.Description = "Pies"; }, "Pies", {}),
+        Row<TmgrVolunteerGroupExpense, TVolunteerGroupExpense>("TVolunteerGroupExpenseGUI", [](auto& o) { o.Description = "Bus"; }, "", {"Bus"}),
+        Row<TmgrRule, TRule>("TRuleGUI", [](auto& o) { o.Description = "Two for one"; }, "Two for one", {}),
+        Row<TmgrRuleItem, TRuleItem>("TRuleItemGUI", [](auto& o) { o.Quantity = 2; }, "", {}),
+        Row<TmgrUpsize, TUpsize>("TUpsizeGUI", [](auto& o) { o.LogicalID = 3; o.Description = "Large"; }, "3", {"Large"}),
+        Row<TmgrExtraData, TExtraData>("TExtraDataGUI", [](auto& o) { o.Description = "Room"; }, "", {"Room"}),
+        Row<TmgrPromoItem, TPromoItem>("TPromoItemGUI", [](auto& o) { o.Description = "Combo"; }, "Combo", {}, true, "Combo"),
+        Row<TmgrPromoItemCategory, TPromoItemCategory>("TPromoItemCategoryGUI", [](auto& o) { o.Category.Description = "Hot"; }, "Hot", {}),
+        Row<TmgrExchangeRate, TExchangeRate>("TExchangeRateGUI", [](auto& o) { o.LogicalID = 2; o.Description = "USD"; }, "2", {"USD"}),
+        Row<TmgrReportList, TReportList>("TReportListGUI", [](auto& o) { o.Description = "Daily"; }, "", {"Daily"}),
+        Row<TmgrReportListReport, TReportListReport>("TReportListReportGUI", [](auto& o) { o.Description = "Sales"; }, "Sales", {}),
+        Row<TmgrLoyaltyCondition, TLoyaltyCondition>("TLoyaltyConditionGUI", [](auto& o) { o.Description = "Weekend"; }, "Weekend", {}),
+        Row<TmgrStock, TStock>("TStockGUI", [](auto& o) { o.Code = "B1"; o.Description = "Lager"; }, "B1", {"Lager"}, true, "B1"),
+        Row<TmgrGroup, TGroup>("TGroupGUI", [](auto& o) { o.Description = "Drinks"; }, "", {"Drinks"}),
+        Row<objects::TmgrStockCategory, objects::TStockCategory>("TStockCategoryGUI", [](auto& o) { o.Description = "Wine"; }, "Wine", {}, true, "Wine"),
+        Row<TmgrStockTakeLocation, TStockTakeLocation>("TStockTakeLocationGUI", [](auto& o) { o.Location.Description = "Store"; }, "Store", {}),
+        Row<TmgrSupplier, TSupplier>("TSupplierGUI", [](auto& o) { o.Code = "S1"; o.Description = "Brewer"; }, "S1", {"Brewer"}, true, "S1"),
+        Row<TmgrPurchaseOrder, TPurchaseOrder>("TPurchaseOrderGUI", [](auto& o) { o.Ref = "PO-7"; }, "PO-7", {}),
+        Row<TmgrTempTransferItemLocation, TTempTransferItemLocation>("TTempTransferItemLocationGUI", [](auto& o) { o.Location.Description = "Bar 3"; }, "Bar 3", {}),
+        Row<TmgrStockFamily, TStockFamily>("TStockFamilyGUI", [](auto& o) { o.Description = "Beers"; }, "Beers", {}),
+        Row<TmgrStockQuantityFamily, TStockQuantityFamily>("TStockQuantityFamilyGUI", [](auto& o) { o.Description = "Packs"; }, "Packs", {}),
+        Row<TmgrStockQuantityFamilyItem, TStockQuantityFamilyItem>("TStockQuantityFamilyItemGUI", [](auto& o) { o.StockDescription = "Lager"; }, "", {"Lager"}),
+        Row<TmgrEvent, TEvent>("TEventGUI", [](auto& o) { o.Description = "Final"; o.Code = "F"; }, "Final", {}, true, "F"),
+        Row<TmgrDeposit, TDeposit>("TDepositGUI", [](auto& o) { o.Description = "Float"; }, "Float", {}),
+        Row<TmgrEventLocation, TEventLocation>("TEventLocationGUI", [](auto& o) { o.LocationID = 4; }, "", {}, false),
+        Row<TmgrEventLocationStock, TEventLocationStock>("TEventLocationStockGUI", [](auto& o) { o.StockDescription = "Pie"; }, "Pie", {}),
+        Row<TmgrEventLocationVolunteerGroup, TEventLocationVolunteerGroup>("TEventLocationVolunteerGroupGUI", [](auto& o) { o.VolunteerGroup.Description = "Scouts"; }, "Scouts", {}),
+        Row<suites::TmgrEventType, suites::TEventType>("TEventTypeGUI", [](auto& o) { o.Code = "FB"; o.Description = "Football"; }, "FB", {"Football"}, true, "FB"),
+        Row<suites::TmgrEventTypeStock, suites::TEventTypeStock>("TEventTypeStockGUI", [](auto& o) { o.StockDescription = "Pie"; }, "Pie", {}),
+        Row<suites::TmgrEventTypeLocation, suites::TEventTypeLocation>("TEventTypeLocationGUI", [](auto& o) { o.LocationDescription = "Gate"; }, "Gate", {}),
+        Row<suites::TmgrEventAttribute, suites::TEventAttribute>("TEventAttributeGUI", [](auto& o) { o.AttributeType = "Weather"; o.Description = "Rain"; }, "Weather", {"Rain"}),
+        Row<suites::TmgrEventTypeAttribute, suites::TEventTypeAttribute>("TEventTypeAttributeGUI", [](auto& o) { o.DefaultValue = "Sun"; }, "", {"Sun"}, true, "Sun"),
+        Row<suites::TmgrEventAttributeValue, suites::TEventAttributeValue>("TEventAttributeValueGUI", [](auto& o) { o.Value = "Dry"; }, "", {}, true, "Dry"),
+        Row<suites::TmgrVolunteerType, suites::TVolunteerType>("TVolunteerTypeGUI", [](auto& o) { o.Code = "SC"; o.Description = "Scouts"; }, "SC", {"Scouts"}, true, "SC"),
+        Row<suites::TmgrSuiteOrder, suites::TSuiteOrder>("TSuiteOrderGUI", [](auto& o) { o.OrderNumber = "SO12"; }, "SO12", {}),
+        Row<suites::TmgrSale, suites::TSale>("TSaleGUI", [](auto& o) { o.SaleNumber = "S-100"; }, "S-100", {}),
+        Row<suites::TmgrCustomer, suites::TCustomer>("TCustomerGUI", [](auto& o) { o.Name = "Acme"; }, "Acme", {}),
+        Row<suites::TmgrSuiteDiscount, suites::TSuiteDiscount>("TSuiteDiscountGUI", [](auto& o) { o.Description = "VIP"; }, "VIP", {}),
+    };
+}
+
+class CompanionsTest : public suitetest::SuiteTest {
+protected:
+    void SetUp() override {
+        SuiteTest::SetUp();
+        // The event objects' own install also makes their tables and procedures.
+        objects::InstallEventCompanions();
+    }
+};
+
+QStringList rowTexts(QTreeView& view, int row) {
+    auto* m = qobject_cast<QStandardItemModel*>(view.model());
+    QStringList out;
+    for (int c = 0; m && c < m->columnCount(); ++c)
+        if (QStandardItem* i = m->item(row, c))
+            out << i->text();
+    return out;
+}
+
+TEST_P(CompanionsTest, EachKindListsCaptionSubItemsAndObjectAndKeepsItsRemovedRule) {
+    for (const TCase& c : Cases()) {
+        SCOPED_TRACE(c.companion);
+        auto [manager, object] = c.make();
+        if (!object->GUI->Declared()) {
+            ADD_FAILURE() << "no declaration";
+            continue;
+        }
+        EXPECT_STREQ(object->GUI->Declared()->name, c.companion);
+        QTreeView view;
+        manager->GUI->LoadListview(&view);
+        if (view.model()->rowCount() != 1) {
+            ADD_FAILURE() << "rows: " << view.model()->rowCount();
+            continue;
+        }
+        EXPECT_EQ(rowTexts(view, 0).join('|').toStdString(), (QStringList{c.caption} + c.subItems).join('|').toStdString());
+        EXPECT_EQ(ObjectOfItem(qobject_cast<QStandardItemModel*>(view.model())->item(0, 0)), object);
+
+        QComboBox box;
+        manager->GUI->LoadComboBoxWithCode(&box, c.code.isEmpty() ? QStringLiteral("no such code") : c.code);
+        if (c.code.isEmpty()) {
+            EXPECT_EQ(box.count(), 0);
+        } else if (box.count() != 1) {
+            ADD_FAILURE() << "code combo entries: " << box.count();
+        } else {
+            EXPECT_EQ(ObjectOfEntry(&box, 0), object);
+            EXPECT_EQ(box.itemText(0), object->DisplayString());
+            manager->GUI->LoadComboBoxWithCode(&box, c.code + QStringLiteral("x"));
+            EXPECT_EQ(box.count(), 1) << "another code adds nothing, and the combo is not cleared";
+        }
+
+        object->SetRemoved();
+        EXPECT_EQ(object->GUI->IsInactive(), c.removedInactive);
+        manager->GUI->LoadListview(&view);
+        EXPECT_EQ(view.model()->rowCount(), c.removedInactive ? 1 : 0);
+    }
+}
+
+TEST_P(CompanionsTest, TheTableCoversEveryDeclaredCompanionThatShowsColumns) {
+    QStringList tabled;
+    for (const TCase& c : Cases())
+        tabled << QLatin1String(c.companion);
+    // Left out of the table: rows that read a stored stock item, supplier
+    // or price level (the till has its own test below), and kinds whose
+    // headers cannot share one unit with the table's.
+    const QStringList elsewhere = {"TTillGUI", "TStockTakeLocationItemGUI", "TStockSupplierGUI", "TPurchaseOrderItemGUI",
+                                   "TPurchaseDeliveryGUI", "TVendorEventOrderGUI", "TVendorEventOrderItemGUI",
+                                   "TStockMultiTransferLocationGUI", "TStockImageGUI", "TMemberTypeLoyaltyConditionGUI",
+                                   "TKeypadGraphicGUI", "TEventTypeLocationStockGUI", "TEventStockGUI"};
+    for (const auto* d : framework::bo::RegisteredCompanions()) {
+        const QString name = QLatin1String(d->name);
+        const bool columns = d->caption || !d->subItems.empty() || d->code || d->description;
+        if (columns && !tabled.contains(name) && !elsewhere.contains(name))
+            ADD_FAILURE() << d->name << " shows columns the table does not check";
+    }
+}
+
+TEST_P(CompanionsTest, ATillShowsItsDefaultPriceLevelsDescriptionReadWhenFirstShown) {
+    Exec("insert into tblPriceLevel (ID, Description) values (3, 'Happy hour')");
+    TmgrTill tills;
+    TTill* till = tills.Add();
+    till->Description = "Till 1";
+    till->DefaultPriceLevel.ID = 3;
+    QTreeView view;
+    tills.GUI->LoadListview(&view);
+    ASSERT_EQ(view.model()->rowCount(), 1);
+    EXPECT_EQ(rowTexts(view, 0), QStringList{"Happy hour"});
+    EXPECT_EQ(ObjectOfItem(qobject_cast<QStandardItemModel*>(view.model())->item(0, 0)), till);
+}
+
+TEST_P(CompanionsTest, DescriptionCombosMatchTheDescriptionExactly) {
+    TmgrDateTimeRange ranges;
+    ranges.Add()->Description = "Lunch";
+    ranges.Add()->Description = "lunch";
+    QComboBox box;
+    ranges.GUI->LoadComboBoxWithDescription(&box, "Lunch");
+    ASSERT_EQ(box.count(), 1);
+    EXPECT_EQ(ObjectOfEntry(&box, 0), ranges.GetList()[0].get());
+    // A kind with no description combo adds nothing.
+    TmgrCountry countries;
+    countries.Add()->Name = "Lunch";
+    countries.GUI->LoadComboBoxWithDescription(&box, "Lunch");
+    EXPECT_EQ(box.count(), 1);
+}
+
+TEST_P(CompanionsTest, ARemovedObjectTheScreenHidesStaysHiddenWhateverItsKindDeclares) {
+    TmgrLocation locations;
+    TLocation* l = locations.Add();
+    l->Description = "Transit";
+    l->GUI->ShowRemovedAsInactive = false;
+    l->SetRemoved();
+    QTreeView view;
+    locations.GUI->LoadListview(&view);
+    EXPECT_EQ(view.model()->rowCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CompanionsTest, DB_ENGINES);
+
+} // namespace
