@@ -6,9 +6,9 @@
 // companions in one file of its own and registers them before it makes its
 // reference managers:
 //
-//   Companion<TCountry, TmgrCountry>({"TCountryGUI",
-//       .caption = Col<TCountry>("Code"), .subItems = {Col<TCountry>("Name")},
-//       .code = Col<TCountry>("Code")});
+//   Companion<TCountry, TmgrCountry>({.name = "TCountryGUI",
+//       .caption = Member<&TCountry::Code>(), .subItems = {Col<TCountry>("Name")},
+//       .code = Member<&TCountry::Code>()});
 //
 // Every TBASEObjectGUI finds its owner's declaration when it is made (by the
 // owner's type, or the type its maker names) and again, by the owner's full

@@ -67,11 +67,9 @@ TddLocationTypeDevExTab::TddLocationTypeDevExTab() {
     InitializeForm(form_, true);
     auto* f = form_;
     filling_ = true;
-    f->cmbDepartment->addItem(::framework::bo::WILDCARDSTRINGNONE(), 0);
-    guarded([f] {
-        for (auto& d : objects::rows::LoadRows<TRowOf<DepartmentSpec>>())
-            f->cmbDepartment->addItem(d->Description(), d->ID);
-    });
+    Departments = std::make_unique<objects::venue::TmgrDepartment>();
+    guarded([this] { Departments->Load(); });
+    Departments->GUI->LoadComboBoxWildcard(f->cmbDepartment, ::framework::bo::WILDCARDSTRINGNONE());
     filling_ = false;
     QObject::connect(f->edtCode, &QLineEdit::textChanged, f, [this] {
         if (!filling_)
@@ -101,7 +99,7 @@ TddLocationTypeDevExTab::~TddLocationTypeDevExTab() {
 }
 
 void TddLocationTypeDevExTab::ExecuteReloadData() {
-    const qint32 department = form_->cmbDepartment->currentData().toInt();
+    const qint32 department = Departments->GUI->GetIDFromComboBox(form_->cmbDepartment);
     const QString code = form_->edtCode->text().trimmed();
     std::set<qint32> inDepartment;
     if (department > 0)
@@ -210,11 +208,8 @@ void TddLocationTypeDevExTab::ChangeSystemClerk() {
     });
     form_->lblDepartment->setEnabled(department <= 0);
     form_->cmbDepartment->setEnabled(department <= 0);
-    if (department > 0) {
-        const int at = form_->cmbDepartment->findData(department);
-        if (at >= 0)
-            form_->cmbDepartment->setCurrentIndex(at);
-    }
+    if (department > 0)
+        Departments->GUI->SetComboBoxByID(form_->cmbDepartment, department);
 }
 
 // Besides the tree's sort: the department filter's index. A clerk held to a

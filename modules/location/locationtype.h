@@ -13,6 +13,7 @@
 #include "modules/framework/modbase.h"
 #include "modules/framework/tabs.h"
 #include "modules/location/locationdata.h"
+#include "objects/venue/department.h"
 
 class QComboBox;
 class QLabel;
@@ -38,6 +39,8 @@ public:
     TfrmLocationTypeDevExTab* TabFormOf() const { return form_; }
 
     std::vector<std::unique_ptr<TLocationType>> Types;
+    // The departments the department filter offers, through their companion.
+    std::unique_ptr<objects::venue::TmgrDepartment> Departments;
     // Runs the modify dialog (a test puts its own in place).
     std::function<int(class TddLocationTypeMod&)> RunDialog;
 

@@ -192,6 +192,8 @@ void InstallVenueCompanions() {
     Companion<TSeatAssignmentRange, TmgrSeatAssignmentRange>(
         {.name = "TSeatAssignmentRangeGUI", .subItems = {Blank<TSeatAssignmentRange>()}});
 
+    // Tag types keep their own combo loaders; their rows, like the statuses', carry only the object.
+    Companion<TTagType, TmgrTagType>({.name = "TTagTypeGUI"});
     Companion<TTagStatus, TmgrTagStatus>({.name = "TTagStatusGUI"});
 
     // Tax levels, styles and a level's categories.

@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "framework/bo/companion.h"
+#include "framework/bo/sharedtexts.h"
 #include "modules/location/locationtype.h"
 #include "modules/location/moduleinterface.h"
 #include "platform/settings.h"
@@ -42,6 +44,25 @@ TEST_P(Types, OutsideTheCorporateVariantDeleteHappensAtOnce) {
     EXPECT_EQ(count("select count(*) from tblLocationTypeLocation"), 0);
     EXPECT_TRUE(prompter.asked.isEmpty());
     EXPECT_TRUE(errors().isEmpty());
+}
+
+// The department filter carries the department objects through their
+// companion; the list reads the chosen one's ID back from it.
+TEST_P(Types, TheDepartmentFilterCarriesEachDepartmentObject) {
+    Raw("insert into tblDepartment (ID, Description) values (1, 'Food')");
+    Raw("insert into tblDepartment (ID, Description) values (2, 'Drink')");
+    TddLocationTypeDevExTab tab;
+    QComboBox* box = tab.TabFormOf()->cmbDepartment;
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(0), ::framework::bo::WILDCARDSTRINGNONE());
+    EXPECT_EQ(framework::bo::ObjectOfEntry(box, 0), nullptr);
+    const int food = box->findText("Food");
+    ASSERT_GE(food, 0);
+    auto* d = dynamic_cast<objects::venue::TDepartment*>(framework::bo::ObjectOfEntry(box, food));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->ID, 1);
+    box->setCurrentIndex(food);
+    EXPECT_EQ(tab.Departments->GUI->GetIDFromComboBox(box), 1);
 }
 
 TEST_P(Types, TheDepartmentFilterIsKeptPerUser) {
