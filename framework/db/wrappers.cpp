@@ -483,6 +483,15 @@ void RegisterFrameworkQueries() {
     RegisterReadProcedure(QStringLiteral("Query_TABLEROWS"), [](TProcContext& c, const TSqlValues& a) {
         return c.Select(QStringLiteral("select count(ID) as Rows from ") + c.Dialect().DelimitedIdentifier(a[0].value.toString()));
     });
+    RegisterReadProcedure(QStringLiteral("Query_tblEventTaxPriceLevel_EventTaxLevelPriceLevelCategory"),
+                          [](TProcContext& c, const TSqlValues& a) {
+                              return c.Select(QStringLiteral("select IsAlternative, IsIncluded, IsGross, Percentage, ( CASE WHEN "
+                                                             "( IsTaxActive = 1 and IsPriceLevelActive = 1 and IsCategoryActive = 1 ) "
+                                                             "THEN 'Y' ELSE 'N' END ) as IsActive from tblEventTaxPriceLevel "
+                                                             "where ( EventID = ? ) and ( TaxLevelID = ? ) and ( PriceLevelID = ? ) "
+                                                             "and ( CategoryID = ? ) and ( DiscountTypeID = 0 ) order by ID"),
+                                              {a[0], a[1], a[2], a[3]});
+                          });
     RegisterReadProcedure(QStringLiteral("Query_tblSaleTransaction_CCMatch"), [](TProcContext& c, const TSqlValues& a) {
         return c.Select(QStringLiteral("select Amount, M.LogicalID as LogID from tblSaleTransaction ST "
                                        "left outer join tblMedia M on (M.ID = ST.MediaID) "

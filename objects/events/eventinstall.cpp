@@ -54,6 +54,19 @@ void declareEventTable() {
                   {{QStringLiteral("EventID"), K::Integer}, {QStringLiteral("TillID"), K::Integer}},
                   {},
                   {{QStringLiteral("EventID")}}});
+    // A started event's own tax rules, by tax level, price level and
+    // category, which orders priced at a started event read in place of the
+    // tax levels; the switches are numbers, 1 for on.
+    DeclareTable({QStringLiteral("tblEventTaxPriceLevel"),
+                  {{QStringLiteral("EventID"), K::Integer}, {QStringLiteral("TaxLevelID"), K::Integer},
+                   {QStringLiteral("PriceLevelID"), K::Integer}, {QStringLiteral("CategoryID"), K::Integer},
+                   {QStringLiteral("DiscountTypeID"), K::Integer}, {QStringLiteral("Percentage"), K::Float},
+                   {QStringLiteral("IsIncluded"), K::Integer}, {QStringLiteral("IsAlternative"), K::Integer},
+                   {QStringLiteral("IsGross"), K::Integer}, {QStringLiteral("IsTaxActive"), K::Integer},
+                   {QStringLiteral("IsPriceLevelActive"), K::Integer}, {QStringLiteral("IsCategoryActive"), K::Integer}},
+                  {},
+                  {{QStringLiteral("EventID"), QStringLiteral("TaxLevelID"), QStringLiteral("PriceLevelID"),
+                    QStringLiteral("CategoryID")}}});
 }
 
 void transferAdj(TProcContext& c, const TSqlValues& a, const char* inColumn, const char* outColumn) {

@@ -37,6 +37,45 @@ protected:
         return q().fn<int32_t (*)(const char*)>("XMLSuiteOrderAdd")(packet.toLatin1().constData());
     }
     QString Kept(const char* column) { return Text(QStringLiteral("select %1 from tblCapturedSale").arg(QLatin1String(column))); }
+    // The customer's suite, the media of the posting, a 10% tax inside the
+    // price, and event-day orders priced at level 2 (4.40 and 2.20).
+    void PricedAtLevelTwo() {
+        Exec(QStringLiteral("insert into tblSuiteFamily (ID, Description, ClerkID, LocationID) values (1, 'Level 2', 0, 101)"));
+        Exec(QStringLiteral("insert into tblSuite (ID, LogicalID, Code, Description, SuiteFamilyID, TransferFromLocationID, StockFamilyID, "
+                            "CaptainClerkID, CustomerOwnedStock) values (1, 1, 'S1', 'Suite One', 1, 0, 0, 0, 'N')"));
+        Exec(QStringLiteral("insert into tblCustomerSuite (ID, CustomerID, SuiteID) values (1, 801, 1)"));
+        Exec(QStringLiteral("insert into tblMedia (ID, LogicalID, Description) values (511, 9997, 'Account'), (512, 65496, 'Tax Inc'), "
+                            "(513, 65488, 'Tax Exc')"));
+        Exec(QStringLiteral("insert into tblTaxStyle (ID, Description, IncludedInItemPrice) values (2, 'Included', 'Y')"));
+        Exec(QStringLiteral("insert into tblTaxLevel (ID, LogicalID, Description, TaxStyleID, Rate, MinThreshold, DisplayTax, Active, IsGross) "
+                            "values (1, 1, 'Tax 1', 2, 10, 0, 'Y', 'Y', 'N')"));
+        Exec(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (78, '2', 'EDO price level')"));
+        Exec(QStringLiteral("insert into tblCategory (ID, LogicalID, Description) values (31, 31, 'Drinks')"));
+        for (auto [id, price] : {std::pair{405, 4.40}, std::pair{402, 2.20}}) {
+            objects::TStock s;
+            s.LoadFromReferenceFlag = s.NamedReferenceFlag = false;
+            s.ID = id;
+            s.Load();
+            ASSERT_TRUE(s.DB->IsLoaded());
+            s.SetPriceByPriceLevelID(2, price);
+            s.CategoryID = 31;
+            s.SetChanged();
+            s.Save();
+        }
+    }
+    // A till's event-day order of two fries and a cola, stored by the
+    // library.
+    int32_t AddOrder() {
+        return Add(Packet(QStringLiteral("TillID=\"1\" ClerkID=\"5\" TagID=\"77\" SuiteOrderType=\"e\""),
+                          Item(302, "2", 350) + Item(200, "1", 150)));
+    }
+    // The stored order, as the program reads it.
+    bool LoadOrder(objects::suites::TSuiteOrder& o) {
+        o.LoadFromReferenceFlag = false;
+        o.ID = qint32(Number(QStringLiteral("select ID from tblSuiteOrder")));
+        o.Load();
+        return o.DB->IsLoaded();
+    }
 };
 
 TEST_P(SuiteOrders, WithoutATagTheOrderIsKeptWithNoItems) {
@@ -114,43 +153,13 @@ public:
 TEST_P(SuiteOrders, AnOrderFromItsPacketIsPricedCompletedPostedAndItsDocketBuilt) {
     ProgramObjects program;
     ASSERT_TRUE(program.connected);
-    // The customer's suite, the media of the posting, a 10% tax inside the
-    // price, and event-day orders priced at level 2.
-    Exec(QStringLiteral("insert into tblSuiteFamily (ID, Description, ClerkID, LocationID) values (1, 'Level 2', 0, 101)"));
-    Exec(QStringLiteral("insert into tblSuite (ID, LogicalID, Code, Description, SuiteFamilyID, TransferFromLocationID, StockFamilyID, "
-                        "CaptainClerkID, CustomerOwnedStock) values (1, 1, 'S1', 'Suite One', 1, 0, 0, 0, 'N')"));
-    Exec(QStringLiteral("insert into tblCustomerSuite (ID, CustomerID, SuiteID) values (1, 801, 1)"));
-    Exec(QStringLiteral("insert into tblMedia (ID, LogicalID, Description) values (511, 9997, 'Account'), (512, 65496, 'Tax Inc'), "
-                        "(513, 65488, 'Tax Exc')"));
-    Exec(QStringLiteral("insert into tblTaxStyle (ID, Description, IncludedInItemPrice) values (2, 'Included', 'Y')"));
-    Exec(QStringLiteral("insert into tblTaxLevel (ID, LogicalID, Description, TaxStyleID, Rate, MinThreshold, DisplayTax, Active, IsGross) "
-                        "values (1, 1, 'Tax 1', 2, 10, 0, 'Y', 'Y', 'N')"));
-    Exec(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (78, '2', 'EDO price level')"));
-    Exec(QStringLiteral("insert into tblCategory (ID, LogicalID, Description) values (31, 31, 'Drinks')"));
-    for (auto [id, price] : {std::pair{405, 4.40}, std::pair{402, 2.20}}) {
-        objects::TStock s;
-        s.LoadFromReferenceFlag = s.NamedReferenceFlag = false;
-        s.ID = id;
-        s.Load();
-        ASSERT_TRUE(s.DB->IsLoaded());
-        s.SetPriceByPriceLevelID(2, price);
-        s.CategoryID = 31;
-        s.SetChanged();
-        s.Save();
-    }
-
-    ASSERT_EQ(Add(Packet(QStringLiteral("TillID=\"1\" ClerkID=\"5\" TagID=\"77\" SuiteOrderType=\"e\""),
-                         Item(302, "2", 350) + Item(200, "1", 150))),
-              0)
-        << Message().toStdString();
+    PricedAtLevelTwo();
+    ASSERT_EQ(AddOrder(), 0) << Message().toStdString();
     // The event not started yet: the order takes the tax levels' rules.
     Exec(QStringLiteral("update tblEvent set ProgressStateID = 0 where ID = 701"));
     using namespace objects::suites;
     TSuiteOrder o;
-    o.LoadFromReferenceFlag = false;
-    o.ID = qint32(Number(QStringLiteral("select ID from tblSuiteOrder")));
-    o.Load();
-    ASSERT_TRUE(o.DB->IsLoaded());
+    ASSERT_TRUE(LoadOrder(o));
     o.ActivateSubjects(true, false);
     ASSERT_EQ(o.Items->GetCount(), 2);
     EXPECT_EQ(o.Suite.ID, 1) << "the suite is the customer's";
@@ -204,6 +213,49 @@ TEST_P(SuiteOrders, AnOrderFromItsPacketIsPricedCompletedPostedAndItsDocketBuilt
     }
     EXPECT_EQ(cursor, -1);
     EXPECT_EQ(docket, (QStringList{QStringLiteral("    2 Fries            "), QStringLiteral("    1 Cola             ")}));
+}
+
+// At a started event an order's tax follows the event's own tax rules for
+// its tax level, price level and category, not the tax levels: 20% inside
+// the price here where the tax level says 10%; a row switched off, or none
+// for the category, gives no tax.
+TEST_P(SuiteOrders, AnOrderAtAStartedEventTakesTheEventsOwnTaxRules) {
+    ProgramObjects program;
+    ASSERT_TRUE(program.connected);
+    PricedAtLevelTwo();
+    ASSERT_EQ(AddOrder(), 0) << Message().toStdString();
+    Exec(QStringLiteral("update tblEvent set ProgressStateID = 1 where ID = 701"));
+    Exec(QStringLiteral("insert into tblEventTaxPriceLevel (EventID, TaxLevelID, PriceLevelID, CategoryID, DiscountTypeID, "
+                        "Percentage, IsIncluded, IsAlternative, IsGross, IsTaxActive, IsPriceLevelActive, IsCategoryActive) values "
+                        "(701, 1, 2, 31, 0, 20, 1, 0, 0, 1, 1, 1), (701, 1, 1, 31, 0, 50, 1, 0, 0, 1, 1, 1)"));
+    using namespace objects::suites;
+    const auto priced = [&](double& inclusive, double& exclusive) {
+        TSuiteOrder o;
+        ASSERT_TRUE(LoadOrder(o));
+        o.ActivateSubjects(true, false);
+        ASSERT_EQ(o.Items->GetCount(), 2);
+        o.ReconcileActiveTaxLevelsFromConfig();
+        objects::TPriceLevel level;
+        o.DeterminePriceLevelByCustomerAndOrderType(level);
+        ASSERT_EQ(level.ID, 2);
+        o.GeneratePriceLevelPrices(level);
+        o.ReconcileTax(false);
+        EXPECT_DOUBLE_EQ(o.CalculatedTotalPrice(false), 11.00);
+        inclusive = o.CalculatedTaxInclusive(false);
+        exclusive = o.CalculatedTaxExclusive(false);
+    };
+    double inclusive = -1, exclusive = -1;
+    priced(inclusive, exclusive);
+    // Each line rounded down to the cent: 2 x 4.40 x 20/120 = 1.46, 2.20 x 20/120 = 0.36.
+    EXPECT_DOUBLE_EQ(inclusive, 1.82);
+    EXPECT_DOUBLE_EQ(exclusive, 0);
+    Exec(QStringLiteral("update tblEventTaxPriceLevel set IsCategoryActive = 0 where PriceLevelID = 2"));
+    priced(inclusive, exclusive);
+    EXPECT_DOUBLE_EQ(inclusive, 0) << "the event's rule is off";
+    Exec(QStringLiteral("delete from tblEventTaxPriceLevel"));
+    priced(inclusive, exclusive);
+    EXPECT_DOUBLE_EQ(inclusive, 0) << "the event has no rule for the category";
+    EXPECT_TRUE(rec_.boxes.isEmpty()) << rec_.boxes.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SuiteOrders, DB_ENGINES);
