@@ -45,6 +45,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/bobjectdb.h"
+#include "framework/common/commonconvert.h"
 #include "framework/db/schema.h"
 
 namespace framework::bo {
@@ -69,6 +70,9 @@ enum TColumnRule : uint8_t {
     crKept = 64,
 };
 constexpr TColumnRule operator|(TColumnRule a, TColumnRule b) { return TColumnRule(uint8_t(a) | uint8_t(b)); }
+
+// The width of a text column of any length.
+inline constexpr int kAnyWidth = -1;
 
 double RoundHundredths(double v);
 // A list of lines kept as one text, each line ended by the line mark; read
@@ -296,7 +300,7 @@ TKindColumn<C> ColumnAt(const char* name, int width, TColumnRule rule, std::opti
     TKindColumn<C> c;
     c.name = name;
     c.kind = kind ? *kind : KindOf<V>();
-    c.width = width == 0 && c.kind == TColumnKind::Text ? 50 : width;
+    c.width = width == kAnyWidth ? 0 : width == 0 && c.kind == TColumnKind::Text ? 50 : width;
     c.rule = rule;
     if (rule & crKept) {
         c.copy = [](C&, const C&) {};
@@ -358,7 +362,8 @@ void AddCells(std::vector<TKindColumn<C>>& out, const char* const (&names)[R][J]
 } // namespace kinddetail
 
 // A column kept in a plain member: an integer, a 64-bit integer, a float, a
-// Boolean ('Y'/'N'), a text (50 wide unless told) or bytes. A float
+// Boolean ('Y'/'N'), a text (50 wide unless told; kAnyWidth for any length),
+// lines (a QStringList, as Lines keeps them) or bytes. A float
 // DateTime column is Column<&T::When>("When", 0, crPlain, TColumnKind::DateTime).
 // A kind whose member a base class holds names itself: Column<&TBase::X, TKind>.
 template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
@@ -387,6 +392,20 @@ template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
 auto Lines(const char* name, int width) {
     static_assert(std::is_same_v<typename kinddetail::MemberOf<decltype(M)>::Value, QStringList>);
     return Column<M, C>(name, width);
+}
+
+// A list of lines (a QStringList member) kept as one text with the line mark
+// between the lines; an empty text reads as no lines.
+template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto JoinedLines(const char* name, int width) {
+    static_assert(std::is_same_v<typename kinddetail::MemberOf<decltype(M)>::Value, QStringList>);
+    auto c = Column<M, C>(name, width);
+    c.value = [](const C& o) { return framework::db::SqlText((o.*M).join(framework::kLineMark)); };
+    c.read = [](C& o, const TFieldValue& f) {
+        const QString text = f.AsString();
+        o.*M = text.isEmpty() ? QStringList() : text.split(framework::kLineMark);
+    };
+    return c;
 }
 
 // The columns of the parts in turn: plain columns, array columns, plain columns.

@@ -226,10 +226,45 @@ TEST(KindDeclarationTest, AssignCopiesAndClearResetsColumnsAndTheRest) {
     EXPECT_EQ(b.Touched, 0);
 }
 
+// A kind holding lines of text of any length, the line mark between them.
+class TLined : public TKindObject<TLined> {
+public:
+    static const TKindDecl<TLined>& Kind() {
+        static const TKindDecl<TLined> k{QStringLiteral("tblLined"),
+                                         {JoinedLines<&TLined::Lines>("Lines", kAnyWidth), Column<&TLined::Title>("Title")}};
+        return k;
+    }
+    TLined() : TKindObject(nullptr) {}
+    QStringList Lines;
+    QString Title;
+};
+
+TEST(KindDeclarationTest, JoinedLinesAreOneTextOfAnyLengthWithTheLineMarkBetween) {
+    const TTableDecl t = TLined::Kind().Table();
+    ASSERT_EQ(t.columns.size(), 2u);
+    EXPECT_EQ(t.columns[0].kind, TColumnKind::Text);
+    EXPECT_EQ(t.columns[0].width, 0);
+    EXPECT_EQ(t.columns[1].width, 50);
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        {{}, "''"},
+        {{"one"}, "'one'"},
+        {{"one", "", "three"}, "'one<C!R><C!R>three'"},
+    };
+    for (const auto& [lines, written] : cases) {
+        TLined l;
+        l.Lines = lines;
+        TSQLStrings values;
+        l.DB->SetObjectStrings(values);
+        ASSERT_EQ(values.Values.size(), 2u);
+        EXPECT_EQ(RenderValue(values.Values[0]), written);
+    }
+}
+
 class KindDBTest : public botest::BoTest {
 protected:
     void SetUp() override {
         DeclareKindTable<TDeclared>();
+        DeclareKindTable<TLined>();
         BoTest::SetUp();
     }
 };
@@ -318,6 +353,23 @@ TEST_P(KindDBTest, ManagerCopiesOutOfItsReferenceWhatItsMatchLetsThrough) {
     EXPECT_EQ(copy.GetItem(0)->LogicalID, 3);
     EXPECT_EQ(copy.GetItem(1)->Name, QStringLiteral("  Name 4 "));
     EXPECT_EQ(copy.added, 2);
+}
+
+TEST_P(KindDBTest, JoinedLinesRoundTripAndAnEmptyTextReadsAsNoLines) {
+    const QString longLine(600, QLatin1Char('x'));
+    const std::vector<QStringList> cases = {{}, {"one"}, {"one", "", "three"}, {longLine, "end"}};
+    for (const QStringList& lines : cases) {
+        TLined l;
+        l.Lines = lines;
+        l.Save();
+        ASSERT_TRUE(l.DB->IsLoaded());
+        TLined back;
+        back.ID = l.ID;
+        back.Load();
+        ASSERT_TRUE(back.DB->IsLoaded());
+        EXPECT_EQ(back.Lines, lines);
+        EXPECT_EQ(back.Lines.size(), lines.size());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KindDBTest, DB_ENGINES);
