@@ -11,31 +11,15 @@ namespace objects {
 
 TmgrDiscountType* DiscountTypeRef = nullptr;
 
-TDiscountType::TDiscountType() {
-    DB = std::make_unique<TDiscountTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = DiscountTypeRef;
-    LoadFromReferenceFlag = DiscountTypeRef != nullptr;
+const TKindDecl<TDiscountType>& TDiscountType::Kind() {
+    using D = TDiscountType;
+    static const TKindDecl<D> k{kDiscountTypeTable,
+                                {Column<&D::LogicalID>("LogicalID"), Column<&D::Description>("Description"),
+                                 PriceLevelColumn<&D::PriceLevel>(), Column<&D::Percentage>("Percentage")}};
+    return k;
 }
 
-void TDiscountType::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TDiscountType*>(source)) {
-        LogicalID = s->LogicalID;
-        Description = s->Description;
-        PriceLevel.Assign(&s->PriceLevel);
-        Percentage = s->Percentage;
-    }
-}
-
-void TDiscountType::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Description.clear();
-    PriceLevel.Clear();
-    Percentage = 0;
-}
+TDiscountType::TDiscountType() : TKindObject(DiscountTypeRef) { GUI->ShowRemovedAsInactive = true; }
 
 bool TDiscountType::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* d = dynamic_cast<const TDiscountType*>(other);
@@ -55,41 +39,10 @@ bool TDiscountType::GenerateLogicalID() {
     }
 }
 
-void TDiscountTypeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("LogicalID"));
-    lines.Add(QStringLiteral("Description"));
-    lines.Add(QStringLiteral("PriceLevelID"));
-    lines.Add(QStringLiteral("Percentage"));
-}
-
 void TDiscountTypeDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* d = static_cast<TDiscountType*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(d->LogicalID));
-    lines.AddValue(SqlText(d->Description));
-    lines.AddValue(SqlInt(d->PriceLevel.ID));
-    if (!std::isfinite(d->Percentage))
+    TNamesPriceLevelsDB::SetObjectStrings(lines);
+    if (!std::isfinite(static_cast<TDiscountType*>(OwnerObject())->Percentage))
         lines.Refuse(QStringLiteral("The discount percentage is not a number."));
-    lines.AddValue(SqlFloat(d->Percentage));
-}
-
-void TDiscountTypeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* d = static_cast<TDiscountType*>(OwnerObject());
-    d->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    d->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    LoadPriceLevel(d->PriceLevel, query.FieldByName(QStringLiteral("PriceLevelID")).AsInteger());
-    d->Percentage = query.FieldByName(QStringLiteral("Percentage")).AsFloat();
-}
-
-void TDiscountTypeDB::GetSelectSQL(TSQLStrings& lines) {
-    ReadPriceLevels();
-    GetSelectSQLFromFields(lines);
-}
-
-void TDiscountTypeDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrDiscountType*>(OwnerManager())->Add()->DB->LoadObject(query);
 }
 
 void TDiscountTypeDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -98,29 +51,17 @@ void TDiscountTypeDB::GetWhereFilterSQL(TSQLStrings& lines) {
         AddNumberListCondition(*this, lines, QStringLiteral("LogicalID"), m->Filter.LogicalIDList);
 }
 
-TmgrDiscountType::TmgrDiscountType() {
-    DB = std::make_unique<TDiscountTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TmgrDiscountType::TmgrDiscountType() : TKindManager(DiscountTypeRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = DiscountTypeRef;
-    LoadFromReferenceFlag = DiscountTypeRef != nullptr;
     ReferenceName = QStringLiteral("DISCOUNTTYPE");
 }
 
-void TmgrDiscountType::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* d = dynamic_cast<const TDiscountType*>(object);
-    if (!d || (!Filter.LogicalIDList.isEmpty() && !d->LogicalIDExistsInIDList(Filter.LogicalIDList)))
-        return;
-    Add()->Assign(d);
+bool TmgrDiscountType::Matches(const TDiscountType& d) const {
+    return Filter.LogicalIDList.isEmpty() || d.LogicalIDExistsInIDList(Filter.LogicalIDList);
 }
 
 TDiscountType* TmgrDiscountType::ObjectByLogicalID(qint32 logicalID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TDiscountType*>(o.get())->LogicalID == logicalID)
-            return static_cast<TDiscountType*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TDiscountType& d) { return d.LogicalID == logicalID; });
 }
 
 bool DiscountTypeNameExists(qint32 id, const QString& description) {
@@ -134,12 +75,7 @@ bool DiscountTypeLogicalIDExists(qint32 id, qint32 logicalID) {
 }
 
 void InstallDiscountTypeKind() {
-    DeclareTable({kDiscountTypeTable,
-                  {{QStringLiteral("LogicalID"), TColumnKind::Integer},
-                   {QStringLiteral("Description"), TColumnKind::Text, 50},
-                   {QStringLiteral("PriceLevelID"), TColumnKind::Integer},
-                   {QStringLiteral("Percentage"), TColumnKind::Float}},
-                  {}});
+    DeclareKindTable<TDiscountType>();
     if (!DiscountTypeRef) {
         DiscountTypeRef = new TmgrDiscountType();
         DiscountTypeRef->SetAsReference();

@@ -12,16 +12,25 @@ using namespace framework::bo;
 
 inline const QString kDiscountTypeTable = QStringLiteral("tblDiscountType");
 
-class TDiscountType : public TBASEObject {
+class TDiscountType;
+
+class TDiscountTypeDB : public TNamesPriceLevelsDB<TDiscountType> {
 public:
+    using TNamesPriceLevelsDB::TNamesPriceLevelsDB;
+    // Refused when the percentage is not a number.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TDiscountType : public TKindObject<TDiscountType, TDiscountTypeDB> {
+public:
+    static const TKindDecl<TDiscountType>& Kind();
     TDiscountType();
     qint32 LogicalID = 0;
     QString Description;
     TPriceLevel PriceLevel;
     double Percentage = 0;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
 
@@ -33,34 +42,20 @@ public:
     bool GenerateLogicalID();
 };
 
-class TDiscountTypeDB : public TBASEObjectDB {
-public:
-    using TBASEObjectDB::TBASEObjectDB;
-    QString TableName() const override { return kDiscountTypeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    // Reads the price levels first: the rows name them.
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
-    void GetUpdateSQL(TSQLStrings& lines) override { GetUpdateSQLFromFields(lines); }
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
 class TfltDiscountType : public TObjectFilter {
 public:
     QString LogicalIDList;
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrDiscountType : public TBASEObjectManagerOf<TDiscountType> {
+class TmgrDiscountType : public TKindManager<TDiscountType, TDiscountTypeDB> {
 public:
     TmgrDiscountType();
     TfltDiscountType Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TDiscountType* ObjectByLogicalID(qint32 logicalID);
+
+protected:
+    bool Matches(const TDiscountType& d) const override;
 };
 
 extern TmgrDiscountType* DiscountTypeRef;

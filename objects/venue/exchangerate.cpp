@@ -10,30 +10,14 @@ namespace objects::venue {
 
 TmgrExchangeRate* ExchangeRateRef = nullptr;
 
-TExchangeRate::TExchangeRate() {
-    DB = std::make_unique<TExchangeRateDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = ExchangeRateRef;
-    LoadFromReferenceFlag = ExchangeRateRef != nullptr;
+const TKindDecl<TExchangeRate>& TExchangeRate::Kind() {
+    using R = TExchangeRate;
+    static const TKindDecl<R> k{kExchangeRateTable, {Column<&R::LogicalID>("LogicalID"),
+                                                     Column<&R::Description>("Description"), Column<&R::Rate>("Rate")}};
+    return k;
 }
 
-void TExchangeRate::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TExchangeRate*>(source)) {
-        LogicalID = s->LogicalID;
-        Description = s->Description;
-        Rate = s->Rate;
-        SendExchangeRateUpdate = s->SendExchangeRateUpdate;
-    }
-}
-
-void TExchangeRate::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Description.clear();
-    Rate = 0;
-    SendExchangeRateUpdate = false;
-}
+TExchangeRate::TExchangeRate() : TKindObject(ExchangeRateRef) {}
 
 bool TExchangeRate::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* r = dynamic_cast<const TExchangeRate*>(other);
@@ -68,58 +52,20 @@ void TExchangeRate::SetLogicalIDAsString(const QString& text) {
 
 bool TExchangeRate::LogicalIDExistsInIDList(const QString& list) const { return NumberInList(LogicalID, list); }
 
-void TExchangeRateDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Description", "Rate"})
-        lines.Add(QLatin1String(c));
-}
-
-void TExchangeRateDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* r = static_cast<TExchangeRate*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(r->LogicalID));
-    lines.AddValue(SqlText(r->Description));
-    lines.AddValue(SqlFloat(r->Rate));
-}
-
-void TExchangeRateDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* r = static_cast<TExchangeRate*>(OwnerObject());
-    r->LogicalID = q.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    r->Description = q.FieldByName(QStringLiteral("Description")).AsString();
-    r->Rate = q.FieldByName(QStringLiteral("Rate")).AsFloat();
-}
-
-void TExchangeRateDB::NextObject(TBASEQuery& q) {
-    static_cast<TmgrExchangeRate*>(OwnerManager())->Add()->DB->LoadObject(q);
-}
-
 void TExchangeRateDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrExchangeRate*>(OwnerManager()))
         AddNumberListCondition(*this, lines, QStringLiteral("LogicalID"), m->Filter.LogicalIDList);
 }
 
-TmgrExchangeRate::TmgrExchangeRate() {
-    DB = std::make_unique<TExchangeRateDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = ExchangeRateRef;
-    LoadFromReferenceFlag = ExchangeRateRef != nullptr;
-}
+TmgrExchangeRate::TmgrExchangeRate() : TKindManager(ExchangeRateRef) {}
 
-void TmgrExchangeRate::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* r = dynamic_cast<const TExchangeRate*>(object);
-    if (r && (Filter.LogicalIDList.isEmpty() || r->LogicalIDExistsInIDList(Filter.LogicalIDList)))
-        Add()->Assign(r);
+bool TmgrExchangeRate::Matches(const TExchangeRate& r) const {
+    return Filter.LogicalIDList.isEmpty() || r.LogicalIDExistsInIDList(Filter.LogicalIDList);
 }
 
 TExchangeRate* TmgrExchangeRate::ObjectByLogicalID(qint32 logicalID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TExchangeRate*>(o.get())->LogicalID == logicalID)
-            return static_cast<TExchangeRate*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TExchangeRate& r) { return r.LogicalID == logicalID; });
 }
 
 bool ExchangeRateNameExists(qint32 id, const QString& description) {
@@ -133,11 +79,7 @@ bool ExchangeRateLogicalIDExists(qint32 id, qint32 logicalID) {
 }
 
 void InstallExchangeRateKind() {
-    DeclareMergedTable({kExchangeRateTable,
-                        {{QStringLiteral("LogicalID"), TColumnKind::Integer},
-                         {QStringLiteral("Description"), TColumnKind::Text, 50},
-                         {QStringLiteral("Rate"), TColumnKind::Float}},
-                        {}});
+    DeclareKindTable<TExchangeRate>();
     if (!ExchangeRateRef) {
         ExchangeRateRef = new TmgrExchangeRate();
         ExchangeRateRef->SetAsReference();

@@ -5,6 +5,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 
 namespace objects::venue {
 
@@ -13,15 +14,22 @@ using namespace framework::bo;
 inline const QString kExchangeRateTable = QStringLiteral("tblExchangeRate");
 inline constexpr qint32 kFirstExchangeRate = 50000;
 
-class TExchangeRate : public TBASEObject {
+class TExchangeRate;
+
+class TExchangeRateDB : public TKindDB<TExchangeRate> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TExchangeRate : public TKindObject<TExchangeRate, TExchangeRateDB> {
+public:
+    static const TKindDecl<TExchangeRate>& Kind();
     TExchangeRate();
     qint32 LogicalID = 0;
     QString Description;
     double Rate = 0;
     bool SendExchangeRateUpdate = false; // in memory, for the next Save
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     void Save() override;
@@ -30,18 +38,10 @@ public:
     QString GetLogicalIDAsString() const { return QString::number(LogicalID - (kFirstExchangeRate - 1)); }
     void SetLogicalIDAsString(const QString& text);
     bool LogicalIDExistsInIDList(const QString& list) const;
-};
 
-class TExchangeRateDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kExchangeRateTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TExchangeRate& source) override { SendExchangeRateUpdate = source.SendExchangeRateUpdate; }
+    void ClearRest() override { SendExchangeRateUpdate = false; }
 };
 
 class TfltExchangeRate : public TObjectFilter {
@@ -50,12 +50,14 @@ public:
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrExchangeRate : public TBASEObjectManagerOf<TExchangeRate> {
+class TmgrExchangeRate : public TKindManager<TExchangeRate, TExchangeRateDB> {
 public:
     TmgrExchangeRate();
     TfltExchangeRate Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TExchangeRate* ObjectByLogicalID(qint32 logicalID);
+
+protected:
+    bool Matches(const TExchangeRate& r) const override;
 };
 
 extern TmgrExchangeRate* ExchangeRateRef;

@@ -13,72 +13,29 @@ bool CorporateApplication() {
     return framework::AppMgr && framework::AppMgr->GetApplicationType() == framework::atOrvaneCorporate;
 }
 
-TPriceLevel::TPriceLevel() {
-    DB = std::make_unique<TPriceLevelDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = PriceLevelRef;
-    LoadFromReferenceFlag = PriceLevelRef != nullptr;
+const TKindDecl<TPriceLevel>& TPriceLevel::Kind() {
+    static const TKindDecl<TPriceLevel> k{kPriceLevelTable, {Column<&TPriceLevel::Description>("Description")}};
+    return k;
 }
 
-void TPriceLevel::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TPriceLevel*>(source))
-        Description = s->Description;
-}
-
-void TPriceLevel::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-}
-
-void TPriceLevelDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Description"));
-}
-
-void TPriceLevelDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.AddValue(SqlText(static_cast<TPriceLevel*>(OwnerObject())->Description));
-}
-
-void TPriceLevelDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    static_cast<TPriceLevel*>(OwnerObject())->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-}
-
-void TPriceLevelDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrPriceLevel*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
+TPriceLevel::TPriceLevel() : TKindObject(PriceLevelRef) { GUI->ShowRemovedAsInactive = true; }
 
 void TPriceLevelDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     lines.Add(QStringLiteral("  ID BETWEEN 1 and ?"), {SqlInt(CorporateApplication() ? 48 : 10)});
 }
 
-TmgrPriceLevel::TmgrPriceLevel() {
-    DB = std::make_unique<TPriceLevelDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TmgrPriceLevel::TmgrPriceLevel() : TKindManager(PriceLevelRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = PriceLevelRef;
-    LoadFromReferenceFlag = PriceLevelRef != nullptr;
     ReferenceName = QStringLiteral("PRICELEVEL");
 }
 
-void TmgrPriceLevel::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* p = dynamic_cast<const TPriceLevel*>(object);
-    if (!p || p->ID < 1 || p->ID > (CorporateApplication() ? 50 : 10))
-        return;
-    Add()->Assign(p);
+bool TmgrPriceLevel::Matches(const TPriceLevel& level) const {
+    return level.ID >= 1 && level.ID <= (CorporateApplication() ? 50 : 10);
 }
 
 TPriceLevel* TmgrPriceLevel::ObjectByCode(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TPriceLevel*>(o.get())->Description == text)
-            return static_cast<TPriceLevel*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TPriceLevel& p) { return p.Description == text; });
 }
 
 void LoadPriceLevel(TPriceLevel& level, qint32 id) {
@@ -98,7 +55,7 @@ void ReadPriceLevels() {
 }
 
 void InstallPriceLevelKind() {
-    DeclareTable({kPriceLevelTable, {{QStringLiteral("Description"), TColumnKind::Text, 50}}, {}});
+    DeclareKindTable<TPriceLevel>();
     if (!PriceLevelRef) {
         PriceLevelRef = new TmgrPriceLevel();
         PriceLevelRef->SetAsReference();

@@ -8,6 +8,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 
 namespace objects {
 
@@ -17,34 +18,32 @@ inline const QString kPriceLevelTable = QStringLiteral("tblPriceLevel");
 
 bool CorporateApplication();
 
-class TPriceLevel : public TBASEObject {
+class TPriceLevel;
+
+class TPriceLevelDB : public TKindDB<TPriceLevel> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TPriceLevel : public TKindObject<TPriceLevel, TPriceLevelDB> {
+public:
+    static const TKindDecl<TPriceLevel>& Kind();
     TPriceLevel();
     QString Description;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TPriceLevelDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kPriceLevelTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
-class TmgrPriceLevel : public TBASEObjectManagerOf<TPriceLevel> {
+class TmgrPriceLevel : public TKindManager<TPriceLevel, TPriceLevelDB> {
 public:
     TmgrPriceLevel();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Exact, case-sensitive description.
     TPriceLevel* ObjectByCode(const QString& text);
+
+protected:
+    // The numbers in use by the application type.
+    bool Matches(const TPriceLevel& level) const override;
 };
 
 extern TmgrPriceLevel* PriceLevelRef;
@@ -55,6 +54,27 @@ extern TmgrPriceLevel* PriceLevelRef;
 // calls ReadPriceLevels before its select runs.
 void LoadPriceLevel(TPriceLevel& level, qint32 id);
 void ReadPriceLevels();
+
+// A kind's price level kept as its number (PriceLevelID), taken out of
+// PriceLevelRef by LoadPriceLevel as the row is read.
+template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto PriceLevelColumn(const char* name = "PriceLevelID") {
+    auto c = Reference<M, C>(name);
+    c.read = [](C& o, const TFieldValue& f) { LoadPriceLevel(o.*M, f.AsInteger()); };
+    return c;
+}
+
+// The companion of a kind whose rows name price levels: the levels are read
+// before its select runs.
+template <class T>
+class TNamesPriceLevelsDB : public TKindDB<T> {
+public:
+    using TKindDB<T>::TKindDB;
+    void GetSelectSQL(TSQLStrings& lines) override {
+        ReadPriceLevels();
+        TKindDB<T>::GetSelectSQL(lines);
+    }
+};
 
 void InstallPriceLevelKind();
 void RemovePriceLevelKind();
