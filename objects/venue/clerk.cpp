@@ -24,10 +24,6 @@ namespace {
 constexpr qint64 kClerkUpdate = 12;
 constexpr qint64 kClerkWithdraw = 1012;
 
-QStringList splitLines(const QString& text) {
-    return text.isEmpty() ? QStringList() : text.split(framework::kLineMark);
-}
-
 // The clerk types that have the area.
 QString typesWithArea() {
     return QStringLiteral("select ClerkTypeID from tblClerkTypeAccessArea where AccessAreaID = ?");
@@ -45,47 +41,24 @@ std::optional<qint64> PasswordNumber(const QString& stored) {
     return t.toLongLong();
 }
 
-TClerk::TClerk() {
-    DB = std::make_unique<TClerkDB>(this);
-    GUI = std::make_unique<TClerkGUI>(this);
-    ReferenceManager = ClerkRef;
-    LoadFromReferenceFlag = ClerkRef != nullptr;
+const TKindDecl<TClerk>& TClerk::Kind() {
+    using C = TClerk;
+    // The type is loaded from its reference before it is written or copied.
+    auto type = Reference<&C::ClerkType>("ClerkTypeID");
+    type.value = [](const C& c) { return SqlInt(const_cast<C&>(c).GetClerkType().ID); };
+    type.copy = [](C& to, const C& from) { to.ClerkType.Assign(&const_cast<C&>(from).GetClerkType()); };
+    static const TKindDecl<C> k{kClerkTable,
+                                {Column<&C::LogicalID>("LogicalID"), Column<&C::FullName>("FullName", 100), type,
+                                 Column<&C::Password>("Password", 50, crSecret), Column<&C::Address>("Address", kAnyWidth),
+                                 Column<&C::PhoneHome>("PhoneHome"), Column<&C::PhoneOther>("PhoneOther"),
+                                 Column<&C::Balance>("Balance", 0, crHundredths),
+                                 Column<&C::CreditLimit>("CreditLimit", 0, crHundredths),
+                                 Column<&C::Notes>("Notes", kAnyWidth), Column<&C::IsDeleted>("IsDeleted")},
+                                {{}, {}, {}, {{QStringLiteral("LogicalID")}}}};
+    return k;
 }
 
-void TClerk::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TClerk*>(source)) {
-        LogicalID = s->LogicalID;
-        FullName = s->FullName;
-        ClerkType.Assign(&const_cast<TClerk*>(s)->GetClerkType());
-        Password = s->Password;
-        Address = s->Address;
-        PhoneHome = s->PhoneHome;
-        PhoneOther = s->PhoneOther;
-        Balance = s->Balance;
-        CreditLimit = s->CreditLimit;
-        Notes = s->Notes;
-        IsDeleted = s->IsDeleted;
-        LoadedLogicalID = s->LoadedLogicalID;
-        SendTillUpdate = s->SendTillUpdate;
-    }
-}
-
-void TClerk::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    FullName.clear();
-    ClerkType.Clear();
-    Password.clear();
-    Address.clear();
-    PhoneHome.clear();
-    PhoneOther.clear();
-    Balance = CreditLimit = 0;
-    Notes.clear();
-    IsDeleted = false;
-    LoadedLogicalID = 0;
-    SendTillUpdate = false;
-}
+TClerk::TClerk() : TKindObject(ClerkRef) { GUI = std::make_unique<TClerkGUI>(this); }
 
 bool TClerk::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* c = dynamic_cast<const TClerk*>(other);
@@ -121,48 +94,11 @@ void TClerk::Save() {
         LoadedLogicalID = LogicalID;
 }
 
-void TClerkDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "FullName", "ClerkTypeID", "Password", "Address", "PhoneHome", "PhoneOther",
-                          "Balance", "CreditLimit", "Notes", "IsDeleted"})
-        lines.Add(QLatin1String(c));
-}
-
-void TClerkDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* c = static_cast<TClerk*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(c->LogicalID));
-    lines.AddValue(SqlText(c->FullName));
-    lines.AddValue(SqlInt(c->GetClerkType().ID));
-    lines.AddValue(SqlText(c->Password));
-    lines.AddValue(SqlText(c->Address.join(framework::kLineMark)));
-    lines.AddValue(SqlText(c->PhoneHome));
-    lines.AddValue(SqlText(c->PhoneOther));
-    lines.AddValue(SqlAmount(c->Balance));
-    lines.AddValue(SqlAmount(c->CreditLimit));
-    lines.AddValue(SqlText(c->Notes.join(framework::kLineMark)));
-    lines.AddValue(SqlBool(c->IsDeleted));
-}
-
 void TClerkDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* c = static_cast<TClerk*>(OwnerObject());
-    c->LogicalID = q.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    c->FullName = q.FieldByName(QStringLiteral("FullName")).AsString();
-    c->ClerkType.Clear();
-    c->ClerkType.ID = q.FieldByName(QStringLiteral("ClerkTypeID")).AsInteger();
-    c->Password = q.FieldByName(QStringLiteral("Password")).AsString();
-    c->Address = splitLines(q.FieldByName(QStringLiteral("Address")).AsString());
-    c->PhoneHome = q.FieldByName(QStringLiteral("PhoneHome")).AsString();
-    c->PhoneOther = q.FieldByName(QStringLiteral("PhoneOther")).AsString();
-    c->Balance = q.FieldByName(QStringLiteral("Balance")).AsFloat();
-    c->CreditLimit = q.FieldByName(QStringLiteral("CreditLimit")).AsFloat();
-    c->Notes = splitLines(q.FieldByName(QStringLiteral("Notes")).AsString());
-    c->IsDeleted = q.FieldByName(QStringLiteral("IsDeleted")).AsBoolean();
-    c->LoadedLogicalID = c->LogicalID;
+    TKindDB::LoadObject(q);
+    if (auto* c = static_cast<TClerk*>(OwnerObject()))
+        c->LoadedLogicalID = c->LogicalID;
 }
-
-void TClerkDB::NextObject(TBASEQuery& q) { static_cast<TmgrClerk*>(OwnerManager())->Add()->DB->LoadObject(q); }
 
 void TClerkDB::GetAuditDeleteSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -177,7 +113,7 @@ void TClerkDB::GetWhereSQL(TSQLStrings& lines) {
     if (c && c->MatchByKey && c->LogicalID != 0)
         lines.Add(QStringLiteral("  (LogicalID = ?)"), {SqlInt(c->LogicalID)});
     else
-        TFieldListObjectDB::GetWhereSQL(lines);
+        TKindDB::GetWhereSQL(lines);
 }
 
 void TClerkDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -246,27 +182,22 @@ void TfltClerk::Clear() {
     Location = nullptr;
 }
 
-TmgrClerk::TmgrClerk() {
-    DB = std::make_unique<TClerkDB>(this);
+TmgrClerk::TmgrClerk() : TKindManager(ClerkRef) {
     GUI = std::make_unique<TClerkGUI>(this);
-    ReferenceManager = ClerkRef;
-    LoadFromReferenceFlag = ClerkRef != nullptr;
     ReferenceName = QStringLiteral("CLERK");
 }
 
-void TmgrClerk::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* c = dynamic_cast<const TClerk*>(object);
-    if (!c)
-        return;
+bool TmgrClerk::Matches(const TClerk& clerk) const {
+    const TClerk* c = &clerk;
     const TfltClerk& f = Filter;
     if (!f.IDList.isEmpty() && c->IDExistsInIDList(f.IDList) == f.ExcludeIDList)
-        return;
+        return false;
     if (!f.LogicalIDList.isEmpty() && !c->LogicalIDExistsInIDList(f.LogicalIDList))
-        return;
+        return false;
     if (!f.FullNameLike.isEmpty() && !c->FullName.contains(f.FullNameLike, Qt::CaseInsensitive))
-        return;
+        return false;
     if (!f.FullName.isEmpty() && c->FullName != f.FullName)
-        return;
+        return false;
     const std::pair<TBooleanFilter, qint32> areas[] = {
         {f.AccessArea1, 1}, {f.AccessArea2, 2}, {f.AccessArea3, 3}, {f.AccessArea18, 18}, {f.AccessArea14, 14}};
     const bool anyArea = std::any_of(std::begin(areas), std::end(areas), [](const auto& a) { return a.first != bfUnfiltered; });
@@ -283,38 +214,28 @@ void TmgrClerk::LoadFromReferenceObject(const TBASEObject* object) {
                 continue;
             const bool has = type.AccessAreas->ObjectByAccessAreaID(area) != nullptr;
             if (has != (sw == bfFilterYes))
-                return;
+                return false;
         }
     }
     if (f.Department && type.Department.ID != 0 && type.Department.ID != f.Department->ID)
-        return;
+        return false;
     if (f.Location) {
         TClerk probe;
         const QList<QVariant> linked = QueryColumn(
             *probe.DB, QStringLiteral("select ClerkTypeID from tblLocationClerkType where LocationID = ?"), {SqlInt(f.Location->ID)});
         for (const QVariant& v : linked)
             if (v.toInt() == c->ClerkType.ID)
-                return;
+                return false;
     }
-    Add()->Assign(c);
+    return true;
 }
 
 TClerk* TmgrClerk::ObjectByLogicalID(qint32 logicalID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TClerk*>(o.get())->LogicalID == logicalID)
-            return static_cast<TClerk*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TClerk& c) { return c.LogicalID == logicalID; });
 }
 
 TClerk* TmgrClerk::ObjectByFullName(const QString& name) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TClerk*>(o.get())->FullName == name)
-            return static_cast<TClerk*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TClerk& c) { return c.FullName == name; });
 }
 
 bool ClerkNameExists(qint32 id, const QString& fullName) {
@@ -371,21 +292,7 @@ bool ClerkHasRights(const QString& areaName, qint32 accessAreaID, const TClerk& 
 }
 
 void InstallClerkKinds() {
-    using K = TColumnKind;
-    DeclareMergedTable({kClerkTable,
-                        {{QStringLiteral("LogicalID"), K::Integer},
-                         {QStringLiteral("FullName"), K::Text, 100},
-                         {QStringLiteral("ClerkTypeID"), K::Integer},
-                         {QStringLiteral("Password"), K::Text, 50},
-                         {QStringLiteral("Address"), K::Text, 0},
-                         {QStringLiteral("PhoneHome"), K::Text, 50},
-                         {QStringLiteral("PhoneOther"), K::Text, 50},
-                         {QStringLiteral("Balance"), K::Float},
-                         {QStringLiteral("CreditLimit"), K::Float},
-                         {QStringLiteral("Notes"), K::Text, 0},
-                         {QStringLiteral("IsDeleted"), K::Flag}},
-                        {},
-                        {{QStringLiteral("LogicalID")}}});
+    DeclareKindTable<TClerk>();
     if (!ClerkRef) {
         ClerkRef = new TmgrClerk();
         ClerkRef->SetAsReference();

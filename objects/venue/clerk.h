@@ -20,6 +20,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/clerktype.h"
 
 class QWidget;
@@ -30,8 +31,21 @@ using namespace framework::bo;
 
 inline const QString kClerkTable = QStringLiteral("tblClerk");
 
-class TClerk : public TBASEObject {
+class TClerk;
+
+class TClerkDB : public TKindDB<TClerk> {
 public:
+    explicit TClerkDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    // The row's number is the number the clerk was loaded with.
+    void LoadObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TClerk : public TKindObject<TClerk, TClerkDB> {
+public:
+    static const TKindDecl<TClerk>& Kind();
     TClerk();
     qint32 LogicalID = 0;
     QString FullName;
@@ -47,8 +61,6 @@ public:
     qint32 LoadedLogicalID = 0;
     bool SendTillUpdate = false;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     QString DisplayString() const override { return FullName; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
@@ -59,19 +71,16 @@ public:
     QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
     void SetLogicalIDAsString(const QString& text);
     bool LogicalIDExistsInIDList(const QString& list) const;
-};
 
-class TClerkDB : public TFieldListObjectDB {
-public:
-    explicit TClerkDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kClerkTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TClerk& source) override {
+        LoadedLogicalID = source.LoadedLogicalID;
+        SendTillUpdate = source.SendTillUpdate;
+    }
+    void ClearRest() override {
+        LoadedLogicalID = 0;
+        SendTillUpdate = false;
+    }
 };
 
 class TClerkGUI : public TBASEObjectGUI {
@@ -99,14 +108,17 @@ public:
     void Clear();
 };
 
-class TmgrClerk : public TBASEObjectManagerOf<TClerk> {
+class TmgrClerk : public TKindManager<TClerk, TClerkDB> {
 public:
     TmgrClerk();
     TfltClerk Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TClerk* ObjectByLogicalID(qint32 logicalID);
     // Exact, case-sensitive, no trimming.
     TClerk* ObjectByFullName(const QString& name);
+
+protected:
+    // The filter as the select applies it.
+    bool Matches(const TClerk& clerk) const override;
 };
 
 extern TmgrClerk* ClerkRef;

@@ -31,27 +31,12 @@ const TLinkSpec& ClerkTypeTagTypeSpec() {
 
 // ---- access areas and levels ------------------------------------------------
 
-TAccessArea::TAccessArea() {
-    DB = std::make_unique<TAccessAreaDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = AccessAreaRef;
-    LoadFromReferenceFlag = AccessAreaRef != nullptr;
+const TKindDecl<TAccessArea>& TAccessArea::Kind() {
+    static const TKindDecl<TAccessArea> k{kAccessAreaTable, {Column<&TAccessArea::Description>("Description")}};
+    return k;
 }
 
-void TAccessArea::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TAccessArea*>(source)) {
-        Code = s->Code;
-        Description = s->Description;
-    }
-}
-
-void TAccessArea::Clear() {
-    TBASEObject::Clear();
-    Code.clear();
-    Description.clear();
-}
+TAccessArea::TAccessArea() : TKindObject(AccessAreaRef) { GUI->ShowRemovedAsInactive = true; }
 
 bool TAccessArea::ObjectMatch(const TBASEObject* other, const QString& key) const {
     // Loading by ID from the reference finds the area by its ID.
@@ -61,75 +46,30 @@ bool TAccessArea::ObjectMatch(const TBASEObject* other, const QString& key) cons
     return a && a->Code == Code;
 }
 
-void TAccessAreaDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Description"));
-}
-
-void TAccessAreaDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.AddValue(SqlText(static_cast<TAccessArea*>(OwnerObject())->Description));
-}
-
-void TAccessAreaDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    static_cast<TAccessArea*>(OwnerObject())->Description = q.FieldByName(QStringLiteral("Description")).AsString();
-}
-
-void TAccessAreaDB::NextObject(TBASEQuery& q) { static_cast<TmgrAccessArea*>(OwnerManager())->Add()->DB->LoadObject(q); }
-
 void TAccessAreaDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrAccessArea*>(OwnerManager()))
         AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
 }
 
-TmgrAccessArea::TmgrAccessArea() {
-    DB = std::make_unique<TAccessAreaDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = AccessAreaRef;
-    LoadFromReferenceFlag = AccessAreaRef != nullptr;
-}
+TmgrAccessArea::TmgrAccessArea() : TKindManager(AccessAreaRef) { GUI->ShowRemovedAsInactive = true; }
 
-void TmgrAccessArea::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* a = dynamic_cast<const TAccessArea*>(object);
-    if (a && (Filter.IDList.isEmpty() || NumberInList(a->ID, Filter.IDList)))
-        Add()->Assign(a);
+bool TmgrAccessArea::Matches(const TAccessArea& a) const {
+    return Filter.IDList.isEmpty() || NumberInList(a.ID, Filter.IDList);
 }
 
 TAccessArea* TmgrAccessArea::ObjectByCode(const QString& code) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TAccessArea*>(o.get())->Code == code)
-            return static_cast<TAccessArea*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TAccessArea& a) { return a.Code == code; });
 }
 
-TAccessLevel::TAccessLevel() {
-    DB = std::make_unique<TAccessLevelDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = AccessLevelRef;
-    LoadFromReferenceFlag = AccessLevelRef != nullptr;
+const TKindDecl<TAccessLevel>& TAccessLevel::Kind() {
+    using L = TAccessLevel;
+    static const TKindDecl<L> k{kAccessLevelTable,
+                                {Column<&L::LogicalID>("LogicalID"), Column<&L::Description>("Description")}};
+    return k;
 }
 
-void TAccessLevel::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TAccessLevel*>(source)) {
-        LogicalID = s->LogicalID;
-        Code = s->Code;
-        Description = s->Description;
-    }
-}
-
-void TAccessLevel::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Code.clear();
-    Description.clear();
-}
+TAccessLevel::TAccessLevel() : TKindObject(AccessLevelRef) { GUI->ShowRemovedAsInactive = true; }
 
 bool TAccessLevel::ObjectMatch(const TBASEObject* other, const QString& key) const {
     if (key == QLatin1String("ID"))
@@ -138,55 +78,20 @@ bool TAccessLevel::ObjectMatch(const TBASEObject* other, const QString& key) con
     return a && a->Code == Code;
 }
 
-void TAccessLevelDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("LogicalID"));
-    lines.Add(QStringLiteral("Description"));
-}
-
-void TAccessLevelDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* a = static_cast<TAccessLevel*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(a->LogicalID));
-    lines.AddValue(SqlText(a->Description));
-}
-
-void TAccessLevelDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* a = static_cast<TAccessLevel*>(OwnerObject());
-    a->LogicalID = q.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    a->Description = q.FieldByName(QStringLiteral("Description")).AsString();
-}
-
-void TAccessLevelDB::NextObject(TBASEQuery& q) { static_cast<TmgrAccessLevel*>(OwnerManager())->Add()->DB->LoadObject(q); }
-
 void TAccessLevelDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrAccessLevel*>(OwnerManager()))
         AddNumberListCondition(*this, lines, QStringLiteral("LogicalID"), m->Filter.LogicalIDList);
 }
 
-TmgrAccessLevel::TmgrAccessLevel() {
-    DB = std::make_unique<TAccessLevelDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = AccessLevelRef;
-    LoadFromReferenceFlag = AccessLevelRef != nullptr;
-}
+TmgrAccessLevel::TmgrAccessLevel() : TKindManager(AccessLevelRef) { GUI->ShowRemovedAsInactive = true; }
 
-void TmgrAccessLevel::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* a = dynamic_cast<const TAccessLevel*>(object);
-    if (a && (Filter.LogicalIDList.isEmpty() || NumberInList(a->LogicalID, Filter.LogicalIDList)))
-        Add()->Assign(a);
+bool TmgrAccessLevel::Matches(const TAccessLevel& a) const {
+    return Filter.LogicalIDList.isEmpty() || NumberInList(a.LogicalID, Filter.LogicalIDList);
 }
 
 TAccessLevel* TmgrAccessLevel::ObjectByCode(const QString& code) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TAccessLevel*>(o.get())->Code == code)
-            return static_cast<TAccessLevel*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TAccessLevel& a) { return a.Code == code; });
 }
 
 QString TmgrClerkTypeAccessArea::ListAsString() const {
@@ -213,36 +118,25 @@ qint32 LinkNumbersAsMask(const QList<qint32>& numbers, const QString& what) {
 
 // ---- clerk types ----------------------------------------------------------------
 
-TClerkType::TClerkType() {
-    DB = std::make_unique<TClerkTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TClerkType>& TClerkType::Kind() {
+    using T = TClerkType;
+    static const TKindDecl<T> k{kClerkTypeTable,
+                                {Column<&T::LogicalID>("LogicalID"), Column<&T::Description>("Description"),
+                                 Column<&T::Allowance>("Allowance", 0, crHundredths),
+                                 Column<&T::CreditLimit>("CreditLimit", 0, crHundredths),
+                                 Reference<&T::Department>("DepartmentID")}};
+    return k;
+}
+
+TClerkType::TClerkType() : TKindObject(ClerkTypeRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = ClerkTypeRef;
-    LoadFromReferenceFlag = ClerkTypeRef != nullptr;
     SubjectState = sbUncreated;
 }
 
 TClerkType::~TClerkType() = default;
 
-void TClerkType::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TClerkType*>(source)) {
-        LogicalID = s->LogicalID;
-        Code = s->Code;
-        Description = s->Description;
-        Allowance = s->Allowance;
-        CreditLimit = s->CreditLimit;
-        Department.Assign(&s->Department);
-    }
-}
-
-void TClerkType::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
+void TClerkType::ClearRest() {
     Code.clear();
-    Description.clear();
-    Allowance = CreditLimit = 0;
-    Department.Clear();
     if (AccessLevels)
         AccessLevels->Clear();
     if (AccessAreas)
@@ -342,41 +236,12 @@ qint32 TClerkType::AccessLevelsAsInteger() {
     return LinkNumbersAsMask(numbers, QStringLiteral("Access level"));
 }
 
-void TClerkTypeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Description", "Allowance", "CreditLimit", "DepartmentID"})
-        lines.Add(QLatin1String(c));
-}
-
-void TClerkTypeDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = static_cast<TClerkType*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(t->LogicalID));
-    lines.AddValue(SqlText(t->Description));
-    lines.AddValue(SqlAmount(t->Allowance));
-    lines.AddValue(SqlAmount(t->CreditLimit));
-    lines.AddValue(SqlInt(t->GetDepartment().ID));
-}
-
-void TClerkTypeDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* t = static_cast<TClerkType*>(OwnerObject());
-    t->LogicalID = q.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    t->Description = q.FieldByName(QStringLiteral("Description")).AsString();
-    t->Allowance = q.FieldByName(QStringLiteral("Allowance")).AsFloat();
-    t->CreditLimit = q.FieldByName(QStringLiteral("CreditLimit")).AsFloat();
-    t->Department.Clear();
-    t->Department.ID = q.FieldByName(QStringLiteral("DepartmentID")).AsInteger();
-}
-
-void TClerkTypeDB::NextObject(TBASEQuery& q) { static_cast<TmgrClerkType*>(OwnerManager())->Add()->DB->LoadObject(q); }
-
 void TClerkTypeDB::GetWhereSQL(TSQLStrings& lines) {
     auto* t = dynamic_cast<TClerkType*>(OwnerObject());
     if (t && t->MatchByKey && t->LogicalID != 0)
         lines.Add(QStringLiteral("  (LogicalID = ?)"), {SqlInt(t->LogicalID)});
     else
-        TFieldListObjectDB::GetWhereSQL(lines);
+        TKindDB::GetWhereSQL(lines);
 }
 
 void TClerkTypeDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -385,37 +250,21 @@ void TClerkTypeDB::GetWhereFilterSQL(TSQLStrings& lines) {
         AddNumberListCondition(*this, lines, QStringLiteral("LogicalID"), m->Filter.LogicalIDList);
 }
 
-TmgrClerkType::TmgrClerkType() {
-    DB = std::make_unique<TClerkTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TmgrClerkType::TmgrClerkType() : TKindManager(ClerkTypeRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = ClerkTypeRef;
-    LoadFromReferenceFlag = ClerkTypeRef != nullptr;
     ReferenceName = QStringLiteral("CLERKTYPE");
 }
 
-void TmgrClerkType::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* t = dynamic_cast<const TClerkType*>(object);
-    if (t && (Filter.LogicalIDList.isEmpty() || t->LogicalIDExistsInIDList(Filter.LogicalIDList)))
-        Add()->Assign(t);
+bool TmgrClerkType::Matches(const TClerkType& t) const {
+    return Filter.LogicalIDList.isEmpty() || t.LogicalIDExistsInIDList(Filter.LogicalIDList);
 }
 
 TClerkType* TmgrClerkType::ObjectByCode(const QString& code) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TClerkType*>(o.get())->Code == code)
-            return static_cast<TClerkType*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TClerkType& t) { return t.Code == code; });
 }
 
 TClerkType* TmgrClerkType::ObjectByLogicalID(qint32 logicalID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TClerkType*>(o.get())->LogicalID == logicalID)
-            return static_cast<TClerkType*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TClerkType& t) { return t.LogicalID == logicalID; });
 }
 
 bool ClerkTypeNameExists(qint32 id, const QString& description) {
@@ -445,17 +294,9 @@ bool AccessLevelLogicalIDExists(qint32 id, qint32 logicalID) {
 
 void InstallClerkTypeKinds() {
     using K = TColumnKind;
-    DeclareMergedTable({kClerkTypeTable,
-                        {{QStringLiteral("LogicalID"), K::Integer},
-                         {QStringLiteral("Description"), K::Text, 50},
-                         {QStringLiteral("Allowance"), K::Float},
-                         {QStringLiteral("CreditLimit"), K::Float},
-                         {QStringLiteral("DepartmentID"), K::Integer}},
-                        {}});
-    DeclareMergedTable({kAccessAreaTable, {{QStringLiteral("Description"), K::Text, 50}}, {}});
-    DeclareMergedTable({kAccessLevelTable,
-                        {{QStringLiteral("LogicalID"), K::Integer}, {QStringLiteral("Description"), K::Text, 50}},
-                        {}});
+    DeclareKindTable<TClerkType>();
+    DeclareKindTable<TAccessArea>();
+    DeclareKindTable<TAccessLevel>();
     for (auto spec : {ClerkTypeAccessAreaSpec, ClerkTypeAccessLevelSpec, ClerkTypeTagTypeSpec}) {
         const TLinkSpec& s = spec();
         DeclareMergedTable({s.table,

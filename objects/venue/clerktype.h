@@ -15,6 +15,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/ownedlink.h"
 #include "objects/venue/tagtype.h"
 
@@ -26,26 +27,27 @@ inline const QString kClerkTypeTable = QStringLiteral("tblClerkType");
 inline const QString kAccessAreaTable = QStringLiteral("tblAccessArea");
 inline const QString kAccessLevelTable = QStringLiteral("tblAccessLevel");
 
-class TAccessArea : public TBASEObject {
+class TAccessArea;
+class TAccessLevel;
+
+class TAccessAreaDB : public TKindDB<TAccessArea> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TAccessArea : public TKindObject<TAccessArea, TAccessAreaDB> {
+public:
+    static const TKindDecl<TAccessArea>& Kind();
     TAccessArea();
     QString Code; // in memory only
     QString Description;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
-};
 
-class TAccessAreaDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kAccessAreaTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TAccessArea& source) override { Code = source.Code; }
+    void ClearRest() override { Code.clear(); }
 };
 
 class TfltAccessArea : public TObjectFilter {
@@ -54,35 +56,35 @@ public:
     void Clear() { IDList.clear(); }
 };
 
-class TmgrAccessArea : public TBASEObjectManagerOf<TAccessArea> {
+class TmgrAccessArea : public TKindManager<TAccessArea, TAccessAreaDB> {
 public:
     TmgrAccessArea();
     TfltAccessArea Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TAccessArea* ObjectByCode(const QString& code);
+
+protected:
+    bool Matches(const TAccessArea& a) const override;
 };
 
-class TAccessLevel : public TBASEObject {
+class TAccessLevelDB : public TKindDB<TAccessLevel> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TAccessLevel : public TKindObject<TAccessLevel, TAccessLevelDB> {
+public:
+    static const TKindDecl<TAccessLevel>& Kind();
     TAccessLevel();
     qint32 LogicalID = 0;
     QString Code; // in memory only
     QString Description;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
-};
 
-class TAccessLevelDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kAccessLevelTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TAccessLevel& source) override { Code = source.Code; }
+    void ClearRest() override { Code.clear(); }
 };
 
 class TfltAccessLevel : public TObjectFilter {
@@ -91,12 +93,14 @@ public:
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrAccessLevel : public TBASEObjectManagerOf<TAccessLevel> {
+class TmgrAccessLevel : public TKindManager<TAccessLevel, TAccessLevelDB> {
 public:
     TmgrAccessLevel();
     TfltAccessLevel Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TAccessLevel* ObjectByCode(const QString& code);
+
+protected:
+    bool Matches(const TAccessLevel& a) const override;
 };
 
 class TClerkType;
@@ -146,8 +150,16 @@ public:
     QString ListAsString() const;
 };
 
-class TClerkType : public TBASEObject {
+class TClerkTypeDB : public TKindDB<TClerkType> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TClerkType : public TKindObject<TClerkType, TClerkTypeDB> {
+public:
+    static const TKindDecl<TClerkType>& Kind();
     TClerkType();
     ~TClerkType() override;
     qint32 LogicalID = 0;
@@ -161,8 +173,6 @@ public:
     std::unique_ptr<TmgrClerkTypeAccessArea> AccessAreas;
     std::unique_ptr<TmgrClerkTypeTagType> TagTypes;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
@@ -181,18 +191,10 @@ public:
     QString AccessLevelsAsString();
     qint32 AccessAreasAsInteger();
     qint32 AccessLevelsAsInteger();
-};
 
-class TClerkTypeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kClerkTypeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TClerkType& source) override { Code = source.Code; }
+    void ClearRest() override;
 };
 
 class TfltClerkType : public TObjectFilter {
@@ -201,13 +203,15 @@ public:
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrClerkType : public TBASEObjectManagerOf<TClerkType> {
+class TmgrClerkType : public TKindManager<TClerkType, TClerkTypeDB> {
 public:
     TmgrClerkType();
     TfltClerkType Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TClerkType* ObjectByCode(const QString& code);
     TClerkType* ObjectByLogicalID(qint32 logicalID);
+
+protected:
+    bool Matches(const TClerkType& t) const override;
 };
 
 extern TmgrClerkType* ClerkTypeRef;
