@@ -1,6 +1,5 @@
 #include "objects/venue/locationstock.h"
 
-#include "objects/venue/fieldname.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
 
@@ -8,35 +7,23 @@ using namespace framework::db;
 
 namespace objects::venue {
 
-TLocationStock::TLocationStock() {
-    DB = std::make_unique<TLocationStockDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
+const TKindDecl<TLocationStock>& TLocationStock::Kind() {
+    using S = TLocationStock;
+    static const TKindDecl<S> k{
+        kLocationStockTable,
+        {Reference<&S::Location>("LocationID"), Reference<&S::Stock>("StockID"),
+         Column<&S::Quantity>("Quantity", 0, crHundredths), Column<&S::QuantityOnOrder>("QuantityOnOrder", 0, crHundredths),
+         Column<&S::ReorderQuantity>("ReorderQuantity", 0, crHundredths),
+         Column<&S::ReorderLevel>("ReorderLevel", 0, crHundredths),
+         Column<&S::MinimumLevel>("MinimumLevel", 0, crHundredths),
+         Column<&S::MaximumLevel>("MaximumLevel", 0, crHundredths), Column<&S::ReorderLevelActive>("ReorderLevelActive")},
+        // Every posting and count finds its row by location and item; an
+        // item's figures (its stock over every location) by item alone.
+        {{}, {}, {}, {{QStringLiteral("LocationID"), QStringLiteral("StockID")}, {QStringLiteral("StockID")}}}};
+    return k;
 }
 
-void TLocationStock::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TLocationStock*>(source);
-    if (!s)
-        return;
-    Location.Assign(&s->Location);
-    Stock.Assign(&s->Stock);
-    Quantity = s->Quantity;
-    QuantityOnOrder = s->QuantityOnOrder;
-    ReorderQuantity = s->ReorderQuantity;
-    ReorderLevel = s->ReorderLevel;
-    MinimumLevel = s->MinimumLevel;
-    MaximumLevel = s->MaximumLevel;
-    ReorderLevelActive = s->ReorderLevelActive;
-}
-
-void TLocationStock::Clear() {
-    TBASEObject::Clear();
-    Location.Clear();
-    Stock.Clear();
-    Quantity = QuantityOnOrder = ReorderQuantity = ReorderLevel = MinimumLevel = MaximumLevel = 0;
-    ReorderLevelActive = false;
-}
+TLocationStock::TLocationStock() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 QString TLocationStock::DisplayString() const {
     const TLocation* l = Location.LocationReference();
@@ -57,45 +44,6 @@ double TLocationStock::ParLevelDefault() {
     return parLevel ? parLevel(Location.ID, Stock.ID) : 0;
 }
 
-void TLocationStockDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LocationID", "StockID", "Quantity", "QuantityOnOrder", "ReorderQuantity", "ReorderLevel",
-                          "MinimumLevel", "MaximumLevel", "ReorderLevelActive"})
-        lines.Add(QLatin1String(c));
-}
-
-void TLocationStockDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* r = static_cast<TLocationStock*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(r->Location.ID));
-    lines.AddValue(SqlInt(r->Stock.ID));
-    for (double v : {r->Quantity, r->QuantityOnOrder, r->ReorderQuantity, r->ReorderLevel, r->MinimumLevel,
-                     r->MaximumLevel})
-        lines.AddValue(SqlAmount(v));
-    lines.AddValue(SqlBool(r->ReorderLevelActive));
-}
-
-void TLocationStockDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* r = static_cast<TLocationStock*>(OwnerObject());
-    const auto F = [&](const char* c) { return FieldByLatin1Name(q, c).AsFloat(); };
-    r->Location.Clear();
-    r->Location.ID = q.FieldByName(QStringLiteral("LocationID")).AsInteger();
-    r->Stock.Clear();
-    r->Stock.ID = q.FieldByName(QStringLiteral("StockID")).AsInteger();
-    r->Quantity = F("Quantity");
-    r->QuantityOnOrder = F("QuantityOnOrder");
-    r->ReorderQuantity = F("ReorderQuantity");
-    r->ReorderLevel = F("ReorderLevel");
-    r->MinimumLevel = F("MinimumLevel");
-    r->MaximumLevel = F("MaximumLevel");
-    r->ReorderLevelActive = q.FieldByName(QStringLiteral("ReorderLevelActive")).AsBoolean();
-}
-
-void TLocationStockDB::NextObject(TBASEQuery& q) {
-    static_cast<TmgrLocationStock*>(OwnerManager())->Add()->DB->LoadObject(q);
-}
-
 void TLocationStockDB::GetWhereSQL(TSQLStrings& lines) {
     auto* r = dynamic_cast<TLocationStock*>(OwnerObject());
     if (r && r->MatchByKey && r->Location.ID != 0 && r->Stock.ID != 0) {
@@ -103,7 +51,7 @@ void TLocationStockDB::GetWhereSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  (LocationID = ? and StockID = ?)"), {SqlInt(r->Location.ID), SqlInt(r->Stock.ID)});
         return;
     }
-    TFieldListObjectDB::GetWhereSQL(lines);
+    TKindDB::GetWhereSQL(lines);
 }
 
 void TLocationStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -120,11 +68,6 @@ void TLocationStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( LocationID IN ( select ID from tblLocation where WareHouse = 'Y' ) ) "));
     else if (f.Warehouse == bfFilterNo)
         lines.Add(QStringLiteral("  ( LocationID IN ( select ID from tblLocation where WareHouse = 'N' ) ) "));
-}
-
-TmgrLocationStock::TmgrLocationStock() {
-    DB = std::make_unique<TLocationStockDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
 }
 
 double TmgrLocationStock::CalculatedQuantityOnHand() const {
@@ -144,18 +87,7 @@ double TmgrLocationStock::CalculatedQuantityOnOrder() const {
 }
 
 void InstallLocationStockKind() {
-    using K = TColumnKind;
-    const auto F = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Float}; };
-    DeclareMergedTable({kLocationStockTable,
-                        {{QStringLiteral("LocationID"), K::Integer},
-                         {QStringLiteral("StockID"), K::Integer},
-                         F("Quantity"), F("QuantityOnOrder"), F("ReorderQuantity"), F("ReorderLevel"),
-                         F("MinimumLevel"), F("MaximumLevel"),
-                         {QStringLiteral("ReorderLevelActive"), K::Flag}},
-                        {},
-                        // Every posting and count finds its row by location and item;
-                        // an item's figures (its stock over every location) by item alone.
-                        {{QStringLiteral("LocationID"), QStringLiteral("StockID")}, {QStringLiteral("StockID")}}});
+    DeclareKindTable<TLocationStock>();
 }
 
 } // namespace objects::venue

@@ -9,6 +9,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/location.h"
 #include "platform/hooks.h"
 
@@ -18,8 +19,19 @@ using namespace framework::bo;
 
 inline const QString kLocationStockTable = QStringLiteral("tblLocationStock");
 
-class TLocationStock : public TBASEObject {
+class TLocationStock;
+
+class TLocationStockDB : public TKindDB<TLocationStock> {
 public:
+    using TKindDB::TKindDB;
+    // By location and stock item when MatchByKey is on and both are set.
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TLocationStock : public TKindObject<TLocationStock, TLocationStockDB> {
+public:
+    static const TKindDecl<TLocationStock>& Kind();
     TLocationStock();
     TLocationStub Location;
     TIDStub Stock;
@@ -30,8 +42,6 @@ public:
     double MinimumLevel = 0;
     double MaximumLevel = 0;
     bool ReorderLevelActive = false;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     // "location,stock item".
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
@@ -47,20 +57,6 @@ public:
 using TParLevelDefaultFn = double(qint32 locationID, qint32 stockID);
 platform::Hook<TParLevelDefaultFn>& LocationStockParLevelDefault();
 
-class TLocationStockDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kLocationStockTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    // By location and stock item when MatchByKey is on and both are set.
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
 class TfltLocationStock : public TObjectFilter {
 public:
     bool ByLocation = false;
@@ -74,11 +70,10 @@ public:
     }
 };
 
-class TmgrLocationStock : public TBASEObjectManagerOf<TLocationStock> {
+class TmgrLocationStock : public TKindManager<TLocationStock, TLocationStockDB> {
 public:
-    TmgrLocationStock();
+    TmgrLocationStock() : TKindManager(nullptr) {}
     TfltLocationStock Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
     double CalculatedQuantityOnHand() const;
     double CalculatedQuantityOnOrder() const;
 };

@@ -99,38 +99,24 @@ QString TmgrLocationTypeLocation::GetLocationLogicalIDList() const {
 
 // ---- location types ---------------------------------------------------------------
 
-TLocationType::TLocationType() {
-    DB = std::make_unique<TLocationTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TLocationType>& TLocationType::Kind() {
+    using T = TLocationType;
+    static const TKindDecl<T> k{kLocationTypeTable,
+                                {Column<&T::LogicalID>("LogicalID"), Column<&T::Description>("Description", 255),
+                                 Reference<&T::StockFamily>("StockFamilyID"),
+                                 Reference<&T::TransferFromLocation>("TransferFromLocationID"),
+                                 Column<&T::ItemDescriptions>("ItemDescriptions", kAnyWidth)},
+                                {{}, {{QStringLiteral("Code"), TColumnKind::Text, 50}}},
+                                {.deletedByCode = true}};
+    return k;
+}
+
+TLocationType::TLocationType() : TKindObject(LocationTypeRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = LocationTypeRef;
-    LoadFromReferenceFlag = LocationTypeRef != nullptr;
     SubjectState = sbUncreated;
 }
 
 TLocationType::~TLocationType() = default;
-
-void TLocationType::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TLocationType*>(source)) {
-        LogicalID = s->LogicalID;
-        Description = s->Description;
-        ItemDescriptions = s->ItemDescriptions;
-        StockFamily.Assign(&s->StockFamily);
-        TransferFromLocation.Assign(&s->TransferFromLocation);
-    }
-}
-
-void TLocationType::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Description.clear();
-    ItemDescriptions.clear();
-    StockFamily.Clear();
-    TransferFromLocation.Clear();
-    if (Locations)
-        Locations->Clear();
-}
 
 QString TLocationType::DisplayString() const {
     return GUI && GUI->IsDisplayStringBoth() ? QStringLiteral("* ") + Description : Description;
@@ -236,50 +222,12 @@ bool TLocationType::GenerateLogicalID(bool above1000, bool upTo255) {
     }
 }
 
-void TLocationTypeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Description", "StockFamilyID", "TransferFromLocationID", "ItemDescriptions"})
-        lines.Add(QLatin1String(c));
-}
-
-void TLocationTypeDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = static_cast<TLocationType*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(t->LogicalID));
-    lines.AddValue(SqlText(t->Description));
-    lines.AddValue(SqlInt(t->StockFamily.ID));
-    lines.AddValue(SqlInt(t->TransferFromLocation.ID));
-    lines.AddValue(SqlText(t->ItemDescriptions));
-}
-
-void TLocationTypeDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* t = static_cast<TLocationType*>(OwnerObject());
-    t->LogicalID = q.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    t->Description = q.FieldByName(QStringLiteral("Description")).AsString();
-    t->StockFamily.Clear();
-    t->StockFamily.ID = q.FieldByName(QStringLiteral("StockFamilyID")).AsInteger();
-    t->TransferFromLocation.Clear();
-    t->TransferFromLocation.ID = q.FieldByName(QStringLiteral("TransferFromLocationID")).AsInteger();
-    t->ItemDescriptions = q.FieldByName(QStringLiteral("ItemDescriptions")).AsString();
-}
-
-void TLocationTypeDB::NextObject(TBASEQuery& q) { static_cast<TmgrLocationType*>(OwnerManager())->Add()->DB->LoadObject(q); }
-
-void TLocationTypeDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
-}
-
 void TLocationTypeDB::GetWhereSQL(TSQLStrings& lines) {
     auto* t = dynamic_cast<TLocationType*>(OwnerObject());
     if (t && t->MatchByKey && t->LogicalID != 0)
         lines.Add(QStringLiteral("  (LogicalID = ?)"), {SqlInt(t->LogicalID)});
     else
-        TFieldListObjectDB::GetWhereSQL(lines);
+        TKindDB::GetWhereSQL(lines);
 }
 
 void TLocationTypeDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -307,53 +255,35 @@ void TLocationTypeDB::GetWhereFilterSQL(TSQLStrings& lines) {
                   {SqlInt(f.LocationID)});
 }
 
-TmgrLocationType::TmgrLocationType() {
-    DB = std::make_unique<TLocationTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = LocationTypeRef;
-    LoadFromReferenceFlag = LocationTypeRef != nullptr;
-}
+TmgrLocationType::TmgrLocationType() : TKindManager(LocationTypeRef) { GUI->ShowRemovedAsInactive = true; }
 
-void TmgrLocationType::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* t = dynamic_cast<const TLocationType*>(object);
-    if (!t)
-        return;
+bool TmgrLocationType::Matches(const TLocationType& type) const {
+    const TLocationType* t = &type;
     const TfltLocationType& f = Filter;
     if (!f.LogicalIDList.isEmpty() && !t->LogicalIDExistsInIDList(f.LogicalIDList))
-        return;
+        return false;
     if (!TObjectFilter::MatchSubstring(f.Description, t->Description))
-        return;
+        return false;
     if (f.StockFamilyID && t->StockFamily.ID != f.StockFamilyID)
-        return;
+        return false;
     if (!f.LogicalIDNotInList.isEmpty() && t->LogicalIDExistsInIDList(f.LogicalIDNotInList))
-        return;
+        return false;
     if (f.LocationID) {
         TmgrLocationTypeLocation members;
         members.Owner = const_cast<TLocationType*>(t);
         members.LoadFromDB();
         if (!members.ObjectByLinkedID(f.LocationID))
-            return;
+            return false;
     }
-    Add()->Assign(t);
+    return true;
 }
 
 TLocationType* TmgrLocationType::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TLocationType*>(o.get())->Description == text)
-            return static_cast<TLocationType*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TLocationType& t) { return t.Description == text; });
 }
 
 TLocationType* TmgrLocationType::ObjectByLogicalID(qint32 logicalID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TLocationType*>(o.get())->LogicalID == logicalID)
-            return static_cast<TLocationType*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TLocationType& t) { return t.LogicalID == logicalID; });
 }
 
 void TmgrLocationType::StripEmptyTypes() {
@@ -385,14 +315,7 @@ bool LocationTypeLogicalIDExists(qint32 id, qint32 logicalID) {
 
 void InstallLocationTypeKinds() {
     using K = TColumnKind;
-    DeclareMergedTable({kLocationTypeTable,
-                        {{QStringLiteral("LogicalID"), K::Integer},
-                         {QStringLiteral("Description"), K::Text, 255},
-                         {QStringLiteral("StockFamilyID"), K::Integer},
-                         {QStringLiteral("TransferFromLocationID"), K::Integer},
-                         {QStringLiteral("ItemDescriptions"), K::Text, 0},
-                         {QStringLiteral("Code"), K::Text, 50}},
-                        {}});
+    DeclareKindTable<TLocationType>();
     for (auto spec : {LocationCategorySpec, LocationClerkTypeSpec, LocationTillSpec, LocationLocationTypeSpec,
                       LocationKeypadSpec}) {
         const TLinkSpec& s = spec();

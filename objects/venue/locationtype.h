@@ -14,6 +14,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/clerktype.h"
 #include "objects/venue/keypad.h"
 #include "objects/venue/location.h"
@@ -51,8 +52,16 @@ public:
     QString GetLocationLogicalIDList() const;
 };
 
-class TLocationType : public TBASEObject {
+class TLocationTypeDB : public TKindDB<TLocationType> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TLocationType : public TKindObject<TLocationType, TLocationTypeDB> {
+public:
+    static const TKindDecl<TLocationType>& Kind();
     TLocationType();
     ~TLocationType() override;
     qint32 LogicalID = 0;
@@ -63,8 +72,6 @@ public:
     QString ItemDescriptions;
     std::unique_ptr<TmgrLocationTypeLocation> Locations;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
@@ -85,19 +92,12 @@ public:
     // in corporate mode templates (below 1000) marked " (template)".
     QString LocationNames(int count);
     bool GenerateLogicalID(bool above1000, bool upTo255);
-};
 
-class TLocationTypeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kLocationTypeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void ClearRest() override {
+        if (Locations)
+            Locations->Clear();
+    }
 };
 
 class TfltLocationType : public TObjectFilter {
@@ -116,14 +116,17 @@ public:
     }
 };
 
-class TmgrLocationType : public TBASEObjectManagerOf<TLocationType> {
+class TmgrLocationType : public TKindManager<TLocationType, TLocationTypeDB> {
 public:
     TmgrLocationType();
     TfltLocationType Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TLocationType* ObjectByDescription(const QString& text);
     TLocationType* ObjectByLogicalID(qint32 logicalID);
     void StripEmptyTypes();
+
+protected:
+    // The filter as the select applies it.
+    bool Matches(const TLocationType& type) const override;
 };
 
 extern TmgrLocationType* LocationTypeRef;
