@@ -12,27 +12,21 @@ namespace objects::venue {
 
 TmgrDepartment* DepartmentRef = nullptr;
 
-TDepartment::TDepartment() {
-    DB = std::make_unique<TDepartmentDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = DepartmentRef;
-    LoadFromReferenceFlag = DepartmentRef != nullptr;
+const TKindDecl<TDepartment>& TDepartment::Kind() {
+    using D = TDepartment;
+    // The deleted mark stays through a clear.
+    auto deleted = Column<&D::IsDeleted>("IsDeleted");
+    deleted.clear = [](D&) {};
+    static const TKindDecl<D> k{kDepartmentTable, {Column<&D::Description>("Description", 100), deleted}, {},
+                                {.deletedFlag = "IsDeleted"}};
+    return k;
 }
+
+TDepartment::TDepartment() : TKindObject(DepartmentRef) { GUI->ShowRemovedAsInactive = true; }
 
 TDepartment::~TDepartment() = default;
 
-void TDepartment::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TDepartment*>(source)) {
-        Description = s->Description;
-        IsDeleted = s->IsDeleted;
-    }
-}
-
-void TDepartment::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
+void TDepartment::ClearRest() {
     if (PriceLevels)
         PriceLevels->ClearItems();
 }
@@ -120,59 +114,17 @@ void TDepartment::CompletePriceLevels() {
 
 // ---- department price levels ----------------------------------------------------
 
-TDepartmentPriceLevel::TDepartmentPriceLevel() {
-    DB = std::make_unique<TDepartmentPriceLevelDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-}
-
-void TDepartmentPriceLevel::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TDepartmentPriceLevel*>(source)) {
-        if (!Department)
-            Department = s->Department;
-        PriceLevel.Assign(&s->PriceLevel);
-        PriceLevelDescription = s->PriceLevelDescription;
-    }
-}
-
-void TDepartmentPriceLevel::Clear() {
-    TBASEObject::Clear();
-    Department = nullptr;
-    PriceLevel.Clear();
-    PriceLevelDescription.clear();
-}
-
-void TDepartmentPriceLevelDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"DepartmentID", "PriceLevelID", "PriceLevelDescription"})
-        lines.Add(QLatin1String(c));
-}
-
-void TDepartmentPriceLevelDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* e = static_cast<TDepartmentPriceLevel*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(e->Department ? e->Department->ID : 0));
-    lines.AddValue(SqlInt(e->PriceLevel.ID));
-    lines.AddValue(SqlText(e->PriceLevelDescription));
-}
-
-void TDepartmentPriceLevelDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* e = static_cast<TDepartmentPriceLevel*>(OwnerObject());
-    objects::LoadPriceLevel(e->PriceLevel, query.FieldByName(QStringLiteral("PriceLevelID")).AsInteger());
-    e->PriceLevelDescription = query.FieldByName(QStringLiteral("PriceLevelDescription")).AsString();
-}
-
-void TDepartmentPriceLevelDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrDepartmentPriceLevel*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-void TDepartmentPriceLevelDB::GetSelectSQL(TSQLStrings& lines) {
+const TKindDecl<TDepartmentPriceLevel>& TDepartmentPriceLevel::Kind() {
+    using E = TDepartmentPriceLevel;
     // The levels are copied while the rows are read: no second query then.
-    objects::ReadPriceLevels();
-    GetSelectSQLFromFields(lines);
+    static const TKindDecl<E> k{kDepartmentPriceLevelTable,
+                                {Owner<&E::Department>("DepartmentID"), PriceLevelColumn<&E::PriceLevel>(),
+                                 Column<&E::PriceLevelDescription>("PriceLevelDescription")},
+                                {{}, {}, {}, {{QStringLiteral("DepartmentID")}}}};
+    return k;
 }
+
+TDepartmentPriceLevel::TDepartmentPriceLevel() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 void TDepartmentPriceLevelDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -180,17 +132,10 @@ void TDepartmentPriceLevelDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( DepartmentID = ?)"), {SqlInt(m->Department->ID)});
 }
 
-TmgrDepartmentPriceLevel::TmgrDepartmentPriceLevel() {
-    DB = std::make_unique<TDepartmentPriceLevelDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-}
+TmgrDepartmentPriceLevel::TmgrDepartmentPriceLevel() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
-void TmgrDepartmentPriceLevel::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* e = dynamic_cast<const TDepartmentPriceLevel*>(object);
-    if (!e || !e->Department || !Department || e->Department->ID != Department->ID)
-        return;
-    Add()->Assign(e);
+bool TmgrDepartmentPriceLevel::Matches(const TDepartmentPriceLevel& e) const {
+    return e.Department && Department && e.Department->ID == Department->ID;
 }
 
 TDepartmentPriceLevel* TmgrDepartmentPriceLevel::ObjectByPriceLevel(const objects::TPriceLevel& level) const {
@@ -219,38 +164,6 @@ void TmgrDepartmentPriceLevel::LoadPriceLevels() {
 bool TDepartment::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* d = dynamic_cast<const TDepartment*>(other);
     return d && d->Description == Description;
-}
-
-void TDepartmentDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Description"));
-    lines.Add(QStringLiteral("IsDeleted"));
-}
-
-void TDepartmentDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* d = static_cast<TDepartment*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(d->Description));
-    lines.AddValue(SqlBool(d->IsDeleted));
-}
-
-void TDepartmentDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* d = static_cast<TDepartment*>(OwnerObject());
-    d->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    d->IsDeleted = query.FieldByName(QStringLiteral("IsDeleted")).AsBoolean();
-}
-
-void TDepartmentDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrDepartment*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-void TDepartmentDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
 }
 
 void TDepartmentDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -285,37 +198,24 @@ void TDepartmentDB::GetWhereFilterSQL(TSQLStrings& lines) {
                   {SqlText(f.Deleted == bfFilterYes ? QStringLiteral("Y") : QStringLiteral("N"))});
 }
 
-TmgrDepartment::TmgrDepartment() {
-    DB = std::make_unique<TDepartmentDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = DepartmentRef;
-    LoadFromReferenceFlag = DepartmentRef != nullptr;
-}
+TmgrDepartment::TmgrDepartment() : TKindManager(DepartmentRef) { GUI->ShowRemovedAsInactive = true; }
 
-void TmgrDepartment::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* d = dynamic_cast<const TDepartment*>(object);
-    if (!d)
-        return;
+bool TmgrDepartment::Matches(const TDepartment& department) const {
+    const TDepartment* d = &department;
     const TfltDepartment& f = Filter;
     if (!f.IDList.isEmpty() && NumberInList(d->ID, f.IDList) != (f.IDListMode != 2))
-        return;
+        return false;
     if (!f.DescriptionLike.isEmpty() && !d->Description.contains(f.DescriptionLike, Qt::CaseInsensitive))
-        return;
+        return false;
     if (f.Department && f.Department->ID != d->ID)
-        return;
+        return false;
     if (!TObjectFilter::MatchBoolean(f.Deleted, d->IsDeleted))
-        return;
-    Add()->Assign(d);
+        return false;
+    return true;
 }
 
 TDepartment* TmgrDepartment::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TDepartment*>(o.get())->Description == text)
-            return static_cast<TDepartment*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TDepartment& d) { return d.Description == text; });
 }
 
 bool DepartmentNameExists(qint32 id, const QString& name) {
@@ -387,15 +287,8 @@ bool DepartmentOrvane(TDepartment& department) {
 }
 
 void InstallDepartmentKind() {
-    DeclareMergedTable({kDepartmentTable,
-                        {{QStringLiteral("Description"), TColumnKind::Text, 100},
-                         {QStringLiteral("IsDeleted"), TColumnKind::Flag}}, {}, {}, {}});
-    DeclareMergedTable({kDepartmentPriceLevelTable,
-                        {{QStringLiteral("DepartmentID"), TColumnKind::Integer},
-                         {QStringLiteral("PriceLevelID"), TColumnKind::Integer},
-                         {QStringLiteral("PriceLevelDescription"), TColumnKind::Text, 50}},
-                        {},
-                        {{QStringLiteral("DepartmentID")}}});
+    DeclareKindTable<TDepartment>();
+    DeclareKindTable<TDepartmentPriceLevel>();
     if (!DepartmentRef) {
         DepartmentRef = new TmgrDepartment();
         DepartmentRef->SetAsReference();

@@ -21,6 +21,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/pricelevel.h"
 
 namespace objects::venue {
@@ -34,9 +35,17 @@ constexpr qint32 kGlobalDepartmentOption = 74;
 constexpr qint32 kOrvaneDepartmentOption = 122;
 
 class TmgrDepartmentPriceLevel;
+class TDepartment;
 
-class TDepartment : public TBASEObject {
+class TDepartmentDB : public TKindDB<TDepartment> {
 public:
+    explicit TDepartmentDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TDepartment : public TKindObject<TDepartment, TDepartmentDB> {
+public:
+    static const TKindDecl<TDepartment>& Kind();
     TDepartment();
     ~TDepartment() override;
     QString Description;
@@ -44,8 +53,6 @@ public:
     // Exists only while the subjects do (ActivateSubjects, CompletePriceLevels).
     std::unique_ptr<TmgrDepartmentPriceLevel> PriceLevels;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
@@ -59,58 +66,47 @@ public:
     // An entry for every price level: missing ones added under the level's
     // own description (the list marked changed), removed ones restored.
     void CompletePriceLevels();
+
+protected:
+    void ClearRest() override;
 };
 
-class TDepartmentPriceLevel : public TBASEObject {
+class TDepartmentPriceLevel;
+
+class TDepartmentPriceLevelDB : public TNamesPriceLevelsDB<TDepartmentPriceLevel> {
 public:
+    using TNamesPriceLevelsDB::TNamesPriceLevelsDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TDepartmentPriceLevel : public TKindObject<TDepartmentPriceLevel, TDepartmentPriceLevelDB> {
+public:
+    static const TKindDecl<TDepartmentPriceLevel>& Kind();
     TDepartmentPriceLevel();
-    const TDepartment* Department = nullptr; // the owning department, not owned
+    // The owning department, not owned; DepartmentID is not read: the
+    // owning department sets it on save. An assigned entry keeps its own
+    // department when it has one.
+    const TDepartment* Department = nullptr;
     objects::TPriceLevel PriceLevel;
     QString PriceLevelDescription;
-    // Keeps its own department when it has one.
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return PriceLevelDescription; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TDepartmentPriceLevelDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kDepartmentPriceLevelTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    // DepartmentID is not read: the owning department sets it on save.
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
-class TmgrDepartmentPriceLevel : public TBASEObjectManagerOf<TDepartmentPriceLevel> {
+class TmgrDepartmentPriceLevel : public TKindManager<TDepartmentPriceLevel, TDepartmentPriceLevelDB> {
 public:
     TmgrDepartmentPriceLevel();
     const TDepartment* Department = nullptr; // not owned
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Without loading; removed entries are found too.
     TDepartmentPriceLevel* ObjectByPriceLevel(const objects::TPriceLevel& level) const;
     // Adds an entry for every level that has none, under the level's own
     // description, without marking the list changed or restoring removed
     // entries: the additions are saved once something else changes the list.
     void LoadPriceLevels();
-};
 
-class TDepartmentDB : public TFieldListObjectDB {
-public:
-    explicit TDepartmentDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kDepartmentTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    // Entries of this list's department.
+    bool Matches(const TDepartmentPriceLevel& entry) const override;
 };
 
 class TfltDepartment : public TObjectFilter {
@@ -131,14 +127,17 @@ public:
     }
 };
 
-class TmgrDepartment : public TBASEObjectManagerOf<TDepartment> {
+class TmgrDepartment : public TKindManager<TDepartment, TDepartmentDB> {
 public:
     TmgrDepartment();
     TfltDepartment Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Loads, then the first department of exactly that description (letter
     // case counts, unlike DescriptionLike); null when none.
     TDepartment* ObjectByDescription(const QString& text);
+
+protected:
+    // The filter as the select applies it.
+    bool Matches(const TDepartment& department) const override;
 };
 
 extern TmgrDepartment* DepartmentRef;

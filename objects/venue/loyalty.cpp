@@ -23,12 +23,15 @@ qint64 dayMs(double moment) {
     return std::llround(frac * 86400000.0) % 86400000;
 }
 
-void codeDeleted(TBASEObjectDB& db, TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + db.TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(db.OwnerObject() ? db.OwnerObject()->ID : 0)});
+// A time of day kept in a DateTime column: the date part read is dropped.
+template <auto M>
+TKindColumn<TLoyaltyCondition> timeOfDay(const char* name) {
+    auto c = Column<M>(name, 0, crPlain, TColumnKind::DateTime);
+    c.read = [](TLoyaltyCondition& o, const TFieldValue& f) {
+        const double t = f.AsDateTime();
+        o.*M = t - std::floor(t);
+    };
+    return c;
 }
 
 } // namespace
@@ -99,42 +102,32 @@ TLoyaltyConditionMedia* TmgrLoyaltyConditionMedia::ObjectByMediaLogicalID(qint32
 
 // ---- the condition --------------------------------------------------------------
 
-TLoyaltyCondition::TLoyaltyCondition() {
-    DB = std::make_unique<TLoyaltyConditionDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TLoyaltyCondition>& TLoyaltyCondition::Kind() {
+    using C = TLoyaltyCondition;
+    // Written from the window, never read.
+    auto days = Custom<C>(
+        "ActiveDays", TColumnKind::Text, 50, [](const C& c) { return SqlText(c.GetActiveDays()); },
+        [](C&, const TFieldValue&) {}, [](C&, const C&) {}, [](C&) {});
+    auto type = Column<&C::ConditionType>("ConditionType", 1, crPlain, TColumnKind::Text);
+    type.value = [](const C& c) { return SqlText(c.GetConditionTypeAsChar()); };
+    type.read = [](C& c, const TFieldValue& f) { c.SetConditionTypeAsChar(f.AsString()); };
+    static const TKindDecl<C> k{
+        kLoyaltyConditionTable,
+        {Column<&C::Description>("Description"), Column<&C::Enabled>("Enabled"), Column<&C::StartPeriod>("StartPeriod"),
+         timeOfDay<&C::StartTime>("StartTime"), Column<&C::EndPeriod>("EndPeriod"), timeOfDay<&C::EndTime>("EndTime"),
+         Column<&C::PointsPerDollar>("PointsPerDollar"), Column<&C::PointsRedemption>("PointsRedemption"),
+         Column<&C::PointsEarned>("PointsEarned"), days, type},
+        {{}, {{QStringLiteral("LogicalID"), TColumnKind::Integer}, {QStringLiteral("Code"), TColumnKind::Text, 50}}},
+        {.deletedByCode = true}};
+    return k;
+}
+
+TLoyaltyCondition::TLoyaltyCondition() : TKindObject(LoyaltyConditionRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = LoyaltyConditionRef;
-    LoadFromReferenceFlag = LoyaltyConditionRef != nullptr;
     SubjectState = sbUncreated;
 }
 
 TLoyaltyCondition::~TLoyaltyCondition() = default;
-
-void TLoyaltyCondition::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TLoyaltyCondition*>(source)) {
-        Description = s->Description;
-        Enabled = s->Enabled;
-        StartPeriod = s->StartPeriod;
-        StartTime = s->StartTime;
-        EndPeriod = s->EndPeriod;
-        EndTime = s->EndTime;
-        PointsPerDollar = s->PointsPerDollar;
-        PointsRedemption = s->PointsRedemption;
-        PointsEarned = s->PointsEarned;
-        ConditionType = s->ConditionType;
-    }
-}
-
-void TLoyaltyCondition::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    Enabled = true;
-    StartPeriod = EndPeriod = -1;
-    StartTime = EndTime = 0;
-    PointsPerDollar = PointsRedemption = PointsEarned = 0;
-    ConditionType = ctCategory;
-}
 
 bool TLoyaltyCondition::ObjectMatch(const TBASEObject* other, const QString&) const { return other && other->ID == ID; }
 
@@ -237,45 +230,10 @@ void TLoyaltyCondition::SetConditionTypeAsChar(const QString& code) {
     ConditionType = code.toUpper() == QLatin1String("M") ? ctMedia : ctCategory;
 }
 
-void TLoyaltyConditionDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Description", "Enabled", "StartPeriod", "StartTime", "EndPeriod", "EndTime", "PointsPerDollar",
-                          "PointsRedemption", "PointsEarned", "ActiveDays", "ConditionType"})
-        lines.Add(QLatin1String(c));
-}
-
-void TLoyaltyConditionDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* c = static_cast<TLoyaltyCondition*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(c->Description));
-    lines.AddValue(SqlBool(c->Enabled));
-    lines.AddValue(SqlInt(c->StartPeriod));
-    lines.AddValue(SqlDate(c->StartTime));
-    lines.AddValue(SqlInt(c->EndPeriod));
-    lines.AddValue(SqlDate(c->EndTime));
-    lines.AddValue(SqlFloat(c->PointsPerDollar));
-    lines.AddValue(SqlFloat(c->PointsRedemption));
-    lines.AddValue(SqlFloat(c->PointsEarned));
-    lines.AddValue(SqlText(c->GetActiveDays()));
-    lines.AddValue(SqlText(c->GetConditionTypeAsChar()));
-}
-
 void TLoyaltyConditionDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
+    TKindDB::LoadObject(q);
     auto* c = static_cast<TLoyaltyCondition*>(OwnerObject());
-    c->Description = q.FieldByName(QStringLiteral("Description")).AsString();
-    c->Enabled = q.FieldByName(QStringLiteral("Enabled")).AsBoolean();
-    c->StartPeriod = q.FieldByName(QStringLiteral("StartPeriod")).AsInteger();
-    const double start = q.FieldByName(QStringLiteral("StartTime")).AsDateTime();
-    c->StartTime = start - std::floor(start);
-    c->EndPeriod = q.FieldByName(QStringLiteral("EndPeriod")).AsInteger();
-    const double end = q.FieldByName(QStringLiteral("EndTime")).AsDateTime();
-    c->EndTime = end - std::floor(end);
-    c->PointsPerDollar = q.FieldByName(QStringLiteral("PointsPerDollar")).AsFloat();
-    c->PointsRedemption = q.FieldByName(QStringLiteral("PointsRedemption")).AsFloat();
-    c->PointsEarned = q.FieldByName(QStringLiteral("PointsEarned")).AsFloat();
-    c->SetConditionTypeAsChar(q.FieldByName(QStringLiteral("ConditionType")).AsString());
-    if (!TLoyaltyCondition::PeriodValid(c->StartPeriod) || !TLoyaltyCondition::PeriodValid(c->EndPeriod)) {
+    if (c && (!TLoyaltyCondition::PeriodValid(c->StartPeriod) || !TLoyaltyCondition::PeriodValid(c->EndPeriod))) {
         // A window that never closes would earn points at any time: the
         // condition is kept off until its days are mended.
         LogLine(QStringLiteral("Loyalty condition"),
@@ -285,12 +243,6 @@ void TLoyaltyConditionDB::LoadObject(TBASEQuery& q) {
         c->StartPeriod = c->EndPeriod = -1;
     }
 }
-
-void TLoyaltyConditionDB::NextObject(TBASEQuery& q) {
-    static_cast<TmgrLoyaltyCondition*>(OwnerManager())->Add()->DB->LoadObject(q);
-}
-
-void TLoyaltyConditionDB::GetAuditDeleteSQL(TSQLStrings& lines) { codeDeleted(*this, lines); }
 
 void TLoyaltyConditionDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -303,29 +255,15 @@ void TLoyaltyConditionDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( Enabled = ?)"), {SqlBool(m->Filter.Enabled == bfFilterYes)});
 }
 
-TmgrLoyaltyCondition::TmgrLoyaltyCondition() {
-    DB = std::make_unique<TLoyaltyConditionDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = LoyaltyConditionRef;
-    LoadFromReferenceFlag = LoyaltyConditionRef != nullptr;
-}
+TmgrLoyaltyCondition::TmgrLoyaltyCondition() : TKindManager(LoyaltyConditionRef) { GUI->ShowRemovedAsInactive = true; }
 
-void TmgrLoyaltyCondition::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* c = dynamic_cast<const TLoyaltyCondition*>(object);
-    if (!c || !TObjectFilter::MatchSubstring(Filter.Description, c->Description) ||
-        !TObjectFilter::MatchBoolean(Filter.Enabled, c->Enabled))
-        return;
-    Add()->Assign(c);
+bool TmgrLoyaltyCondition::Matches(const TLoyaltyCondition& c) const {
+    return TObjectFilter::MatchSubstring(Filter.Description, c.Description) &&
+           TObjectFilter::MatchBoolean(Filter.Enabled, c.Enabled);
 }
 
 TLoyaltyCondition* TmgrLoyaltyCondition::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TLoyaltyCondition*>(o.get())->Description == text)
-            return static_cast<TLoyaltyCondition*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TLoyaltyCondition& c) { return c.Description == text; });
 }
 
 void TmgrLoyaltyCondition::StripEmptyTypes() {
@@ -352,21 +290,7 @@ bool LoyaltyConditionNameExists(qint32 id, const QString& name) {
 
 void InstallLoyaltyKinds() {
     using K = TColumnKind;
-    DeclareMergedTable({kLoyaltyConditionTable,
-                        {{QStringLiteral("Description"), K::Text, 50},
-                         {QStringLiteral("Enabled"), K::Flag},
-                         {QStringLiteral("StartPeriod"), K::Integer},
-                         {QStringLiteral("StartTime"), K::DateTime},
-                         {QStringLiteral("EndPeriod"), K::Integer},
-                         {QStringLiteral("EndTime"), K::DateTime},
-                         {QStringLiteral("PointsPerDollar"), K::Float},
-                         {QStringLiteral("PointsRedemption"), K::Float},
-                         {QStringLiteral("PointsEarned"), K::Float},
-                         {QStringLiteral("ActiveDays"), K::Text, 50},
-                         {QStringLiteral("ConditionType"), K::Text, 1},
-                         {QStringLiteral("LogicalID"), K::Integer},
-                         {QStringLiteral("Code"), K::Text, 50}},
-                        {}});
+    DeclareKindTable<TLoyaltyCondition>();
     for (auto spec : {LoyaltyConditionLocationSpec, LoyaltyConditionStockCategorySpec, LoyaltyConditionMediaSpec}) {
         const TLinkSpec& s = spec();
         DeclareMergedTable({s.table,

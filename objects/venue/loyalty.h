@@ -13,6 +13,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/media.h"
 #include "objects/venue/ownedlink.h"
 #include "objects/venue/stockcategory.h"
@@ -72,8 +73,17 @@ public:
     TLoyaltyConditionMedia* ObjectByCode(const QString&) { return nullptr; }
 };
 
-class TLoyaltyCondition : public TBASEObject {
+class TLoyaltyConditionDB : public TKindDB<TLoyaltyCondition> {
 public:
+    using TKindDB::TKindDB;
+    // A row whose days are not -1 to 6 is read switched off.
+    void LoadObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TLoyaltyCondition : public TKindObject<TLoyaltyCondition, TLoyaltyConditionDB> {
+public:
+    static const TKindDecl<TLoyaltyCondition>& Kind();
     TLoyaltyCondition();
     ~TLoyaltyCondition() override;
     QString Description;
@@ -90,8 +100,6 @@ public:
     std::unique_ptr<TmgrLoyaltyConditionStockCategory> StockCategories;
     std::unique_ptr<TmgrLoyaltyConditionMedia> Media;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString&) const override;
@@ -110,18 +118,12 @@ public:
     QString GetConditionTypeAsChar() const { return ConditionType == ctMedia ? QStringLiteral("M") : QStringLiteral("C"); }
     void SetConditionTypeAsChar(const QString& code);
     static bool PeriodValid(qint32 period) { return period >= -1 && period <= 6; }
-};
 
-class TLoyaltyConditionDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kLoyaltyConditionTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void ClearRest() override {
+        Enabled = true;
+        StartPeriod = EndPeriod = -1;
+    }
 };
 
 class TfltLoyaltyCondition : public TObjectFilter {
@@ -134,14 +136,16 @@ public:
     }
 };
 
-class TmgrLoyaltyCondition : public TBASEObjectManagerOf<TLoyaltyCondition> {
+class TmgrLoyaltyCondition : public TKindManager<TLoyaltyCondition, TLoyaltyConditionDB> {
 public:
     TmgrLoyaltyCondition();
     TfltLoyaltyCondition Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TLoyaltyCondition* ObjectByDescription(const QString& text);
     // Drops the conditions with no location link that is not removed.
     void StripEmptyTypes();
+
+protected:
+    bool Matches(const TLoyaltyCondition& c) const override;
 };
 
 extern TmgrLoyaltyCondition* LoyaltyConditionRef;

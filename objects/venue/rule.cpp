@@ -15,53 +15,33 @@ TmgrExtraData* ExtraDataRef = nullptr;
 TmgrUpsize* UpsizeRef = nullptr;
 
 namespace {
-template <class T>
-T* firstWhere(TBASEObjectManager& m, const std::function<bool(const T&)>& match) {
-    m.Load();
-    auto g = m.LockList();
-    for (const auto& o : m.GetList())
-        if (match(*static_cast<T*>(o.get())))
-            return static_cast<T*>(o.get());
-    return nullptr;
-}
-
-template <class T>
-void copyFrom(TBASEObjectManager* ref, T& into, qint32 id) {
-    into.Clear();
-    into.ID = id;
-    if (!ref || id == 0)
-        return;
-    auto g = ref->LockList();
-    if (TBASEObject* o = ref->ObjectByID(id))
-        into.Assign(o);
+// A category kept as its ID, copied out of StockCategoryRef as the row is read.
+template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto CategoryColumn(const char* name) {
+    auto c = Reference<M, C>(name);
+    c.read = [](C& o, const TFieldValue& f) {
+        (o.*M).Clear();
+        (o.*M).ID = f.AsInteger();
+        LoadStockCategory(o.*M);
+    };
+    return c;
 }
 } // namespace
 
 // ---- rules -------------------------------------------------------------------
 
-TRule::TRule() {
-    DB = std::make_unique<TRuleDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = RuleRef;
-    LoadFromReferenceFlag = RuleRef != nullptr;
+const TKindDecl<TRule>& TRule::Kind() {
+    using R = TRule;
+    static const TKindDecl<R> k{kRuleTable, {Column<&R::Description>("Description"), Column<&R::LogicalID>("LogicalID"),
+                                             Column<&R::RuleTypeID>("RuleTypeID")}};
+    return k;
 }
+
+TRule::TRule() : TKindObject(RuleRef) {}
 
 TRule::~TRule() = default;
 
-void TRule::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TRule*>(source)) {
-        Description = s->Description;
-        LogicalID = s->LogicalID;
-        RuleTypeID = s->RuleTypeID;
-    }
-}
-
-void TRule::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    LogicalID = 0;
-    RuleTypeID = 0;
+void TRule::ClearRest() {
     if (Items)
         Items->ClearItems();
 }
@@ -122,102 +102,30 @@ void TRule::GenerateLogicalID() {
     }
 }
 
-void TRuleDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Description", "LogicalID", "RuleTypeID"})
-        lines.Add(QLatin1String(c));
-}
-
-void TRuleDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* r = static_cast<TRule*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(r->Description));
-    lines.AddValue(SqlInt(r->LogicalID));
-    lines.AddValue(SqlInt(r->RuleTypeID));
-}
-
-void TRuleDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* r = static_cast<TRule*>(OwnerObject());
-    r->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    r->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    r->RuleTypeID = query.FieldByName(QStringLiteral("RuleTypeID")).AsInteger();
-}
-
-void TRuleDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrRule*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-TmgrRule::TmgrRule() {
-    DB = std::make_unique<TRuleDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = RuleRef;
-    LoadFromReferenceFlag = RuleRef != nullptr;
-    ReferenceName = QStringLiteral("RULE");
-}
-
-void TmgrRule::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* r = dynamic_cast<const TRule*>(object))
-        Add()->Assign(r);
-}
+TmgrRule::TmgrRule() : TKindManager(RuleRef) { ReferenceName = QStringLiteral("RULE"); }
 
 // ---- rule items ----------------------------------------------------------------
 
-TRuleItem::TRuleItem() {
-    DB = std::make_unique<TRuleItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = RuleItemRef;
-    LoadFromReferenceFlag = RuleItemRef != nullptr;
+const TKindDecl<TRuleItem>& TRuleItem::Kind() {
+    using I = TRuleItem;
+    // Stored at six decimals; a clear keeps it.
+    auto quantity = Column<&I::Quantity>("Quantity");
+    quantity.value = [](const I& i) {
+        return SqlFloat(std::isfinite(i.Quantity) ? std::round(i.Quantity * 1e6) / 1e6 : 0);
+    };
+    quantity.clear = [](I&) {};
+    static const TKindDecl<I> k{kRuleItemTable,
+                                {CopiedReference<&I::Rule, &RuleRef>("RuleID"), quantity,
+                                 CategoryColumn<&I::Category>("CategoryID"), objects::PriceLevelColumn<&I::PriceLevel>()}};
+    return k;
 }
 
-void TRuleItem::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TRuleItem*>(source)) {
-        Rule.Assign(&s->Rule);
-        Category.Assign(&s->Category);
-        PriceLevel.Assign(&s->PriceLevel);
-        Quantity = s->Quantity;
-    }
-}
-
-void TRuleItem::Clear() {
-    TBASEObject::Clear();
-    Rule.Clear();
-    Category.Clear();
-    PriceLevel.Clear();
-}
-
-void TRuleItemDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"RuleID", "Quantity", "CategoryID", "PriceLevelID"})
-        lines.Add(QLatin1String(c));
-}
+TRuleItem::TRuleItem() : TKindObject(RuleItemRef) {}
 
 void TRuleItemDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* i = static_cast<TRuleItem*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(i->Rule.ID));
-    if (!std::isfinite(i->Quantity))
+    TKindDB::SetObjectStrings(lines);
+    if (!std::isfinite(static_cast<TRuleItem*>(OwnerObject())->Quantity))
         lines.Refuse(QStringLiteral("The rule item's quantity is not a number."));
-    // Stored at six decimals.
-    lines.AddValue(SqlFloat(std::isfinite(i->Quantity) ? std::round(i->Quantity * 1e6) / 1e6 : 0));
-    lines.AddValue(SqlInt(i->Category.ID));
-    lines.AddValue(SqlInt(i->PriceLevel.ID));
-}
-
-void TRuleItemDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* i = static_cast<TRuleItem*>(OwnerObject());
-    copyFrom(RuleRef, i->Rule, query.FieldByName(QStringLiteral("RuleID")).AsInteger());
-    i->Quantity = query.FieldByName(QStringLiteral("Quantity")).AsFloat();
-    i->Category.Clear();
-    i->Category.ID = query.FieldByName(QStringLiteral("CategoryID")).AsInteger();
-    LoadStockCategory(i->Category);
-    objects::LoadPriceLevel(i->PriceLevel, query.FieldByName(QStringLiteral("PriceLevelID")).AsInteger());
-}
-
-void TRuleItemDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrRuleItem*>(OwnerManager())->Add()->DB->LoadObject(query);
 }
 
 void TRuleItemDB::GetSelectSQL(TSQLStrings& lines) {
@@ -225,7 +133,7 @@ void TRuleItemDB::GetSelectSQL(TSQLStrings& lines) {
         RuleRef->Load();
     ReadStockCategories();
     objects::ReadPriceLevels();
-    GetSelectSQLFromFields(lines);
+    TKindDB::GetSelectSQL(lines);
 }
 
 void TRuleItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -234,82 +142,33 @@ void TRuleItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  RuleID = ?"), {SqlInt(m->Filter.Rule->ID)});
 }
 
-TmgrRuleItem::TmgrRuleItem() {
-    DB = std::make_unique<TRuleItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = RuleItemRef;
-    LoadFromReferenceFlag = RuleItemRef != nullptr;
-    ReferenceName = QStringLiteral("RULEITEM");
-}
+TmgrRuleItem::TmgrRuleItem() : TKindManager(RuleItemRef) { ReferenceName = QStringLiteral("RULEITEM"); }
 
-void TmgrRuleItem::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* i = dynamic_cast<const TRuleItem*>(object);
-    if (!i || (Filter.Rule && i->Rule.ID != Filter.Rule->ID))
-        return;
-    Add()->Assign(i);
-}
+bool TmgrRuleItem::Matches(const TRuleItem& i) const { return !Filter.Rule || i.Rule.ID == Filter.Rule->ID; }
 
 // ---- extra data ------------------------------------------------------------------
 
-TExtraData::TExtraData() {
-    DB = std::make_unique<TExtraDataDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = ExtraDataRef;
-    LoadFromReferenceFlag = ExtraDataRef != nullptr;
+const TKindDecl<TExtraData>& TExtraData::Kind() {
+    using E = TExtraData;
+    static const TKindDecl<E> k{kExtraDataTable,
+                                {Column<&E::LogicalID>("LogicalID"), Column<&E::Description>("Description"),
+                                 Column<&E::ExtraDataTypeID>("ExtraDataTypeID")},
+                                {{}, {{QStringLiteral("IsDeleted"), TColumnKind::Flag}}}};
+    return k;
 }
 
-void TExtraData::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TExtraData*>(source)) {
-        LogicalID = s->LogicalID;
-        Description = s->Description;
-        ExtraDataTypeID = s->ExtraDataTypeID;
-    }
-}
-
-void TExtraData::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Description.clear();
-    ExtraDataTypeID = 0;
-}
+TExtraData::TExtraData() : TKindObject(ExtraDataRef) {}
 
 bool TExtraData::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* e = dynamic_cast<const TExtraData*>(other);
     return e && e->LogicalID == LogicalID;
 }
 
-void TExtraDataDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Description", "ExtraDataTypeID"})
-        lines.Add(QLatin1String(c));
-}
-
-void TExtraDataDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* e = static_cast<TExtraData*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(e->LogicalID));
-    lines.AddValue(SqlText(e->Description));
-    lines.AddValue(SqlInt(e->ExtraDataTypeID));
-}
-
-void TExtraDataDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* e = static_cast<TExtraData*>(OwnerObject());
-    e->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    e->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    e->ExtraDataTypeID = query.FieldByName(QStringLiteral("ExtraDataTypeID")).AsInteger();
-}
-
-void TExtraDataDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrExtraData*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
 void TExtraDataDB::GetWhereSQL(TSQLStrings& lines) {
     if (auto* e = dynamic_cast<TExtraData*>(OwnerObject()); e && e->MatchByKey && e->LogicalID != 0)
         lines.Add(QStringLiteral("  (LogicalID = ?)"), {SqlInt(e->LogicalID)});
     else
-        TFieldListObjectDB::GetWhereSQL(lines);
+        TKindDB::GetWhereSQL(lines);
     if (IsSingleObject())
         lines.Add(QStringLiteral("  COALESCE(IsDeleted, ?) <> ?"), {SqlBool(false), SqlBool(true)});
 }
@@ -320,55 +179,32 @@ void TExtraDataDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( ExtraDataTypeID = ( ? ) )"), {SqlInt(m->Filter.ExtraDataTypeID)});
 }
 
-TmgrExtraData::TmgrExtraData() {
-    DB = std::make_unique<TExtraDataDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = ExtraDataRef;
-    LoadFromReferenceFlag = ExtraDataRef != nullptr;
-    ReferenceName = QStringLiteral("EXTRADATA");
-}
+TmgrExtraData::TmgrExtraData() : TKindManager(ExtraDataRef) { ReferenceName = QStringLiteral("EXTRADATA"); }
 
-void TmgrExtraData::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* e = dynamic_cast<const TExtraData*>(object);
-    if (!e || (Filter.ExtraDataTypeID != 0 && e->ExtraDataTypeID != Filter.ExtraDataTypeID))
-        return;
-    Add()->Assign(e);
+bool TmgrExtraData::Matches(const TExtraData& e) const {
+    return Filter.ExtraDataTypeID == 0 || e.ExtraDataTypeID == Filter.ExtraDataTypeID;
 }
 
 TExtraData* TmgrExtraData::ObjectByLogicalID(qint32 logicalID) {
-    return firstWhere<TExtraData>(*this, [&](const TExtraData& e) { return e.LogicalID == logicalID; });
+    return LoadedFirstWhere([&](const TExtraData& e) { return e.LogicalID == logicalID; });
 }
 
 TExtraData* TmgrExtraData::ObjectByDescription(const QString& text) {
-    return firstWhere<TExtraData>(*this, [&](const TExtraData& e) { return e.Description == text; });
+    return LoadedFirstWhere([&](const TExtraData& e) { return e.Description == text; });
 }
 
 // ---- upsizes ------------------------------------------------------------------------
 
-TUpsize::TUpsize() {
-    DB = std::make_unique<TUpsizeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = UpsizeRef;
-    LoadFromReferenceFlag = UpsizeRef != nullptr;
+const TKindDecl<TUpsize>& TUpsize::Kind() {
+    using U = TUpsize;
+    // Offset is a reserved word of both engines: the dialect delimits it.
+    static const TKindDecl<U> k{kUpsizeTable,
+                                {Column<&U::LogicalID>("LogicalID"), Column<&U::Description>("Description"),
+                                 CategoryColumn<&U::Category>("CategoryID"), Column<&U::Offset>("Offset")}};
+    return k;
 }
 
-void TUpsize::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TUpsize*>(source)) {
-        LogicalID = s->LogicalID;
-        Description = s->Description;
-        Category.Assign(&s->Category);
-        Offset = s->Offset;
-    }
-}
-
-void TUpsize::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Description.clear();
-    Category.Clear();
-    Offset = 0;
-}
+TUpsize::TUpsize() : TKindObject(UpsizeRef) {}
 
 bool TUpsize::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* u = dynamic_cast<const TUpsize*>(other);
@@ -391,39 +227,9 @@ void TUpsize::SetLogicalIDAsString(const QString& text) { LogicalID = objects::L
 
 bool TUpsize::LogicalIDExistsInIDList(const QString& list) const { return NumberInList(LogicalID, list); }
 
-void TUpsizeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Description", "CategoryID", "Offset"})
-        lines.Add(QLatin1String(c));
-}
-
-void TUpsizeDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* u = static_cast<TUpsize*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(u->LogicalID));
-    lines.AddValue(SqlText(u->Description));
-    lines.AddValue(SqlInt(u->Category.ID));
-    lines.AddValue(SqlInt(u->Offset));
-}
-
-void TUpsizeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* u = static_cast<TUpsize*>(OwnerObject());
-    u->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    u->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    u->Category.Clear();
-    u->Category.ID = query.FieldByName(QStringLiteral("CategoryID")).AsInteger();
-    LoadStockCategory(u->Category);
-    u->Offset = query.FieldByName(QStringLiteral("Offset")).AsInteger();
-}
-
-void TUpsizeDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrUpsize*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
 void TUpsizeDB::GetSelectSQL(TSQLStrings& lines) {
     ReadStockCategories();
-    GetSelectSQLFromFields(lines);
+    TKindDB::GetSelectSQL(lines);
 }
 
 void TUpsizeDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -432,23 +238,14 @@ void TUpsizeDB::GetWhereFilterSQL(TSQLStrings& lines) {
         AddNumberListCondition(*this, lines, QStringLiteral("LogicalID"), m->Filter.LogicalIDList);
 }
 
-TmgrUpsize::TmgrUpsize() {
-    DB = std::make_unique<TUpsizeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = UpsizeRef;
-    LoadFromReferenceFlag = UpsizeRef != nullptr;
-    ReferenceName = QStringLiteral("UPSIZE");
-}
+TmgrUpsize::TmgrUpsize() : TKindManager(UpsizeRef) { ReferenceName = QStringLiteral("UPSIZE"); }
 
-void TmgrUpsize::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* u = dynamic_cast<const TUpsize*>(object);
-    if (!u || (!Filter.LogicalIDList.isEmpty() && !NumberInList(u->LogicalID, Filter.LogicalIDList)))
-        return;
-    Add()->Assign(u);
+bool TmgrUpsize::Matches(const TUpsize& u) const {
+    return Filter.LogicalIDList.isEmpty() || NumberInList(u.LogicalID, Filter.LogicalIDList);
 }
 
 TUpsize* TmgrUpsize::ObjectByLogicalID(qint32 logicalID) {
-    return firstWhere<TUpsize>(*this, [&](const TUpsize& u) { return u.LogicalID == logicalID; });
+    return LoadedFirstWhere([&](const TUpsize& u) { return u.LogicalID == logicalID; });
 }
 
 bool UpsizeNameExists(qint32 id, const QString& name) {
@@ -472,31 +269,10 @@ bool RuleLogicalIDExists(qint32 id, qint32 logicalID) {
 }
 
 void InstallRuleKinds() {
-    using K = TColumnKind;
-    DeclareMergedTable({kRuleTable,
-                        {{QStringLiteral("Description"), K::Text, 50},
-                         {QStringLiteral("LogicalID"), K::Integer},
-                         {QStringLiteral("RuleTypeID"), K::Integer}},
-                        {}});
-    DeclareMergedTable({kRuleItemTable,
-                        {{QStringLiteral("RuleID"), K::Integer},
-                         {QStringLiteral("Quantity"), K::Float},
-                         {QStringLiteral("CategoryID"), K::Integer},
-                         {QStringLiteral("PriceLevelID"), K::Integer}},
-                        {}});
-    DeclareMergedTable({kExtraDataTable,
-                        {{QStringLiteral("LogicalID"), K::Integer},
-                         {QStringLiteral("Description"), K::Text, 50},
-                         {QStringLiteral("ExtraDataTypeID"), K::Integer},
-                         {QStringLiteral("IsDeleted"), K::Flag}},
-                        {}});
-    // Offset is a reserved word of both engines: the dialect delimits it.
-    DeclareMergedTable({kUpsizeTable,
-                        {{QStringLiteral("LogicalID"), K::Integer},
-                         {QStringLiteral("Description"), K::Text, 50},
-                         {QStringLiteral("CategoryID"), K::Integer},
-                         {QStringLiteral("Offset"), K::Integer}},
-                        {}});
+    DeclareKindTable<TRule>();
+    DeclareKindTable<TRuleItem>();
+    DeclareKindTable<TExtraData>();
+    DeclareKindTable<TUpsize>();
     auto make = [](auto*& ref) {
         using M = std::remove_pointer_t<std::remove_reference_t<decltype(ref)>>;
         if (!ref) {

@@ -7,6 +7,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/pricelevel.h"
 #include "objects/venue/stockcategory.h"
 
@@ -20,9 +21,16 @@ inline const QString kExtraDataTable = QStringLiteral("tblExtraData");
 inline const QString kUpsizeTable = QStringLiteral("tblUpsize");
 
 class TmgrRuleItem;
+class TRule;
+class TRuleItem;
+class TExtraData;
+class TUpsize;
 
-class TRule : public TBASEObject {
+using TRuleDB = TKindDB<TRule>;
+
+class TRule : public TKindObject<TRule> {
 public:
+    static const TKindDecl<TRule>& Kind();
     TRule();
     ~TRule() override;
     QString Description;
@@ -30,8 +38,6 @@ public:
     qint32 RuleTypeID = 0;
     std::unique_ptr<TmgrRuleItem> Items;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
@@ -42,50 +48,38 @@ public:
     void SaveSubjects() override;
     // The lowest number from 1 to 50 no rule uses; an error leaves it.
     void GenerateLogicalID();
+
+protected:
+    void ClearRest() override;
 };
 
-class TRuleDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kRuleTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrRule : public TBASEObjectManagerOf<TRule> {
+class TmgrRule : public TKindManager<TRule> {
 public:
     TmgrRule();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
 };
 
-class TRuleItem : public TBASEObject {
+class TRuleItemDB : public TKindDB<TRuleItem> {
 public:
+    using TKindDB::TKindDB;
+    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itIncrementMax; }
+    // Refused when the quantity is not a number.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    // The rules, categories and price levels are read first: the rows are
+    // copied out of them.
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TRuleItem : public TKindObject<TRuleItem, TRuleItemDB> {
+public:
+    static const TKindDecl<TRuleItem>& Kind();
     TRuleItem();
     TRule Rule; // a copy of the owning rule
-    double Quantity = 0;
+    double Quantity = 0; // kept by Clear
     TStockCategory Category;
     TPriceLevel PriceLevel;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return {}; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
-};
-
-class TRuleItemDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kRuleItemTable; }
-    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itIncrementMax; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
 class TfltRuleItem : public TObjectFilter {
@@ -94,37 +88,32 @@ public:
     void Clear() { Rule = nullptr; }
 };
 
-class TmgrRuleItem : public TBASEObjectManagerOf<TRuleItem> {
+class TmgrRuleItem : public TKindManager<TRuleItem, TRuleItemDB> {
 public:
     TmgrRuleItem();
     TfltRuleItem Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    bool Matches(const TRuleItem& item) const override;
 };
 
-class TExtraData : public TBASEObject {
+class TExtraDataDB : public TKindDB<TExtraData> {
 public:
+    using TKindDB::TKindDB;
+    // By number with MatchByKey, else by ID; never a row marked deleted.
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TExtraData : public TKindObject<TExtraData, TExtraDataDB> {
+public:
+    static const TKindDecl<TExtraData>& Kind();
     TExtraData();
     qint32 LogicalID = 0;
     QString Description;
     qint32 ExtraDataTypeID = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
-};
-
-class TExtraDataDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kExtraDataTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    // By number with MatchByKey, else by ID; never a row marked deleted.
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
 class TfltExtraData : public TObjectFilter {
@@ -133,24 +122,33 @@ public:
     void Clear() { ExtraDataTypeID = 0; }
 };
 
-class TmgrExtraData : public TBASEObjectManagerOf<TExtraData> {
+class TmgrExtraData : public TKindManager<TExtraData, TExtraDataDB> {
 public:
     TmgrExtraData();
     TfltExtraData Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TExtraData* ObjectByLogicalID(qint32 logicalID);
     TExtraData* ObjectByDescription(const QString& text);
+
+protected:
+    bool Matches(const TExtraData& e) const override;
 };
 
-class TUpsize : public TBASEObject {
+class TUpsizeDB : public TKindDB<TUpsize> {
 public:
+    using TKindDB::TKindDB;
+    // The categories are read first: the rows are copied out of them.
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TUpsize : public TKindObject<TUpsize, TUpsizeDB> {
+public:
+    static const TKindDecl<TUpsize>& Kind();
     TUpsize();
     qint32 LogicalID = 0;
     QString Description;
     TStockCategory Category;
     qint32 Offset = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     // The lowest number from 1 to 20000 no upsize uses; false (the number
@@ -162,19 +160,6 @@ public:
     bool LogicalIDExistsInIDList(const QString& list) const;
 };
 
-class TUpsizeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kUpsizeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
 class TfltUpsize : public TObjectFilter {
 public:
     // Logical numbers; entries that are no number are left out, and a list
@@ -183,12 +168,14 @@ public:
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrUpsize : public TBASEObjectManagerOf<TUpsize> {
+class TmgrUpsize : public TKindManager<TUpsize, TUpsizeDB> {
 public:
     TmgrUpsize();
     TfltUpsize Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TUpsize* ObjectByLogicalID(qint32 logicalID);
+
+protected:
+    bool Matches(const TUpsize& u) const override;
 };
 
 extern TmgrRule* RuleRef;
