@@ -16,6 +16,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/loyalty.h"
 #include "objects/venue/ownedlink.h"
 #include "objects/venue/pricelevel.h"
@@ -28,36 +29,34 @@ inline const QString kMemberTable = QStringLiteral("tblMember");
 inline const QString kMemberTypeTable = QStringLiteral("tblMemberType");
 inline const QString kInterestGroupTable = QStringLiteral("tblInterestGroup");
 
-class TInterestGroup : public TBASEObject {
+class TInterestGroup;
+
+class TInterestGroupDB : public TKindDB<TInterestGroup> {
 public:
+    using TKindDB::TKindDB;
+};
+
+class TInterestGroup : public TKindObject<TInterestGroup, TInterestGroupDB> {
+public:
+    static const TKindDecl<TInterestGroup>& Kind();
     TInterestGroup();
     qint32 LogicalID = 0;
     QString Code; // in memory only
     QString Description;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     // Equal codes (case-sensitive).
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
     void SetLogicalIDAsString(const QString& text);
+
+protected:
+    void AssignRest(const TInterestGroup& source) override { Code = source.Code; }
+    void ClearRest() override { Code.clear(); }
 };
 
-class TInterestGroupDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kInterestGroupTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-};
-
-class TmgrInterestGroup : public TBASEObjectManagerOf<TInterestGroup> {
+class TmgrInterestGroup : public TKindManager<TInterestGroup, TInterestGroupDB> {
 public:
     TmgrInterestGroup();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TInterestGroup* ObjectByCode(const QString& code);
 };
 
@@ -96,8 +95,15 @@ public:
     TMemberInterestGroup* ObjectByInterestGroup(const TInterestGroup& group) const { return ObjectByLinkedID(group.ID); }
 };
 
-class TMemberType : public TBASEObject {
+class TMemberTypeDB : public TKindDB<TMemberType> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereSQL(TSQLStrings& lines) override;
+};
+
+class TMemberType : public TKindObject<TMemberType, TMemberTypeDB> {
+public:
+    static const TKindDecl<TMemberType>& Kind();
     TMemberType();
     ~TMemberType() override;
     qint32 LogicalID = 0;
@@ -105,8 +111,6 @@ public:
     QString Description;
     std::unique_ptr<TmgrMemberTypeLoyaltyCondition> LoyaltyConditions;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
@@ -118,29 +122,29 @@ public:
     void SetSubjectsRemoved() override;
     QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
     void SetLogicalIDAsString(const QString& text);
+
+protected:
+    void AssignRest(const TMemberType& source) override { Code = source.Code; }
+    void ClearRest() override { Code.clear(); }
 };
 
-class TMemberTypeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kMemberTypeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-};
-
-class TmgrMemberType : public TBASEObjectManagerOf<TMemberType> {
+class TmgrMemberType : public TKindManager<TMemberType, TMemberTypeDB> {
 public:
     TmgrMemberType();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TMemberType* ObjectByCode(const QString& code);
 };
 
-class TMember : public TBASEObject {
+class TMemberDB : public TKindDB<TMember> {
 public:
+    using TKindDB::TKindDB;
+    void ObjectsLoaded() override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TMember : public TKindObject<TMember, TMemberDB> {
+public:
+    static const TKindDecl<TMember>& Kind();
     TMember();
     ~TMember() override;
     qint32 LogicalID = 0;
@@ -172,8 +176,6 @@ public:
     QString Password;
     std::unique_ptr<TmgrMemberInterestGroup> InterestGroups;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     // Full mode: first, blank, initials, blank, last; otherwise the last name.
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
@@ -197,20 +199,6 @@ public:
     bool LogicalIDExistsInIDList(const QString& list) const;
 };
 
-class TMemberDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kMemberTable; }
-    void ObjectsLoaded() override;
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
 class TMemberGUI : public TBASEObjectGUI {
 public:
     explicit TMemberGUI(TABSTRACTObject* owner) : TBASEObjectGUI(owner) {
@@ -227,12 +215,14 @@ public:
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrMember : public TBASEObjectManagerOf<TMember> {
+class TmgrMember : public TKindManager<TMember, TMemberDB> {
 public:
     TmgrMember();
     TfltMember Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TMember* ObjectByLogicalID(qint32 logicalID);
+
+protected:
+    bool Matches(const TMember& m) const override;
 };
 
 extern TmgrMember* MemberRef;
