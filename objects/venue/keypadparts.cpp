@@ -15,121 +15,35 @@ TmgrKeyType* KeyTypeRef = nullptr;
 TmgrKeypadGraphicSize* KeypadGraphicSizeRef = nullptr;
 TmgrKeypadMenu* KeypadMenuRef = nullptr;
 
-namespace {
-template <class T>
-T* first(TBASEObjectManager& m, const std::function<bool(const T&)>& match) {
-    m.Load();
-    auto g = m.LockList();
-    for (const auto& o : m.GetList())
-        if (match(*static_cast<T*>(o.get())))
-            return static_cast<T*>(o.get());
-    return nullptr;
-}
-} // namespace
-
 // ---- key types ------------------------------------------------------------
 
-TKeyType::TKeyType() {
-    DB = std::make_unique<TKeyTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = KeyTypeRef;
-    LoadFromReferenceFlag = KeyTypeRef != nullptr;
+const TKindDecl<TKeyType>& TKeyType::Kind() {
+    static const TKindDecl<TKeyType> k{kKeyTypeTable, {Column<&TKeyType::Description>("Description")}};
+    return k;
 }
 
-void TKeyType::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TKeyType*>(source)) {
-        Code = s->Code;
-        Description = s->Description;
-    }
-}
-
-void TKeyType::Clear() {
-    TBASEObject::Clear();
-    Code.clear();
-    Description.clear();
-}
+TKeyType::TKeyType() : TKindObject(KeyTypeRef) {}
 
 bool TKeyType::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* k = dynamic_cast<const TKeyType*>(other);
     return k && k->Code == Code;
 }
 
-void TKeyTypeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Description"));
-}
-
-void TKeyTypeDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.AddValue(SqlText(static_cast<TKeyType*>(OwnerObject())->Description));
-}
-
-void TKeyTypeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    static_cast<TKeyType*>(OwnerObject())->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-}
-
-void TKeyTypeDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrKeyType*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-TmgrKeyType::TmgrKeyType() {
-    DB = std::make_unique<TKeyTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = KeyTypeRef;
-    LoadFromReferenceFlag = KeyTypeRef != nullptr;
-    ReferenceName = QStringLiteral("KEYTYPE");
-}
-
-void TmgrKeyType::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* k = dynamic_cast<const TKeyType*>(object))
-        Add()->Assign(k);
-}
+TmgrKeyType::TmgrKeyType() : TKindManager(KeyTypeRef) { ReferenceName = QStringLiteral("KEYTYPE"); }
 
 TKeyType* TmgrKeyType::ObjectByCode(const QString& code) {
-    return first<TKeyType>(*this, [&](const TKeyType& k) { return k.Code == code; });
+    return LoadedFirstWhere([&](const TKeyType& k) { return k.Code == code; });
 }
 
 // ---- picture sizes --------------------------------------------------------
 
-TKeypadGraphicSize::TKeypadGraphicSize() {
-    DB = std::make_unique<TKeypadGraphicSizeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = KeypadGraphicSizeRef;
-    LoadFromReferenceFlag = KeypadGraphicSizeRef != nullptr;
+const TKindDecl<TKeypadGraphicSize>& TKeypadGraphicSize::Kind() {
+    static const TKindDecl<TKeypadGraphicSize> k{kKeypadGraphicSizeTable,
+                                                 {Column<&TKeypadGraphicSize::Description>("Description")}};
+    return k;
 }
 
-void TKeypadGraphicSize::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TKeypadGraphicSize*>(source))
-        Description = s->Description;
-}
-
-void TKeypadGraphicSize::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-}
-
-void TKeypadGraphicSizeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Description"));
-}
-
-void TKeypadGraphicSizeDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.AddValue(SqlText(static_cast<TKeypadGraphicSize*>(OwnerObject())->Description));
-}
-
-void TKeypadGraphicSizeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    static_cast<TKeypadGraphicSize*>(OwnerObject())->Description =
-        query.FieldByName(QStringLiteral("Description")).AsString();
-}
-
-void TKeypadGraphicSizeDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrKeypadGraphicSize*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
+TKeypadGraphicSize::TKeypadGraphicSize() : TKindObject(KeypadGraphicSizeRef) {}
 
 void TKeypadGraphicSizeDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -137,60 +51,33 @@ void TKeypadGraphicSizeDB::GetWhereFilterSQL(TSQLStrings& lines) {
         AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
 }
 
-TmgrKeypadGraphicSize::TmgrKeypadGraphicSize() {
-    DB = std::make_unique<TKeypadGraphicSizeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = KeypadGraphicSizeRef;
-    LoadFromReferenceFlag = KeypadGraphicSizeRef != nullptr;
+TmgrKeypadGraphicSize::TmgrKeypadGraphicSize() : TKindManager(KeypadGraphicSizeRef) {
     ReferenceName = QStringLiteral("KEYPADGRAPHICSIZE");
 }
 
-void TmgrKeypadGraphicSize::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* s = dynamic_cast<const TKeypadGraphicSize*>(object);
-    if (!s || (!Filter.IDList.isEmpty() && !NumberInList(s->ID, Filter.IDList)))
-        return;
-    Add()->Assign(s);
+bool TmgrKeypadGraphicSize::Matches(const TKeypadGraphicSize& s) const {
+    return Filter.IDList.isEmpty() || NumberInList(s.ID, Filter.IDList);
 }
 
 TKeypadGraphicSize* TmgrKeypadGraphicSize::ObjectByCode(const QString& code) {
-    return first<TKeypadGraphicSize>(*this, [&](const TKeypadGraphicSize& s) { return s.Description == code; });
+    return LoadedFirstWhere([&](const TKeypadGraphicSize& s) { return s.Description == code; });
 }
 
 // ---- pictures ---------------------------------------------------------------
 
-TKeypadGraphic::TKeypadGraphic() {
-    DB = std::make_unique<TKeypadGraphicDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    LoadFromReferenceFlag = false;
-}
-
-void TKeypadGraphic::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TKeypadGraphic*>(source)) {
-        Description = s->Description;
-        KeypadGraphicSize.Assign(&s->KeypadGraphicSize);
-        GraphicPath = s->GraphicPath;
-        LogicalID = s->LogicalID;
-    }
-}
-
-void TKeypadGraphic::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    KeypadGraphicSize.Clear();
-    GraphicPath.clear();
-    LogicalID = 0;
-}
-
-void TKeypadGraphicDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Description", "KeypadGraphicSizeID", "GraphicPath", "LogicalID"})
-        lines.Add(QLatin1String(c));
+const TKindDecl<TKeypadGraphic>& TKeypadGraphic::Kind() {
+    using G = TKeypadGraphic;
+    static const TKindDecl<G> k{
+        kKeypadGraphicTable,
+        {Column<&G::Description>("Description"),
+         CopiedReference<&G::KeypadGraphicSize, &KeypadGraphicSizeRef>("KeypadGraphicSizeID"),
+         Column<&G::GraphicPath>("GraphicPath", 255), Column<&G::LogicalID>("LogicalID")}};
+    return k;
 }
 
 void TKeypadGraphicDB::SetObjectStrings(TSQLStrings& lines) {
     auto* g = static_cast<TKeypadGraphic*>(OwnerObject());
-    lines.Clear();
+    QString refusal;
     if (g->LogicalID == 0) {
         qint32 n = 0;
         try {
@@ -201,51 +88,20 @@ void TKeypadGraphicDB::SetObjectStrings(TSQLStrings& lines) {
         if (n >= 1 && n <= kHighestGraphicNumber)
             g->LogicalID = n;
         else
-            lines.Refuse(QStringLiteral("Every keypad picture number from 1 to %1 is in use: the picture \"%2\" "
-                                        "was not saved.")
-                             .arg(kHighestGraphicNumber)
-                             .arg(g->Description));
+            refusal = QStringLiteral("Every keypad picture number from 1 to %1 is in use: the picture \"%2\" "
+                                     "was not saved.")
+                          .arg(kHighestGraphicNumber)
+                          .arg(g->Description);
     }
-    lines.AddValue(SqlText(g->Description));
-    lines.AddValue(SqlInt(g->KeypadGraphicSize.ID));
-    lines.AddValue(SqlText(g->GraphicPath));
-    lines.AddValue(SqlInt(g->LogicalID));
-}
-
-void TKeypadGraphicDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* g = static_cast<TKeypadGraphic*>(OwnerObject());
-    g->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    g->KeypadGraphicSize.Clear();
-    g->KeypadGraphicSize.ID = query.FieldByName(QStringLiteral("KeypadGraphicSizeID")).AsInteger();
-    if (KeypadGraphicSizeRef && g->KeypadGraphicSize.ID != 0) {
-        auto lock = KeypadGraphicSizeRef->LockList();
-        if (TBASEObject* s = KeypadGraphicSizeRef->ObjectByID(g->KeypadGraphicSize.ID))
-            g->KeypadGraphicSize.Assign(s);
-    }
-    g->GraphicPath = query.FieldByName(QStringLiteral("GraphicPath")).AsString();
-    g->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-}
-
-void TKeypadGraphicDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrKeypadGraphic*>(OwnerManager())->Add()->DB->LoadObject(query);
+    TKindDB::SetObjectStrings(lines);
+    if (!refusal.isEmpty())
+        lines.Refuse(refusal);
 }
 
 void TKeypadGraphicDB::GetSelectSQL(TSQLStrings& lines) {
     if (KeypadGraphicSizeRef)
         KeypadGraphicSizeRef->Load();
-    GetSelectSQLFromFields(lines);
-}
-
-TmgrKeypadGraphic::TmgrKeypadGraphic() {
-    DB = std::make_unique<TKeypadGraphicDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    LoadFromReferenceFlag = false;
-}
-
-void TmgrKeypadGraphic::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* g = dynamic_cast<const TKeypadGraphic*>(object))
-        Add()->Assign(g);
+    TKindDB::GetSelectSQL(lines);
 }
 
 // ---- menu nodes -------------------------------------------------------------
@@ -482,14 +338,9 @@ bool KeypadGraphicNameExists(qint32 id, const QString& name) {
 
 void InstallKeypadPartKinds() {
     using K = TColumnKind;
-    DeclareMergedTable({kKeyTypeTable, {{QStringLiteral("Description"), K::Text, 50}}, {}});
-    DeclareMergedTable({kKeypadGraphicSizeTable, {{QStringLiteral("Description"), K::Text, 50}}, {}});
-    DeclareMergedTable({kKeypadGraphicTable,
-                        {{QStringLiteral("Description"), K::Text, 50},
-                         {QStringLiteral("KeypadGraphicSizeID"), K::Integer},
-                         {QStringLiteral("GraphicPath"), K::Text, 255},
-                         {QStringLiteral("LogicalID"), K::Integer}},
-                        {}});
+    DeclareKindTable<TKeyType>();
+    DeclareKindTable<TKeypadGraphicSize>();
+    DeclareKindTable<TKeypadGraphic>();
     TTableDecl menu{kKeypadMenuTable, {}, {}};
     auto I = [&](const char* n) { menu.columns.push_back({QLatin1String(n), K::Integer, 0}); };
     auto T = [&](const char* n, int w) { menu.columns.push_back({QLatin1String(n), K::Text, w}); };

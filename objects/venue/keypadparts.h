@@ -13,6 +13,7 @@
 // a log or a list text.
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "framework/bo/filters.h"
 
 namespace objects::venue {
@@ -28,32 +29,26 @@ inline constexpr qint32 kHighestGraphicNumber = 100;
 
 // ---- key types ------------------------------------------------------------
 
-class TKeyType : public TBASEObject {
+class TKeyType;
+using TKeyTypeDB = TKindDB<TKeyType>;
+
+class TKeyType : public TKindObject<TKeyType> {
 public:
+    static const TKindDecl<TKeyType>& Kind();
     TKeyType();
     QString Code; // in memory only
     QString Description;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+
+protected:
+    void AssignRest(const TKeyType& source) override { Code = source.Code; }
+    void ClearRest() override { Code.clear(); }
 };
 
-class TKeyTypeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kKeyTypeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrKeyType : public TBASEObjectManagerOf<TKeyType> {
+class TmgrKeyType : public TKindManager<TKeyType> {
 public:
     TmgrKeyType();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TKeyType* ObjectByCode(const QString& code);
 };
 
@@ -61,26 +56,21 @@ extern TmgrKeyType* KeyTypeRef;
 
 // ---- picture sizes --------------------------------------------------------
 
-class TKeypadGraphicSize : public TBASEObject {
+class TKeypadGraphicSize;
+
+class TKeypadGraphicSizeDB : public TKindDB<TKeypadGraphicSize> {
 public:
-    TKeypadGraphicSize();
-    QString Description;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
-    QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
-class TKeypadGraphicSizeDB : public TFieldListObjectDB {
+class TKeypadGraphicSize : public TKindObject<TKeypadGraphicSize, TKeypadGraphicSizeDB> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kKeypadGraphicSizeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    static const TKindDecl<TKeypadGraphicSize>& Kind();
+    TKeypadGraphicSize();
+    QString Description;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
 class TfltKeypadGraphicSize : public TObjectFilter {
@@ -89,49 +79,47 @@ public:
     void Clear() { IDList.clear(); }
 };
 
-class TmgrKeypadGraphicSize : public TBASEObjectManagerOf<TKeypadGraphicSize> {
+class TmgrKeypadGraphicSize : public TKindManager<TKeypadGraphicSize, TKeypadGraphicSizeDB> {
 public:
     TmgrKeypadGraphicSize();
     TfltKeypadGraphicSize Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Exact description.
     TKeypadGraphicSize* ObjectByCode(const QString& code);
+
+protected:
+    bool Matches(const TKeypadGraphicSize& size) const override;
 };
 
 extern TmgrKeypadGraphicSize* KeypadGraphicSizeRef;
 
 // ---- pictures ---------------------------------------------------------------
 
-class TKeypadGraphic : public TBASEObject {
+class TKeypadGraphic;
+
+class TKeypadGraphicDB : public TKindDB<TKeypadGraphic> {
 public:
-    TKeypadGraphic();
+    using TKindDB::TKindDB;
+    // Gives a picture without a number the lowest free one first.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    // The sizes are read first: the rows are copied out of them.
+    void GetSelectSQL(TSQLStrings& lines) override;
+};
+
+class TKeypadGraphic : public TKindObject<TKeypadGraphic, TKeypadGraphicDB> {
+public:
+    static const TKindDecl<TKeypadGraphic>& Kind();
+    TKeypadGraphic() : TKindObject(nullptr) {}
     QString Description;
     TKeypadGraphicSize KeypadGraphicSize;
     QString GraphicPath;
     qint32 LogicalID = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TKeypadGraphicDB : public TFieldListObjectDB {
+class TmgrKeypadGraphic : public TKindManager<TKeypadGraphic, TKeypadGraphicDB> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kKeypadGraphicTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    // Gives a picture without a number the lowest free one first.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrKeypadGraphic : public TBASEObjectManagerOf<TKeypadGraphic> {
-public:
-    TmgrKeypadGraphic();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TmgrKeypadGraphic() : TKindManager(nullptr) {}
 };
 
 // ---- menu nodes -------------------------------------------------------------
