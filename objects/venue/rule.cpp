@@ -14,20 +14,6 @@ TmgrRuleItem* RuleItemRef = nullptr;
 TmgrExtraData* ExtraDataRef = nullptr;
 TmgrUpsize* UpsizeRef = nullptr;
 
-namespace {
-// A category kept as its ID, copied out of StockCategoryRef as the row is read.
-template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
-auto CategoryColumn(const char* name) {
-    auto c = Reference<M, C>(name);
-    c.read = [](C& o, const TFieldValue& f) {
-        (o.*M).Clear();
-        (o.*M).ID = f.AsInteger();
-        LoadStockCategory(o.*M);
-    };
-    return c;
-}
-} // namespace
-
 // ---- rules -------------------------------------------------------------------
 
 const TKindDecl<TRule>& TRule::Kind() {
@@ -116,7 +102,7 @@ const TKindDecl<TRuleItem>& TRuleItem::Kind() {
     quantity.clear = [](I&) {};
     static const TKindDecl<I> k{kRuleItemTable,
                                 {CopiedReference<&I::Rule, &RuleRef>("RuleID"), quantity,
-                                 CategoryColumn<&I::Category>("CategoryID"), objects::PriceLevelColumn<&I::PriceLevel>()}};
+                                 StockCategoryColumn<&I::Category>(), objects::PriceLevelColumn<&I::PriceLevel>()}};
     return k;
 }
 
@@ -200,7 +186,7 @@ const TKindDecl<TUpsize>& TUpsize::Kind() {
     // Offset is a reserved word of both engines: the dialect delimits it.
     static const TKindDecl<U> k{kUpsizeTable,
                                 {Column<&U::LogicalID>("LogicalID"), Column<&U::Description>("Description"),
-                                 CategoryColumn<&U::Category>("CategoryID"), Column<&U::Offset>("Offset")}};
+                                 StockCategoryColumn<&U::Category>(), Column<&U::Offset>("Offset")}};
     return k;
 }
 

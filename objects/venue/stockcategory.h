@@ -8,6 +8,7 @@
 // number. A category that is not found keeps ID 0.
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 
 namespace objects::venue {
 
@@ -15,32 +16,22 @@ using namespace framework::bo;
 
 inline const QString kStockCategoryTable = QStringLiteral("tblCategory");
 
-class TStockCategory : public TBASEObject {
+class TStockCategory;
+using TStockCategoryDB = TKindDB<TStockCategory>;
+
+class TStockCategory : public TKindObject<TStockCategory> {
 public:
+    static const TKindDecl<TStockCategory>& Kind();
     TStockCategory();
     qint32 LogicalID = 0;
     QString Description;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
 };
 
-class TStockCategoryDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kStockCategoryTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrStockCategory : public TBASEObjectManagerOf<TStockCategory> {
+class TmgrStockCategory : public TKindManager<TStockCategory> {
 public:
     TmgrStockCategory();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
 };
 
 extern TmgrStockCategory* StockCategoryRef;
@@ -50,6 +41,19 @@ extern TmgrStockCategory* StockCategoryRef;
 // ReadStockCategories before a select whose rows name categories.
 void LoadStockCategory(TStockCategory& category);
 void ReadStockCategories();
+
+// A kind's category kept as its ID, copied out of StockCategoryRef by
+// LoadStockCategory as the row is read.
+template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto StockCategoryColumn(const char* name = "CategoryID") {
+    auto c = Reference<M, C>(name);
+    c.read = [](C& o, const TFieldValue& f) {
+        (o.*M).Clear();
+        (o.*M).ID = f.AsInteger();
+        LoadStockCategory(o.*M);
+    };
+    return c;
+}
 
 void InstallStockCategoryKind();
 void RemoveStockCategoryKind();
