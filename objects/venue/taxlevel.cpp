@@ -238,53 +238,14 @@ TTaxLevelCategory* TmgrTaxLevelCategory::AddLink() {
 
 // ---- price-level exclusions ---------------------------------------------
 
-TTaxLevelPriceLevelEx::TTaxLevelPriceLevelEx() {
-    DB = std::make_unique<TTaxLevelPriceLevelExDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
+const TKindDecl<TTaxLevelPriceLevelEx>& TTaxLevelPriceLevelEx::Kind() {
+    using E = TTaxLevelPriceLevelEx;
+    static const TKindDecl<E> k{kTaxLevelPriceLevelExTable,
+                                {Owner<&E::TaxLevel>("TaxLevelID", ocKeepOwn), PriceLevelColumn<&E::PriceLevel>()}};
+    return k;
 }
 
-void TTaxLevelPriceLevelEx::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TTaxLevelPriceLevelEx*>(source)) {
-        if (!TaxLevel)
-            TaxLevel = s->TaxLevel;
-        PriceLevel.Assign(&s->PriceLevel);
-    }
-}
-
-void TTaxLevelPriceLevelEx::Clear() {
-    TBASEObject::Clear();
-    PriceLevel.Clear();
-}
-
-void TTaxLevelPriceLevelExDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("TaxLevelID"));
-    lines.Add(QStringLiteral("PriceLevelID"));
-}
-
-void TTaxLevelPriceLevelExDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* e = static_cast<TTaxLevelPriceLevelEx*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(e->TaxLevel ? e->TaxLevel->ID : 0));
-    lines.AddValue(SqlInt(e->PriceLevel.ID));
-}
-
-void TTaxLevelPriceLevelExDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* e = static_cast<TTaxLevelPriceLevelEx*>(OwnerObject());
-    LoadPriceLevel(e->PriceLevel, query.FieldByName(QStringLiteral("PriceLevelID")).AsInteger());
-}
-
-void TTaxLevelPriceLevelExDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrTaxLevelPriceLevelEx*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-void TTaxLevelPriceLevelExDB::GetSelectSQL(TSQLStrings& lines) {
-    ReadPriceLevels();
-    GetSelectSQLFromFields(lines);
-}
+TTaxLevelPriceLevelEx::TTaxLevelPriceLevelEx() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 void TTaxLevelPriceLevelExDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -292,16 +253,7 @@ void TTaxLevelPriceLevelExDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( TaxLevelID = ?)"), {SqlInt(m->TaxLevel->ID)});
 }
 
-TmgrTaxLevelPriceLevelEx::TmgrTaxLevelPriceLevelEx() {
-    DB = std::make_unique<TTaxLevelPriceLevelExDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-}
-
-void TmgrTaxLevelPriceLevelEx::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* e = dynamic_cast<const TTaxLevelPriceLevelEx*>(object))
-        Add()->Assign(e);
-}
+TmgrTaxLevelPriceLevelEx::TmgrTaxLevelPriceLevelEx() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 TTaxLevelPriceLevelEx* TmgrTaxLevelPriceLevelEx::ObjectByPriceLevel(const TPriceLevel& level) const {
     auto g = LockList();
@@ -555,9 +507,7 @@ void InstallTaxKinds() {
     DeclareKindTable<TTaxLevel>();
     for (const QString& t : {kTaxLevelCategoryExTable, kTaxLevelCategoryTable})
         DeclareMergedTable({t, {{QStringLiteral("TaxLevelID"), K::Integer}, {QStringLiteral("CategoryID"), K::Integer}}, {}});
-    DeclareMergedTable({kTaxLevelPriceLevelExTable,
-                        {{QStringLiteral("TaxLevelID"), K::Integer}, {QStringLiteral("PriceLevelID"), K::Integer}},
-                        {}});
+    DeclareKindTable<TTaxLevelPriceLevelEx>();
     if (!TaxStyleRef) {
         TaxStyleRef = new TmgrTaxStyle();
         TaxStyleRef->SetAsReference();

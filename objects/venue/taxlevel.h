@@ -145,35 +145,29 @@ public:
     TBASEObject* AddObject() override { return AddLink(); }
 };
 
-class TTaxLevelPriceLevelEx : public TBASEObject {
+class TTaxLevelPriceLevelEx;
+
+class TTaxLevelPriceLevelExDB : public TNamesPriceLevelsDB<TTaxLevelPriceLevelEx> {
 public:
+    using TNamesPriceLevelsDB::TNamesPriceLevelsDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TTaxLevelPriceLevelEx : public TKindObject<TTaxLevelPriceLevelEx, TTaxLevelPriceLevelExDB> {
+public:
+    static const TKindDecl<TTaxLevelPriceLevelEx>& Kind();
     TTaxLevelPriceLevelEx();
-    TTaxLevel* TaxLevel = nullptr; // not owned
+    // Not owned; an assigned entry keeps its own, and a clear keeps it.
+    TTaxLevel* TaxLevel = nullptr;
     TPriceLevel PriceLevel;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return PriceLevel.Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TTaxLevelPriceLevelExDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTaxLevelPriceLevelExTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
-class TmgrTaxLevelPriceLevelEx : public TBASEObjectManagerOf<TTaxLevelPriceLevelEx> {
+class TmgrTaxLevelPriceLevelEx : public TKindManager<TTaxLevelPriceLevelEx, TTaxLevelPriceLevelExDB> {
 public:
     TmgrTaxLevelPriceLevelEx();
     TTaxLevel* TaxLevel = nullptr; // not owned
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TTaxLevelPriceLevelEx* ObjectByPriceLevel(const TPriceLevel& level) const;
     // The price levels' numbers (their IDs) in list order.
     QString GetLogicalIDList() const;
