@@ -13,75 +13,23 @@ namespace {
 QString simplifiedLower(const QString& s) { return s.simplified().toLower(); }
 } // namespace
 
-TWorkstation::TWorkstation() {
-    DB = std::make_unique<TWorkstationDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = WorkstationRef;
-    LoadFromReferenceFlag = WorkstationRef != nullptr;
+const TKindDecl<TWorkstation>& TWorkstation::Kind() {
+    using W = TWorkstation;
+    static const TKindDecl<W> k{kWorkstationTable,
+                                {Column<&W::ComputerName>("ComputerName"), Column<&W::LanguageID>("LanguageID")},
+                                {},
+                                {.deletedByCode = true}};
+    return k;
 }
 
-void TWorkstation::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TWorkstation*>(source)) {
-        ComputerName = s->ComputerName;
-        LanguageID = s->LanguageID;
-    }
-}
-
-void TWorkstation::Clear() {
-    TBASEObject::Clear();
-    ComputerName.clear();
-    LanguageID.clear();
-}
+TWorkstation::TWorkstation() : TKindObject(WorkstationRef) {}
 
 bool TWorkstation::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* w = dynamic_cast<const TWorkstation*>(other);
     return w && w->ComputerName == ComputerName;
 }
 
-void TWorkstationDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("ComputerName"));
-    lines.Add(QStringLiteral("LanguageID"));
-}
-
-void TWorkstationDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* w = static_cast<TWorkstation*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(w->ComputerName));
-    lines.AddValue(SqlText(w->LanguageID));
-}
-
-void TWorkstationDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* w = static_cast<TWorkstation*>(OwnerObject());
-    w->ComputerName = query.FieldByName(QStringLiteral("ComputerName")).AsString();
-    w->LanguageID = query.FieldByName(QStringLiteral("LanguageID")).AsString();
-}
-
-void TWorkstationDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrWorkstation*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-void TWorkstationDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
-}
-
-TmgrWorkstation::TmgrWorkstation() {
-    DB = std::make_unique<TWorkstationDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = WorkstationRef;
-    LoadFromReferenceFlag = WorkstationRef != nullptr;
-    ReferenceName = QStringLiteral("WORKSTATION");
-}
-
-void TmgrWorkstation::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* w = dynamic_cast<const TWorkstation*>(object))
-        Add()->Assign(w);
-}
+TmgrWorkstation::TmgrWorkstation() : TKindManager(WorkstationRef) { ReferenceName = QStringLiteral("WORKSTATION"); }
 
 TWorkstation* TmgrWorkstation::ObjectByCode(const QString& name) {
     Load();

@@ -5,6 +5,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 
 namespace objects {
 
@@ -12,27 +13,19 @@ using namespace framework::bo;
 
 inline const QString kWorkstationTable = QStringLiteral("tblWorkstation");
 
-class TWorkstation : public TBASEObject {
+class TWorkstation;
+using TWorkstationDB = TKindDB<TWorkstation>;
+
+// The table is declared with the connection's own tables.
+class TWorkstation : public TKindObject<TWorkstation> {
 public:
+    static const TKindDecl<TWorkstation>& Kind();
     TWorkstation();
     QString ComputerName;
     QString LanguageID;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return ComputerName; }
     // Exact and case-sensitive.
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
-};
-
-class TWorkstationDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kWorkstationTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
 };
 
 class TfltWorkstation : public TObjectFilter {
@@ -40,11 +33,10 @@ public:
     void Clear() {}
 };
 
-class TmgrWorkstation : public TBASEObjectManagerOf<TWorkstation> {
+class TmgrWorkstation : public TKindManager<TWorkstation> {
 public:
     TmgrWorkstation();
     TfltWorkstation Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Ignoring letter case, outer blanks and the length of inner runs of blanks.
     TWorkstation* ObjectByCode(const QString& name);
 };
