@@ -9,12 +9,20 @@ namespace objects::venue {
 
 TmgrUniit* UniitRef = nullptr;
 
-TUniit::TUniit() {
-    DB = std::make_unique<TUniitDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = UniitRef;
-    LoadFromReferenceFlag = UniitRef != nullptr;
+const TKindDecl<TUniit>& TUniit::Kind() {
+    using U = TUniit;
+    auto description = Column<&U::Description>("Description");
+    description.value = [](const U& u) { return SqlText(u.GetDescription()); };
+    description.copy = [](U& to, const U& from) { to.Description = from.GetDescription(); };
+    auto plural = Column<&U::PluralDescription>("PluralDescription");
+    plural.value = [](const U& u) { return SqlText(u.GetPluralDescription()); };
+    plural.copy = [](U& to, const U& from) { to.PluralDescription = from.GetPluralDescription(); };
+    static const TKindDecl<U> k{kUniitTable, {description, plural, Column<&U::Symbol>("Symbol", 10),
+                                              Column<&U::IsLocked>("IsLocked"), Column<&U::LogicalID>("LogicalID")}};
+    return k;
 }
+
+TUniit::TUniit() : TKindObject(UniitRef) {}
 
 QString TUniit::GetDescription() const { return Description.isEmpty() ? QStringLiteral("unit") : Description; }
 
@@ -22,58 +30,10 @@ QString TUniit::GetPluralDescription() const {
     return PluralDescription.isEmpty() ? GetDescription() + QStringLiteral("(s)") : PluralDescription;
 }
 
-void TUniit::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TUniit*>(source)) {
-        Description = s->GetDescription();
-        PluralDescription = s->GetPluralDescription();
-        Symbol = s->Symbol;
-        IsLocked = s->IsLocked;
-        LogicalID = s->LogicalID;
-    }
-}
-
-void TUniit::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    PluralDescription.clear();
-    Symbol.clear();
-    IsLocked = false;
-    LogicalID = 0;
-}
-
 bool TUniit::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* u = dynamic_cast<const TUniit*>(other);
     return u && u->Description == Description;
 }
-
-void TUniitDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Description", "PluralDescription", "Symbol", "IsLocked", "LogicalID"})
-        lines.Add(QLatin1String(c));
-}
-
-void TUniitDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* u = static_cast<TUniit*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(u->GetDescription()));
-    lines.AddValue(SqlText(u->GetPluralDescription()));
-    lines.AddValue(SqlText(u->Symbol));
-    lines.AddValue(SqlBool(u->IsLocked));
-    lines.AddValue(SqlInt(u->LogicalID));
-}
-
-void TUniitDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* u = static_cast<TUniit*>(OwnerObject());
-    u->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    u->PluralDescription = query.FieldByName(QStringLiteral("PluralDescription")).AsString();
-    u->Symbol = query.FieldByName(QStringLiteral("Symbol")).AsString();
-    u->IsLocked = query.FieldByName(QStringLiteral("IsLocked")).AsBoolean();
-    u->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-}
-
-void TUniitDB::NextObject(TBASEQuery& query) { static_cast<TmgrUniit*>(OwnerManager())->Add()->DB->LoadObject(query); }
 
 void TUniitDB::GetAuditDeleteSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -83,20 +43,10 @@ void TUniitDB::GetAuditDeleteSQL(TSQLStrings& lines) {
     lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
 }
 
-TmgrUniit::TmgrUniit() {
-    DB = std::make_unique<TUniitDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = UniitRef;
-    LoadFromReferenceFlag = UniitRef != nullptr;
-}
+TmgrUniit::TmgrUniit() : TKindManager(UniitRef) {}
 
 TUniit* TmgrUniit::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TUniit*>(o.get())->GetDescription() == text)
-            return static_cast<TUniit*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TUniit& u) { return u.GetDescription() == text; });
 }
 
 void TUniitQuantity::Assign(const TUniitQuantity& other) {
@@ -113,13 +63,7 @@ bool UniitNameExists(qint32 id, const QString& description) {
 }
 
 void InstallUniitKind() {
-    DeclareMergedTable({kUniitTable,
-                        {{QStringLiteral("Description"), TColumnKind::Text, 50},
-                         {QStringLiteral("PluralDescription"), TColumnKind::Text, 50},
-                         {QStringLiteral("Symbol"), TColumnKind::Text, 10},
-                         {QStringLiteral("IsLocked"), TColumnKind::Flag},
-                         {QStringLiteral("LogicalID"), TColumnKind::Integer}},
-                        {}});
+    DeclareKindTable<TUniit>();
     if (!UniitRef) {
         UniitRef = new TmgrUniit();
         UniitRef->SetAsReference();

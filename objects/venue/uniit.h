@@ -7,6 +7,7 @@
 // Threads: an object belongs to the thread that uses it.
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 
 namespace objects::venue {
 
@@ -14,9 +15,20 @@ using namespace framework::bo;
 
 inline const QString kUniitTable = QStringLiteral("tblUnit");
 
-class TUniit : public TBASEObject {
+class TUniit;
+
+class TUniitDB : public TKindDB<TUniit> {
 public:
+    using TKindDB::TKindDB;
+    // A deleted unit is marked by its description.
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+};
+
+class TUniit : public TKindObject<TUniit, TUniitDB> {
+public:
+    static const TKindDecl<TUniit>& Kind();
     TUniit();
+    // Written and copied as GetDescription and GetPluralDescription give them.
     QString Description;
     QString PluralDescription;
     QString Symbol;
@@ -24,32 +36,17 @@ public:
     qint32 LogicalID = 0;
     QString GetDescription() const;
     QString GetPluralDescription() const;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString&) const override;
 };
 
-class TUniitDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kUniitTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-};
-
-class TmgrUniit : public TBASEObjectManagerOf<TUniit> {
+class TmgrUniit : public TKindManager<TUniit, TUniitDB> {
 public:
     TmgrUniit();
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
     // The first unit whose GetDescription is the text exactly.
     TUniit* ObjectByDescription(const QString& text);
 };
 
-// A quantity of a unit at a cost (memory only).
 class TUniitQuantity {
 public:
     TUniit Unit;
