@@ -11,31 +11,19 @@ namespace objects::venue {
 
 TmgrDateTimeRange* DateTimeRangeRef = nullptr;
 
-TDateTimeRange::TDateTimeRange() {
-    DB = std::make_unique<TDateTimeRangeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TDateTimeRange>& TDateTimeRange::Kind() {
+    using R = TDateTimeRange;
+    constexpr auto date = TColumnKind::DateTime;
+    static const TKindDecl<R> k{kDateRangeTable,
+                                {Column<&R::LogicalID>("LogicalID"), Column<&R::Description>("Description"),
+                                 Column<&R::StartDate>("StartDate", 0, crPlain, date),
+                                 Column<&R::EndDate>("EndDate", 0, crPlain, date)}};
+    return k;
+}
+
+TDateTimeRange::TDateTimeRange() : TKindObject(DateTimeRangeRef) {
     GUI->ShowRemovedAsInactive = true;
     Clear();
-    ReferenceManager = DateTimeRangeRef;
-    LoadFromReferenceFlag = DateTimeRangeRef != nullptr;
-}
-
-void TDateTimeRange::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TDateTimeRange*>(source)) {
-        LogicalID = s->LogicalID;
-        Description = s->Description;
-        StartDate = s->StartDate;
-        EndDate = s->EndDate;
-    }
-}
-
-void TDateTimeRange::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Description.clear();
-    StartDate = 0;
-    EndDate = 0;
 }
 
 bool TDateTimeRange::ObjectMatch(const TBASEObject* other, const QString&) const {
@@ -54,34 +42,11 @@ bool TDateTimeRange::GenerateLogicalID() {
 
 bool TDateTimeRange::LogicalIDExistsInIDList(const QString& list) const { return NumberInList(LogicalID, list); }
 
-void TDateTimeRangeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Description", "StartDate", "EndDate"})
-        lines.Add(QLatin1String(c));
-}
-
 void TDateTimeRangeDB::SetObjectStrings(TSQLStrings& lines) {
+    TKindDB::SetObjectStrings(lines);
     auto* r = static_cast<TDateTimeRange*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(r->LogicalID));
-    lines.AddValue(SqlText(r->Description));
     if (!std::isfinite(r->StartDate) || !std::isfinite(r->EndDate))
         lines.Refuse(QStringLiteral("The range's start or end is not a date."));
-    lines.AddValue(SqlDate(r->StartDate));
-    lines.AddValue(SqlDate(r->EndDate));
-}
-
-void TDateTimeRangeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* r = static_cast<TDateTimeRange*>(OwnerObject());
-    r->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    r->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    r->StartDate = query.FieldByName(QStringLiteral("StartDate")).AsDateTime();
-    r->EndDate = query.FieldByName(QStringLiteral("EndDate")).AsDateTime();
-}
-
-void TDateTimeRangeDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrDateTimeRange*>(OwnerManager())->Add()->DB->LoadObject(query);
 }
 
 void TDateTimeRangeDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -90,38 +55,21 @@ void TDateTimeRangeDB::GetWhereFilterSQL(TSQLStrings& lines) {
         AddNumberListCondition(*this, lines, QStringLiteral("LogicalID"), m->Filter.LogicalIDList);
 }
 
-TmgrDateTimeRange::TmgrDateTimeRange() {
-    DB = std::make_unique<TDateTimeRangeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TmgrDateTimeRange::TmgrDateTimeRange() : TKindManager(DateTimeRangeRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = DateTimeRangeRef;
-    LoadFromReferenceFlag = DateTimeRangeRef != nullptr;
     ReferenceName = QStringLiteral("DATERANGE");
 }
 
-void TmgrDateTimeRange::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* r = dynamic_cast<const TDateTimeRange*>(object);
-    if (!r || (!Filter.LogicalIDList.isEmpty() && !r->LogicalIDExistsInIDList(Filter.LogicalIDList)))
-        return;
-    Add()->Assign(r);
+bool TmgrDateTimeRange::Matches(const TDateTimeRange& r) const {
+    return Filter.LogicalIDList.isEmpty() || r.LogicalIDExistsInIDList(Filter.LogicalIDList);
 }
 
 TDateTimeRange* TmgrDateTimeRange::ObjectByLogicalID(qint32 logicalID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TDateTimeRange*>(o.get())->LogicalID == logicalID)
-            return static_cast<TDateTimeRange*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TDateTimeRange& r) { return r.LogicalID == logicalID; });
 }
 
 TDateTimeRange* TmgrDateTimeRange::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TDateTimeRange*>(o.get())->Description == text)
-            return static_cast<TDateTimeRange*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TDateTimeRange& r) { return r.Description == text; });
 }
 
 bool DateTimeRangeNameExists(qint32 id, const QString& description) {
@@ -135,12 +83,7 @@ bool DateTimeRangeLogicalIDExists(qint32 id, qint32 logicalID) {
 }
 
 void InstallDateRangeKind() {
-    DeclareMergedTable({kDateRangeTable,
-                        {{QStringLiteral("LogicalID"), TColumnKind::Integer},
-                         {QStringLiteral("Description"), TColumnKind::Text, 50},
-                         {QStringLiteral("StartDate"), TColumnKind::DateTime},
-                         {QStringLiteral("EndDate"), TColumnKind::DateTime}},
-                        {}});
+    DeclareKindTable<TDateTimeRange>();
     if (!DateTimeRangeRef) {
         DateTimeRangeRef = new TmgrDateTimeRange();
         DateTimeRangeRef->SetAsReference();

@@ -4,6 +4,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "platform/datetime.h"
 
 namespace objects::venue {
@@ -12,16 +13,25 @@ using namespace framework::bo;
 
 inline const QString kDateRangeTable = QStringLiteral("tblDateRange");
 
-class TDateTimeRange : public TBASEObject {
+class TDateTimeRange;
+
+class TDateTimeRangeDB : public TKindDB<TDateTimeRange> {
 public:
+    using TKindDB::TKindDB;
+    // Refused when the start or the end is not a date.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TDateTimeRange : public TKindObject<TDateTimeRange, TDateTimeRangeDB> {
+public:
+    static const TKindDecl<TDateTimeRange>& Kind();
     TDateTimeRange();
     qint32 LogicalID = 0;
     QString Description;
     platform::TDateTime StartDate = 0;
     platform::TDateTime EndDate = 0;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     // Same number, whatever the key: a range with ID 0 and MatchByKey on
     // loads the reference range of its number.
@@ -33,32 +43,22 @@ public:
     bool LogicalIDExistsInIDList(const QString& list) const;
 };
 
-class TDateTimeRangeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kDateRangeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
 class TfltDateTimeRange : public TObjectFilter {
 public:
     QString LogicalIDList;
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrDateTimeRange : public TBASEObjectManagerOf<TDateTimeRange> {
+class TmgrDateTimeRange : public TKindManager<TDateTimeRange, TDateTimeRangeDB> {
 public:
     TmgrDateTimeRange();
     TfltDateTimeRange Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TDateTimeRange* ObjectByLogicalID(qint32 logicalID);
     // Exact text, case-sensitive, no trimming.
     TDateTimeRange* ObjectByDescription(const QString& text);
+
+protected:
+    bool Matches(const TDateTimeRange& r) const override;
 };
 
 extern TmgrDateTimeRange* DateTimeRangeRef;
