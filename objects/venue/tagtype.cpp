@@ -14,12 +14,6 @@ namespace objects::venue {
 TmgrTagType* TagTypeRef = nullptr;
 TmgrTagStatus* TagStatusRef = nullptr;
 
-namespace {
-void codeDeleted(TBASEObjectDB& db, TSQLStrings& lines) {
-    AuditDeleteByCode(db, lines);
-}
-} // namespace
-
 // ---- tag types ----------------------------------------------------------------
 
 const TKindDecl<TTagType>& TTagType::Kind() {
@@ -86,51 +80,15 @@ bool TmgrTagType::Matches(const TTagType& t) const {
 
 // ---- tag statuses -------------------------------------------------------------
 
-TTagStatus::TTagStatus() {
-    DB = std::make_unique<TTagStatusDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = TagStatusRef;
-    LoadFromReferenceFlag = TagStatusRef != nullptr;
+const TKindDecl<TTagStatus>& TTagStatus::Kind() {
+    using S = TTagStatus;
+    static const TKindDecl<S> k{kTagStatusTable, {Column<&S::Description>("Description"), Column<&S::IsActive>("IsActive")},
+                                {{}, {{QStringLiteral("Code"), TColumnKind::Text, 50}}},
+                                {.deletedByCode = true}};
+    return k;
 }
 
-void TTagStatus::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TTagStatus*>(source)) {
-        Description = s->Description;
-        IsActive = s->IsActive;
-    }
-}
-
-void TTagStatus::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    IsActive = true;
-}
-
-void TTagStatusDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Description"));
-    lines.Add(QStringLiteral("IsActive"));
-}
-
-void TTagStatusDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = static_cast<TTagStatus*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(t->Description));
-    lines.AddValue(SqlBool(t->IsActive));
-}
-
-void TTagStatusDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* t = static_cast<TTagStatus*>(OwnerObject());
-    t->Description = q.FieldByName(QStringLiteral("Description")).AsString();
-    t->IsActive = q.FieldByName(QStringLiteral("IsActive")).AsBoolean();
-}
-
-void TTagStatusDB::NextObject(TBASEQuery& q) { static_cast<TmgrTagStatus*>(OwnerManager())->Add()->DB->LoadObject(q); }
-
-void TTagStatusDB::GetAuditDeleteSQL(TSQLStrings& lines) { codeDeleted(*this, lines); }
+TTagStatus::TTagStatus() : TKindObject(TagStatusRef) { GUI->ShowRemovedAsInactive = true; }
 
 void TTagStatusDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -138,80 +96,43 @@ void TTagStatusDB::GetWhereFilterSQL(TSQLStrings& lines) {
         AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
 }
 
-TmgrTagStatus::TmgrTagStatus() {
-    DB = std::make_unique<TTagStatusDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = TagStatusRef;
-    LoadFromReferenceFlag = TagStatusRef != nullptr;
-}
+TmgrTagStatus::TmgrTagStatus() : TKindManager(TagStatusRef) { GUI->ShowRemovedAsInactive = true; }
 
-void TmgrTagStatus::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* t = dynamic_cast<const TTagStatus*>(object);
-    if (t && (Filter.IDList.isEmpty() || NumberInList(t->ID, Filter.IDList)))
-        Add()->Assign(t);
+bool TmgrTagStatus::Matches(const TTagStatus& t) const {
+    return Filter.IDList.isEmpty() || NumberInList(t.ID, Filter.IDList);
 }
 
 // ---- tag history ----------------------------------------------------------------
 
-TTagHistory::TTagHistory() {
-    DB = std::make_unique<TTagHistoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
+const TKindDecl<TTagHistory>& TTagHistory::Kind() {
+    using H = TTagHistory;
+    using K = TColumnKind;
+    static const TKindDecl<H> k{
+        kTagHistoryTable,
+        {Column<&H::TagID>("TagID"), Reference<&H::Sale>("SaleID"),
+         Column<&H::PointsBefore>("PointsBefore", 0, crHundredths), Column<&H::Amount>("Amount", 0, crHundredths)},
+        {{},
+         {{QStringLiteral("Adjusted"), K::Flag},
+          {QStringLiteral("ClerkID"), K::Integer},
+          {QStringLiteral("MachineName"), K::Text, 50},
+          {QStringLiteral("Code"), K::Text, 50},
+          // A sale's charge names the sale's date and till.
+          {QStringLiteral("SaleDate"), K::DateTime},
+          {QStringLiteral("TillLogicalID"), K::Integer}},
+         {},
+         {{QStringLiteral("TagID"), QStringLiteral("ID")}}},
+        {.deletedByCode = true}};
+    return k;
 }
 
-void TTagHistory::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TTagHistory*>(source)) {
-        TagID = s->TagID;
-        Sale.Assign(&s->Sale);
-        PointsBefore = s->PointsBefore;
-        Amount = s->Amount;
-    }
-}
-
-void TTagHistory::Clear() {
-    TBASEObject::Clear();
-    TagID = 0;
-    Sale.Clear();
-    PointsBefore = Amount = 0;
-}
-
-void TTagHistoryDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"TagID", "SaleID", "PointsBefore", "Amount"})
-        lines.Add(QLatin1String(c));
-}
-
-void TTagHistoryDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* h = static_cast<TTagHistory*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(h->TagID));
-    lines.AddValue(SqlInt(h->Sale.ID));
-    lines.AddValue(SqlAmount(h->PointsBefore));
-    lines.AddValue(SqlAmount(h->Amount));
-}
-
-void TTagHistoryDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* h = static_cast<TTagHistory*>(OwnerObject());
-    h->TagID = q.FieldByName(QStringLiteral("TagID")).AsInteger();
-    h->Sale.Clear();
-    h->Sale.ID = q.FieldByName(QStringLiteral("SaleID")).AsInteger();
-    h->PointsBefore = q.FieldByName(QStringLiteral("PointsBefore")).AsFloat();
-    h->Amount = q.FieldByName(QStringLiteral("Amount")).AsFloat();
-}
-
-void TTagHistoryDB::NextObject(TBASEQuery& q) { static_cast<TmgrTagHistory*>(OwnerManager())->Add()->DB->LoadObject(q); }
-
-void TTagHistoryDB::GetAuditDeleteSQL(TSQLStrings& lines) { codeDeleted(*this, lines); }
+TTagHistory::TTagHistory() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 void TTagHistoryDB::GetWhereSQL(TSQLStrings& lines) {
     auto* h = dynamic_cast<TTagHistory*>(OwnerObject());
     if (h && h->MatchByKey && h->Sale.ID != 0)
         lines.Add(QStringLiteral("  (SaleID = ?)"), {SqlInt(h->Sale.ID)});
     else
-        TFieldListObjectDB::GetWhereSQL(lines);
+        TKindDB::GetWhereSQL(lines);
 }
 
 void TTagHistoryDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -232,11 +153,7 @@ void TTagHistoryDB::GetOrderSQL(TSQLStrings& lines) {
     }
 }
 
-TmgrTagHistory::TmgrTagHistory() {
-    DB = std::make_unique<TTagHistoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-}
+TmgrTagHistory::TmgrTagHistory() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 bool TmgrTagHistory::ResyncPointsBefore(double start) {
     auto g = LockList();
@@ -268,27 +185,9 @@ bool TagStatusNameExists(qint32 id, const QString& description) {
 }
 
 void InstallTagTypeKinds() {
-    using K = TColumnKind;
     DeclareKindTable<TTagType>();
-    DeclareMergedTable({kTagStatusTable,
-                        {{QStringLiteral("Description"), K::Text, 50},
-                         {QStringLiteral("IsActive"), K::Flag},
-                         {QStringLiteral("Code"), K::Text, 50}},
-                        {}});
-    DeclareMergedTable({kTagHistoryTable,
-                        {{QStringLiteral("TagID"), K::Integer},
-                         {QStringLiteral("SaleID"), K::Integer},
-                         {QStringLiteral("PointsBefore"), K::Float},
-                         {QStringLiteral("Amount"), K::Float},
-                         {QStringLiteral("Adjusted"), K::Flag},
-                         {QStringLiteral("ClerkID"), K::Integer},
-                         {QStringLiteral("MachineName"), K::Text, 50},
-                         {QStringLiteral("Code"), K::Text, 50},
-                         // A sale's charge names the sale's date and till.
-                         {QStringLiteral("SaleDate"), K::DateTime},
-                         {QStringLiteral("TillLogicalID"), K::Integer}},
-                        {},
-                        {{QStringLiteral("TagID"), QStringLiteral("ID")}}});
+    DeclareKindTable<TTagStatus>();
+    DeclareKindTable<TTagHistory>();
     if (!TagTypeRef) {
         TagTypeRef = new TmgrTagType();
         TagTypeRef->SetAsReference();

@@ -86,28 +86,27 @@ protected:
     bool Matches(const TTagType& type) const override;
 };
 
-class TTagStatus : public TBASEObject {
+class TTagStatus;
+class TTagHistory;
+
+class TTagStatusDB : public TKindDB<TTagStatus> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TTagStatus : public TKindObject<TTagStatus, TTagStatusDB> {
+public:
+    static const TKindDecl<TTagStatus>& Kind();
     TTagStatus();
     QString Description;
     // A freshly made status reads false until Clear.
     bool IsActive = false;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
-};
 
-class TTagStatusDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTagStatusTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void ClearRest() override { IsActive = true; }
 };
 
 class TfltTagStatus : public TObjectFilter {
@@ -116,38 +115,33 @@ public:
     void Clear() { IDList.clear(); }
 };
 
-class TmgrTagStatus : public TBASEObjectManagerOf<TTagStatus> {
+class TmgrTagStatus : public TKindManager<TTagStatus, TTagStatusDB> {
 public:
     TmgrTagStatus();
     TfltTagStatus Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    bool Matches(const TTagStatus& status) const override;
 };
 
-class TTagHistory : public TBASEObject {
+class TTagHistoryDB : public TKindDB<TTagHistory> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+};
+
+class TTagHistory : public TKindObject<TTagHistory, TTagHistoryDB> {
+public:
+    static const TKindDecl<TTagHistory>& Kind();
     TTagHistory();
     // The tag and the sale by ID (0 for an adjustment).
     qint32 TagID = 0;
     TIDStub Sale;
     double PointsBefore = 0;
     double Amount = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
-};
-
-class TTagHistoryDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTagHistoryTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
 };
 
 class TfltTagHistory : public TObjectFilter {
@@ -158,7 +152,7 @@ public:
     void Clear() { AfterID = TagID = 0; }
 };
 
-class TmgrTagHistory : public TBASEObjectManagerOf<TTagHistory> {
+class TmgrTagHistory : public TKindManager<TTagHistory, TTagHistoryDB> {
 public:
     TmgrTagHistory();
     TfltTagHistory Filter;
