@@ -29,42 +29,22 @@ bool CustomerHoldsSuite(qint32 customer, qint32 suite) {
 }
 } // namespace
 
-TSuite::TSuite() {
-    DB = std::make_unique<TSuiteDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TSuite>& TSuite::Kind() {
+    using S = TSuite;
+    static const TKindDecl<S> k{
+        kSuiteTable,
+        {Column<&S::LogicalID>("LogicalID"), Column<&S::Code>("Code"), Column<&S::Description>("Description", 100),
+         Column<&S::SuiteTypeDescription>("SuiteTypeDescription", 100),
+         Reference<&S::SuiteFamily>("SuiteFamilyID", crPlain),
+         Reference<&S::TransferFromLocation>("TransferFromLocationID", crPlain),
+         Reference<&S::StockFamily>("StockFamilyID", crPlain), Reference<&S::CaptainClerk>("CaptainClerkID", crPlain),
+         Column<&S::CustomerOwnedStock>("CustomerOwnedStock")}};
+    return k;
+}
+
+TSuite::TSuite() : TKindObject(SuiteRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = SuiteRef;
-    LoadFromReferenceFlag = SuiteRef != nullptr;
     Clear();
-}
-
-void TSuite::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TSuite*>(source);
-    if (!s)
-        return;
-    LogicalID = s->LogicalID;
-    Code = s->Code;
-    Description = s->Description;
-    SuiteTypeDescription = s->SuiteTypeDescription;
-    SuiteFamily.Assign(&s->SuiteFamily);
-    TransferFromLocation.Assign(&s->TransferFromLocation);
-    StockFamily.Assign(&s->StockFamily);
-    CaptainClerk.Assign(&s->CaptainClerk);
-    CustomerOwnedStock = s->CustomerOwnedStock;
-}
-
-void TSuite::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Code.clear();
-    Description.clear();
-    SuiteTypeDescription.clear();
-    SuiteFamily.Clear();
-    TransferFromLocation.Clear();
-    StockFamily.Clear();
-    CaptainClerk.Clear();
-    CustomerOwnedStock = false;
 }
 
 QString TSuite::DisplayString() const {
@@ -128,43 +108,6 @@ void TSuite::DB_SaveCaptainClerkOnly() {
 
 bool TSuite::LogicalIDExistsInIDList(const QString& list) const { return NumberInList(LogicalID, list); }
 
-void TSuiteDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Code", "Description", "SuiteTypeDescription", "SuiteFamilyID",
-                          "TransferFromLocationID", "StockFamilyID", "CaptainClerkID", "CustomerOwnedStock"})
-        lines.Add(QLatin1String(c));
-}
-
-void TSuiteDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* s = static_cast<TSuite*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(s->LogicalID));
-    lines.AddValue(SqlText(s->Code));
-    lines.AddValue(SqlText(s->Description));
-    lines.AddValue(SqlText(s->SuiteTypeDescription));
-    lines.AddValue(SqlInt(s->SuiteFamily.ID));
-    lines.AddValue(SqlInt(s->TransferFromLocation.ID));
-    lines.AddValue(SqlInt(s->StockFamily.ID));
-    lines.AddValue(SqlInt(s->CaptainClerk.ID));
-    lines.AddValue(SqlBool(s->CustomerOwnedStock));
-}
-
-void TSuiteDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* s = static_cast<TSuite*>(OwnerObject());
-    s->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    s->Code = query.FieldByName(QStringLiteral("Code")).AsString();
-    s->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    s->SuiteTypeDescription = query.FieldByName(QStringLiteral("SuiteTypeDescription")).AsString();
-    s->SuiteFamily.ID = query.FieldByName(QStringLiteral("SuiteFamilyID")).AsInteger();
-    s->TransferFromLocation.ID = query.FieldByName(QStringLiteral("TransferFromLocationID")).AsInteger();
-    s->StockFamily.ID = query.FieldByName(QStringLiteral("StockFamilyID")).AsInteger();
-    s->CaptainClerk.ID = query.FieldByName(QStringLiteral("CaptainClerkID")).AsInteger();
-    s->CustomerOwnedStock = query.FieldByName(QStringLiteral("CustomerOwnedStock")).AsBoolean();
-}
-
-void TSuiteDB::NextObject(TBASEQuery& query) { static_cast<TmgrSuite*>(OwnerManager())->Add()->DB->LoadObject(query); }
-
 void TSuiteDB::NextObject2(TBASEQuery& query, TManagerThread* thread, const QString& directorCode) {
     DirectorCode = directorCode;
     TSuite* s = static_cast<TmgrSuite*>(OwnerManager())->Add();
@@ -177,7 +120,7 @@ void TSuiteDB::GetWhereSQL(TSQLStrings& lines) {
     if (auto* s = dynamic_cast<TSuite*>(OwnerObject()); s && s->MatchByKey && s->LogicalID != 0)
         lines.Add(QStringLiteral("  (LogicalID = ?)"), {SqlInt(s->LogicalID)});
     else
-        TFieldListObjectDB::GetWhereSQL(lines);
+        TKindDB::GetWhereSQL(lines);
 }
 
 void TSuiteDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -199,13 +142,7 @@ void TSuiteDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( CaptainClerkID = ? )"), {SqlInt(f.CaptainClerkID)});
 }
 
-TmgrSuite::TmgrSuite() {
-    DB = std::make_unique<TSuiteDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = SuiteRef;
-    LoadFromReferenceFlag = SuiteRef != nullptr;
-}
+TmgrSuite::TmgrSuite() : TKindManager(SuiteRef) { GUI->ShowRemovedAsInactive = true; }
 
 void TmgrSuite::LoadFromReferenceObject(const TBASEObject* object) {
     auto* s = dynamic_cast<const TSuite*>(object);
@@ -230,21 +167,11 @@ void TmgrSuite::LoadFromReferenceObject(const TBASEObject* object) {
 }
 
 TSuite* TmgrSuite::ObjectByCode(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TSuite*>(o.get())->Code == text)
-            return static_cast<TSuite*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TSuite& s) { return s.Code == text; });
 }
 
 TSuite* TmgrSuite::ObjectByLogicalID(qint32 number) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TSuite*>(o.get())->LogicalID == number)
-            return static_cast<TSuite*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TSuite& s) { return s.LogicalID == number; });
 }
 
 QString TmgrSuite::CodeList() const {
@@ -324,17 +251,7 @@ bool LoadUniqueSuiteTypeDescriptions(QStringList* list) {
 
 void InstallSuiteKind() {
     DeclareVenueDoubleTables();
-    DeclareMergedTable({kSuiteTable,
-                        {{QStringLiteral("LogicalID"), TColumnKind::Integer},
-                         {QStringLiteral("Code"), TColumnKind::Text, 50},
-                         {QStringLiteral("Description"), TColumnKind::Text, 100},
-                         {QStringLiteral("SuiteTypeDescription"), TColumnKind::Text, 100},
-                         {QStringLiteral("SuiteFamilyID"), TColumnKind::Integer},
-                         {QStringLiteral("TransferFromLocationID"), TColumnKind::Integer},
-                         {QStringLiteral("StockFamilyID"), TColumnKind::Integer},
-                         {QStringLiteral("CaptainClerkID"), TColumnKind::Integer},
-                         {QStringLiteral("CustomerOwnedStock"), TColumnKind::Flag}},
-                        {}});
+    DeclareKindTable<TSuite>();
     if (!SuiteRef) {
         SuiteRef = new TmgrSuite();
         SuiteRef->SetAsReference();

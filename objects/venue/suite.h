@@ -8,6 +8,7 @@
 // Threads: an object belongs to the thread that uses it.
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "framework/bo/filters.h"
 #include "objects/venue/locationstub.h"
 #include "objects/venue/venuedoubles.h"
@@ -18,21 +19,32 @@ using namespace framework::bo;
 
 inline const QString kSuiteTable = QStringLiteral("tblSuite");
 
-class TSuite : public TBASEObject {
+class TSuite;
+
+class TSuiteDB : public TKindDB<TSuite> {
 public:
+    using TKindDB::TKindDB;
+    // The loader thread's update procedure runs on each row read.
+    void NextObject2(TBASEQuery& query, TManagerThread* thread, const QString& directorCode) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TSuite : public TKindObject<TSuite, TSuiteDB> {
+public:
+    static const TKindDecl<TSuite>& Kind();
     TSuite();
     qint32 LogicalID = 0;
     QString Code;
     QString Description;
     QString SuiteTypeDescription;
+    // Read by ID only: each loads when asked for.
     TSuiteFamilyDouble SuiteFamily;
     TLocationStub TransferFromLocation;
     TStockFamilyDouble StockFamily;
     TClerkDouble CaptainClerk;
     bool CustomerOwnedStock = false;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     // "* " before the code in the both display mode.
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
@@ -52,19 +64,6 @@ public:
     bool LogicalIDExistsInIDList(const QString& list) const;
 };
 
-class TSuiteDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSuiteTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void NextObject2(TBASEQuery& query, TManagerThread* thread, const QString& directorCode) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
 class TfltSuite : public TObjectFilter {
 public:
     QString LogicalIDList;
@@ -80,10 +79,12 @@ public:
     }
 };
 
-class TmgrSuite : public TBASEObjectManagerOf<TSuite> {
+class TmgrSuite : public TKindManager<TSuite, TSuiteDB> {
 public:
     TmgrSuite();
     TfltSuite Filter;
+    // The filter as the select applies it; the loader thread's update
+    // procedure runs on each copy.
     void LoadFromReferenceObject(const TBASEObject* object) override;
     // Exact code; null when none.
     TSuite* ObjectByCode(const QString& text);
