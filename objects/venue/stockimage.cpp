@@ -69,30 +69,24 @@ QImage DecodeJpegImage(const QByteArray& bytes) {
     return out;
 }
 
-TStockImage::TStockImage() {
-    DB = std::make_unique<TStockImageDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = StockImageRef;
-    LoadFromReferenceFlag = StockImageRef != nullptr;
+const TKindDecl<TStockImage>& TStockImage::Kind() {
+    using S = TStockImage;
+    // The stock item loads as the row is read, the picture is decoded.
+    auto stock = Reference<&S::Stock>("StockID", crPlain);
+    stock.read = [](S& s, const TFieldValue& f) {
+        s.Stock.ID = f.AsInteger();
+        s.Stock.Load();
+    };
+    auto bytes = Column<&S::Bytes>("StockImage");
+    bytes.read = [](S& s, const TFieldValue& f) {
+        s.Bytes = f.AsBytes();
+        s.Picture = DecodeJpegImage(s.Bytes);
+    };
+    static const TKindDecl<S> k{kStockImageTable, {stock, bytes}, {{}, {}, {}, {{QStringLiteral("StockID")}}}};
+    return k;
 }
 
-void TStockImage::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TStockImage*>(source)) {
-        Stock.Assign(&s->Stock);
-        Picture = s->Picture;
-        FileName = s->FileName;
-        Bytes = s->Bytes;
-    }
-}
-
-void TStockImage::Clear() {
-    TBASEObject::Clear();
-    Stock.Clear();
-    Picture = QImage();
-    FileName.clear();
-    Bytes.clear();
-}
+TStockImage::TStockImage() : TKindObject(StockImageRef) {}
 
 void TStockImage::Save() { SavePicture(); }
 
@@ -142,52 +136,18 @@ bool TStockImage::SavePicture() {
     return true;
 }
 
-void TStockImageDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("StockID"));
-    lines.Add(QStringLiteral("StockImage"));
-}
-
-void TStockImageDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* s = static_cast<TStockImage*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(s->Stock.ID));
-    lines.AddValue(SqlBlob(s->Bytes));
-}
-
-void TStockImageDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* s = static_cast<TStockImage*>(OwnerObject());
-    s->Stock.ID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
-    s->Stock.Load();
-    s->Bytes = query.FieldByName(QStringLiteral("StockImage")).AsBytes();
-    s->Picture = DecodeJpegImage(s->Bytes);
-}
-
-void TStockImageDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrStockImage*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
 void TStockImageDB::GetWhereSQL(TSQLStrings& lines) {
     if (auto* s = dynamic_cast<TStockImage*>(OwnerObject()); s && s->MatchByKey && s->Stock.ID != 0)
         lines.Add(QStringLiteral("  (StockID = ?)"), {SqlInt(s->Stock.ID)});
     else
-        TFieldListObjectDB::GetWhereSQL(lines);
+        TKindDB::GetWhereSQL(lines);
 }
 
-TmgrStockImage::TmgrStockImage() {
-    DB = std::make_unique<TStockImageDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = StockImageRef;
-    LoadFromReferenceFlag = StockImageRef != nullptr;
-}
+TmgrStockImage::TmgrStockImage() : TKindManager(StockImageRef) {}
 
 void InstallStockImageKind() {
     DeclareVenueDoubleTables();
-    DeclareMergedTable({kStockImageTable,
-                        {{QStringLiteral("StockID"), TColumnKind::Integer}, {QStringLiteral("StockImage"), TColumnKind::Blob}},
-                        {},
-                        {{QStringLiteral("StockID")}}});
+    DeclareKindTable<TStockImage>();
     if (!StockImageRef) {
         StockImageRef = new TmgrStockImage();
         StockImageRef->SetAsReference();

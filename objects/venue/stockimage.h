@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/venuedoubles.h"
 
 namespace objects::venue {
@@ -22,39 +23,44 @@ inline const QString kStockImageTable = QStringLiteral("tblStockImage");
 // The JPEG image of the bytes; a null image for anything else.
 QImage DecodeJpegImage(const QByteArray& bytes);
 
-class TStockImage : public TBASEObject {
+class TStockImage;
+
+class TStockImageDB : public TKindDB<TStockImage> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereSQL(TSQLStrings& lines) override;
+};
+
+class TStockImage : public TKindObject<TStockImage, TStockImageDB> {
+public:
+    static const TKindDecl<TStockImage>& Kind();
     TStockImage();
+    // Loaded as the row is read.
     TStockMiniDouble Stock;
-    QImage Picture;
+    QImage Picture; // decoded from the bytes read
     QString FileName;
     QByteArray Bytes; // what Save writes, read from FileName
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Stock.DisplayString(); }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     // A removed picture is deleted. Otherwise the file is read and stored;
     // a file that cannot be read writes nothing and reports it (false).
     void Save() override;
     bool SavePicture();
+
+protected:
+    void AssignRest(const TStockImage& source) override {
+        Picture = source.Picture;
+        FileName = source.FileName;
+    }
+    void ClearRest() override {
+        Picture = QImage();
+        FileName.clear();
+    }
 };
 
-class TStockImageDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kStockImageTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereSQL(TSQLStrings& lines) override;
-};
-
-class TmgrStockImage : public TBASEObjectManagerOf<TStockImage> {
+class TmgrStockImage : public TKindManager<TStockImage, TStockImageDB> {
 public:
     TmgrStockImage();
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
 };
 
 extern TmgrStockImage* StockImageRef;
