@@ -162,55 +162,13 @@ void TmgrPromoItem::SortByDescription() {
 
 // ---- the categories of a promotion item ----------------------------------------------
 
-TPromoItemCategory::TPromoItemCategory() {
-    DB = std::make_unique<TPromoItemCategoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-void TPromoItemCategory::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TPromoItemCategory*>(source)) {
-        Category.Assign(&s->Category);
-        if (!PromoItem)
-            PromoItem = s->PromoItem;
-    }
-}
-
-void TPromoItemCategory::Clear() {
-    TBASEObject::Clear();
-    PromoItem = nullptr;
-    Category.Clear();
-}
-
-void TPromoItemCategoryDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("PromoItemID"));
-    lines.Add(QStringLiteral("CategoryID"));
-}
-
-void TPromoItemCategoryDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* e = static_cast<TPromoItemCategory*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(e->PromoItem ? e->PromoItem->ID : 0));
-    lines.AddValue(SqlInt(e->Category.ID));
-}
-
-void TPromoItemCategoryDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* e = static_cast<TPromoItemCategory*>(OwnerObject());
-    e->Category.Clear();
-    e->Category.ID = query.FieldByName(QStringLiteral("CategoryID")).AsInteger();
-    LoadStockCategory(e->Category);
-}
-
-void TPromoItemCategoryDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrPromoItemCategory*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-void TPromoItemCategoryDB::GetSelectSQL(TSQLStrings& lines) {
+const TKindDecl<TPromoItemCategory>& TPromoItemCategory::Kind() {
+    using E = TPromoItemCategory;
     // The categories are copied while the rows are read: no second query then.
-    ReadStockCategories();
-    GetSelectSQLFromFields(lines);
+    static const TKindDecl<E> k{kPromoItemCategoryTable,
+                                {Owner<&E::PromoItem>("PromoItemID"), StockCategoryColumn<&E::Category>()},
+                                {{}, {}, {}, {{QStringLiteral("PromoItemID")}}}};
+    return k;
 }
 
 void TPromoItemCategoryDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -223,11 +181,6 @@ void TPromoItemCategoryDB::GetOrderSQL(TSQLStrings& lines) {
     lines.Clear();
     lines.Add(QStringLiteral("ORDER BY"));
     lines.Add(QStringLiteral("  CategoryID"));
-}
-
-TmgrPromoItemCategory::TmgrPromoItemCategory() {
-    DB = std::make_unique<TPromoItemCategoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
 }
 
 TPromoItemCategory* TmgrPromoItemCategory::ObjectByCategory(const TStockCategory& category) const {
@@ -292,12 +245,8 @@ bool PromoItemLogicalIDExists(qint32 id, qint32 logicalID) {
 }
 
 void InstallPromoItemKinds() {
-    using K = TColumnKind;
     DeclareKindTable<TPromoItem>();
-    DeclareMergedTable({kPromoItemCategoryTable,
-                        {{QStringLiteral("PromoItemID"), K::Integer}, {QStringLiteral("CategoryID"), K::Integer}},
-                        {},
-                        {{QStringLiteral("PromoItemID")}}});
+    DeclareKindTable<TPromoItemCategory>();
     TStockMiniDouble().Declare();
     if (!PromoItemRef) {
         PromoItemRef = new TmgrPromoItem();

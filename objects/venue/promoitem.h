@@ -84,38 +84,31 @@ public:
     void SortByDescription();
 };
 
-class TPromoItemCategory : public TBASEObject {
-public:
-    TPromoItemCategory();
-    const TPromoItem* PromoItem = nullptr; // the owning item, not owned
-    TStockCategory Category;
-    // Keeps its own promotion item when it has one.
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
-    QString DisplayString() const override { return Category.DisplayString(); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
-};
+class TPromoItemCategory;
 
-class TPromoItemCategoryDB : public TFieldListObjectDB {
+class TPromoItemCategoryDB : public TNamesStockCategoriesDB<TPromoItemCategory> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kPromoItemCategoryTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    // PromoItemID is not read: the owning item sets it on save.
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    using TNamesStockCategoriesDB::TNamesStockCategoriesDB;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
     void GetOrderSQL(TSQLStrings& lines) override;
 };
 
-class TmgrPromoItemCategory : public TBASEObjectManagerOf<TPromoItemCategory> {
+class TPromoItemCategory : public TKindObject<TPromoItemCategory, TPromoItemCategoryDB> {
 public:
-    TmgrPromoItemCategory();
+    static const TKindDecl<TPromoItemCategory>& Kind();
+    TPromoItemCategory() : TKindObject(nullptr) {}
+    // The owning item, not owned; PromoItemID is not read: the owning item
+    // sets it on save. An assigned entry keeps its own item when it has one.
+    const TPromoItem* PromoItem = nullptr;
+    TStockCategory Category;
+    QString DisplayString() const override { return Category.DisplayString(); }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TmgrPromoItemCategory : public TKindManager<TPromoItemCategory, TPromoItemCategoryDB> {
+public:
+    TmgrPromoItemCategory() : TKindManager(nullptr) {}
     const TPromoItem* PromoItem = nullptr; // not owned; none loads every row
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
     // Without loading; null when none.
     TPromoItemCategory* ObjectByCategory(const TStockCategory& category) const;
     // The entries' category numbers in list order, removed ones too.

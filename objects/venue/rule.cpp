@@ -213,11 +213,6 @@ void TUpsize::SetLogicalIDAsString(const QString& text) { LogicalID = objects::L
 
 bool TUpsize::LogicalIDExistsInIDList(const QString& list) const { return NumberInList(LogicalID, list); }
 
-void TUpsizeDB::GetSelectSQL(TSQLStrings& lines) {
-    ReadStockCategories();
-    TKindDB::GetSelectSQL(lines);
-}
-
 void TUpsizeDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrUpsize*>(OwnerManager()))

@@ -133,11 +133,9 @@ protected:
     bool Matches(const TExtraData& e) const override;
 };
 
-class TUpsizeDB : public TKindDB<TUpsize> {
+class TUpsizeDB : public TNamesStockCategoriesDB<TUpsize> {
 public:
-    using TKindDB::TKindDB;
-    // The categories are read first: the rows are copied out of them.
-    void GetSelectSQL(TSQLStrings& lines) override;
+    using TNamesStockCategoriesDB::TNamesStockCategoriesDB;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 

@@ -55,6 +55,18 @@ auto StockCategoryColumn(const char* name = "CategoryID") {
     return c;
 }
 
+// The companion of a kind whose rows name categories: the categories are
+// read before its select runs, so the rows are copied out of them.
+template <class T>
+class TNamesStockCategoriesDB : public TKindDB<T> {
+public:
+    using TKindDB<T>::TKindDB;
+    void GetSelectSQL(TSQLStrings& lines) override {
+        ReadStockCategories();
+        TKindDB<T>::GetSelectSQL(lines);
+    }
+};
+
 void InstallStockCategoryKind();
 void RemoveStockCategoryKind();
 
