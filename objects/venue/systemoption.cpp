@@ -165,64 +165,18 @@ public:
 
 // ---------------------------------------------------------------- options
 
-TSystemOption::TSystemOption() {
-    DB = std::make_unique<TSystemOptionDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TSystemOption>& TSystemOption::Kind() {
+    using O = TSystemOption;
+    static const TKindDecl<O> k{kSystemOptionTable,
+                                {Column<&O::Value>("Value", 255), Column<&O::Description>("Description", 100)}};
+    return k;
+}
+
+TSystemOption::TSystemOption() : TKindObject(SystemOptionRef) { GUI->ShowRemovedAsInactive = true; }
+
+TmgrSystemOption::TmgrSystemOption() : TKindManager(SystemOptionRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = SystemOptionRef;
-    LoadFromReferenceFlag = SystemOptionRef != nullptr;
-}
-
-void TSystemOption::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TSystemOption*>(source)) {
-        Value = s->Value;
-        Description = s->Description;
-    }
-}
-
-void TSystemOption::Clear() {
-    TBASEObject::Clear();
-    Value.clear();
-    Description.clear();
-}
-
-void TSystemOptionDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Value"));
-    lines.Add(QStringLiteral("Description"));
-}
-
-void TSystemOptionDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* o = static_cast<TSystemOption*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(o->Value));
-    lines.AddValue(SqlText(o->Description));
-}
-
-void TSystemOptionDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* o = static_cast<TSystemOption*>(OwnerObject());
-    o->Value = query.FieldByName(QStringLiteral("Value")).AsString();
-    o->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-}
-
-void TSystemOptionDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrSystemOption*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-TmgrSystemOption::TmgrSystemOption() {
-    DB = std::make_unique<TSystemOptionDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = SystemOptionRef;
-    LoadFromReferenceFlag = SystemOptionRef != nullptr;
     ReferenceName = QStringLiteral("SYSTEMOPTION");
-}
-
-void TmgrSystemOption::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* o = dynamic_cast<const TSystemOption*>(object))
-        Add()->Assign(o);
 }
 
 TSystemOption* TmgrSystemOption::ObjectByCode(const QString& code) {
@@ -359,66 +313,19 @@ bool SetSystemOptionTextValueByCode(const QString& code, const QString& value) {
 
 // ---------------------------------------------------------------- tab states
 
-TDialogTabState::TDialogTabState() {
-    DB = std::make_unique<TDialogTabStateDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = DialogTabStateRef;
-    LoadFromReferenceFlag = DialogTabStateRef != nullptr;
+const TKindDecl<TDialogTabState>& TDialogTabState::Kind() {
+    using D = TDialogTabState;
+    static const TKindDecl<D> k{kDialogTabStateTable, {Column<&D::Available>("Available"), Column<&D::TabName>("TabName")}};
+    return k;
 }
 
-void TDialogTabState::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TDialogTabState*>(source)) {
-        Available = s->Available;
-        TabName = s->TabName;
-    }
-}
-
-void TDialogTabState::Clear() {
-    TBASEObject::Clear();
-    Available = true;
-    TabName.clear();
-}
+TDialogTabState::TDialogTabState() : TKindObject(DialogTabStateRef) { GUI->ShowRemovedAsInactive = true; }
 
 TIDGenerationType TDialogTabStateDB::DBDIDGenType() { return TIDGenerationType::itAutoNumberIdentity; }
 
-void TDialogTabStateDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Available"));
-    lines.Add(QStringLiteral("TabName"));
-}
-
-void TDialogTabStateDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* o = static_cast<TDialogTabState*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlBool(o->Available));
-    lines.AddValue(SqlText(o->TabName));
-}
-
-void TDialogTabStateDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* o = static_cast<TDialogTabState*>(OwnerObject());
-    o->Available = query.FieldByName(QStringLiteral("Available")).AsBoolean();
-    o->TabName = query.FieldByName(QStringLiteral("TabName")).AsString();
-}
-
-void TDialogTabStateDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrDialogTabState*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-TmgrDialogTabState::TmgrDialogTabState() {
-    DB = std::make_unique<TDialogTabStateDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TmgrDialogTabState::TmgrDialogTabState() : TKindManager(DialogTabStateRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = DialogTabStateRef;
-    LoadFromReferenceFlag = DialogTabStateRef != nullptr;
     ReferenceName = QStringLiteral("DIALOGTABSTATE");
-}
-
-void TmgrDialogTabState::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* o = dynamic_cast<const TDialogTabState*>(object))
-        Add()->Assign(o);
 }
 
 TDialogTabState* TmgrDialogTabState::ObjectByTabName(const QString& tabName) {
@@ -547,15 +454,11 @@ void TDialogTabDisplay::SetItem(int group, int n, bool on) {
 }
 
 void InstallSystemOptionKinds() {
-    DeclareTable({kSystemOptionTable,
-                  {{QStringLiteral("Value"), TColumnKind::Text, 255}, {QStringLiteral("Description"), TColumnKind::Text, 100}},
-                  {}});
+    DeclareKindTable<TSystemOption>();
     DeclareTable({kSystemOptionTextTable,
                   {{QStringLiteral("Description"), TColumnKind::Text, 100}, {QStringLiteral("Value"), TColumnKind::Text, 4000}},
                   {}});
-    DeclareTable({kDialogTabStateTable,
-                  {{QStringLiteral("Available"), TColumnKind::Flag}, {QStringLiteral("TabName"), TColumnKind::Text, 50}},
-                  {}});
+    DeclareKindTable<TDialogTabState>();
     if (!SystemOptionRef) {
         SystemOptionRef = new TmgrSystemOption();
         SystemOptionRef->SetAsReference();

@@ -11,6 +11,7 @@
 // never a half-loaded list.
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "framework/bo/filters.h"
 
 namespace objects {
@@ -21,31 +22,22 @@ inline const QString kSystemOptionTable = QStringLiteral("tblSystemOption");
 inline const QString kSystemOptionTextTable = QStringLiteral("tblSystemOptionText");
 inline const QString kDialogTabStateTable = QStringLiteral("tblDialogTabState");
 
-class TSystemOption : public TBASEObject {
+class TSystemOption;
+using TSystemOptionDB = TKindDB<TSystemOption>;
+
+class TSystemOption : public TKindObject<TSystemOption> {
 public:
+    static const TKindDecl<TSystemOption>& Kind();
     TSystemOption();
     QString Value;
     QString Description;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TSystemOptionDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSystemOptionTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-};
-
-class TmgrSystemOption : public TBASEObjectManagerOf<TSystemOption> {
+class TmgrSystemOption : public TKindManager<TSystemOption> {
 public:
     TmgrSystemOption();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // The first option whose Description, trimmed, equals the code exactly.
     TSystemOption* ObjectByCode(const QString& code);
     QString GetValueByCode(const QString& code);
@@ -69,32 +61,30 @@ bool SetSystemOptionTextValueByCode(const QString& code, const QString& value);
 
 // ---- dialog tab switches
 
-class TDialogTabState : public TBASEObject {
+class TDialogTabState;
+
+class TDialogTabStateDB : public TKindDB<TDialogTabState> {
 public:
+    using TKindDB::TKindDB;
+    TIDGenerationType DBDIDGenType() override;
+};
+
+class TDialogTabState : public TKindObject<TDialogTabState, TDialogTabStateDB> {
+public:
+    static const TKindDecl<TDialogTabState>& Kind();
     TDialogTabState();
     bool Available = true;
     QString TabName;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return TabName; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+
+protected:
+    void ClearRest() override { Available = true; }
 };
 
-class TDialogTabStateDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kDialogTabStateTable; }
-    TIDGenerationType DBDIDGenType() override;
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-};
-
-class TmgrDialogTabState : public TBASEObjectManagerOf<TDialogTabState> {
+class TmgrDialogTabState : public TKindManager<TDialogTabState, TDialogTabStateDB> {
 public:
     TmgrDialogTabState();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TDialogTabState* ObjectByTabName(const QString& tabName);
     bool GetAvailableByTabName(const QString& tabName);
     void SetAvailableByTabName(const QString& tabName, bool available);
