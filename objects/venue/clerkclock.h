@@ -15,6 +15,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/clerk.h"
 #include "objects/venue/location.h"
 #include "objects/venue/till.h"
@@ -27,8 +28,20 @@ inline const QString kClerkTypePayTable = QStringLiteral("tblClerkTypePay");
 inline const QString kClerkClockTable = QStringLiteral("tblClerkClock");
 inline const QString kClerkMovementTable = QStringLiteral("tblClerkMovement");
 
-class TClerkTypePay : public TBASEObject {
+class TClerkTypePay;
+class TClerkClock;
+class TClerkMovement;
+
+class TClerkTypePayDB : public TKindDB<TClerkTypePay> {
 public:
+    using TKindDB::TKindDB;
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TClerkTypePay : public TKindObject<TClerkTypePay, TClerkTypePayDB> {
+public:
+    static const TKindDecl<TClerkTypePay>& Kind();
     TClerkTypePay();
     TClerkType ClerkType;
     TLocation Location;
@@ -37,25 +50,10 @@ public:
     double Rate1 = 0;
     double OffSet2 = 0;
     double Rate2 = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return ClerkType.Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     void Load() override;
     void ResolveOwned();
-};
-
-class TClerkTypePayDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kClerkTypePayTable; }
-    void ObjectsLoaded() override;
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
 class TfltClerkTypePay : public TObjectFilter {
@@ -65,24 +63,31 @@ public:
     void Clear() { ClerkTypeID = LocationID = 0; }
 };
 
-class TmgrClerkTypePay : public TBASEObjectManagerOf<TClerkTypePay> {
+class TmgrClerkTypePay : public TKindManager<TClerkTypePay, TClerkTypePayDB> {
 public:
     TmgrClerkTypePay();
     TfltClerkTypePay Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TClerkTypePay* ObjectByClerkType(const TClerkType& type);
+
+protected:
+    bool Matches(const TClerkTypePay& pay) const override;
 };
 
-class TClerkClock : public TBASEObject {
+class TClerkClockDB : public TKindDB<TClerkClock> {
 public:
-    TClerkClock();
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TClerkClock : public TKindObject<TClerkClock, TClerkClockDB> {
+public:
+    static const TKindDecl<TClerkClock>& Kind();
+    TClerkClock() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
     TClerk Clerk;
     TLocation Location;
     double ClockOn = 0;
     // 0: still clocked on (stored NULL).
     double ClockOff = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
@@ -92,18 +97,6 @@ public:
     TLocation& GetLocation();
     void SaveTag();
     void LoadLocationFromClerkTypePay();
-};
-
-class TClerkClockDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kClerkClockTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
 class TfltClerkClock : public TObjectFilter {
@@ -117,27 +110,34 @@ public:
     }
 };
 
-class TmgrClerkClock : public TBASEObjectManagerOf<TClerkClock> {
+class TmgrClerkClock : public TKindManager<TClerkClock, TClerkClockDB> {
 public:
-    TmgrClerkClock();
+    TmgrClerkClock() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
     TfltClerkClock Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TClerkClock* ObjectByClerkClockedOn(const TClerk& clerk);
     TClerkClock* ObjectByClerkLocationClockedOn(const TClerk& clerk, const TLocation& location);
+
+protected:
+    bool Matches(const TClerkClock& clock) const override;
 };
 
 enum TClerkMovementType : uint8_t { cmUnknown = 0, cmLogon = 1, cmLogoff = 2 };
 
-class TClerkMovement : public TBASEObject {
+class TClerkMovementDB : public TKindDB<TClerkMovement> {
 public:
-    TClerkMovement();
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TClerkMovement : public TKindObject<TClerkMovement, TClerkMovementDB> {
+public:
+    static const TKindDecl<TClerkMovement>& Kind();
+    TClerkMovement() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
     TClerk Clerk;
     TClerkMovementType MoveType = cmUnknown;
     TLocation Location;
     TTill Till;
     double MoveDate = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 
@@ -149,27 +149,15 @@ public:
     TClerk& GetClerk();
 };
 
-class TClerkMovementDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kClerkMovementTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
 class TfltClerkMovement : public TObjectFilter {
 public:
     qint32 ClerkID = 0;
     void Clear() { ClerkID = 0; }
 };
 
-class TmgrClerkMovement : public TBASEObjectManagerOf<TClerkMovement> {
+class TmgrClerkMovement : public TKindManager<TClerkMovement, TClerkMovementDB> {
 public:
-    TmgrClerkMovement();
+    TmgrClerkMovement() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
     TfltClerkMovement Filter;
 };
 
