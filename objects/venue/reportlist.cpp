@@ -11,62 +11,16 @@ TmgrReportList* ReportListRef = nullptr;
 
 // ---- entries ------------------------------------------------------------------
 
-TReportListReport::TReportListReport() {
-    DB = std::make_unique<TReportListReportDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    LoadFromReferenceFlag = false;
-}
-
-void TReportListReport::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TReportListReport*>(source);
-    if (!s)
-        return;
-    if (!ReportList)
-        ReportList = s->ReportList;
-    Description = s->Description;
-    Data = s->Data;
-    ReportListID = s->ReportListID;
-    NodeIndex = s->NodeIndex;
-    ParentNodeIndex = s->ParentNodeIndex;
-}
-
-void TReportListReport::Clear() {
-    TBASEObject::Clear();
-    ReportList = nullptr;
-    Description.clear();
-    Data = ReportListID = NodeIndex = ParentNodeIndex = 0;
-}
-
-void TReportListReportDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"ReportListID", "Description", "Data", "NodeIndex", "ParentNodeIndex"})
-        lines.Add(QLatin1String(c));
-}
-
-void TReportListReportDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* r = static_cast<TReportListReport*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(r->ReportList ? r->ReportList->ID : r->ReportListID));
-    lines.AddValue(SqlText(r->Description));
-    lines.AddValue(SqlInt(r->Data));
-    lines.AddValue(SqlInt(r->NodeIndex));
-    lines.AddValue(SqlInt(r->ParentNodeIndex));
-}
-
-void TReportListReportDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* r = static_cast<TReportListReport*>(OwnerObject());
-    r->ReportListID = query.FieldByName(QStringLiteral("ReportListID")).AsInteger();
-    r->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    r->Data = query.FieldByName(QStringLiteral("Data")).AsInteger();
-    r->NodeIndex = query.FieldByName(QStringLiteral("NodeIndex")).AsInteger();
-    r->ParentNodeIndex = query.FieldByName(QStringLiteral("ParentNodeIndex")).AsInteger();
-}
-
-void TReportListReportDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrReportListReport*>(OwnerManager())->Add()->DB->LoadObject(query);
+const TKindDecl<TReportListReport>& TReportListReport::Kind() {
+    using R = TReportListReport;
+    // Written as the owning list's ID when there is one.
+    auto owner = Column<&R::ReportListID>("ReportListID");
+    owner.value = [](const R& r) { return SqlInt(r.ReportList ? r.ReportList->ID : r.ReportListID); };
+    static const TKindDecl<R> k{kReportListReportTable,
+                                {owner, Column<&R::Description>("Description", 100), Column<&R::Data>("Data"),
+                                 Column<&R::NodeIndex>("NodeIndex"), Column<&R::ParentNodeIndex>("ParentNodeIndex")},
+                                {{}, {}, {}, {{QStringLiteral("ReportListID")}}}};
+    return k;
 }
 
 void TReportListReportDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -79,17 +33,8 @@ void TReportListReportDB::GetWhereFilterSQL(TSQLStrings& lines) {
     AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
 }
 
-TmgrReportListReport::TmgrReportListReport() {
-    DB = std::make_unique<TReportListReportDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    LoadFromReferenceFlag = false;
-}
-
-void TmgrReportListReport::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* r = dynamic_cast<const TReportListReport*>(object);
-    if (r && (Filter.IDList.isEmpty() || NumberInList(r->ID, Filter.IDList)))
-        Add()->Assign(r);
+bool TmgrReportListReport::Matches(const TReportListReport& r) const {
+    return Filter.IDList.isEmpty() || NumberInList(r.ID, Filter.IDList);
 }
 
 TReportListReport* TmgrReportListReport::ObjectByDescription(const QString& text) const {
@@ -102,29 +47,19 @@ TReportListReport* TmgrReportListReport::ObjectByDescription(const QString& text
 
 // ---- lists --------------------------------------------------------------------
 
-TReportList::TReportList() {
-    DB = std::make_unique<TReportListDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = ReportListRef;
-    LoadFromReferenceFlag = ReportListRef != nullptr;
+const TKindDecl<TReportList>& TReportList::Kind() {
+    using L = TReportList;
+    // The marked delete is used only when a caller switches the audit delete on.
+    static const TKindDecl<L> k{kReportListTable,
+                                {Column<&L::LogicalID>("LogicalID"), Column<&L::Description>("Description", 100)},
+                                {},
+                                {.deletedByCode = true}};
+    return k;
 }
+
+TReportList::TReportList() : TKindObject(ReportListRef) { GUI->ShowRemovedAsInactive = true; }
 
 TReportList::~TReportList() { Reports.reset(); }
-
-void TReportList::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TReportList*>(source)) {
-        Description = s->Description;
-        LogicalID = s->LogicalID;
-    }
-}
-
-void TReportList::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Description.clear();
-}
 
 bool TReportList::ObjectMatch(const TBASEObject* other, const QString&) const { return other && other->ID == ID; }
 
@@ -183,41 +118,12 @@ void TReportList::SetSubjectsRemoved() {
         Reports->SetAllRemoved();
 }
 
-void TReportListDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("LogicalID"));
-    lines.Add(QStringLiteral("Description"));
-}
-
-void TReportListDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* l = static_cast<TReportList*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(l->LogicalID));
-    lines.AddValue(SqlText(l->Description));
-}
-
-void TReportListDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* l = static_cast<TReportList*>(OwnerObject());
-    l->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    l->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-}
-
-void TReportListDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrReportList*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-// Used only when a caller switches the audit delete on.
-void TReportListDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    AuditDeleteByCode(*this, lines);
-}
-
 void TReportListDB::GetWhereSQL(TSQLStrings& lines) {
     auto* l = dynamic_cast<TReportList*>(OwnerObject());
     if (l && l->MatchByKey && l->LogicalID != 0)
         lines.Add(QStringLiteral("  (LogicalID = ?)"), {SqlInt(l->LogicalID)});
     else
-        TFieldListObjectDB::GetWhereSQL(lines);
+        TKindDB::GetWhereSQL(lines);
 }
 
 void TReportListDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -226,18 +132,10 @@ void TReportListDB::GetWhereFilterSQL(TSQLStrings& lines) {
         AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
 }
 
-TmgrReportList::TmgrReportList() {
-    DB = std::make_unique<TReportListDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = ReportListRef;
-    LoadFromReferenceFlag = ReportListRef != nullptr;
-}
+TmgrReportList::TmgrReportList() : TKindManager(ReportListRef) { GUI->ShowRemovedAsInactive = true; }
 
-void TmgrReportList::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* l = dynamic_cast<const TReportList*>(object);
-    if (l && (Filter.IDList.isEmpty() || NumberInList(l->ID, Filter.IDList)))
-        Add()->Assign(l);
+bool TmgrReportList::Matches(const TReportList& l) const {
+    return Filter.IDList.isEmpty() || NumberInList(l.ID, Filter.IDList);
 }
 
 bool ReportListNameExists(qint32 id, const QString& name) {
@@ -249,17 +147,8 @@ bool ReportListNameExists(qint32 id, const QString& name) {
 }
 
 void InstallReportListKinds() {
-    DeclareMergedTable({kReportListTable,
-                        {{QStringLiteral("LogicalID"), TColumnKind::Integer},
-                         {QStringLiteral("Description"), TColumnKind::Text, 100}}, {}, {}, {}});
-    DeclareMergedTable({kReportListReportTable,
-                        {{QStringLiteral("ReportListID"), TColumnKind::Integer},
-                         {QStringLiteral("Description"), TColumnKind::Text, 100},
-                         {QStringLiteral("Data"), TColumnKind::Integer},
-                         {QStringLiteral("NodeIndex"), TColumnKind::Integer},
-                         {QStringLiteral("ParentNodeIndex"), TColumnKind::Integer}},
-                        {},
-                        {{QStringLiteral("ReportListID")}}, {}});
+    DeclareKindTable<TReportList>();
+    DeclareKindTable<TReportListReport>();
     if (!ReportListRef) {
         ReportListRef = new TmgrReportList();
         ReportListRef->SetAsReference();

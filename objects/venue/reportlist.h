@@ -9,6 +9,7 @@
 // Threads: an object belongs to the thread that uses it.
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "framework/bo/filters.h"
 
 namespace objects::venue {
@@ -20,33 +21,35 @@ inline const QString kReportListReportTable = QStringLiteral("tblReportListRepor
 
 class TReportList;
 
-class TReportListReport : public TBASEObject {
+class TReportListReport;
+
+class TReportListReportDB : public TKindDB<TReportListReport> {
 public:
-    TReportListReport();
-    TReportList* ReportList = nullptr; // the owning list, not owned; set by the list's save
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TReportListReport : public TKindObject<TReportListReport, TReportListReportDB> {
+public:
+    static const TKindDecl<TReportListReport>& Kind();
+    TReportListReport() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
+    // The owning list, not owned; set by the list's save. An assigned entry
+    // keeps its own list when it has one.
+    TReportList* ReportList = nullptr;
     QString Description;
     qint32 Data = 0;
     qint32 ReportListID = 0; // the owner's ID as read from the row
     qint32 NodeIndex = 0;
     qint32 ParentNodeIndex = 0;
-
-    // Keeps its own list when it has one.
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
-};
 
-class TReportListReportDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kReportListReportTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TReportListReport& source) override {
+        if (!ReportList)
+            ReportList = source.ReportList;
+    }
+    void ClearRest() override { ReportList = nullptr; }
 };
 
 class TfltReportListReport : public TObjectFilter {
@@ -55,26 +58,35 @@ public:
     void Clear() { IDList.clear(); }
 };
 
-class TmgrReportListReport : public TBASEObjectManagerOf<TReportListReport> {
+class TmgrReportListReport : public TKindManager<TReportListReport, TReportListReportDB> {
 public:
-    TmgrReportListReport();
+    TmgrReportListReport() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
     TfltReportListReport Filter;
     const TReportList* ReportList = nullptr; // the list whose entries load; none loads every list's
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // No load first; exact, case-sensitive.
     TReportListReport* ObjectByDescription(const QString& text) const;
+
+protected:
+    bool Matches(const TReportListReport& entry) const override;
 };
 
-class TReportList : public TBASEObject {
+class TReportListDB : public TKindDB<TReportList> {
 public:
+    using TKindDB::TKindDB;
+    // By number when MatchByKey is on and the list has one.
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TReportList : public TKindObject<TReportList, TReportListDB> {
+public:
+    static const TKindDecl<TReportList>& Kind();
     TReportList();
     ~TReportList() override;
     qint32 LogicalID = 0;
     QString Description;
     std::unique_ptr<TmgrReportListReport> Reports;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     // By ID (two new lists match).
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
@@ -88,31 +100,19 @@ public:
     void SetSubjectsRemoved() override;
 };
 
-class TReportListDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kReportListTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    // By number when MatchByKey is on and the list has one.
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
 class TfltReportList : public TObjectFilter {
 public:
     QString IDList;
     void Clear() { IDList.clear(); }
 };
 
-class TmgrReportList : public TBASEObjectManagerOf<TReportList> {
+class TmgrReportList : public TKindManager<TReportList, TReportListDB> {
 public:
     TmgrReportList();
     TfltReportList Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    bool Matches(const TReportList& list) const override;
 };
 
 extern TmgrReportList* ReportListRef;
