@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "framework/bo/managerthread.h"
-#include "objects/venue/fieldname.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
 
@@ -13,30 +12,21 @@ namespace objects::venue {
 
 TmgrTillTable* TillTableRef = nullptr;
 
-TTillTable::TTillTable() {
-    DB = std::make_unique<TTillTableDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = TillTableRef;
-    LoadFromReferenceFlag = TillTableRef != nullptr;
+const TKindDecl<TTillTable>& TTillTable::Kind() {
+    using T = TTillTable;
+    static const TKindDecl<T> k{kTillTableTable,
+                                {Column<&T::LogicalID>("LogicalID"), Column<&T::TotalValue>("TotalValue"),
+                                 Column<&T::LastPacket>("LastPacket"), Column<&T::TillLogicalID>("TillLogicalID"),
+                                 Column<&T::ClerkLogicalID>("ClerkLogicalID")},
+                                {{}, {}, {}, {{QStringLiteral("LogicalID"), QStringLiteral("TillLogicalID")}}}};
+    return k;
 }
+
+TTillTable::TTillTable() : TKindObject(TillTableRef) { GUI->ShowRemovedAsInactive = true; }
 
 TTillTable::~TTillTable() { Items.reset(); }
 
-void TTillTable::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TTillTable*>(source)) {
-        LogicalID = s->LogicalID;
-        TotalValue = s->TotalValue;
-        LastPacket = s->LastPacket;
-        TillLogicalID = s->TillLogicalID;
-        ClerkLogicalID = s->ClerkLogicalID;
-    }
-}
-
-void TTillTable::Clear() {
-    TBASEObject::Clear();
-    LogicalID = TotalValue = LastPacket = TillLogicalID = ClerkLogicalID = 0;
+void TTillTable::ClearRest() {
     if (Items)
         Items->Clear();
 }
@@ -109,33 +99,6 @@ void TTillTable::SetLogicalIDAsString(const QString& text) {
 
 bool TTillTable::LogicalIDExistsInIDList(const QString& list) const { return NumberInList(LogicalID, list); }
 
-void TTillTableDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "TotalValue", "LastPacket", "TillLogicalID", "ClerkLogicalID"})
-        lines.Add(QLatin1String(c));
-}
-
-void TTillTableDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = static_cast<TTillTable*>(OwnerObject());
-    lines.Clear();
-    for (qint32 v : {t->LogicalID, t->TotalValue, t->LastPacket, t->TillLogicalID, t->ClerkLogicalID})
-        lines.AddValue(SqlInt(v));
-}
-
-void TTillTableDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* t = static_cast<TTillTable*>(OwnerObject());
-    t->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    t->TotalValue = query.FieldByName(QStringLiteral("TotalValue")).AsInteger();
-    t->LastPacket = query.FieldByName(QStringLiteral("LastPacket")).AsInteger();
-    t->TillLogicalID = query.FieldByName(QStringLiteral("TillLogicalID")).AsInteger();
-    t->ClerkLogicalID = query.FieldByName(QStringLiteral("ClerkLogicalID")).AsInteger();
-}
-
-void TTillTableDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrTillTable*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
 void TTillTableDB::NextObject2(TBASEQuery& query, TManagerThread* thread, const QString& directorCode) {
     DirectorCode = directorCode;
     TTillTable* t = static_cast<TmgrTillTable*>(OwnerManager())->Add();
@@ -151,7 +114,7 @@ void TTillTableDB::GetWhereSQL(TSQLStrings& lines) {
     else if (t && t->MatchByKey && t->LogicalID != 0)
         lines.Add(QStringLiteral("  (LogicalID = ?)"), {SqlInt(t->LogicalID)});
     else
-        TFieldListObjectDB::GetWhereSQL(lines);
+        TKindDB::GetWhereSQL(lines);
 }
 
 void TTillTableDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -176,13 +139,7 @@ void TfltTillTable::Clear() {
     MinimumLogicalID = MaximumLogicalID = ClerkLogicalID = TillLogicalID = 0;
 }
 
-TmgrTillTable::TmgrTillTable() {
-    DB = std::make_unique<TTillTableDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = TillTableRef;
-    LoadFromReferenceFlag = TillTableRef != nullptr;
-}
+TmgrTillTable::TmgrTillTable() : TKindManager(TillTableRef) { GUI->ShowRemovedAsInactive = true; }
 
 void TmgrTillTable::LoadFromReferenceObject(const TBASEObject* object) {
     auto* t = dynamic_cast<const TTillTable*>(object);
@@ -209,113 +166,22 @@ void TmgrTillTable::SortByLogicalID() {
     });
 }
 
-TTillTableItem::TTillTableItem() {
-    DB = std::make_unique<TTillTableItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-}
-
-void TTillTableItem::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TTillTableItem*>(source);
-    if (!s)
-        return;
-    if (!Table)
-        Table = s->Table;
-    PLU = s->PLU;
-    Quantity = s->Quantity;
-    Price = s->Price;
-    State = s->State;
-    TimeOut = s->TimeOut;
-    PacketNumber = s->PacketNumber;
-    SortOrder = s->SortOrder;
-    TillLogicalID = s->TillLogicalID;
-    TillPacketNumber = s->TillPacketNumber;
-}
-
-void TTillTableItem::Clear() {
-    TBASEObject::Clear();
-    Table = nullptr;
-    PLU = Quantity = Price = State = PacketNumber = SortOrder = TillLogicalID = TillPacketNumber = 0;
-    TimeOut = 0;
-}
-
-void TTillTableItemDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"TableID", "PLU", "Quantity", "Price", "State", "TimeOut", "PacketNumber", "SortOrder",
-                          "TillLogicalID", "TillPacketNumber"})
-        lines.Add(QLatin1String(c));
-}
-
-void TTillTableItemDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* i = static_cast<TTillTableItem*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(i->Table ? i->Table->ID : 0));
-    for (qint32 v : {i->PLU, i->Quantity, i->Price, i->State})
-        lines.AddValue(SqlInt(v));
-    lines.AddValue(SqlDate(i->TimeOut));
-    for (qint32 v : {i->PacketNumber, i->SortOrder, i->TillLogicalID, i->TillPacketNumber})
-        lines.AddValue(SqlInt(v));
-}
-
-void TTillTableItemDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* i = static_cast<TTillTableItem*>(OwnerObject());
-    i->PLU = query.FieldByName(QStringLiteral("PLU")).AsInteger();
-    i->Quantity = query.FieldByName(QStringLiteral("Quantity")).AsInteger();
-    i->Price = query.FieldByName(QStringLiteral("Price")).AsInteger();
-    i->State = query.FieldByName(QStringLiteral("State")).AsInteger();
-    i->TimeOut = query.FieldByName(QStringLiteral("TimeOut")).AsDateTime();
-    i->PacketNumber = query.FieldByName(QStringLiteral("PacketNumber")).AsInteger();
-    i->SortOrder = query.FieldByName(QStringLiteral("SortOrder")).AsInteger();
-    i->TillLogicalID = query.FieldByName(QStringLiteral("TillLogicalID")).AsInteger();
-    i->TillPacketNumber = query.FieldByName(QStringLiteral("TillPacketNumber")).AsInteger();
-}
-
-void TTillTableItemDB::NextObject(TBASEQuery& query) {
-    TTillTableItem* i = static_cast<TmgrTillTableItem*>(OwnerManager())->Add();
-    if (columnsOf_ != &query || columnCount_ != query.FieldCount()) {
-        // The columns LoadObject reads, in its order.
-        static const char* const names[kLoadedColumns] = {"ID",           "PLU",       "Quantity",     "Price",
-                                                          "State",        "TimeOut",   "PacketNumber", "SortOrder",
-                                                          "TillLogicalID", "TillPacketNumber"};
-        columnsOf_ = &query;
-        columnCount_ = query.FieldCount();
-        columnsFound_ = FindColumnPlaces(query, names, kLoadedColumns, columns_);
-    }
-    if (!columnsFound_) {
-        i->DB->LoadObject(query);
-        return;
-    }
-    i->ID = query.Field(columns_[0]).AsInteger();
-    i->PLU = query.Field(columns_[1]).AsInteger();
-    i->Quantity = query.Field(columns_[2]).AsInteger();
-    i->Price = query.Field(columns_[3]).AsInteger();
-    i->State = query.Field(columns_[4]).AsInteger();
-    i->TimeOut = query.Field(columns_[5]).AsDateTime();
-    i->PacketNumber = query.Field(columns_[6]).AsInteger();
-    i->SortOrder = query.Field(columns_[7]).AsInteger();
-    i->TillLogicalID = query.Field(columns_[8]).AsInteger();
-    i->TillPacketNumber = query.Field(columns_[9]).AsInteger();
-    i->DB->SetLoaded();
+const TKindDecl<TTillTableItem>& TTillTableItem::Kind() {
+    using I = TTillTableItem;
+    static const TKindDecl<I> k{
+        kTillTableItemTable,
+        {Owner<&I::Table>("TableID"), Column<&I::PLU>("PLU"), Column<&I::Quantity>("Quantity"), Column<&I::Price>("Price"),
+         Column<&I::State>("State"), Column<&I::TimeOut>("TimeOut", 0, crPlain, TColumnKind::DateTime),
+         Column<&I::PacketNumber>("PacketNumber"), Column<&I::SortOrder>("SortOrder"),
+         Column<&I::TillLogicalID>("TillLogicalID"), Column<&I::TillPacketNumber>("TillPacketNumber")},
+        {{}, {}, {}, {{QStringLiteral("TableID")}}}};
+    return k;
 }
 
 void TTillTableItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
-    columnsOf_ = nullptr;
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrTillTableItem*>(OwnerManager()); m && m->Table)
         lines.Add(QStringLiteral("  ( TableID = ?)"), {SqlInt(m->Table->ID)});
-}
-
-TmgrTillTableItem::TmgrTillTableItem() {
-    DB = std::make_unique<TTillTableItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-}
-
-void TmgrTillTableItem::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* i = dynamic_cast<const TTillTableItem*>(object))
-        Add()->Assign(i);
 }
 
 void TmgrTillTableItem::SortBySortOrder() {
@@ -336,27 +202,8 @@ bool TillTableLogicalIDExists(qint32 id, qint32 logicalID) {
 bool TillTableNameExists(qint32, const QString&) { return false; }
 
 void InstallTillTableKinds() {
-    DeclareMergedTable({kTillTableTable,
-                        {{QStringLiteral("LogicalID"), TColumnKind::Integer},
-                         {QStringLiteral("TotalValue"), TColumnKind::Integer},
-                         {QStringLiteral("LastPacket"), TColumnKind::Integer},
-                         {QStringLiteral("TillLogicalID"), TColumnKind::Integer},
-                         {QStringLiteral("ClerkLogicalID"), TColumnKind::Integer}},
-                        {},
-                        {{QStringLiteral("LogicalID"), QStringLiteral("TillLogicalID")}}});
-    DeclareMergedTable({kTillTableItemTable,
-                        {{QStringLiteral("TableID"), TColumnKind::Integer},
-                         {QStringLiteral("PLU"), TColumnKind::Integer},
-                         {QStringLiteral("Quantity"), TColumnKind::Integer},
-                         {QStringLiteral("Price"), TColumnKind::Integer},
-                         {QStringLiteral("State"), TColumnKind::Integer},
-                         {QStringLiteral("TimeOut"), TColumnKind::DateTime},
-                         {QStringLiteral("PacketNumber"), TColumnKind::Integer},
-                         {QStringLiteral("SortOrder"), TColumnKind::Integer},
-                         {QStringLiteral("TillLogicalID"), TColumnKind::Integer},
-                         {QStringLiteral("TillPacketNumber"), TColumnKind::Integer}},
-                        {},
-                        {{QStringLiteral("TableID")}}});
+    DeclareKindTable<TTillTable>();
+    DeclareKindTable<TTillTableItem>();
     if (!TillTableRef) {
         TillTableRef = new TmgrTillTable();
         TillTableRef->SetAsReference();

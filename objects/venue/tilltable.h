@@ -12,6 +12,7 @@
 // Threads: an object belongs to the thread that uses it.
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "framework/bo/filters.h"
 
 namespace objects::venue {
@@ -23,8 +24,21 @@ inline const QString kTillTableItemTable = QStringLiteral("tblTableItem");
 
 class TmgrTillTableItem;
 
-class TTillTable : public TBASEObject {
+class TTillTable;
+class TTillTableItem;
+
+class TTillTableDB : public TKindDB<TTillTable> {
 public:
+    explicit TTillTableDB(TABSTRACTObject* owner) : TKindDB(owner) { QuietUpdate = true; }
+    // The loader thread's update procedure runs on each row read.
+    void NextObject2(TBASEQuery& query, TManagerThread* thread, const QString& directorCode) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TTillTable : public TKindObject<TTillTable, TTillTableDB> {
+public:
+    static const TKindDecl<TTillTable>& Kind();
     TTillTable();
     ~TTillTable() override;
     qint32 LogicalID = 0;
@@ -34,8 +48,6 @@ public:
     qint32 ClerkLogicalID = 0;
     std::unique_ptr<TmgrTillTableItem> Items;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return {}; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
@@ -49,19 +61,9 @@ public:
     QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
     void SetLogicalIDAsString(const QString& text);
     bool LogicalIDExistsInIDList(const QString& list) const;
-};
 
-class TTillTableDB : public TFieldListObjectDB {
-public:
-    explicit TTillTableDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { QuietUpdate = true; }
-    QString TableName() const override { return kTillTableTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void NextObject2(TBASEQuery& query, TManagerThread* thread, const QString& directorCode) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void ClearRest() override;
 };
 
 class TfltTillTable : public TObjectFilter {
@@ -75,18 +77,29 @@ public:
     void Clear();
 };
 
-class TmgrTillTable : public TBASEObjectManagerOf<TTillTable> {
+class TmgrTillTable : public TKindManager<TTillTable, TTillTableDB> {
 public:
     TmgrTillTable();
     TfltTillTable Filter;
+    // The filter as the select applies it; the loader thread's update
+    // procedure runs on each copy.
     void LoadFromReferenceObject(const TBASEObject* object) override;
     void SortByLogicalID();
 };
 
-class TTillTableItem : public TBASEObject {
+class TTillTableItemDB : public TKindDB<TTillTableItem> {
 public:
-    TTillTableItem();
-    TTillTable* Table = nullptr; // the owning table, not owned
+    explicit TTillTableItemDB(TABSTRACTObject* owner) : TKindDB(owner) { QuietUpdate = true; }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TTillTableItem : public TKindObject<TTillTableItem, TTillTableItemDB> {
+public:
+    static const TKindDecl<TTillTableItem>& Kind();
+    TTillTableItem() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
+    // The owning table, not owned; TableID is not read. An assigned item
+    // keeps its own table when it has one.
+    TTillTable* Table = nullptr;
     qint32 PLU = 0;
     qint32 Quantity = 0;
     qint32 Price = 0;
@@ -97,38 +110,14 @@ public:
     qint32 TillLogicalID = 0;
     qint32 TillPacketNumber = 0;
 
-    // Keeps its own Table when it has one.
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return {}; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TTillTableItemDB : public TFieldListObjectDB {
+class TmgrTillTableItem : public TKindManager<TTillTableItem, TTillTableItemDB> {
 public:
-    explicit TTillTableItemDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { QuietUpdate = true; }
-    QString TableName() const override { return kTillTableItemTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-
-private:
-    // A manager's load reads its rows' columns by position, found by name
-    // at the load's first row (a new load's filter clears them).
-    static constexpr int kLoadedColumns = 10;
-    const TBASEQuery* columnsOf_ = nullptr;
-    int columnCount_ = 0;
-    bool columnsFound_ = false;
-    int columns_[kLoadedColumns] = {};
-};
-
-class TmgrTillTableItem : public TBASEObjectManagerOf<TTillTableItem> {
-public:
-    TmgrTillTableItem();
+    TmgrTillTableItem() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
     TTillTable* Table = nullptr; // the owning table; none loads every item
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     void SortBySortOrder();
 };
 
