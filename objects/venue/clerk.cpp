@@ -42,19 +42,21 @@ std::optional<qint64> PasswordNumber(const QString& stored) {
 }
 
 const TKindDecl<TClerk>& TClerk::Kind() {
-    using C = TClerk;
-    // The type is loaded from its reference before it is written or copied.
-    auto type = Reference<&C::ClerkType>("ClerkTypeID");
-    type.value = [](const C& c) { return SqlInt(const_cast<C&>(c).GetClerkType().ID); };
-    type.copy = [](C& to, const C& from) { to.ClerkType.Assign(&const_cast<C&>(from).GetClerkType()); };
-    static const TKindDecl<C> k{kClerkTable,
-                                {Column<&C::LogicalID>("LogicalID"), Column<&C::FullName>("FullName", 100), type,
-                                 Column<&C::Password>("Password", 50, crSecret), Column<&C::Address>("Address", kAnyWidth),
-                                 Column<&C::PhoneHome>("PhoneHome"), Column<&C::PhoneOther>("PhoneOther"),
-                                 Column<&C::Balance>("Balance", 0, crHundredths),
-                                 Column<&C::CreditLimit>("CreditLimit", 0, crHundredths),
-                                 Column<&C::Notes>("Notes", kAnyWidth), Column<&C::IsDeleted>("IsDeleted")},
-                                {{}, {}, {}, {{QStringLiteral("LogicalID")}}}};
+    static const TKindDecl<TClerk> k = [] {
+        using C = TClerk;
+        // The type is loaded from its reference before it is written or copied.
+        auto type = Reference<&C::ClerkType>("ClerkTypeID");
+        type.value = [](const C& c) { return SqlInt(const_cast<C&>(c).GetClerkType().ID); };
+        type.copy = [](C& to, const C& from) { to.ClerkType.Assign(&const_cast<C&>(from).GetClerkType()); };
+        return TKindDecl<C>{kClerkTable,
+                            {Column<&C::LogicalID>("LogicalID"), Column<&C::FullName>("FullName", 100), type,
+                             Column<&C::Password>("Password", 50, crSecret), Column<&C::Address>("Address", kAnyWidth),
+                             Column<&C::PhoneHome>("PhoneHome"), Column<&C::PhoneOther>("PhoneOther"),
+                             Column<&C::Balance>("Balance", 0, crHundredths),
+                             Column<&C::CreditLimit>("CreditLimit", 0, crHundredths),
+                             Column<&C::Notes>("Notes", kAnyWidth), Column<&C::IsDeleted>("IsDeleted")},
+                            {{}, {}, {}, {{QStringLiteral("LogicalID")}}}};
+    }();
     return k;
 }
 

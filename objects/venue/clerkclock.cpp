@@ -72,16 +72,18 @@ TClerkTypePay* TmgrClerkTypePay::ObjectByClerkType(const TClerkType& type) {
 // ---- clock ------------------------------------------------------------------------
 
 const TKindDecl<TClerkClock>& TClerkClock::Kind() {
-    using C = TClerkClock;
-    constexpr auto date = TColumnKind::DateTime;
-    // Still clocked on: stored NULL, read as 0.
-    auto off = Column<&C::ClockOff>("ClockOff", 0, crPlain, date);
-    off.value = [](const C& c) { return c.ClockOff > 0 ? SqlDate(c.ClockOff) : SqlNull(); };
-    off.read = [](C& c, const TFieldValue& f) { c.ClockOff = f.IsNull() ? 0 : f.AsDateTime(); };
-    static const TKindDecl<C> k{kClerkClockTable,
-                                {Reference<&C::Clerk>("ClerkID"), Reference<&C::Location>("LocationID"),
-                                 Column<&C::ClockOn>("ClockOn", 0, crPlain, date), off},
-                                {{}, {}, {}, {{QStringLiteral("ClerkID")}}}};
+    static const TKindDecl<TClerkClock> k = [] {
+        using C = TClerkClock;
+        constexpr auto date = TColumnKind::DateTime;
+        // Still clocked on: stored NULL, read as 0.
+        auto off = Column<&C::ClockOff>("ClockOff", 0, crPlain, date);
+        off.value = [](const C& c) { return c.ClockOff > 0 ? SqlDate(c.ClockOff) : SqlNull(); };
+        off.read = [](C& c, const TFieldValue& f) { c.ClockOff = f.IsNull() ? 0 : f.AsDateTime(); };
+        return TKindDecl<C>{kClerkClockTable,
+                            {Reference<&C::Clerk>("ClerkID"), Reference<&C::Location>("LocationID"),
+                             Column<&C::ClockOn>("ClockOn", 0, crPlain, date), off},
+                            {{}, {}, {}, {{QStringLiteral("ClerkID")}}}};
+    }();
     return k;
 }
 
@@ -165,15 +167,17 @@ TClerkClock* TmgrClerkClock::ObjectByClerkLocationClockedOn(const TClerk& clerk,
 // ---- movements ----------------------------------------------------------------------
 
 const TKindDecl<TClerkMovement>& TClerkMovement::Kind() {
-    using M = TClerkMovement;
-    // A number but 1 and 2 reads as unknown.
-    auto type = Column<&M::MoveType>("MoveTypeID");
-    type.read = [](M& m, const TFieldValue& f) { m.SetMoveTypeAsInteger(f.AsInteger()); };
-    static const TKindDecl<M> k{kClerkMovementTable,
-                                {Reference<&M::Clerk>("ClerkID"), type, Reference<&M::Location>("LocationID"),
-                                 Reference<&M::Till>("TillID"),
-                                 Column<&M::MoveDate>("MoveDate", 0, crPlain, TColumnKind::DateTime)},
-                                {{}, {}, {}, {{QStringLiteral("ClerkID")}}}};
+    static const TKindDecl<TClerkMovement> k = [] {
+        using M = TClerkMovement;
+        // A number but 1 and 2 reads as unknown.
+        auto type = Column<&M::MoveType>("MoveTypeID");
+        type.read = [](M& m, const TFieldValue& f) { m.SetMoveTypeAsInteger(f.AsInteger()); };
+        return TKindDecl<M>{kClerkMovementTable,
+                            {Reference<&M::Clerk>("ClerkID"), type, Reference<&M::Location>("LocationID"),
+                             Reference<&M::Till>("TillID"),
+                             Column<&M::MoveDate>("MoveDate", 0, crPlain, TColumnKind::DateTime)},
+                            {{}, {}, {}, {{QStringLiteral("ClerkID")}}}};
+    }();
     return k;
 }
 

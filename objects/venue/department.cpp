@@ -13,12 +13,14 @@ namespace objects::venue {
 TmgrDepartment* DepartmentRef = nullptr;
 
 const TKindDecl<TDepartment>& TDepartment::Kind() {
-    using D = TDepartment;
-    // The deleted mark stays through a clear.
-    auto deleted = Column<&D::IsDeleted>("IsDeleted");
-    deleted.clear = [](D&) {};
-    static const TKindDecl<D> k{kDepartmentTable, {Column<&D::Description>("Description", 100), deleted}, {},
-                                {.deletedFlag = "IsDeleted"}};
+    static const TKindDecl<TDepartment> k = [] {
+        using D = TDepartment;
+        // The deleted mark stays through a clear.
+        auto deleted = Column<&D::IsDeleted>("IsDeleted");
+        deleted.clear = [](D&) {};
+        return TKindDecl<D>{kDepartmentTable, {Column<&D::Description>("Description", 100), deleted}, {},
+                            {.deletedFlag = "IsDeleted"}};
+    }();
     return k;
 }
 

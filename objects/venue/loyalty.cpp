@@ -103,22 +103,24 @@ TLoyaltyConditionMedia* TmgrLoyaltyConditionMedia::ObjectByMediaLogicalID(qint32
 // ---- the condition --------------------------------------------------------------
 
 const TKindDecl<TLoyaltyCondition>& TLoyaltyCondition::Kind() {
-    using C = TLoyaltyCondition;
-    // Written from the window, never read.
-    auto days = Custom<C>(
-        "ActiveDays", TColumnKind::Text, 50, [](const C& c) { return SqlText(c.GetActiveDays()); },
-        [](C&, const TFieldValue&) {}, [](C&, const C&) {}, [](C&) {});
-    auto type = Column<&C::ConditionType>("ConditionType", 1, crPlain, TColumnKind::Text);
-    type.value = [](const C& c) { return SqlText(c.GetConditionTypeAsChar()); };
-    type.read = [](C& c, const TFieldValue& f) { c.SetConditionTypeAsChar(f.AsString()); };
-    static const TKindDecl<C> k{
-        kLoyaltyConditionTable,
-        {Column<&C::Description>("Description"), Column<&C::Enabled>("Enabled"), Column<&C::StartPeriod>("StartPeriod"),
-         timeOfDay<&C::StartTime>("StartTime"), Column<&C::EndPeriod>("EndPeriod"), timeOfDay<&C::EndTime>("EndTime"),
-         Column<&C::PointsPerDollar>("PointsPerDollar"), Column<&C::PointsRedemption>("PointsRedemption"),
-         Column<&C::PointsEarned>("PointsEarned"), days, type},
-        {{}, {{QStringLiteral("LogicalID"), TColumnKind::Integer}, {QStringLiteral("Code"), TColumnKind::Text, 50}}},
-        {.deletedByCode = true}};
+    static const TKindDecl<TLoyaltyCondition> k = [] {
+        using C = TLoyaltyCondition;
+        // Written from the window, never read.
+        auto days = Custom<C>(
+            "ActiveDays", TColumnKind::Text, 50, [](const C& c) { return SqlText(c.GetActiveDays()); },
+            [](C&, const TFieldValue&) {}, [](C&, const C&) {}, [](C&) {});
+        auto type = Column<&C::ConditionType>("ConditionType", 1, crPlain, TColumnKind::Text);
+        type.value = [](const C& c) { return SqlText(c.GetConditionTypeAsChar()); };
+        type.read = [](C& c, const TFieldValue& f) { c.SetConditionTypeAsChar(f.AsString()); };
+        return TKindDecl<C>{
+            kLoyaltyConditionTable,
+            {Column<&C::Description>("Description"), Column<&C::Enabled>("Enabled"), Column<&C::StartPeriod>("StartPeriod"),
+             timeOfDay<&C::StartTime>("StartTime"), Column<&C::EndPeriod>("EndPeriod"), timeOfDay<&C::EndTime>("EndTime"),
+             Column<&C::PointsPerDollar>("PointsPerDollar"), Column<&C::PointsRedemption>("PointsRedemption"),
+             Column<&C::PointsEarned>("PointsEarned"), days, type},
+            {{}, {{QStringLiteral("LogicalID"), TColumnKind::Integer}, {QStringLiteral("Code"), TColumnKind::Text, 50}}},
+            {.deletedByCode = true}};
+    }();
     return k;
 }
 

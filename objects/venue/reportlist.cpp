@@ -12,14 +12,16 @@ TmgrReportList* ReportListRef = nullptr;
 // ---- entries ------------------------------------------------------------------
 
 const TKindDecl<TReportListReport>& TReportListReport::Kind() {
-    using R = TReportListReport;
-    // Written as the owning list's ID when there is one.
-    auto owner = Column<&R::ReportListID>("ReportListID");
-    owner.value = [](const R& r) { return SqlInt(r.ReportList ? r.ReportList->ID : r.ReportListID); };
-    static const TKindDecl<R> k{kReportListReportTable,
-                                {owner, Column<&R::Description>("Description", 100), Column<&R::Data>("Data"),
-                                 Column<&R::NodeIndex>("NodeIndex"), Column<&R::ParentNodeIndex>("ParentNodeIndex")},
-                                {{}, {}, {}, {{QStringLiteral("ReportListID")}}}};
+    static const TKindDecl<TReportListReport> k = [] {
+        using R = TReportListReport;
+        // Written as the owning list's ID when there is one.
+        auto owner = Column<&R::ReportListID>("ReportListID");
+        owner.value = [](const R& r) { return SqlInt(r.ReportList ? r.ReportList->ID : r.ReportListID); };
+        return TKindDecl<R>{kReportListReportTable,
+                            {owner, Column<&R::Description>("Description", 100), Column<&R::Data>("Data"),
+                             Column<&R::NodeIndex>("NodeIndex"), Column<&R::ParentNodeIndex>("ParentNodeIndex")},
+                            {{}, {}, {}, {{QStringLiteral("ReportListID")}}}};
+    }();
     return k;
 }
 

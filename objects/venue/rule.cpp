@@ -93,16 +93,18 @@ TmgrRule::TmgrRule() : TKindManager(RuleRef) { ReferenceName = QStringLiteral("R
 // ---- rule items ----------------------------------------------------------------
 
 const TKindDecl<TRuleItem>& TRuleItem::Kind() {
-    using I = TRuleItem;
-    // Stored at six decimals; a clear keeps it.
-    auto quantity = Column<&I::Quantity>("Quantity");
-    quantity.value = [](const I& i) {
-        return SqlFloat(std::isfinite(i.Quantity) ? std::round(i.Quantity * 1e6) / 1e6 : 0);
-    };
-    quantity.clear = [](I&) {};
-    static const TKindDecl<I> k{kRuleItemTable,
-                                {CopiedReference<&I::Rule, &RuleRef>("RuleID"), quantity,
-                                 StockCategoryColumn<&I::Category>(), objects::PriceLevelColumn<&I::PriceLevel>()}};
+    static const TKindDecl<TRuleItem> k = [] {
+        using I = TRuleItem;
+        // Stored at six decimals; a clear keeps it.
+        auto quantity = Column<&I::Quantity>("Quantity");
+        quantity.value = [](const I& i) {
+            return SqlFloat(std::isfinite(i.Quantity) ? std::round(i.Quantity * 1e6) / 1e6 : 0);
+        };
+        quantity.clear = [](I&) {};
+        return TKindDecl<I>{kRuleItemTable,
+                            {CopiedReference<&I::Rule, &RuleRef>("RuleID"), quantity,
+                             StockCategoryColumn<&I::Category>(), objects::PriceLevelColumn<&I::PriceLevel>()}};
+    }();
     return k;
 }
 

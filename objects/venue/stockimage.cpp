@@ -70,19 +70,21 @@ QImage DecodeJpegImage(const QByteArray& bytes) {
 }
 
 const TKindDecl<TStockImage>& TStockImage::Kind() {
-    using S = TStockImage;
-    // The stock item loads as the row is read, the picture is decoded.
-    auto stock = Reference<&S::Stock>("StockID", crPlain);
-    stock.read = [](S& s, const TFieldValue& f) {
-        s.Stock.ID = f.AsInteger();
-        s.Stock.Load();
-    };
-    auto bytes = Column<&S::Bytes>("StockImage");
-    bytes.read = [](S& s, const TFieldValue& f) {
-        s.Bytes = f.AsBytes();
-        s.Picture = DecodeJpegImage(s.Bytes);
-    };
-    static const TKindDecl<S> k{kStockImageTable, {stock, bytes}, {{}, {}, {}, {{QStringLiteral("StockID")}}}};
+    static const TKindDecl<TStockImage> k = [] {
+        using S = TStockImage;
+        // The stock item loads as the row is read, the picture is decoded.
+        auto stock = Reference<&S::Stock>("StockID", crPlain);
+        stock.read = [](S& s, const TFieldValue& f) {
+            s.Stock.ID = f.AsInteger();
+            s.Stock.Load();
+        };
+        auto bytes = Column<&S::Bytes>("StockImage");
+        bytes.read = [](S& s, const TFieldValue& f) {
+            s.Bytes = f.AsBytes();
+            s.Picture = DecodeJpegImage(s.Bytes);
+        };
+        return TKindDecl<S>{kStockImageTable, {stock, bytes}, {{}, {}, {}, {{QStringLiteral("StockID")}}}};
+    }();
     return k;
 }
 

@@ -10,15 +10,18 @@ namespace objects::venue {
 TmgrUniit* UniitRef = nullptr;
 
 const TKindDecl<TUniit>& TUniit::Kind() {
-    using U = TUniit;
-    auto description = Column<&U::Description>("Description");
-    description.value = [](const U& u) { return SqlText(u.GetDescription()); };
-    description.copy = [](U& to, const U& from) { to.Description = from.GetDescription(); };
-    auto plural = Column<&U::PluralDescription>("PluralDescription");
-    plural.value = [](const U& u) { return SqlText(u.GetPluralDescription()); };
-    plural.copy = [](U& to, const U& from) { to.PluralDescription = from.GetPluralDescription(); };
-    static const TKindDecl<U> k{kUniitTable, {description, plural, Column<&U::Symbol>("Symbol", 10),
-                                              Column<&U::IsLocked>("IsLocked"), Column<&U::LogicalID>("LogicalID")}};
+    static const TKindDecl<TUniit> k = [] {
+        using U = TUniit;
+        auto description = Column<&U::Description>("Description");
+        description.value = [](const U& u) { return SqlText(u.GetDescription()); };
+        description.copy = [](U& to, const U& from) { to.Description = from.GetDescription(); };
+        auto plural = Column<&U::PluralDescription>("PluralDescription");
+        plural.value = [](const U& u) { return SqlText(u.GetPluralDescription()); };
+        plural.copy = [](U& to, const U& from) { to.PluralDescription = from.GetPluralDescription(); };
+        return TKindDecl<U>{kUniitTable,
+                            {description, plural, Column<&U::Symbol>("Symbol", 10), Column<&U::IsLocked>("IsLocked"),
+                             Column<&U::LogicalID>("LogicalID")}};
+    }();
     return k;
 }
 
