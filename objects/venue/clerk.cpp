@@ -50,11 +50,12 @@ const TKindDecl<TClerk>& TClerk::Kind() {
         type.copy = [](C& to, const C& from) { to.ClerkType.Assign(&const_cast<C&>(from).GetClerkType()); };
         return TKindDecl<C>{kClerkTable,
                             {Column<&C::LogicalID>("LogicalID"), Column<&C::FullName>("FullName", 100), type,
-                             Column<&C::Password>("Password", 50, crSecret), Column<&C::Address>("Address", kAnyWidth),
+                             Column<&C::Password>("Password", 50, crSecret),
+                             JoinedLines<&C::Address>("Address", kAnyWidth),
                              Column<&C::PhoneHome>("PhoneHome"), Column<&C::PhoneOther>("PhoneOther"),
                              Column<&C::Balance>("Balance", 0, crHundredths),
                              Column<&C::CreditLimit>("CreditLimit", 0, crHundredths),
-                             Column<&C::Notes>("Notes", kAnyWidth), Column<&C::IsDeleted>("IsDeleted")},
+                             JoinedLines<&C::Notes>("Notes", kAnyWidth), Column<&C::IsDeleted>("IsDeleted")},
                             {{}, {}, {}, {{QStringLiteral("LogicalID")}}}};
     }();
     return k;
