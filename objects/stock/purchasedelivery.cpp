@@ -491,7 +491,7 @@ const TKindDecl<TPurchaseDelivery>& TPurchaseDelivery::Kind() {
              CostColumn<&D::DepositCost>("DepositCost"), CostColumn<&D::FuelChargeCost>("FuelChargeCost"),
              CostColumn<&D::FreightCost>("FreightCost"), CostColumn<&D::SalesTaxCost>("SalesTaxCost"),
              CostColumn<&D::AllowanceCost>("AllowanceCost"), Lines<&D::Comments>("Comments", 4000),
-             OrderStateColumn<&D::DeliveryState>("DeliveryState"), Column<&D::InvoiceNumber>("InvoiceNumber"),
+             purchasing::StateColumn<&D::DeliveryState>("DeliveryState"), Column<&D::InvoiceNumber>("InvoiceNumber"),
              Column<&D::InvoiceDate>("InvoiceDate", 0, crPlain, TColumnKind::DateTime), Column<&D::Printed>("Printed"),
              CostColumn<&D::TaxLevel>("TaxLevel"), CostColumn<&D::SalesTaxInclusive>("SalesTaxInclusive"),
              Column<&D::SaleTaxPosted>("SaleTaxPosted"), Column<&D::SaleTaxIncPosted>("SaleTaxIncPosted"),

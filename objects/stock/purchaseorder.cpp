@@ -439,7 +439,7 @@ const TKindDecl<TPurchaseOrder>& TPurchaseOrder::Kind() {
              Column<&O::CancelDate>("CancelDate", 0, crPlain, TColumnKind::DateTime), supplier,
              Column<&O::SupplierRef>("SupplierRef"), Column<&O::ClerkID>("ClerkID"),
              Column<&O::DepartmentID>("DepartmentID"), purchasing::CostColumn<&O::DeliveryCost>("DeliveryCost"),
-             Lines<&O::Comments>("Comments", 4000), OrderStateColumn<&O::OrderState>("OrderState"),
+             Lines<&O::Comments>("Comments", 4000), purchasing::StateColumn<&O::OrderState>("OrderState"),
              Column<&O::OrderSent>("OrderSent"), purchasing::CostColumn<&O::TaxLevel>("TaxLevel"),
              Column<&O::Payed>("Payed"), Column<&O::IsDeleted>("IsDeleted")},
             {{}, {}, QStringLiteral("Ref"), {{QStringLiteral("DateCreated")}, {QStringLiteral("SupplierID")}}},

@@ -57,17 +57,6 @@ public:
     }
 };
 
-// A state column: the state stored as its letter.
-template <auto M, class C = typename framework::bo::kinddetail::MemberOf<decltype(M)>::Class>
-framework::bo::TKindColumn<C> OrderStateColumn(const char* name) {
-    return framework::bo::Custom<C>(
-        name, framework::db::TColumnKind::Text, 1,
-        [](const C& o) { return framework::db::SqlText((o.*M).GetAsChar()); },
-        [](C& o, const framework::db::TFieldValue& f) { (o.*M).SetAsChar(f.AsString()); },
-        [](C& to, const C& from) { (to.*M).Assign(from.*M); },
-        [](C& o) { (o.*M).Value = TEnumPurchaseOrderState::osNew; });
-}
-
 class TPurchaseOrderStates {
 public:
     void Clear() { bits_ = 0; }

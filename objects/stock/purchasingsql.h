@@ -37,6 +37,18 @@ auto CostColumn(const char* name) {
     return c;
 }
 
+// A state column of an order, delivery or stocktake: the state (a class
+// with GetAsChar, SetAsChar and Assign) stored as its letter; a clear
+// makes it new.
+template <auto M, class C = typename framework::bo::kinddetail::MemberOf<decltype(M)>::Class>
+framework::bo::TKindColumn<C> StateColumn(const char* name) {
+    using V = typename framework::bo::kinddetail::MemberOf<decltype(M)>::Value;
+    return framework::bo::Custom<C>(
+        name, framework::db::TColumnKind::Text, 1, [](const C& o) { return framework::db::SqlText((o.*M).GetAsChar()); },
+        [](C& o, const framework::db::TFieldValue& f) { (o.*M).SetAsChar(f.AsString()); },
+        [](C& to, const C& from) { (to.*M).Assign(from.*M); }, [](C& o) { o.*M = V{}; });
+}
+
 double NowValue();
 double TodayValue();
 

@@ -861,43 +861,38 @@ QString TmgrStockTakeLocation::LocationLogicalIDList() const {
 
 // ---- stocktakes -----------------------------------------------------------
 
-TStockTake::TStockTake() {
-    DB = std::make_unique<TStockTakeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = StockTakeRef;
-    LoadFromReferenceFlag = StockTakeRef != nullptr;
-    Clear();
+const TKindDecl<TStockTake>& TStockTake::Kind() {
+    using T = TStockTake;
+    static const TKindDecl<T> k{
+        kStockTakeTable,
+        {Column<&T::ClerkID>("ClerkID"), Column<&T::DateDue>("DateDue", 0, crPlain, TColumnKind::DateTime),
+         Column<&T::DateStarted>("DateStarted", 0, crPlain, TColumnKind::DateTime),
+         Column<&T::DateCommitted>("DateCommitted", 0, crPlain, TColumnKind::DateTime),
+         purchasing::StateColumn<&T::State>("StockTakeState"), Column<&T::SnapShotTaken>("SnapShotTaken"),
+         Column<&T::ActualDate>("ActualDate", 0, crPlain, TColumnKind::DateTime),
+         Column<&T::Description>("Description", 100), Column<&T::Adjusted>("Adjusted"),
+         Column<&T::SnapShotDate>("SnapShotDate", 0, crPlain, TColumnKind::DateTime), Column<&T::IsDeleted>("IsDeleted")},
+        {{}, {}, {}, {{QStringLiteral("ActualDate")}}},
+        {.deletedFlag = "IsDeleted"}};
+    return k;
 }
+
+TStockTake::TStockTake() : TKindObject(StockTakeRef) { Clear(); }
 
 TStockTake::~TStockTake() = default;
 
-void TStockTake::Clear() {
-    TBASEObject::Clear();
-    ClerkID = 0;
+void TStockTake::ClearRest() {
     ExtraText.clear();
-    DateDue = DateStarted = DateCommitted = 0;
     ExtraList.clear();
-    State.Value = stNew;
     LoadedState.Value = stNew;
     if (Locations)
         Locations->Clear();
-    SnapShotTaken = false;
-    ActualDate = 0;
-    Description.clear();
-    Adjusted = false;
-    SnapShotDate = 0;
-    IsDeleted = false;
 }
 
-void TStockTake::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TStockTake*>(source);
-    if (!s || s == this)
-        return;
-    ClerkID = s->ClerkID; ExtraText = s->ExtraText; DateDue = s->DateDue; DateStarted = s->DateStarted;
-    DateCommitted = s->DateCommitted; ExtraList = s->ExtraList; State.Assign(s->State); LoadedState.Assign(s->LoadedState);
-    SnapShotTaken = s->SnapShotTaken; ActualDate = s->ActualDate; Description = s->Description; Adjusted = s->Adjusted;
-    SnapShotDate = s->SnapShotDate; IsDeleted = s->IsDeleted;
+void TStockTake::AssignRest(const TStockTake& s) {
+    ExtraText = s.ExtraText;
+    ExtraList = s.ExtraList;
+    LoadedState.Assign(s.LoadedState);
 }
 
 QString TStockTake::DisplayString() const {
@@ -1161,49 +1156,10 @@ void TStockTake::SetUpdateForLocationsWithData() {
     Locations->SetUpdateForLocationsWithData();
 }
 
-void TStockTakeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"ClerkID", "DateDue", "DateStarted", "DateCommitted", "StockTakeState", "SnapShotTaken", "ActualDate",
-                          "Description", "Adjusted", "SnapShotDate", "IsDeleted"})
-        lines.Add(QLatin1String(c));
-}
-
-void TStockTakeDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = static_cast<TStockTake*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(t->ClerkID));
-    lines.AddValue(SqlDate(t->DateDue));
-    lines.AddValue(SqlDate(t->DateStarted));
-    lines.AddValue(SqlDate(t->DateCommitted));
-    lines.AddValue(SqlText(t->State.GetAsChar()));
-    lines.AddValue(SqlBool(t->SnapShotTaken));
-    lines.AddValue(SqlDate(t->ActualDate));
-    lines.AddValue(SqlText(t->Description));
-    lines.AddValue(SqlBool(t->Adjusted));
-    lines.AddValue(SqlDate(t->SnapShotDate));
-    lines.AddValue(SqlBool(t->IsDeleted));
-}
-
 void TStockTakeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* t = static_cast<TStockTake*>(OwnerObject());
-    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
-    t->ClerkID = f("ClerkID").AsInteger();
-    t->DateDue = f("DateDue").AsDateTime();
-    t->DateStarted = f("DateStarted").AsDateTime();
-    t->DateCommitted = f("DateCommitted").AsDateTime();
-    t->State.SetAsChar(f("StockTakeState").AsString());
-    t->SnapShotTaken = f("SnapShotTaken").AsBoolean();
-    t->ActualDate = f("ActualDate").AsDateTime();
-    t->Description = f("Description").AsString();
-    t->Adjusted = f("Adjusted").AsBoolean();
-    t->SnapShotDate = f("SnapShotDate").AsDateTime();
-    t->IsDeleted = f("IsDeleted").AsBoolean();
-    t->LoadedState.Assign(t->State);
-}
-
-void TStockTakeDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrStockTake*>(OwnerManager())->Add()->DB->LoadObject(query);
+    TKindDB::LoadObject(query);
+    if (auto* t = static_cast<TStockTake*>(OwnerObject()))
+        t->LoadedState.Assign(t->State);
 }
 
 void TStockTakeDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -1232,19 +1188,7 @@ void TStockTakeDB::GetOrderSQL(TSQLStrings& lines) {
     lines.Add(m && m->Filter.OrderByDateDue ? QStringLiteral("  order by DateDue desc, ID desc ") : QStringLiteral("  order by ID "));
 }
 
-void TStockTakeDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
-}
-
-TmgrStockTake::TmgrStockTake() {
-    DB = std::make_unique<TStockTakeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = StockTakeRef;
-    LoadFromReferenceFlag = StockTakeRef != nullptr;
-}
+TmgrStockTake::TmgrStockTake() : TKindManager(StockTakeRef) {}
 
 void TmgrStockTake::LoadFromReferenceObject(const TBASEObject* object) {
     auto* t = dynamic_cast<const TStockTake*>(object);
@@ -1449,15 +1393,7 @@ void declareMerged(TTableDecl table) {
 
 void InstallStockTakeKinds() {
     using K = TColumnKind;
-    declareMerged({kStockTakeTable,
-                   {{QStringLiteral("ClerkID"), K::Integer, 0}, {QStringLiteral("DateDue"), K::DateTime, 0},
-                    {QStringLiteral("DateStarted"), K::DateTime, 0}, {QStringLiteral("DateCommitted"), K::DateTime, 0},
-                    {QStringLiteral("StockTakeState"), K::Text, 1}, {QStringLiteral("SnapShotTaken"), K::Flag, 0},
-                    {QStringLiteral("ActualDate"), K::DateTime, 0}, {QStringLiteral("Description"), K::Text, 100},
-                    {QStringLiteral("Adjusted"), K::Flag, 0}, {QStringLiteral("SnapShotDate"), K::DateTime, 0},
-                    {QStringLiteral("IsDeleted"), K::Flag, 0}},
-                   {},
-                   {{QStringLiteral("ActualDate")}}});
+    declareMerged(TStockTake::Kind().Table());
     declareMerged({kStockTakeLocationTable,
                    {{QStringLiteral("StockTakeID"), K::Integer, 0}, {QStringLiteral("LocationID"), K::Integer, 0},
                     {QStringLiteral("Available"), K::Flag, 0}, {QStringLiteral("SnapShotTaken"), K::Flag, 0},

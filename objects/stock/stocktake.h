@@ -52,6 +52,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "framework/bo/stakkum.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stockunits.h"
@@ -245,8 +246,18 @@ public:
     QString LocationLogicalIDList() const;
 };
 
-class TStockTake : public TBASEObject {
+class TStockTakeDB : public TKindDB<TStockTake> {
 public:
+    explicit TStockTakeDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    // The row, then the state it was loaded in.
+    void LoadObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+};
+
+class TStockTake : public TKindObject<TStockTake, TStockTakeDB> {
+public:
+    static const TKindDecl<TStockTake>& Kind();
     TStockTake();
     ~TStockTake() override;
     qint32 ClerkID = 0;
@@ -264,8 +275,6 @@ public:
     double SnapShotDate = 0;
     bool IsDeleted = false;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
@@ -303,21 +312,14 @@ public:
     QString LocationNamesWithData();
     void SetUpdateForLocationsWithData();
 
+protected:
+    // The extra text and list and the loaded state are assigned and cleared
+    // with the columns; a clear also clears the locations.
+    void AssignRest(const TStockTake& s) override;
+    void ClearRest() override;
+
 private:
     bool loadFirstWithLocation(qint32 locationID, double windowStart, double windowEnd);
-};
-
-class TStockTakeDB : public TFieldListObjectDB {
-public:
-    explicit TStockTakeDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kStockTakeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
 };
 
 class TfltStockTake : public TObjectFilter {
@@ -338,7 +340,7 @@ public:
     TBooleanFilter DeletedFilter = bfFilterNo;
 };
 
-class TmgrStockTake : public TBASEObjectManagerOf<TStockTake> {
+class TmgrStockTake : public TKindManager<TStockTake, TStockTakeDB> {
 public:
     TmgrStockTake();
     TfltStockTake Filter;

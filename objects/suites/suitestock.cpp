@@ -401,63 +401,18 @@ void TmgrSuiteStockFamilyItemEx::AddStockStubByID(qint32 id) {
 
 // ---- suite types ------------------------------------------------------------------------
 
-TSuiteType::TSuiteType() {
-    DB = std::make_unique<TSuiteTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->SetDisplayStringShort();
-    ReferenceManager = SuiteTypeRef;
-    LoadFromReferenceFlag = SuiteTypeRef != nullptr;
+const TKindDecl<TSuiteType>& TSuiteType::Kind() {
+    static const TKindDecl<TSuiteType> k{
+        kSuiteTypeTable, {Column<&TSuiteType::Description>("Description")}, {}, {.deletedByCode = true}};
+    return k;
 }
 
-void TSuiteType::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TSuiteType*>(source))
-        Description = s->Description;
-}
+TSuiteType::TSuiteType() : TKindObject(SuiteTypeRef) { GUI->SetDisplayStringShort(); }
 
-void TSuiteType::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-}
-
-void TSuiteTypeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Description"));
-}
-
-void TSuiteTypeDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.AddValue(SqlText(static_cast<TSuiteType*>(OwnerObject())->Description));
-}
-
-void TSuiteTypeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    static_cast<TSuiteType*>(OwnerObject())->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-}
-
-void TSuiteTypeDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrSuiteType*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-TmgrSuiteType::TmgrSuiteType() {
-    DB = std::make_unique<TSuiteTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = SuiteTypeRef;
-    LoadFromReferenceFlag = SuiteTypeRef != nullptr;
-}
-
-void TmgrSuiteType::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
-}
+TmgrSuiteType::TmgrSuiteType() : TKindManager(SuiteTypeRef) {}
 
 TSuiteType* TmgrSuiteType::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TSuiteType*>(o.get())->Description == text)
-            return static_cast<TSuiteType*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TSuiteType& t) { return t.Description == text; });
 }
 
 bool SuiteTypeNameExists(qint32 id, const QString& name) {
@@ -478,7 +433,7 @@ void InstallSuiteStockKinds() {
                      {}, {}});
     DeclareOwnTable({kSuiteStockFamilyItemExTable,
                      {C{QStringLiteral("StockFamilyID"), I}, C{QStringLiteral("StockID"), I}}, {}, {{QStringLiteral("StockFamilyID")}}});
-    DeclareOwnTable({kSuiteTypeTable, {C{QStringLiteral("Description"), T, 50}}, {}, {}});
+    DeclareOwnTable(TSuiteType::Kind().Table());
     if (!SuiteStockLinkRef) {
         SuiteStockLinkRef = new TmgrSuiteStockLink();
         SuiteStockLinkRef->SetAsReference();

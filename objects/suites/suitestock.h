@@ -11,6 +11,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stockfamily.h"
 #include "objects/suites/suitecommon.h"
@@ -185,31 +186,21 @@ public:
     void AddStockStubByID(qint32 id);
 };
 
-class TSuiteType : public TBASEObject {
+class TSuiteType;
+using TSuiteTypeDB = TKindDB<TSuiteType>;
+
+class TSuiteType : public TKindObject<TSuiteType> {
 public:
+    static const TKindDecl<TSuiteType>& Kind();
     TSuiteType();
     QString Description;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TSuiteTypeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSuiteTypeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-};
-
-class TmgrSuiteType : public TBASEObjectManagerOf<TSuiteType> {
+class TmgrSuiteType : public TKindManager<TSuiteType> {
 public:
     TmgrSuiteType();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TSuiteType* ObjectByDescription(const QString& text);
 };
 
