@@ -411,14 +411,19 @@ protected:
     }
 };
 
-TEST(KindDeclarationTest, ArrayColumnsStandRowByRowBetweenTheOthers) {
-    TGrid g;
+// Cell r, c holds "r-c"; the strict flag set; three lines, the middle empty.
+void fillGrid(TGrid& g) {
     g.Name = QStringLiteral("grid");
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
             g.Phone[r][c] = QStringLiteral("%1-%2").arg(r).arg(c);
     g.Strict = true;
     g.Notes = {QStringLiteral("one"), QString(), QStringLiteral("three")};
+}
+
+TEST(KindDeclarationTest, ArrayColumnsStandRowByRowBetweenTheOthers) {
+    TGrid g;
+    fillGrid(g);
     TSQLStrings fields, values;
     g.DB->SetFieldStrings(fields);
     g.DB->SetObjectStrings(values);
@@ -453,13 +458,8 @@ TEST(KindDeclarationTest, ArrayColumnsStandRowByRowBetweenTheOthers) {
 
 TEST_P(KindArrayTest, ArrayCellsRoundTripAndOnlyAnExactYSetsTheStrictFlag) {
     TGrid g;
-    g.Name = QStringLiteral("grid");
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 3; ++c)
-            g.Phone[r][c] = QStringLiteral("%1-%2").arg(r).arg(c);
-    g.Strict = true;
+    fillGrid(g);
     g.Gone = true;
-    g.Notes = {QStringLiteral("one"), QString(), QStringLiteral("three")};
     g.Save();
     ASSERT_NE(g.ID, 0);
     TGrid back;
