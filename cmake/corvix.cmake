@@ -19,6 +19,14 @@ if(CORVIX_WARNINGS_AS_ERRORS)
   add_compile_options(-Werror)
 endif()
 
+# The debug test programs link every folder library with its debug
+# information: lld links them in a fraction of the default linker's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld CORVIX_HAVE_LLD)
+if(CORVIX_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 function(corvix_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   string(REPLACE "/" "_" target "corvix_${name}")
