@@ -73,6 +73,7 @@ set(CORVIX_UNBATCHED
   reports/cashup/fCashUpSales.cpp
   sales/pager.cpp
   sales/salewalk.cpp
+  sales/sharedsyncs.cpp
   sales/tempsalesbuffer.cpp
   services/modulebinder.cpp
   services/workers.cpp
@@ -125,6 +126,7 @@ set(CORVIX_UNBATCHED
   tests/program/purchasing_test.cpp
   tests/program/schedule_test.cpp
   tests/program/serialsales_test.cpp
+  tests/program/sqlsales_test.cpp
   tests/program/sqltables_test.cpp
   tests/program/sqltillupdates_test.cpp
   tests/program/suiteorders_test.cpp
