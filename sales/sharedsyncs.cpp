@@ -1,6 +1,7 @@
 #include "sales/sharedsyncs.h"
 
 #include <atomic>
+#include <utility>
 #include "platform/files.h"
 #include "platform/mainthread.h"
 #include "sales/saleintake.h"
@@ -79,6 +80,7 @@ bool SharedSaleSyncs::Join(const QString& path) {
         // Joined meanwhile by no one else: Join is called on one thread.
         open_.handles.emplace(path, fd);
     }
+    joined_ = path;
     if (!worker_.joinable()) {
         worker_ = std::thread([this] { Worker(); });
         services::WorkerEntry entry;
@@ -98,7 +100,7 @@ bool SharedSaleSyncs::Join(const QString& path) {
         };
         workerId_ = services::RegisterWorker(std::move(entry));
     }
-    wake_.notify_all();
+    // The worker waits for the answer: Hold wakes it.
     return true;
 }
 
@@ -106,6 +108,19 @@ bool SharedSaleSyncs::Hold(Answer answer) {
     std::lock_guard lock(mu_);
     if (killed_->load()) return true;
     if (stop_) return false;
+    const QString path = std::exchange(joined_, QString());
+    if (!path.isEmpty() && !open_.handles.count(path)) {
+        // The round this block's write joined was taken before its answer
+        // came: the answer's round syncs the buffer again.
+        const int fd = platform::files().open(path, O_RDONLY, platform::ShareMode::DenyNone);
+        if (fd < 0) {
+            // No sync of it can be had: answered nothing, the till sends the
+            // block again.
+            journal(QStringLiteral("FW_Sale, temp sales buffer %1 not reopened for its sync, answer held back").arg(path));
+            return true;
+        }
+        open_.handles.emplace(path, fd);
+    }
     open_.answers.push_back(std::move(answer));
     wake_.notify_all();
     return true;
@@ -135,7 +150,7 @@ uint64_t SharedSaleSyncs::BufferSyncs() const {
 void SharedSaleSyncs::Worker() {
     std::unique_lock lock(mu_);
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !open_.empty(); });
+        wake_.wait(lock, [this] { return stop_ || !open_.answers.empty(); });
         if (stop_) break;
         Round round;
         std::swap(round, open_);

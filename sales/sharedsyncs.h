@@ -26,6 +26,13 @@
 // by name (without a lock) when it joins, so the buffer's own handle may be
 // closed or lent meanwhile.
 //
+// A write alone does not start a round: the worker takes the open round once
+// an answer is held in it, so a block and its answer are synced together. An
+// answer whose buffer left in a round taken before the answer came (another
+// till's answer woke the worker in between) brings its buffer into its own
+// round again: an answer never leaves on the sync of other buffers only, so
+// a failed sync of its buffer holds it back.
+//
 // Main thread: Join, Hold and Stop (the worker is stopped on the main thread,
 // so a Join and the Hold after it in one call see the same state); the
 // worker syncs. Without an installed object
@@ -101,6 +108,9 @@ private:
     mutable std::mutex mu_;
     std::condition_variable wake_;
     Round open_;
+    // The buffer of the last Join, until the Hold of its answer: that
+    // answer leaves only on a sync of this buffer.
+    QString joined_;
     bool stop_ = false;
     bool ended_ = false;  // the worker has left its loop
     // Set once a probe stopped the run; shared with answers on their way.
