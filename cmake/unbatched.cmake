@@ -38,6 +38,7 @@ set(CORVIX_UNBATCHED
   dispatch/processqueue.cpp
   dispatch/sendresults.cpp
   dispatch/tillstart.cpp
+  framework/bo/companion.cpp
   links/ecmserver.cpp
   links/ethernetlinks.cpp
   links/tillevents.cpp
@@ -59,6 +60,7 @@ set(CORVIX_UNBATCHED
   objects/suites/salereceipt.cpp
   objects/suites/suiteinstall.cpp
   objects/suites/vending.cpp
+  objects/suites/vendinggui.cpp
   objects/suites/vendorreceipt.cpp
   objects/suites/vendortypecategory.cpp
   objects/suites/volunteertype.cpp
