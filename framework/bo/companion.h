@@ -35,6 +35,7 @@
 #include <QString>
 
 #include "framework/bo/bobject.h"
+#include "framework/bo/memberof.h"
 #include "framework/db/sqlvalue.h"
 
 namespace framework::bo {
@@ -84,13 +85,7 @@ TCellText Cell(F f) {
 }
 
 namespace companiondetail {
-template <class M>
-struct MemberOf;
-template <class C, class V>
-struct MemberOf<V C::*> {
-    using Class = C;
-    using Value = V;
-};
+using bo::MemberOf;
 template <class V>
 QString Shown(const V& v) {
     if constexpr (std::is_same_v<V, QString>)

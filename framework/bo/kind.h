@@ -45,6 +45,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/bobjectdb.h"
+#include "framework/bo/memberof.h"
 #include "framework/common/commonconvert.h"
 #include "framework/db/schema.h"
 
@@ -248,13 +249,7 @@ std::vector<TColumnDecl> TKindDecl<T>::Columns(std::initializer_list<const char*
 // ---- declaring columns -------------------------------------------------------
 
 namespace kinddetail {
-template <class M>
-struct MemberOf;
-template <class C, class V>
-struct MemberOf<V C::*> {
-    using Class = C;
-    using Value = V;
-};
+using bo::MemberOf;
 template <class V>
 constexpr TColumnKind KindOf() {
     if constexpr (std::is_same_v<V, bool>)
