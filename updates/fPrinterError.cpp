@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -61,6 +63,33 @@ TfrmPrinterError* TfrmPrinterError::Open() {
     return w;
 }
 
+namespace {
+// Every job's row is the same height, tall enough for two lines of its text.
+constexpr int kJobRowHeight = 34;
+
+class JobRowHeight : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kJobRowHeight};
+    }
+};
+
+// A job's text so far, in a fixed-pitch memo that scrolls on its own and
+// keeps to its row.
+class JobMemo : public QPlainTextEdit {
+public:
+    JobMemo() {
+        setObjectName(QStringLiteral("ggPrintErrors_Data"));
+        setReadOnly(true);
+        setFont(QFont(QStringLiteral("Courier New")));
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setFrameShape(QFrame::NoFrame);
+    }
+    QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), kJobRowHeight}; }
+};
+} // namespace
+
 TfrmPrinterError::TfrmPrinterError(QWidget* owner) : components::TfrmDialog(owner) {
     setObjectName(QStringLiteral("frmPrinterError"));
     setWindowTitle(QStringLiteral("Printer error"));
@@ -79,6 +108,8 @@ TfrmPrinterError::TfrmPrinterError(QWidget* owner) : components::TfrmDialog(owne
     ggPrintErrors->KeepLayout(QStringLiteral("ggPrintError"));
     ggPrintErrors->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ggPrintErrors->setRootIsDecorated(false);
+    ggPrintErrors->setItemDelegate(new JobRowHeight(ggPrintErrors));
+    ggPrintErrors->setUniformRowHeights(true);
     ggPrintErrors->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(ggPrintErrors, 1);
     auto* bar = new QHBoxLayout;
@@ -155,6 +186,7 @@ void TfrmPrinterError::addChunk(uint16_t source, uint16_t destination, uint8_t p
         row->setText(DestTillID, QString::number(destination));
         row->setText(PortNum, QString::number(port));
         row->setData(Data, Qt::UserRole, QByteArray());
+        ggPrintErrors->setItemWidget(row, Data, new JobMemo);
     }
     QByteArray chunk(reinterpret_cast<const char*>(text), count);
     chunk.append('\0');
@@ -162,6 +194,8 @@ void TfrmPrinterError::addChunk(uint16_t source, uint16_t destination, uint8_t p
     const QByteArray data = row->data(Data, Qt::UserRole).toByteArray() + chunk;
     row->setData(Data, Qt::UserRole, data);
     row->setText(Data, platform::fromCp1252(data));
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(ggPrintErrors->itemWidget(row, Data)))
+        memo->setPlainText(row->text(Data));
     const int last = count < ChunkFull ? 1 : 0;
     row->setData(LastMsg, Qt::UserRole, last);
     row->setText(LastMsg, QString::number(last));

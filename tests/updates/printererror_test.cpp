@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -113,6 +114,30 @@ TEST_F(PrinterErrorTest, ChunksMakeJobs) {
                            QStringLiteral("40>0:0 print [1]"),
                            QStringLiteral("31>0:0  [1]"),
                        }));
+}
+
+// Each job's row is 34 high, its text in a read-only fixed-pitch memo with
+// its own vertical scroll bar that follows the job as its chunks come.
+TEST_F(PrinterErrorTest, AJobsTextShowsInAFixedPitchMemoOnARowOf34) {
+    TfrmPrinterError w;
+    w.show();
+    w.AddPrintMessage(31, bytes(printMessage(32, 1, QByteArray(250, 'a'))), 255);
+    w.AddPrintMessage(31, bytes(printMessage(32, 1, "end")), 8);
+    w.AddPrintMessage(31, bytes(printMessage(32, 2, "two")), 8);
+    ASSERT_EQ(w.ggPrintErrors->topLevelItemCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QTreeWidgetItem* row = w.ggPrintErrors->topLevelItem(i);
+        EXPECT_EQ(w.ggPrintErrors->visualItemRect(row).height(), 34) << i;
+        auto* memo = qobject_cast<QPlainTextEdit*>(w.ggPrintErrors->itemWidget(row, TfrmPrinterError::Data));
+        ASSERT_NE(memo, nullptr) << i;
+        EXPECT_TRUE(memo->isReadOnly());
+        EXPECT_EQ(memo->font().family(), QStringLiteral("Courier New"));
+        EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(memo->toPlainText(), row->text(TfrmPrinterError::Data)) << i;
+    }
+    EXPECT_EQ(qobject_cast<QPlainTextEdit*>(w.ggPrintErrors->itemWidget(w.ggPrintErrors->topLevelItem(0), TfrmPrinterError::Data))
+                  ->toPlainText(),
+              QString(250, 'a') + QStringLiteral("end"));
 }
 
 // The list's widths, order and sort are the operator's: the next window
