@@ -424,7 +424,7 @@ TEST_P(ObjectDBTest, DuplicateKeysTakeNewKeysAndForceOneNewBlock) {
     }
     EXPECT_EQ(rowCount(), 3);
 
-    // Saved on a worker: the same retries, noted in the log and never a box.
+    // Saved on a worker: the same new-key attempts, noted in the log and never a box.
     handler().information.clear();
     handler().boxes.clear();
     const QString attempting = QStringLiteral("Attempting to generate new primary key ( tblSample ID:%1)").arg(taken->ID);
