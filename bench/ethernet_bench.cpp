@@ -21,7 +21,7 @@
 #include "platform/activity.h"
 #include "platform/bytes.h"
 #include "platform/settings.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"

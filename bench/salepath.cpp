@@ -111,7 +111,7 @@
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "sales/salerecords.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "tests/program/programrun.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"

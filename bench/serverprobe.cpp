@@ -41,7 +41,7 @@
 #include <QUdpSocket>
 
 #include "platform/settings.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "tests/program/programrun.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"

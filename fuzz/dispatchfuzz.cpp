@@ -18,7 +18,7 @@
 #include "links/ethernetframe.h"
 #include "platform/activity.h"
 #include "platform/programfolder.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"

@@ -11,7 +11,7 @@
 
 #include "links/ethernetframe.h"
 #include "links/jkelvonet.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/sockets.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "tillstore/activetills.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/liststruct.h"

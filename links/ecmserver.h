@@ -46,7 +46,7 @@
 
 #include "links/ethernetframe.h"
 #include "links/ethernetlinks.h"
-#include "services/tcpipqueue.h"
+#include "links/tcpipqueue.h"
 
 class QTcpServer;
 class QTcpSocket;

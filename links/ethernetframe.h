@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <QByteArray>
 
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 
 namespace links {
 

@@ -11,8 +11,8 @@
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
-#include "services/ethernetrecord.h"
-#include "services/tcpipqueue.h"
+#include "links/ethernetrecord.h"
+#include "links/tcpipqueue.h"
 #include "tillstore/activetills.h"
 #include "tillstore/tilllookup.h"
 

@@ -19,7 +19,7 @@
 #include <QObject>
 #include <QString>
 #include "links/jkelvonet2.h"
-#include "services/tcpipqueue.h"
+#include "links/tcpipqueue.h"
 #include "tillstore/srmstruct.h"
 
 class QTimer;

@@ -15,7 +15,7 @@
 #include "links/tillevents.h"
 #include "platform/activity.h"
 #include "platform/settings.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/systemsettings.h"

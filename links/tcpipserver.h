@@ -70,7 +70,7 @@
 
 #include "links/ethernetframe.h"
 #include "links/ethernetlinks.h"
-#include "services/tcpipqueue.h"
+#include "links/tcpipqueue.h"
 
 namespace links {
 

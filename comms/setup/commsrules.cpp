@@ -8,7 +8,7 @@
 #include "platform/serialport.h"
 #include "platform/settings.h"
 #include "links/atmodem.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "services/registry.h"
 #include "tillstore/systemsettings.h"
 

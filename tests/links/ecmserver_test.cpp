@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/settings.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "services/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/devicerecords.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "links/ethernetframe.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "tests/support/hex.h"
 
 using namespace services;

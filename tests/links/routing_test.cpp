@@ -6,8 +6,8 @@
 #include "platform/activity.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
-#include "services/ethernetrecord.h"
-#include "services/tcpipqueue.h"
+#include "links/ethernetrecord.h"
+#include "links/tcpipqueue.h"
 
 using namespace links;
 using tillstore::SRMStruct;

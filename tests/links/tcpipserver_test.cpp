@@ -19,7 +19,7 @@
 #include "platform/activity.h"
 #include "platform/settings.h"
 #include "shell/editions.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "services/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"

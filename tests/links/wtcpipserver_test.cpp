@@ -23,7 +23,7 @@
 #include "platform/activity.h"
 #include "platform/settings.h"
 #include "platform/sockets.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "services/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/systemsettings.h"

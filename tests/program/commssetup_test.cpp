@@ -45,7 +45,7 @@
 #include "services/dialogregistry.h"
 #include "services/registry.h"
 #include "services/activityqueue.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "shell/editions.h"
 #include "tests/program/inprocess.h"
 #include "tests/support/hex.h"

@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 
 #include "tests/program/tillrun.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "tests/support/hex.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"

@@ -13,7 +13,7 @@
 #include <QHostAddress>
 #include <QList>
 
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "tests/support/serverpeer.h"
 
 class QUdpSocket;

@@ -4,7 +4,7 @@
 #include <QTcpSocket>
 
 #include "platform/bytes.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 
 namespace testsupport {
 

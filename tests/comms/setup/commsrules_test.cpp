@@ -4,7 +4,7 @@
 
 #include "comms/setup/commsrules.h"
 #include "platform/settings.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 #include "tests/comms/setup/commssite.h"
 #include "tests/support/hex.h"
 

@@ -1,4 +1,4 @@
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "platform/activity.h"
 #include "platform/bytes.h"
-#include "services/ethernetrecord.h"
-#include "services/tcpipqueue.h"
+#include "links/ethernetrecord.h"
+#include "links/tcpipqueue.h"
 
 using namespace services;
 

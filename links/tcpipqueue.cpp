@@ -1,9 +1,9 @@
-#include "services/tcpipqueue.h"
+#include "links/tcpipqueue.h"
 
 #include "platform/activity.h"
 #include "platform/bytes.h"
 #include "platform/translate.h"
-#include "services/ethernetrecord.h"
+#include "links/ethernetrecord.h"
 
 namespace services {
 
