@@ -16,9 +16,9 @@
 
 #include "bench/fixtures.h"
 #include "platform/programfolder.h"
-#include "setup/system/rplexport.h"
-#include "setup/system/rplimport.h"
-#include "setup/system/tilltextfile.h"
+#include "setup/rpl/rplexport.h"
+#include "setup/rpl/rplimport.h"
+#include "setup/rpl/tilltextfile.h"
 #include "tillstore/buttonupdatefile.h"
 #include "tillstore/filehelpers.h"
 #include "tillstore/keypadrecord.h"

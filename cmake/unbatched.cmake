@@ -80,14 +80,14 @@ set(CORVIX_UNBATCHED
   services/modulebinder.cpp
   services/workers.cpp
   setup/system/fSystemDiscountTypes.cpp
-  setup/system/rplclerks.cpp
-  setup/system/rplfields.cpp
-  setup/system/rpllocations.cpp
-  setup/system/rplmembers.cpp
-  setup/system/rplproducts.cpp
-  setup/system/rplsystem.cpp
-  setup/system/rpltax.cpp
-  setup/system/rpltills.cpp
+  setup/rpl/rplclerks.cpp
+  setup/rpl/rplfields.cpp
+  setup/rpl/rpllocations.cpp
+  setup/rpl/rplmembers.cpp
+  setup/rpl/rplproducts.cpp
+  setup/rpl/rplsystem.cpp
+  setup/rpl/rpltax.cpp
+  setup/rpl/rpltills.cpp
   setup/tills/fAreaPrices.cpp
   setup/tills/fAreaSettings.cpp
   setup/tills/fAreaStock.cpp

@@ -24,7 +24,7 @@
 #include "platform/localtables.h"
 #include "platform/programfolder.h"
 #include "services/registry.h"
-#include "setup/system/rplimport.h"
+#include "setup/rpl/rplimport.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"

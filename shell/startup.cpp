@@ -21,7 +21,7 @@
 #include "platform/mainthread.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
-#include "setup/system/tilltextfile.h"
+#include "setup/rpl/tilltextfile.h"
 #include "services/activityqueue.h"
 #include "shell/editions.h"
 #include "shell/fmain.h"

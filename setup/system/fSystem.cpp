@@ -19,7 +19,7 @@
 #include "platform/settings.h"
 #include "platform/translate.h"
 #include "platform/activity.h"
-#include "setup/system/rplimport.h"
+#include "setup/rpl/rplimport.h"
 #include "tillstore/filehelpers.h"
 #include "tillstore/liststruct.h"
 

@@ -16,7 +16,7 @@
 #include "services/languagebinding.h"
 #include "setup/system/fSystem.h"
 #include "setup/system/systemcontrols.h"
-#include "setup/system/tilltextfile.h"
+#include "setup/rpl/tilltextfile.h"
 #include "tillstore/filehelpers.h"
 #include "tillstore/prompttexts.h"
 

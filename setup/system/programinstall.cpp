@@ -5,8 +5,8 @@
 #include "services/programhooks.h"
 #include "setup/system/fSystem.h"
 #include "setup/system/jobscheduler.h"
-#include "setup/system/rplexport.h"
-#include "setup/system/rplimport.h"
+#include "setup/rpl/rplexport.h"
+#include "setup/rpl/rplimport.h"
 
 namespace setup::system {
 

@@ -7,7 +7,7 @@
 #include "localdb/programinstall.h"
 #include "platform/programfolder.h"
 #include "setup/system/fSystem.h"
-#include "setup/system/rplimport.h"
+#include "setup/rpl/rplimport.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/saleamounts.h"

@@ -88,7 +88,7 @@
 #include "setup/keypad/programinstall.h"
 #include "shell/logon.h"
 #include "setup/system/programinstall.h"
-#include "setup/system/rplimport.h"
+#include "setup/rpl/rplimport.h"
 #include "shell/startup.h"
 #include "tillstore/activetills.h"
 #include "tillstore/programinstall.h"

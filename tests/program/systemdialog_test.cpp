@@ -10,7 +10,7 @@
 #include "components/recordgrid.h"
 #include "components/toolbuttons.h"
 #include "setup/system/fSystem.h"
-#include "setup/system/rplimport.h"
+#include "setup/rpl/rplimport.h"
 #include "setup/tills/fArea.h"
 #include "shell/logon.h"
 #include "tests/program/dialoginprogram.h"

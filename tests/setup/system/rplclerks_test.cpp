@@ -6,7 +6,7 @@
 
 #include "localdb/tabledefs.h"
 #include "platform/localtables.h"
-#include "setup/system/rplexport.h"
+#include "setup/rpl/rplexport.h"
 #include "tillstore/clerkclock.h"
 
 using namespace setup::system;

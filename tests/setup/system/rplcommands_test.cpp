@@ -5,7 +5,7 @@
 
 #include <QDir>
 
-#include "setup/system/rplcommands.h"
+#include "setup/rpl/rplcommands.h"
 #include "tests/support/hex.h"
 #include "tillstore/updateflags.h"
 

@@ -5,8 +5,8 @@
 
 #include <QDateTime>
 #include <QFile>
-#include "setup/system/rplexport.h"
-#include "setup/system/rplfields.h"
+#include "setup/rpl/rplexport.h"
+#include "setup/rpl/rplfields.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/updateflags.h"

@@ -9,7 +9,7 @@
 #include "localdb/localdata.h"
 #include "localdb/programinstall.h"
 #include "services/programhooks.h"
-#include "setup/system/rplexport.h"
+#include "setup/rpl/rplexport.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/systemsettings.h"

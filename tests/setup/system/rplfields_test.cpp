@@ -7,7 +7,7 @@
 #include <functional>
 #include <QString>
 
-#include "setup/system/rplfields.h"
+#include "setup/rpl/rplfields.h"
 #include "tests/tillstore/tillfakes.h"
 #include "tillstore/hashstruct.h"
 #include "tillstore/keypadrecord.h"

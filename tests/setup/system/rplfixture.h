@@ -11,8 +11,8 @@
 
 #include "platform/activity.h"
 #include "platform/files.h"
-#include "setup/system/rplimport.h"
-#include "setup/system/tilltextfile.h"
+#include "setup/rpl/rplimport.h"
+#include "setup/rpl/tilltextfile.h"
 #include "tests/support/tempfolder.h"
 #include "tests/tillstore/tillfakes.h"
 #include "tillstore/activetills.h"

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "setup/system/rplfields.h"
+#include "setup/rpl/rplfields.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/updateflags.h"

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "setup/system/rplkeygrids.h"
+#include "setup/rpl/rplkeygrids.h"
 
 using namespace setup::system;
 

@@ -4,7 +4,7 @@
 // keypad as another model, and the Keypads section byte for byte and back.
 #include "tests/setup/system/rplfixture.h"
 
-#include "setup/system/rplexport.h"
+#include "setup/rpl/rplexport.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/storeiterators.h"
 #include "tillstore/updateflags.h"

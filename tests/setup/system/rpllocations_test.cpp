@@ -3,7 +3,7 @@
 // lines.
 #include "tests/setup/system/rplfixture.h"
 
-#include "setup/system/rplexport.h"
+#include "setup/rpl/rplexport.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/staffrecords.h"
 

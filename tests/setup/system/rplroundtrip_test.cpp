@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "setup/system/rplexport.h"
+#include "setup/rpl/rplexport.h"
 #include "tillstore/hashstruct.h"
 #include "tillstore/prodrecords.h"
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "setup/system/rpllookups.h"
-#include "setup/system/rplprompts.h"
+#include "setup/rpl/rpllookups.h"
+#include "setup/rpl/rplprompts.h"
 #include "tests/support/hex.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/keypadrecord.h"

@@ -8,7 +8,7 @@
 #include "localdb/tabledefs.h"
 #include "platform/localtables.h"
 #include "sales/plunotes.h"
-#include "setup/system/rplexport.h"
+#include "setup/rpl/rplexport.h"
 #include "tillstore/clerkclock.h"
 #include "tillstore/medianumbers.h"
 #include "tillstore/staffrecords.h"

@@ -3,7 +3,7 @@
 // for byte, a round trip and bad lines.
 #include "tests/setup/system/rplfixture.h"
 
-#include "setup/system/rplexport.h"
+#include "setup/rpl/rplexport.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/tenderrecords.h"
 

@@ -12,7 +12,7 @@
 
 #include "components/recordgrid.h"
 #include "services/registry.h"
-#include "setup/system/rplexport.h"
+#include "setup/rpl/rplexport.h"
 #include "tests/setup/system/systemsite.h"
 #include "tillstore/attacheddata.h"
 #include "tillstore/staffrecords.h"

@@ -18,11 +18,11 @@
 #include <cstring>
 
 #include "services/registry.h"
-#include "setup/system/rplexport.h"
-#include "setup/system/rplfields.h"
-#include "setup/system/rplkeygrids.h"
-#include "setup/system/rpllinekinds.h"
-#include "setup/system/rpllookups.h"
+#include "setup/rpl/rplexport.h"
+#include "setup/rpl/rplfields.h"
+#include "setup/rpl/rplkeygrids.h"
+#include "setup/rpl/rpllinekinds.h"
+#include "setup/rpl/rpllookups.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"

@@ -1,4 +1,4 @@
-#include "setup/system/tilltextfile.h"
+#include "setup/rpl/tilltextfile.h"
 
 #include <atomic>
 #include <mutex>

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "localdb/writers.h"
-#include "setup/system/rplexport.h"
-#include "setup/system/rplfields.h"
-#include "setup/system/rpllinekinds.h"
-#include "setup/system/rpllookups.h"
+#include "setup/rpl/rplexport.h"
+#include "setup/rpl/rplfields.h"
+#include "setup/rpl/rpllinekinds.h"
+#include "setup/rpl/rpllookups.h"
 #include "tillstore/filehelpers.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"

@@ -9,7 +9,7 @@
 //       100); raises the system update at the end of the run.
 //   FF  file-name date order: 0 day first, 1 year first.
 
-#include "setup/system/rplimport.h"
+#include "setup/rpl/rplimport.h"
 
 namespace setup::system {
 

@@ -1,10 +1,10 @@
-#include "setup/system/rplcommands.h"
+#include "setup/rpl/rplcommands.h"
 
 #include "dispatch/auditjournal.h"
 #include "links/ethernetlinks.h"
 #include "platform/files.h"
-#include "setup/system/rplfields.h"
-#include "setup/system/rpllinekinds.h"
+#include "setup/rpl/rplfields.h"
+#include "setup/rpl/rpllinekinds.h"
 #include "tillstore/activetills.h"
 #include "tillstore/buttonupdatefile.h"
 #include "tillstore/liststruct.h"

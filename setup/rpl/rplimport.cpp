@@ -1,4 +1,4 @@
-#include "setup/system/rplimport.h"
+#include "setup/rpl/rplimport.h"
 
 #include <sys/stat.h>
 #include <algorithm>
@@ -20,10 +20,10 @@
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "platform/translate.h"
-#include "setup/system/rplfields.h"
-#include "setup/system/rpllinekinds.h"
-#include "setup/system/rpllookups.h"
-#include "setup/system/tilltextfile.h"
+#include "setup/rpl/rplfields.h"
+#include "setup/rpl/rpllinekinds.h"
+#include "setup/rpl/rpllookups.h"
+#include "setup/rpl/tilltextfile.h"
 #include "tillstore/buttonupdatefile.h"
 #include "tillstore/filehelpers.h"
 #include "tillstore/hashstruct.h"

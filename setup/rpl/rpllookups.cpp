@@ -1,8 +1,8 @@
-#include "setup/system/rpllookups.h"
+#include "setup/rpl/rpllookups.h"
 
 #include "localdb/localdata.h"
 #include "localdb/programinstall.h"
-#include "setup/system/rplimport.h"
+#include "setup/rpl/rplimport.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"

@@ -1,7 +1,7 @@
-#include "setup/system/rplinterface.h"
+#include "setup/rpl/rplinterface.h"
 
-#include "setup/system/rplfields.h"
-#include "setup/system/rpllinekinds.h"
+#include "setup/rpl/rplfields.h"
+#include "setup/rpl/rpllinekinds.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"

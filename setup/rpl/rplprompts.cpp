@@ -1,11 +1,11 @@
-#include "setup/system/rplprompts.h"
+#include "setup/rpl/rplprompts.h"
 
 #include <limits>
 
 #include "platform/files.h"
-#include "setup/system/rplfields.h"
-#include "setup/system/rpllinekinds.h"
-#include "setup/system/tilltextfile.h"
+#include "setup/rpl/rplfields.h"
+#include "setup/rpl/rpllinekinds.h"
+#include "setup/rpl/tilltextfile.h"
 #include "tillstore/filehelpers.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/updateflags.h"

@@ -1,9 +1,9 @@
-#include "setup/system/rplfields.h"
+#include "setup/rpl/rplfields.h"
 
 #include <cstring>
 #include <limits>
 
-#include "setup/system/tilltextfile.h"
+#include "setup/rpl/tilltextfile.h"
 #include "tillstore/hashstruct.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"

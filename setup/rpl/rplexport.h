@@ -19,7 +19,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "setup/system/rplimport.h"
+#include "setup/rpl/rplimport.h"
 
 namespace tillstore {
 class ListStruct;

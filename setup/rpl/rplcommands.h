@@ -14,7 +14,7 @@
 
 #include <QByteArray>
 
-#include "setup/system/rplimport.h"
+#include "setup/rpl/rplimport.h"
 
 namespace setup::system {
 

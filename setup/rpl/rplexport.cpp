@@ -1,4 +1,4 @@
-#include "setup/system/rplexport.h"
+#include "setup/rpl/rplexport.h"
 
 #include <sys/stat.h>
 #include <array>
@@ -8,8 +8,8 @@
 #include <QSaveFile>
 
 #include "platform/programfolder.h"
-#include "setup/system/rplfields.h"
-#include "setup/system/rpllinekinds.h"
+#include "setup/rpl/rplfields.h"
+#include "setup/rpl/rpllinekinds.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/programvalues.h"

@@ -1,4 +1,4 @@
-#include "setup/system/rplkeygrids.h"
+#include "setup/rpl/rplkeygrids.h"
 
 #include <array>
 #include <initializer_list>

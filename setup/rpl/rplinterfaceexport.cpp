@@ -1,6 +1,6 @@
 // The Interface files section of the export: TR, AJ, RD and FF lines.
-#include "setup/system/rplexport.h"
-#include "setup/system/rpllinekinds.h"
+#include "setup/rpl/rplexport.h"
+#include "setup/rpl/rpllinekinds.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
