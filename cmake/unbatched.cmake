@@ -118,6 +118,7 @@ set(CORVIX_UNBATCHED
   tests/links/wtcpipserver_test.cpp
   tests/localdb/writers_test.cpp
   tests/objects/venue/venuerow_test.cpp
+  tests/platform/localstatement_test.cpp
   tests/program/cashup_test.cpp
   tests/program/commssetup_test.cpp
   tests/program/dataaccess_test.cpp

@@ -1,0 +1,96 @@
+// What a power cut leaves of the local database: a commit is durable once
+// the log holds it on disk, whether its own commit synced the log, a sync of
+// the log made afterwards from another connection on another thread, or a
+// checkpoint; a commit after the last of those is gone, and the file is
+// whole either way.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <thread>
+#include "platform/localtables.h"
+#include "tests/support/sqlitepowercut.h"
+#include "tests/support/tempfolder.h"
+
+using namespace platform;
+
+namespace {
+
+// A second connection that syncs the log from its own thread, through the
+// handle of the log it opened.
+bool syncLogFromAnotherThread(const QString& path) {
+    bool synced = false;
+    std::thread worker([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            sqlite3_file* log = nullptr;
+            if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
+                log->pMethods)
+                synced = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+        }
+        sqlite3_close(db);
+    });
+    worker.join();
+    return synced;
+}
+
+QList<int> committedIds(LocalDatabase& db) {
+    LocalQuery q(db);
+    q.add("select ID from tblT order by ID");
+    q.Open();
+    QList<int> out;
+    for (; !q.eof(); q.Next()) out << q.field("ID").toInt();
+    return out;
+}
+
+} // namespace
+
+TEST(LocalPowerCut, ACommitSurvivesOnlyOnceTheLogIsOnDisk) {
+    enum class Then { Nothing, LogSynced, Checkpoint };
+    struct Case {
+        const char* what;
+        const char* setting;
+        Then then;
+        QList<int> left;
+    };
+    const Case cases[] = {
+        {"a commit that syncs", "FULL", Then::Nothing, {1, 2}},
+        {"a commit that does not sync", "NORMAL", Then::Nothing, {1}},
+        {"a commit whose log another connection synced", "NORMAL", Then::LogSynced, {1, 2}},
+        {"a commit checkpointed", "NORMAL", Then::Checkpoint, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempProgramFolder folder;
+        testsupport::SqlitePowerCut power;
+        const QString dir = folder.path() + "Corvix32DB/";
+        {
+            LocalDatabase db("CorvixDB", dir);
+            db.exec("PRAGMA synchronous=FULL");
+            db.exec("create table tblT (ID integer primary key, Name text)");
+            db.exec("insert into tblT (ID, Name) values (1, 'first')");
+            db.exec(QStringLiteral("PRAGMA synchronous=%1").arg(QLatin1String(c.setting)));
+            db.exec("insert into tblT (ID, Name) values (2, 'second')");
+            if (c.then == Then::LogSynced) {
+                ASSERT_TRUE(syncLogFromAnotherThread(db.filePath()));
+            }
+            if (c.then == Then::Checkpoint) db.exec("PRAGMA wal_checkpoint(PASSIVE)");
+            // Never synced, whatever came before.
+            db.exec("PRAGMA synchronous=NORMAL");
+            db.exec("insert into tblT (ID, Name) values (3, 'third')");
+            ASSERT_EQ(committedIds(db), (QList<int>{1, 2, 3}));
+            power.cut();
+            db.closeThreadConnection();
+        }
+        power.restore();
+        LocalDatabase again("CorvixDB", dir);
+        EXPECT_EQ(committedIds(again), c.left);
+        LocalQuery check(again);
+        check.add("PRAGMA integrity_check");
+        check.Open();
+        EXPECT_EQ(check.field(0).toString(), QStringLiteral("ok"));
+        check.Close();
+        again.closeThreadConnection();
+    }
+}
