@@ -6,6 +6,8 @@
 #include "sales/filemodestore.h"
 #include "tests/localdb/fixture.h"
 #include "tests/sales/salefixture.h"
+#include "tests/support/filepowercut.h"
+#include "tests/support/sqlitepowercut.h"
 #include "tests/support/members.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/datedfiles.h"
@@ -337,6 +339,58 @@ TEST(FileModeStore, AnAppendCutShortByTheEndOfARunIsCompletedByTheNextRun) {
     EXPECT_EQ(after.left(whole.size()), whole);
     ASSERT_EQ(after.size(), 2 * whole.size()) << "sale 96 follows the whole of 95";
     EXPECT_EQ(after.mid(whole.size() + 2, 2), QByteArray("\x60\x00", 2));
+}
+
+// The power cut right after a sale's posting, or once the posting's files
+// were synced and its work forgotten: what was not synced is gone, of the
+// local database as of the program's files. The next run holds each sale
+// once, in the local tables and the daily file alike.
+TEST(FileModeStore, APowerCutAfterAPostingLosesNoSaleAndDoublesNone) {
+    struct Case {
+        const char* what;
+        bool workForgotten;
+    };
+    const Case cases[] = {{"right after the posting", false}, {"once the posting's work was forgotten", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::SqlitePowerCut sqlite;
+        testsupport::PowerCut files;
+        platform::ScopedFileLayer scope{&files};
+        Store s;
+        // The tables are on disk before the first sale, as a venue's are.
+        s.db().exec("PRAGMA wal_checkpoint(FULL)");
+        const QByteArray stamp = stampRecord(9, 30, 0, 2, 3, 2024);
+        const QString name = tillstore::FormatDailySalesFileName({2, 3, 2024});
+        ASSERT_TRUE(s.in->send(7, block(90, 0, {stamp, rec(12, 20150, 200)})));
+        ASSERT_TRUE(s.in->send(7, block(91, 0, {stamp, rec(12, 20150, 200)})));  // posts 90
+        const QByteArray first = s.in->folder.read(name);
+        ASSERT_FALSE(first.isEmpty());
+        if (c.workForgotten) {
+            ASSERT_TRUE(testsupport::waitFor([&] { return s.count("tblSalePostingWork") == 0; },
+                                             3 * sales::DoneAppendLingerMs + 2000));
+        }
+        // The power goes; the run's workers and connections end after it.
+        files.off = true;
+        sqlite.cut();
+        sales::InstallSaleStores(nullptr);
+        s.store.reset();
+        s.db().closeThreadConnection();
+        files.cut();
+        sqlite.restore();
+
+        s.restart();
+        ASSERT_TRUE(s.in->send(7, block(92, 0, {stamp, rec(12, 20150, 200)})));  // posts 91
+        const QByteArray after = s.in->folder.read(name);
+        EXPECT_EQ(after.left(first.size()), first);
+        ASSERT_EQ(after.size(), 2 * first.size()) << "sale 91 follows the whole of 90, once";
+        EXPECT_EQ(after.mid(first.size() + 2, 2), QByteArray("\x5b\x00", 2));
+        EXPECT_EQ(s.texts("select SaleNumber from tblSalePostings order by SaleNumber"), (QStringList{"90", "91"}));
+        EXPECT_EQ(s.count("tblSaleHeader"), 2);
+        // Every connection through the power cut's files ends with it.
+        sales::InstallSaleStores(nullptr);
+        s.store.reset();
+        s.db().closeThreadConnection();
+    }
 }
 
 TEST(FileModeStore, DoneAppendsAreForgottenInBatches) {

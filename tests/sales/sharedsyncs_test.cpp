@@ -13,92 +13,15 @@
 #include "platform/files.h"
 #include "sales/sharedsyncs.h"
 #include "tests/sales/salefixture.h"
+#include "tests/support/filepowercut.h"
 #include "tests/support/waitfor.h"
 
 using namespace salestest;
 using sales::SharedSaleSyncs;
 using Step = SharedSaleSyncs::Step;
+using testsupport::PowerCut;
 
 namespace {
-
-QByteArray wholeFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// What each file would hold after a power cut: its bytes at its last sync
-// (as it was when first opened here, for a file that was there before; gone
-// for one never synced). Syncs can be made to fail.
-class PowerCut : public platform::FileLayer {
-public:
-    int open(const QString& path, int flags, platform::ShareMode share, int perm) override {
-        const bool existed = QFile::exists(path);
-        const int fd = FileLayer::open(path, flags, share, perm);
-        std::lock_guard lock(mu_);
-        if (fd >= 0) paths_[fd] = path;
-        if (fd >= 0 && existed && !durable_.count(path)) durable_[path] = wholeFile(path);
-        if (fd >= 0) known_[path] = true;
-        return fd;
-    }
-    int close(int fd) override {
-        {
-            std::lock_guard lock(mu_);
-            paths_.erase(fd);
-        }
-        return FileLayer::close(fd);
-    }
-    bool sync(int fd) override {
-        std::lock_guard lock(mu_);
-        const auto p = paths_.find(fd);
-        // Only the named file's syncs fail: the intake syncs other files on
-        // its own thread too, in no fixed order against the shared worker.
-        if (failSyncs > 0 && p != paths_.end() && p->second == failSyncsOf) {
-            --failSyncs;
-            return false;
-        }
-        if (!FileLayer::sync(fd)) return false;
-        if (p != paths_.end()) durable_[p->second] = wholeFile(p->second);
-        ++syncs;
-        return true;
-    }
-    bool rename(const QString& from, const QString& to) override {
-        if (!FileLayer::rename(from, to)) return false;
-        std::lock_guard lock(mu_);
-        if (durable_.count(from)) durable_[to] = durable_[from];
-        known_[to] = true;
-        return true;
-    }
-    QByteArray durable(const QString& path) {
-        std::lock_guard lock(mu_);
-        const auto d = durable_.find(path);
-        return d == durable_.end() ? QByteArray() : d->second;
-    }
-    // Every file as its last sync left it; the handles stay open on them.
-    void cut() {
-        std::lock_guard lock(mu_);
-        for (const auto& [path, known] : known_) {
-            const auto d = durable_.find(path);
-            QFile f(path);
-            if (d == durable_.end()) {
-                if (f.open(QIODevice::ReadWrite)) f.resize(0);
-                continue;
-            }
-            if (f.open(QIODevice::ReadWrite)) {
-                f.resize(0);
-                f.write(d->second);
-            }
-        }
-    }
-    int failSyncs = 0;
-    QString failSyncsOf;
-    int syncs = 0;
-
-private:
-    std::mutex mu_;
-    std::map<int, QString> paths_;
-    std::map<QString, QByteArray> durable_;
-    std::map<QString, bool> known_;
-};
 
 // An intake with shared syncs under a power-cut layer; every answer is
 // checked, as it is queued, against what the buffer holds on disk.
