@@ -134,12 +134,10 @@ namespace {
 // display strings, within one update of the combo's items; the combo is not
 // cleared and the manager is not loaded.
 void addMatching(QComboBox* box, TABSTRACTObject* owner, const TCellText& field, const QString& text) {
-    const bool updates = box->updatesEnabled();
-    const bool blocked = box->blockSignals(true);
-    box->setUpdatesEnabled(false);
+    const TComboItemsUpdate bracket(box);
     const auto add = [&](TBASEObject* o) {
         if (field(*o) == text)
-            box->addItem(o->DisplayString(), QVariant::fromValue(o));
+            AddComboEntry(box, o->DisplayString(), o);
     };
     if (auto* manager = dynamic_cast<TBASEObjectManager*>(owner)) {
         auto lock = manager->LockList();
@@ -148,11 +146,27 @@ void addMatching(QComboBox* box, TABSTRACTObject* owner, const TCellText& field,
     } else if (auto* object = dynamic_cast<TBASEObject*>(owner)) {
         add(object);
     }
-    box->setUpdatesEnabled(updates);
-    box->blockSignals(blocked);
 }
 
 } // namespace
+
+void AddComboEntry(QComboBox* box, const QString& text, TBASEObject* object) {
+    if (box)
+        box->addItem(text, object ? QVariant::fromValue(object) : QVariant());
+}
+
+TComboItemsUpdate::TComboItemsUpdate(QComboBox* box)
+    : box_(box), updates_(box && box->updatesEnabled()), blocked_(box && box->blockSignals(true)) {
+    if (box_)
+        box_->setUpdatesEnabled(false);
+}
+
+TComboItemsUpdate::~TComboItemsUpdate() {
+    if (!box_)
+        return;
+    box_->setUpdatesEnabled(updates_);
+    box_->blockSignals(blocked_);
+}
 
 void TBASEObjectGUI::LoadComboBoxWithCode(QComboBox* box, const QString& code) {
     const TCompanionDecl* d = Declared();

@@ -34,6 +34,8 @@
 
 #include <QString>
 
+class QComboBox;
+
 #include "framework/bo/bobject.h"
 #include "framework/bo/memberof.h"
 #include "framework/db/sqlvalue.h"
@@ -113,6 +115,24 @@ template <class T>
 TCellText Shown() {
     return Cell<T>([](T& o) { return o.DisplayString(); });
 }
+
+// Appends an entry of that text carrying the object (or none), as the
+// companions' combo operations add them (ObjectOfEntry finds the object).
+void AddComboEntry(QComboBox* box, const QString& text, TBASEObject* object);
+
+// The combo's items changed as one update: no signal and no repaint until
+// the bracket ends. Main thread.
+class TComboItemsUpdate {
+public:
+    explicit TComboItemsUpdate(QComboBox* box);
+    ~TComboItemsUpdate();
+    TComboItemsUpdate(const TComboItemsUpdate&) = delete;
+    TComboItemsUpdate& operator=(const TComboItemsUpdate&) = delete;
+
+private:
+    QComboBox* box_;
+    bool updates_, blocked_;
+};
 
 [[noreturn]] void ThrowUndeclaredCompanionColumn(const QString& table, const char* name);
 

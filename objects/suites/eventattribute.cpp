@@ -6,6 +6,7 @@
 #include "framework/db/schema.h"
 #include "objects/suites/eventtype.h"
 #include "objects/suites/suitecommon.h"
+#include "objects/suites/suitegui.h"
 
 using namespace framework::db;
 
@@ -117,12 +118,7 @@ TEventAttribute* TmgrEventAttribute::ObjectByAttributeType(const QString& type) 
 }
 
 void TmgrEventAttribute::LoadComboBoxWithAttributeType(QComboBox* box, const QString& type) {
-    if (!box)
-        return;
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TEventAttribute*>(o.get())->AttributeType == type)
-            o->GUI->AddToComboBox(box);
+    TEventAttributeGUI::LoadComboBoxWithAttributeType(*this, box, type);
 }
 
 bool EventAttributeNameExists(qint32 id, const QString& name) {
@@ -233,16 +229,7 @@ void TmgrEventAttributeValue::LoadComboBoxWithCode(QComboBox* box, const QString
             o->GUI->AddToComboBox(box);
 }
 
-void TmgrEventAttributeValue::LoadComboBoxUnique(QComboBox* box) {
-    if (!box)
-        return;
-    auto g = LockList();
-    for (const auto& o : GetList()) {
-        const QString& text = static_cast<TEventAttributeValue*>(o.get())->Value;
-        if (box->findText(text, Qt::MatchFixedString) < 0)
-            o->GUI->AddToComboBox(box);
-    }
-}
+void TmgrEventAttributeValue::LoadComboBoxUnique(QComboBox* box) { TEventAttributeValueGUI::LoadComboBoxUnique(*this, box); }
 
 // ---- an event type's rows ----------------------------------------------------------------
 

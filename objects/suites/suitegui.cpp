@@ -3,6 +3,8 @@
 
 #include "objects/suites/suitegui.h"
 
+#include <QComboBox>
+
 #include "framework/bo/companion.h"
 #include "objects/suites/customer.h"
 #include "objects/suites/customersuite.h"
@@ -19,7 +21,10 @@
 
 namespace objects::suites {
 
+using framework::bo::AddComboEntry;
 using framework::bo::Cell;
+using framework::bo::ObjectOfEntry;
+using framework::bo::TComboItemsUpdate;
 using framework::bo::Companion;
 using framework::bo::dsShort;
 using framework::bo::Member;
@@ -76,6 +81,41 @@ void InstallSuiteCompanions() {
     Companion<TSuitePantry, TmgrSuitePantry>({.name = "TSuitePantryGUI"});
     Companion<TSuiteStock, TmgrSuiteStock>({.name = "TSuiteStockGUI"});
     Companion<TSuiteStockLink, TmgrSuiteStockLink>({.name = "TSuiteStockLinkGUI"});
+}
+
+// ---- the companions' own combo operations ------------------------------------------
+
+void TCustomerCreditCardGUI::SetComboBoxByCardNumber(const TCustomerCreditCard& card, QComboBox* box, const QString& number) {
+    const QString wanted = number.isEmpty() ? card.CardNumber : number;
+    for (int i = 0; box && i < box->count(); ++i) {
+        const auto* entry = dynamic_cast<const TCustomerCreditCard*>(ObjectOfEntry(box, i));
+        if (entry && entry->CardNumber == wanted) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void TEventAttributeGUI::LoadComboBoxWithAttributeType(TmgrEventAttribute& attributes, QComboBox* box, const QString& type) {
+    if (!box)
+        return;
+    const TComboItemsUpdate bracket(box);
+    auto g = attributes.LockList();
+    for (const auto& o : attributes.GetList())
+        if (static_cast<TEventAttribute*>(o.get())->AttributeType == type)
+            AddComboEntry(box, o->DisplayString(), o.get());
+}
+
+void TEventAttributeValueGUI::LoadComboBoxUnique(TmgrEventAttributeValue& values, QComboBox* box) {
+    if (!box)
+        return;
+    const TComboItemsUpdate bracket(box);
+    auto g = values.LockList();
+    for (const auto& o : values.GetList()) {
+        const QString& text = static_cast<TEventAttributeValue*>(o.get())->Value;
+        if (box->findText(text, Qt::MatchFixedString) < 0)
+            AddComboEntry(box, text, o.get());
+    }
 }
 
 } // namespace objects::suites

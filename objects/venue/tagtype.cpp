@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QSet>
 
+#include "framework/bo/companion.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
@@ -49,7 +50,7 @@ void TTagTypeGUI::LoadComboBox(QComboBox* box) {
     const QSignalBlocker block(box);
     auto g = m->LockList();
     for (const auto& o : m->GetList())
-        box->addItem(static_cast<TTagType*>(o.get())->Description, QVariant::fromValue(static_cast<void*>(o.get())));
+        framework::bo::AddComboEntry(box, static_cast<TTagType*>(o.get())->Description, o.get());
 }
 
 void TTagTypeGUI::LoadClerkFilteredComboBox(const TBASEObjectManager& manager, QComboBox* box) {
@@ -61,8 +62,7 @@ void TTagTypeGUI::LoadClerkFilteredComboBox(const TBASEObjectManager& manager, Q
         auto g = manager.LockList();
         for (const auto& o : manager.GetList())
             if (o->ID != kClerkTagType)
-                box->addItem(static_cast<TTagType*>(o.get())->Description,
-                             QVariant::fromValue(static_cast<void*>(o.get())));
+                framework::bo::AddComboEntry(box, static_cast<TTagType*>(o.get())->Description, o.get());
     }
     box->setCurrentIndex(box->count() > 0 ? 0 : -1);
 }

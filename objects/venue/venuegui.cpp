@@ -2,6 +2,8 @@
 
 #include "objects/venue/venuegui.h"
 
+#include <QComboBox>
+
 #include "framework/bo/companion.h"
 #include "objects/venue/cardconfig.h"
 #include "objects/venue/clerktype.h"
@@ -41,8 +43,11 @@
 
 namespace objects::venue {
 
+using framework::bo::AddComboEntry;
 using framework::bo::Cell;
 using framework::bo::Col;
+using framework::bo::ObjectOfEntry;
+using framework::bo::TComboItemsUpdate;
 using framework::bo::Companion;
 using framework::bo::Member;
 using framework::bo::Shown;
@@ -260,6 +265,67 @@ void InstallVenueCompanions() {
         {.name = "TLoyaltyConditionGUI", .caption = Member<&TLoyaltyCondition::Description>()});
 
     Companion<TLocationStock, TmgrLocationStock>({.name = "TLocationStockGUI"});
+}
+
+// ---- the companions' own combo operations ------------------------------------------
+
+void TSuiteGUI::SetComboBoxByLogicalID(QComboBox* box, qint32 logicalID) {
+    for (int i = 0; box && i < box->count(); ++i) {
+        const auto* suite = dynamic_cast<const TSuite*>(ObjectOfEntry(box, i));
+        if (suite && suite->LogicalID == logicalID) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void TPriceLevelGUI::LoadComboBoxWildcardWithDepartment(objects::TmgrPriceLevel& levels, QComboBox* box,
+                                                        const QString& wildcard, TDepartment* department) {
+    if (!box)
+        return;
+    {
+        const TComboItemsUpdate bracket(box);
+        box->clear();
+        AddComboEntry(box, wildcard, nullptr);
+        if (department)
+            department->ActivateSubjects(true, false);
+        TmgrDepartmentPriceLevel* names = department ? department->PriceLevels.get() : nullptr;
+        auto g = levels.LockList();
+        for (const auto& o : levels.GetList()) {
+            auto* level = static_cast<objects::TPriceLevel*>(o.get());
+            const TDepartmentPriceLevel* name = names ? names->ObjectByPriceLevel(*level) : nullptr;
+            AddComboEntry(box, name ? name->PriceLevelDescription : level->DisplayString(), level);
+        }
+    }
+    box->setCurrentIndex(0);
+}
+
+void TPriceLevelGUI::LoadComboBoxWildcardWithDepartmentRemember(objects::TmgrPriceLevel& levels, QComboBox* box,
+                                                                const QString& wildcard, TDepartment* department) {
+    if (!box)
+        return;
+    const auto* selected = ObjectOfEntry(box, box->currentIndex());
+    const qint32 remembered = selected ? selected->ID : 0;
+    LoadComboBoxWildcardWithDepartment(levels, box, wildcard, department);
+    for (int i = 1; remembered != 0 && i < box->count(); ++i)
+        if (const auto* level = ObjectOfEntry(box, i); level && level->ID == remembered) {
+            box->setCurrentIndex(i);
+            return;
+        }
+}
+
+void TTagStatusGUI::LoadComboBox(TmgrTagStatus& statuses, QComboBox* box) {
+    if (!box)
+        return;
+    const TComboItemsUpdate bracket(box);
+    auto g = statuses.LockList();
+    for (const auto& o : statuses.GetList())
+        AddComboEntry(box, static_cast<TTagStatus*>(o.get())->Description, o.get());
+}
+
+void TTagStatusGUI::LoadComboBoxWildcard(TmgrTagStatus& statuses, QComboBox* box, const QString& wildcard) {
+    if (statuses.GUI)
+        statuses.GUI->LoadComboBoxWildcard(box, wildcard);
 }
 
 } // namespace objects::venue

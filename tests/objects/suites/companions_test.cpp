@@ -18,6 +18,7 @@
 #include "objects/events/eventhistory.h"
 #include "objects/events/eventlocation.h"
 #include "objects/events/eventlocationstock.h"
+#include "objects/events/eventtill.h"
 #include "objects/events/eventvolunteergroup.h"
 #include "objects/stock/purchaseorder.h"
 #include "objects/stock/quantityfamily.h"
@@ -33,6 +34,7 @@
 #include "objects/suites/multitransfer.h"
 #include "objects/suites/sale.h"
 #include "objects/suites/suitediscount.h"
+#include "objects/suites/suitegui.h"
 #include "objects/suites/suiteorder.h"
 #include "objects/suites/volunteertype.h"
 #include "objects/venue/cardconfig.h"
@@ -59,12 +61,14 @@
 #include "objects/venue/seatassignment.h"
 #include "objects/venue/suite.h"
 #include "objects/venue/systemoption.h"
+#include "objects/venue/tagtype.h"
 #include "objects/venue/taxlevel.h"
 #include "objects/venue/terminaltype.h"
 #include "objects/venue/till.h"
 #include "objects/venue/tillmessages.h"
 #include "objects/venue/tip.h"
 #include "objects/venue/uniit.h"
+#include "objects/venue/venuegui.h"
 #include "objects/venue/volunteergroup.h"
 #include "objects/venue/workstation.h"
 #include "tests/objects/suites/suitefixture.h"
@@ -260,7 +264,8 @@ TEST_P(CompanionsTest, TheTableCoversEveryDeclaredCompanionThatShowsColumns) {
     const QStringList elsewhere = {"TTillGUI", "TStockTakeLocationItemGUI", "TStockSupplierGUI", "TPurchaseOrderItemGUI",
                                    "TPurchaseDeliveryGUI", "TVendorEventOrderGUI", "TVendorEventOrderItemGUI",
                                    "TStockMultiTransferLocationGUI", "TStockImageGUI", "TMemberTypeLoyaltyConditionGUI",
-                                   "TKeypadGraphicGUI", "TEventTypeLocationStockGUI", "TEventStockGUI"};
+                                   "TKeypadGraphicGUI", "TEventTypeLocationStockGUI", "TEventStockGUI",
+                                   "TFloatMediaGUI"};
     for (const auto* d : framework::bo::RegisteredCompanions()) {
         const QString name = QLatin1String(d->name);
         const bool columns = d->caption || !d->subItems.empty() || d->code || d->description;
@@ -306,6 +311,192 @@ TEST_P(CompanionsTest, ARemovedObjectTheScreenHidesStaysHiddenWhateverItsKindDec
     QTreeView view;
     locations.GUI->LoadListview(&view);
     EXPECT_EQ(view.model()->rowCount(), 0);
+}
+
+// The entries' texts, "|" between them.
+std::string entries(const QComboBox& box) {
+    QStringList out;
+    for (int i = 0; i < box.count(); ++i)
+        out << box.itemText(i);
+    return out.join('|').toStdString();
+}
+
+TEST_P(CompanionsTest, SuiteEventAndCardCombosSelectByTheirOwnField) {
+    // Suites by logical ID: the first entry of it; none of it leaves the selection.
+    TmgrSuite suites;
+    for (int n : {4, 7, 7}) {
+        TSuite* s = suites.Add();
+        s->Code = QStringLiteral("S%1").arg(suites.GetCount());
+        s->LogicalID = n;
+    }
+    QComboBox box;
+    suites.GUI->LoadComboBox(&box);
+    box.addItem(QStringLiteral("no object"));
+    ASSERT_EQ(box.count(), 4);
+    box.setCurrentIndex(0);
+    TSuiteGUI::SetComboBoxByLogicalID(&box, 7);
+    EXPECT_EQ(box.currentIndex(), 1);
+    for (qint32 none : {0, 5}) {
+        TSuiteGUI::SetComboBoxByLogicalID(&box, none);
+        EXPECT_EQ(box.currentIndex(), 1) << none;
+    }
+
+    // An event's logical ID from the selected event; 0 for nothing or an entry of no event.
+    TmgrEvent events;
+    TEvent* finalEvent = events.Add();
+    finalEvent->Description = QStringLiteral("Final");
+    finalEvent->LogicalID = 12;
+    QComboBox eventBox;
+    events.GUI->LoadComboBox(&eventBox);
+    eventBox.addItem(QStringLiteral("no object"));
+    TEvent chosen;
+    struct EventCase {
+        int index;
+        qint32 logicalID;
+    } eventCases[] = {{0, 12}, {1, 0}, {-1, 0}};
+    for (const EventCase& c : eventCases) {
+        chosen.LogicalID = 99;
+        eventBox.setCurrentIndex(c.index);
+        TEventGUI::SetLogicalIDByComboBox(chosen, &eventBox);
+        EXPECT_EQ(chosen.LogicalID, c.logicalID) << c.index;
+    }
+    chosen.LogicalID = 99;
+    TEventGUI::SetLogicalIDByComboBox(chosen, nullptr);
+    EXPECT_EQ(chosen.LogicalID, 0);
+
+    // Cards by exact number; an empty number is the card's own.
+    suites::TmgrCustomerCreditCard cards;
+    for (const char* number : {"4111", "4111 ", "5500"}) {
+        suites::TCustomerCreditCard* c = cards.Add();
+        c->CardName = QLatin1String(number);
+        c->CardNumber = QLatin1String(number);
+    }
+    QComboBox cardBox;
+    cards.GUI->LoadComboBox(&cardBox);
+    ASSERT_EQ(cardBox.count(), 3);
+    suites::TCustomerCreditCard own;
+    own.CardNumber = QStringLiteral("5500");
+    struct CardCase {
+        const char* number;
+        int selected;
+    } cardCases[] = {{"4111 ", 1}, {"4111", 0}, {"", 2}, {"41", 2}, {"5500 ", 2}};
+    cardBox.setCurrentIndex(-1);
+    for (const CardCase& c : cardCases) {
+        suites::TCustomerCreditCardGUI::SetComboBoxByCardNumber(own, &cardBox, QLatin1String(c.number));
+        EXPECT_EQ(cardBox.currentIndex(), c.selected) << '"' << c.number << '"';
+    }
+}
+
+TEST_P(CompanionsTest, PriceLevelsListUnderTheirDepartmentsNamesAfterTheWildcard) {
+    for (int n = 1; n <= 3; ++n)
+        Exec(QStringLiteral("insert into tblPriceLevel (ID, Description) values (%1, 'Level %1')").arg(n));
+    Exec("insert into tblDepartment (ID, Description) values (1, 'Bar')");
+    Exec("insert into tblDepartmentPriceLevel (ID, DepartmentID, PriceLevelID, PriceLevelDescription) values "
+         "(1, 1, 2, 'Happy hour')");
+    PriceLevelRef->MarkForReload();
+    TmgrPriceLevel levels;
+    levels.Load();
+    ASSERT_EQ(levels.GetCount(), 3);
+    TDepartment bar;
+    bar.ID = 1;
+    bar.Load();
+    ASSERT_TRUE(bar.DB->IsLoaded());
+
+    QComboBox box;
+    box.addItem(QStringLiteral("stale"));
+    TPriceLevelGUI::LoadComboBoxWildcardWithDepartment(levels, &box, QStringLiteral("<All>"), nullptr);
+    EXPECT_EQ(entries(box), "<All>|Level 1|Level 2|Level 3");
+    EXPECT_EQ(box.currentIndex(), 0);
+    EXPECT_EQ(ObjectOfEntry(&box, 0), nullptr);
+    EXPECT_EQ(ObjectOfEntry(&box, 2), levels.GetItem(1));
+    TPriceLevelGUI::LoadComboBoxWildcardWithDepartment(levels, &box, QStringLiteral("<All>"), &bar);
+    EXPECT_EQ(entries(box), "<All>|Level 1|Happy hour|Level 3");
+    EXPECT_EQ(ObjectOfEntry(&box, 2), levels.GetItem(1));
+
+    // The remembered level stays selected; the wildcard, or a level no
+    // longer listed, leaves the wildcard.
+    box.setCurrentIndex(3);
+    TPriceLevelGUI::LoadComboBoxWildcardWithDepartmentRemember(levels, &box, QStringLiteral("<Any>"), nullptr);
+    EXPECT_EQ(entries(box), "<Any>|Level 1|Level 2|Level 3");
+    EXPECT_EQ(box.currentIndex(), 3);
+    box.setCurrentIndex(0);
+    TPriceLevelGUI::LoadComboBoxWildcardWithDepartmentRemember(levels, &box, QStringLiteral("<Any>"), &bar);
+    EXPECT_EQ(box.currentIndex(), 0);
+    TmgrPriceLevel fewer;
+    fewer.Add()->Assign(levels.GetItem(0));
+    box.setCurrentIndex(3);
+    TPriceLevelGUI::LoadComboBoxWildcardWithDepartmentRemember(fewer, &box, QStringLiteral("<Any>"), &bar);
+    EXPECT_EQ(entries(box), "<Any>|Level 1");
+    EXPECT_EQ(box.currentIndex(), 0);
+}
+
+TEST_P(CompanionsTest, TagStatusAttributeAndValueCombosAddTheirOwnEntries) {
+    // Tag statuses: every status under its description, the combo kept; the
+    // wildcard form clears it and lists the visible ones.
+    TmgrTagStatus statuses;
+    for (const char* d : {"Active", "Lost", "Stolen"})
+        statuses.Add()->Description = QLatin1String(d);
+    statuses.GetItem(2)->GUI->SetHidden();
+    QComboBox box;
+    box.addItem(QStringLiteral("kept"));
+    TTagStatusGUI::LoadComboBox(statuses, &box);
+    EXPECT_EQ(entries(box), "kept|Active|Lost|Stolen");
+    EXPECT_EQ(ObjectOfEntry(&box, 2), statuses.GetItem(1));
+    TTagStatusGUI::LoadComboBoxWildcard(statuses, &box, QStringLiteral("<All>"));
+    EXPECT_EQ(entries(box), "<All>|Active|Lost");
+    EXPECT_EQ(box.currentIndex(), 0);
+    EXPECT_EQ(ObjectOfEntry(&box, 1), statuses.GetItem(0));
+
+    // Tag types carry their objects too.
+    TmgrTagType types;
+    types.Add()->Description = QStringLiteral("Wrist");
+    QComboBox typeBox;
+    static_cast<TTagTypeGUI&>(*types.GUI).LoadComboBox(&typeBox);
+    ASSERT_EQ(typeBox.count(), 1);
+    EXPECT_EQ(ObjectOfEntry(&typeBox, 0), types.GetItem(0));
+
+    // Attributes of one type, in list order, after what the combo held.
+    suites::TmgrEventAttribute attributes;
+    attributes.LoadFromReferenceFlag = false;
+    const std::pair<const char*, const char*> rows[] = {{"N", "Attendance"}, {"T", "Weather"}, {"N", "Forecast"}, {"n", "Other"}};
+    for (const auto& [type, description] : rows) {
+        suites::TEventAttribute* a = attributes.Add();
+        a->AttributeType = QLatin1String(type);
+        a->Description = QLatin1String(description);
+    }
+    QComboBox attributeBox;
+    attributeBox.addItem(QStringLiteral("kept"));
+    suites::TEventAttributeGUI::LoadComboBoxWithAttributeType(attributes, &attributeBox, QStringLiteral("N"));
+    EXPECT_EQ(entries(attributeBox), "kept|Attendance|Forecast");
+    EXPECT_EQ(ObjectOfEntry(&attributeBox, 2), attributes.GetItem(2));
+
+    // Values: each text once, letter case ignored, the first value of it carried.
+    suites::TmgrEventAttributeValue values;
+    for (const char* v : {"Dry", "Wet", "dry", "Wet", "Snow"})
+        values.Add()->Value = QLatin1String(v);
+    QComboBox valueBox;
+    valueBox.addItem(QStringLiteral("SNOW"));
+    suites::TEventAttributeValueGUI::LoadComboBoxUnique(values, &valueBox);
+    EXPECT_EQ(entries(valueBox), "SNOW|Dry|Wet");
+    EXPECT_EQ(ObjectOfEntry(&valueBox, 1), values.GetItem(0));
+    EXPECT_EQ(ObjectOfEntry(&valueBox, 2), values.GetItem(1));
+}
+
+TEST_P(CompanionsTest, AFloatsMediaRowShowsItsCashMediasDescription) {
+    Exec("insert into tblCashMedia (ID, LogicalID, Description, Denomination) values (6, 19006, '$20 note', 'Y')");
+    TmgrFloatMedia media;
+    media.Add()->CashMediaID = 6;
+    media.Add()->CashMediaID = 0;
+    media.Add()->CashMediaID = 77;
+    QTreeView view;
+    media.GUI->LoadListview(&view);
+    ASSERT_EQ(view.model()->rowCount(), 3);
+    EXPECT_EQ(rowTexts(view, 0), QStringList{"$20 note"});
+    EXPECT_EQ(rowTexts(view, 1), QStringList{""});
+    EXPECT_EQ(rowTexts(view, 2), QStringList{""}) << "a cash media not stored shows nothing";
+    EXPECT_EQ(ObjectOfItem(qobject_cast<QStandardItemModel*>(view.model())->item(0, 0)), media.GetItem(0));
+    media.GetItem(0)->SetRemoved();
+    EXPECT_TRUE(media.GetItem(0)->GUI->IsInactive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CompanionsTest, DB_ENGINES);
