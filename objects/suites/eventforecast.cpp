@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "framework/common/exceptions.h"
 #include "framework/db/appservices.h"
 #include "framework/db/director.h"
 #include "framework/db/zavaruviager.h"
@@ -13,6 +14,8 @@
 #include "objects/stock/stockcalc.h"
 #include "objects/suites/eventattribute.h"
 #include "objects/venue/venuequery.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
 
 using namespace framework::db;
 
@@ -265,6 +268,42 @@ void TEventStockCalcMain::Recalculations() {
     l.OrderQuantity = figures_.OrderQuantity;
 }
 
+void TEventStockCalcMain::RecalculatePrecedingEvents() {
+    TEventStock& l = line_;
+    try {
+        double used = 0;
+        int count = 0;
+        if (l.Event) {
+            // The list the line is in keeps the events for its other lines.
+            auto* owner = dynamic_cast<TmgrEventStock*>(l.OwnerManager);
+            TmgrEventStock alone(l.Event);
+            TmgrEventStock& lines = owner && owner->Event == l.Event ? *owner : alone;
+            if (!lines.PreviousEvents)
+                lines.CreatePreviousEvents(platform::toDateTimeValue(platform::clock().now()));
+            std::vector<TEvent*> events;
+            {
+                auto g = lines.PreviousEvents->LockList();
+                for (const auto& o : lines.PreviousEvents->GetList())
+                    events.push_back(static_cast<TEvent*>(o.get()));
+            }
+            for (TEvent* e : events) {
+                TEventType type;
+                type.DB->DirectorCode = e->DB->DirectorCode;
+                if (e->EventTypeID != 0) {
+                    type.ID = e->EventTypeID;
+                    type.Load();
+                }
+                used += CalculatedEstimatedStockUsage(*e, type, l.StockID, EventCalculatedAttendance(e->ID));
+                ++count;
+            }
+        }
+        l.UsedBefore = used;
+        l.EventsBefore = count;
+    } catch (...) {
+        throw framework::Exception(QStringLiteral("Error in TEventStockCalcMain.RecalculatePrecedingEvents"));
+    }
+}
+
 TReorderFigures TEventStock::RecalculateMain() {
     CalcMain.Recalculate();
     return CalcMain.Figures();
@@ -316,6 +355,22 @@ TEventStock* TmgrEventStock::Add() {
     auto* s = TBASEObjectManagerOf<TEventStock>::Add();
     s->Event = Event;
     return s;
+}
+
+objects::TmgrEvent& TmgrEventStock::CreatePreviousEvents(double from) {
+    if (PreviousEvents)
+        PreviousEvents->Clear();
+    else
+        PreviousEvents = std::make_unique<objects::TmgrEvent>();
+    objects::TfltEvent& f = PreviousEvents->Filter;
+    f.Clear();
+    f.ExceptEventID = Event ? Event->ID : 0;
+    f.StartDateFrom = from;
+    f.StartDateTo = Event ? Event->TimeStart : 0;
+    if (Event)
+        PreviousEvents->DB->DirectorCode = Event->DB->DirectorCode;
+    PreviousEvents->Load();
+    return *PreviousEvents;
 }
 
 TEventStock* TmgrEventStock::ObjectByStockID(qint32 stockID) const {

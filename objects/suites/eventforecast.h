@@ -139,6 +139,14 @@ public:
     double DeclaredPerPersonUsage() const { return 0; }
     // The figures of the last recalculation, not worked out again.
     const TReorderFigures& Figures() const { return figures_; }
+    // The line's usage before its event: UsedBefore becomes the estimated
+    // usage of its item (CalculatedEstimatedStockUsage, at each event's own
+    // attendance) summed over the events other than its own that start
+    // from now up to its event's start, EventsBefore their count. The list
+    // of those events is made once for the lines of one list. Any failure
+    // is raised as "Error in TEventStockCalcMain.RecalculatePrecedingEvents"
+    // and leaves both as they were.
+    void RecalculatePrecedingEvents();
 
 protected:
     void Recalculations() override;
@@ -186,6 +194,10 @@ public:
     TEventStock* Add();
     TBASEObject* AddObject() override { return Add(); }
     TEventStock* ObjectByStockID(qint32 stockID) const;
+    // The events other than the list's that start from `from` up to its
+    // event's start, loaded; made by the first call (null before).
+    std::unique_ptr<objects::TmgrEvent> PreviousEvents;
+    objects::TmgrEvent& CreatePreviousEvents(double from);
 };
 
 // The event's forecast list from its type's per-person list (the type

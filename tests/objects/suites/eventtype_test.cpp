@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <vector>
 
 #include "objects/events/eventinstall.h"
 #include "objects/stock/stockfamily.h"
@@ -11,7 +12,10 @@
 #include "objects/venue/cashroom.h"
 #include "objects/venue/location.h"
 #include "objects/venue/locationstock.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
 #include "tests/objects/suites/suitefixture.h"
+#include "tests/support/fixedclock.h"
 
 using namespace objects::suites;
 
@@ -517,6 +521,77 @@ TEST_P(EventTypeTest, EventForecastLinesAndTheParLevelTransfer) {
     Exec(QStringLiteral("update tblLocationStock set Quantity = 8 where ID = 1"));
     EXPECT_DOUBLE_EQ(CalculatedLocationStockParLevelTransferQuantity(coming, *fresh, 1, pie->ID), 0);
     EXPECT_DOUBLE_EQ(CalculatedEstimatedStockUsage(coming, *fresh, pie->ID, 100), 50);
+}
+
+// A line's usage before its event is its item's estimate summed over the
+// events other than its own that start from now up to its event's start,
+// each at its own attendance (actual, else forecast); the lines of one list
+// share one list of those events.
+TEST_P(EventTypeTest, ALinesUsageBeforeItsEventSumsTheEventsStartingFromNowUpToIt) {
+    auto pie = item(QStringLiteral("PIE"), 101, 4, QStringLiteral("Pie"));
+    auto cola = item(QStringLiteral("COLA"), 102, 4, QStringLiteral("Cola"));
+    Exec(QStringLiteral("insert into tblEventTypeStock (ID, EventTypeID, StockID, PerPersonAmount) values (1, 1, %1, 0.5)").arg(pie->ID));
+    Exec(QStringLiteral("insert into tblEventAttribute (ID, Description, AttributeType) values (1, 'Attendance', 'N'), "
+                        "(2, 'Attendance Forecast', 'N')"));
+    testsupport::FixedClock now(platform::fromDateTimeValue(45990.5));
+    platform::ScopedClock clock(&now);
+    // The line's own event; two events between now and it, one before now
+    // and one after it (the events of the fixture are long past).
+    event(20, 1, 46000);
+    event(21, 1, 45993);
+    event(22, 1, 45997);
+    event(23, 1, 45985);
+    event(24, 1, 46004);
+    Exec(QStringLiteral("insert into tblEventAttributeValue (EventID, AttributeID, Value, Weight) values "
+                        "(21, 1, '200', 100), (21, 2, '900', 0), (22, 2, '300', 100), (23, 1, '999', 100), (24, 1, '999', 100)"));
+    EventAttributeRef->Clear();
+    objects::EventRef->Clear();
+
+    objects::TEvent coming;
+    coming.LoadFromReferenceFlag = false;
+    coming.ID = 20;
+    coming.SkipReconcile = true;
+    coming.LoadFromDB();
+    ASSERT_TRUE(coming.DB->IsLoaded());
+    TmgrEventStock lines(&coming);
+    ReconcileEventStockRecords(coming, *type(1), lines);
+    TEventStock* pieLine = lines.ObjectByStockID(pie->ID);
+    TEventStock* colaLine = lines.ObjectByStockID(cola->ID);
+    ASSERT_NE(pieLine, nullptr);
+    ASSERT_NE(colaLine, nullptr);
+    pieLine->UsedBefore = 7;
+    pieLine->EventsBefore = 9;
+
+    pieLine->CalcMain.RecalculatePrecedingEvents();
+    EXPECT_DOUBLE_EQ(pieLine->UsedBefore, 0.5 * 200 + 0.5 * 300);
+    EXPECT_EQ(pieLine->EventsBefore, 2);
+    ASSERT_NE(lines.PreviousEvents, nullptr);
+    std::vector<qint32> ids;
+    for (int i = 0; i < lines.PreviousEvents->GetCount(); ++i)
+        ids.push_back(lines.PreviousEvents->GetItem(i)->ID);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<qint32>{21, 22}));
+    // The figures follow: 10 on hand, 250 used before, none during.
+    pieLine->QOHBefore = 260;
+    EXPECT_DOUBLE_EQ(pieLine->CalcMain.QuantityAfterEvent(), 10);
+
+    // An item the events' type does not list: the events count, no usage.
+    // The list of events is the one made for the first line.
+    const objects::TmgrEvent* made = lines.PreviousEvents.get();
+    colaLine->UsedBefore = 5;
+    colaLine->CalcMain.RecalculatePrecedingEvents();
+    EXPECT_DOUBLE_EQ(colaLine->UsedBefore, 0);
+    EXPECT_EQ(colaLine->EventsBefore, 2);
+    EXPECT_EQ(lines.PreviousEvents.get(), made);
+
+    // A line of no event has nothing before it.
+    TEventStock loose;
+    loose.StockID = pie->ID;
+    loose.UsedBefore = 3;
+    loose.EventsBefore = 1;
+    loose.CalcMain.RecalculatePrecedingEvents();
+    EXPECT_DOUBLE_EQ(loose.UsedBefore, 0);
+    EXPECT_EQ(loose.EventsBefore, 0);
 }
 
 // The rebuild reads the items once for the lines' figures and the type's own
