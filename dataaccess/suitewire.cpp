@@ -1,12 +1,9 @@
 // The suite folder's kinds behind the data-access calls: the suite and
 // suite-pantry batches (the suite stores of objects/suites, in their
-// retrying style), their stub records, and the receipt record of a back-
-// office sale.
-#include <QStringList>
-
+// retrying style) and their stub records. The receipt record of a back-
+// office sale is salereceiptwire.cpp's.
 #include "dataaccess/batches.h"
 #include "dataaccess/ioconverter.h"
-#include "objects/suites/sale.h"
 #include "objects/suites/suitestores.h"
 
 namespace dataaccess {
@@ -21,16 +18,6 @@ void TIOConverter::IOSuiteStubFromSuite(TIOView r, const objects::venue::TSuite&
 void TIOConverter::IOSuitePantryStubFromSuitePantry(TIOView r, const objects::suites::TSuitePantry& p) const {
     r.SetInt(TIOSuitePantryStub::ID, p.ID);
     r.SetText(TIOSuitePantryStub::Description, p.Description);
-}
-
-void TIOConverter::IOSaleReceiptFromSale(TIOView r, objects::suites::TSale& sale) const {
-    bool number = false;
-    const qint32 n = sale.SaleNumber.trimmed().toInt(&number);
-    r.SetInt(TIOSaleReceipt::SaleID, sale.ID);
-    r.SetInt(TIOSaleReceipt::SaleNumber, number ? n : 0);
-    r.SetFlag(TIOSaleReceipt::Loaded, sale.DB && sale.DB->IsLoaded());
-    if (auto* lines = reinterpret_cast<QStringList*>(r.Handle(TIOSaleReceipt::Lines)))
-        sale.WriteReceipt(*lines);
 }
 
 namespace {

@@ -1,10 +1,14 @@
 // Suite-order datapackets through XMLSuiteOrderAdd: an order whose tag,
 // till, clerk and PLUs are all known becomes a suite order; any other is
 // kept as a captured-sale row with every reason, its items packed.
+#include <cstring>
+
 #include "framework/app/appmgr.h"
 #include "framework/db/appservices.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
+#include "dataaccess/ioconverter.h"
+#include "objects/suites/sale.h"
 #include "objects/suites/suiteorder.h"
 #include "tests/dataaccess/hostfixture.h"
 
@@ -219,6 +223,179 @@ TEST_P(SuiteOrders, AnOrderFromItsPacketIsPricedCompletedPostedAndItsDocketBuilt
 // its tax level, price level and category, not the tax levels: 20% inside
 // the price here where the tax level says 10%; a row switched off, or none
 // for the category, gives no tax.
+// Lager sells in six-packs: a till's line counts cans (the base unit), the
+// level's price is a pack's, so each can costs a sixth of it; the tax is
+// worked per can and cut to the cent once for the line, and the posted sale
+// line carries the cans at the can's price.
+TEST_P(SuiteOrders, StockSoldInPacksIsPricedTaxedAndPostedPerBaseUnit) {
+    ProgramObjects program;
+    ASSERT_TRUE(program.connected);
+    PricedAtLevelTwo();
+    {
+        objects::TStock lager;
+        lager.LoadFromReferenceFlag = lager.NamedReferenceFlag = false;
+        lager.ID = 401;
+        lager.Load();
+        ASSERT_TRUE(lager.DB->IsLoaded());
+        lager.SetPriceByPriceLevelID(2, 12.00);
+        lager.CategoryID = 31;
+        lager.SetChanged();
+        lager.Save();
+    }
+    ASSERT_EQ(Add(Packet(QStringLiteral("TillID=\"1\" ClerkID=\"5\" TagID=\"77\" SuiteOrderType=\"e\""), Item(100, "9", 100))), 0)
+        << Message().toStdString();
+    Exec(QStringLiteral("update tblEvent set ProgressStateID = 0 where ID = 701"));
+    using namespace objects::suites;
+    TSuiteOrder o;
+    ASSERT_TRUE(LoadOrder(o));
+    o.ActivateSubjects(true, false);
+    ASSERT_EQ(o.Items->GetCount(), 1);
+    o.ReconcileActiveTaxLevelsFromConfig();
+    objects::TPriceLevel level;
+    o.DeterminePriceLevelByCustomerAndOrderType(level);
+    ASSERT_EQ(level.ID, 2);
+    o.GeneratePriceLevelPrices(level);
+    o.ReconcileTax(false);
+    TSuiteOrderItem* cans = o.Items->GetItem(0);
+    EXPECT_DOUBLE_EQ(cans->Quantity.Amount, 9);
+    EXPECT_DOUBLE_EQ(cans->GetVirtualUnitPrice(), 2.00);
+    // Nine cans at 2.00 = 18.00; 10% inside: 9 x 2 x 10/110 = 1.636... → 1.63.
+    EXPECT_DOUBLE_EQ(o.CalculatedTotalPrice(false), 18.00);
+    EXPECT_DOUBLE_EQ(o.CalculatedTaxInclusive(false), 1.63);
+
+    o.OrderState = ssComplete;
+    o.AdjustOnComplete = true;
+    o.PrintOnSave = false;
+    o.SetChanged();
+    o.Save();
+    ASSERT_TRUE(o.Adjusted);
+    ASSERT_EQ(Number(QStringLiteral("select count(*) from tblSaleItem")), 1);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select UnitQuantity from tblSaleItem")), 9);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select UnitPrice from tblSaleItem")), 2.00);
+    EXPECT_EQ(Number(QStringLiteral("select StockID from tblSaleItem")), 401);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select sum(t.Amount) from tblSaleTransaction t join tblMedia m on m.ID = t.MediaID "
+                                         "where m.LogicalID = 65496")),
+                     -1.63);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Balance from tblCustomer where ID = 801")), 18.00);
+}
+
+// A till's order paid on the packet's tag: the completed order's posting
+// charges the tag the payment and its tip, books the sale to the tag and
+// adds the payment to the sale; the customer's balance drops by the payment.
+TEST_P(SuiteOrders, AnOrderPaidOnItsTagChargesTheTagWhenItIsPosted) {
+    ProgramObjects program;
+    ASSERT_TRUE(program.connected);
+    PricedAtLevelTwo();
+    ASSERT_EQ(AddOrder(), 0) << Message().toStdString();
+    Exec(QStringLiteral("update tblEvent set ProgressStateID = 0 where ID = 701"));
+    Exec(QStringLiteral("update tblTag set Balance = 50 where ID = 41"));
+    using namespace objects::suites;
+    TSuiteOrder o;
+    ASSERT_TRUE(LoadOrder(o));
+    o.ActivateSubjects(true, false);
+    o.ReconcileActiveTaxLevelsFromConfig();
+    objects::TPriceLevel level;
+    o.DeterminePriceLevelByCustomerAndOrderType(level);
+    o.GeneratePriceLevelPrices(level);
+    o.ReconcileTax(false);
+    ASSERT_DOUBLE_EQ(o.CalculatedTotalPrice(false), 11.00);
+    // Paid in full with a tip of 1.50, on the tag the packet named.
+    EXPECT_DOUBLE_EQ(o.PostDynamicTransaction(true, ptCash, {}, {}, {}, 0, 11.00, true, false, 1.50), 0);
+    o.UpdateDynamicTransactions(ptCash, {}, {}, {}, 0, {}, {}, {}, 41);
+    o.OrderState = ssComplete;
+    o.AdjustOnComplete = true;
+    o.PrintOnSave = false;
+    o.SetChanged();
+    o.Save();
+    ASSERT_TRUE(o.Adjusted);
+    EXPECT_EQ(Text(QStringLiteral("select AddedToSale from tblSuiteOrderTransaction")), QStringLiteral("Y"));
+    EXPECT_EQ(Number(QStringLiteral("select TagID from tblSuiteOrderTransaction")), 41);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Balance from tblTag where ID = 41")), 50 - 12.50);
+    EXPECT_EQ(Number(QStringLiteral("select AccountID from tblSale")), 41) << "the sale is booked to the tag";
+    auto media = [&](int logical) {
+        return Real(QStringLiteral("select sum(t.Amount) from tblSaleTransaction t join tblMedia m on m.ID = t.MediaID "
+                                   "where m.LogicalID = %1")
+                        .arg(logical));
+    };
+    EXPECT_DOUBLE_EQ(media(1), 12.50) << "the payment and its tip in cash";
+    EXPECT_DOUBLE_EQ(media(9997), 11.00 - 12.50) << "the order's account less what was paid";
+    EXPECT_DOUBLE_EQ(media(65503), 1.50) << "the tip";
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Balance from tblCustomer where ID = 801")), 0);
+
+    // Saved again, the tag is not charged twice.
+    o.SetChanged();
+    o.Save();
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Balance from tblTag where ID = 41")), 50 - 12.50);
+}
+
+// A back-office sale's receipt record: the sale's ID, its number read as a
+// number (0 when it is none), whether it was read, and its receipt added
+// to the caller's list; a record without a list gets the figures alone.
+TEST_P(SuiteOrders, ASalesReceiptRecordCarriesItsIDNumberReadFlagAndReceipt) {
+    ProgramObjects program;
+    ASSERT_TRUE(program.connected);
+    Exec(QStringLiteral("insert into tblSale (ID, SaleNumber, SaleDate, TableNumber) values (900, '4711', '2026-01-05 09:00:00', 3)"));
+    using objects::suites::TSale;
+    namespace io = dataaccess::io;
+    struct Case {
+        const char* name;
+        qint32 id;
+        const char* number; // null: the stored sale
+        qint32 wantID, wantNumber;
+        bool loaded;
+    } cases[] = {
+        {"stored", 900, nullptr, 900, 4711, true},
+        {"not stored", 0, "88", 0, 88, false},
+        {"blanks round the number", 4, " 12 ", 4, 12, false},
+        {"a number that is none", 5, "A-7", 5, 0, false},
+        {"an empty number", 6, "", 6, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSale sale;
+        sale.LoadFromReferenceFlag = false;
+        sale.ID = c.id;
+        if (c.number)
+            sale.SaleNumber = QLatin1String(c.number);
+        else
+            sale.Load();
+        uint8_t record[io::TIOSaleReceipt::Size];
+        std::memset(record, 0xA5, sizeof record);
+        QStringList lines{QStringLiteral("kept")};
+        io::TIOView view(record, int(sizeof record));
+        view.SetHandle(io::TIOSaleReceipt::Lines, reinterpret_cast<uint64_t>(&lines));
+        dataaccess::TIOConverter().IOSaleReceiptFromSale(view, sale);
+        EXPECT_EQ(view.Int(io::TIOSaleReceipt::SaleID), c.wantID);
+        EXPECT_EQ(view.Int(io::TIOSaleReceipt::SaleNumber), c.wantNumber);
+        EXPECT_EQ(view.Byte(io::TIOSaleReceipt::Loaded), c.loaded ? 1 : 0);
+        ASSERT_EQ(lines.size(), 2) << "the summary receipt follows what the list held";
+        EXPECT_EQ(lines[0], QStringLiteral("kept"));
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Sale:") + sale.SaleNumber + QStringLiteral(" Time:"))) << lines[1].toStdString();
+        if (c.loaded) {
+            EXPECT_TRUE(lines[1].contains(QStringLiteral(" Time:05/01/2026 Table:3 "))) << lines[1].toStdString();
+        }
+
+        view.SetHandle(io::TIOSaleReceipt::Lines, 0);
+        view.SetInt(io::TIOSaleReceipt::SaleID, -1);
+        dataaccess::TIOConverter().IOSaleReceiptFromSale(view, sale);
+        EXPECT_EQ(view.Int(io::TIOSaleReceipt::SaleID), c.wantID);
+    }
+    // A detailed sale's receipt replaces what the list held.
+    TSale detailed;
+    detailed.LoadFromReferenceFlag = false;
+    detailed.ID = 900;
+    detailed.Load();
+    detailed.DetailedReceipt = true;
+    uint8_t record[io::TIOSaleReceipt::Size] = {};
+    QStringList lines{QStringLiteral("old")};
+    io::TIOView view(record, int(sizeof record));
+    view.SetHandle(io::TIOSaleReceipt::Lines, reinterpret_cast<uint64_t>(&lines));
+    dataaccess::TIOConverter().IOSaleReceiptFromSale(view, detailed);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Sale# 4711  (Till "))) << lines[0].toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("old")));
+}
+
 TEST_P(SuiteOrders, AnOrderAtAStartedEventTakesTheEventsOwnTaxRules) {
     ProgramObjects program;
     ASSERT_TRUE(program.connected);
