@@ -11,6 +11,7 @@
 #include "objects/stock/stockbarcode.h"
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockfamily.h"
+#include "objects/stock/stockfamilyitem.h"
 #include "objects/stock/stockstockfamily.h"
 #include "objects/stock/stocksupplier.h"
 #include "objects/stock/stocktake.h"
@@ -77,6 +78,9 @@ void InstallStockCompanions() {
 
     // Stock families, quantity families and an item's family memberships.
     Companion<TStockFamily, TmgrStockFamily>({.name = "TStockFamilyGUI", .caption = Member<&TStockFamily::Description>()});
+    Companion<TStockFamilyItem, TmgrStockFamilyItem>(
+        {.name = "TStockFamilyItemGUI",
+         .subItems = {Cell<TStockFamilyItem>([](TStockFamilyItem& o) { return o.GetStub().Description; })}});
     Companion<TStockQuantityFamily, TmgrStockQuantityFamily>(
         {.name = "TStockQuantityFamilyGUI", .caption = Member<&TStockQuantityFamily::Description>()});
     Companion<TStockQuantityFamilyItem, TmgrStockQuantityFamilyItem>(

@@ -1,5 +1,12 @@
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockfamily.h"
+#include "objects/stock/stockfamilyitem.h"
+
+#include <QComboBox>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include "framework/bo/companion.h"
 #include "tests/objects/stock/stockfixture.h"
 
 using namespace objects;
@@ -98,6 +105,79 @@ TEST_P(FamilyTest, SavedLinksResolveIntoMembersAndEveryIdOfALongListArrives) {
     EXPECT_EQ(f.GetStockFamilyGroupIDs(), QString());
     EXPECT_EQ(f.GetStockFamilyCategoryIDs(), QString());
     EXPECT_EQ(f.GetStockFamilyStockIDs(), QString());
+}
+
+// A family's resolved members are read, never written: each member's stock
+// comes from the stub cache, the list row shows its description as a
+// sub-item, the look-ups find a member by its stock, and saving a member,
+// changed or removed, leaves the table as it was.
+TEST_P(FamilyTest, MembersAreReadWithTheirStubsAndNeverWritten) {
+    auto ale = storeItem(QStringLiteral("ALE"), 1);
+    auto one = storeItem(QStringLiteral("ONE"), 2);
+    TStockFamily bar;
+    bar.Description = QStringLiteral("Bar");
+    bar.Save();
+    ASSERT_GT(bar.ID, 0);
+    Exec(QStringLiteral("insert into tblStockFamilyItem (FamilyID, StockID) values (%1, %2), (%1, %3), (%4, %2)")
+             .arg(bar.ID)
+             .arg(ale->ID)
+             .arg(one->ID)
+             .arg(bar.ID + 1));
+
+    TmgrStockFamilyItem members;
+    members.Filter.Family = &bar;
+    TStockFamilyItem* found = members.ObjectByStock(one.get());
+    ASSERT_EQ(members.GetCount(), 2) << "the other family's member is not listed";
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Stub.Description, one->Description);
+    EXPECT_EQ(found->DisplayString(), one->Description);
+    EXPECT_EQ(found->Family, &bar);
+    EXPECT_EQ(members.ObjectByStockStub(ale.get())->Stub.Description, ale->Description);
+    objects::TStock stranger;
+    stranger.ID = 999;
+    EXPECT_EQ(members.ObjectByStockStub(&stranger), nullptr);
+    EXPECT_EQ(members.ObjectByCode(QStringLiteral("ALE")), nullptr);
+
+    // The companion: the stub's description as the one sub-item, the
+    // member as the row's data, no code combo, removed ones inactive.
+    ASSERT_NE(found->GUI->Declared(), nullptr);
+    EXPECT_STREQ(found->GUI->Declared()->name, "TStockFamilyItemGUI");
+    QTreeView view;
+    members.GUI->LoadListview(&view);
+    auto* model = qobject_cast<QStandardItemModel*>(view.model());
+    ASSERT_EQ(model->rowCount(), 2);
+    ASSERT_EQ(model->columnCount(), 2);
+    QStringList shown;
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(model->item(r, 0)->text(), QString());
+        shown << model->item(r, 1)->text();
+        EXPECT_EQ(framework::bo::ObjectOfItem(model->item(r, 0)), members.GetItem(r));
+    }
+    shown.sort();
+    QStringList want{ale->Description, one->Description};
+    want.sort();
+    EXPECT_EQ(shown, want);
+    QComboBox box;
+    members.GUI->LoadComboBoxWithCode(&box, ale->Description);
+    EXPECT_EQ(box.count(), 0);
+
+    // A member read alone gets its stub on first use.
+    TStockFamilyItem alone;
+    alone.ID = found->ID;
+    alone.Load();
+    ASSERT_TRUE(alone.DB->IsLoaded());
+    EXPECT_EQ(alone.GetStub().Description, one->Description);
+
+    const qint64 rows = Number("select count(*) from tblStockFamilyItem");
+    found->Stub.ID = ale->ID;
+    found->SetChanged();
+    found->Save();
+    found->SetRemoved();
+    EXPECT_TRUE(found->GUI->IsInactive());
+    found->Save();
+    members.Save();
+    EXPECT_EQ(Number("select count(*) from tblStockFamilyItem"), rows);
+    EXPECT_EQ(Number(QStringLiteral("select StockID from tblStockFamilyItem where ID = %1").arg(found->ID)), one->ID);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FamilyTest, DB_ENGINES);

@@ -265,7 +265,7 @@ TEST_P(CompanionsTest, TheTableCoversEveryDeclaredCompanionThatShowsColumns) {
                                    "TPurchaseDeliveryGUI", "TVendorEventOrderGUI", "TVendorEventOrderItemGUI",
                                    "TStockMultiTransferLocationGUI", "TStockImageGUI", "TMemberTypeLoyaltyConditionGUI",
                                    "TKeypadGraphicGUI", "TEventTypeLocationStockGUI", "TEventStockGUI",
-                                   "TFloatMediaGUI"};
+                                   "TFloatMediaGUI", "TStockFamilyItemGUI"};
     for (const auto* d : framework::bo::RegisteredCompanions()) {
         const QString name = QLatin1String(d->name);
         const bool columns = d->caption || !d->subItems.empty() || d->code || d->description;
