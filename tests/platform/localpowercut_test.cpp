@@ -1,8 +1,9 @@
 // What a power cut leaves of the local database: a commit is durable once
 // the log holds it on disk, whether its own commit synced the log, a sync of
 // the log made afterwards from another connection on another thread, or a
-// checkpoint; a commit after the last of those is gone, and the file is
-// whole either way.
+// checkpoint that moved pages; a commit after the last of those is gone, as
+// is one whose checkpoint a reader held back (it moved nothing, so it synced
+// nothing), and the file is whole either way.
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ QList<int> committedIds(LocalDatabase& db) {
 } // namespace
 
 TEST(LocalPowerCut, ACommitSurvivesOnlyOnceTheLogIsOnDisk) {
-    enum class Then { Nothing, LogSynced, Checkpoint };
+    enum class Then { Nothing, LogSynced, Checkpoint, CheckpointBehindAReader };
     struct Case {
         const char* what;
         const char* setting;
@@ -59,6 +60,8 @@ TEST(LocalPowerCut, ACommitSurvivesOnlyOnceTheLogIsOnDisk) {
         {"a commit that does not sync", "NORMAL", Then::Nothing, {1}},
         {"a commit whose log another connection synced", "NORMAL", Then::LogSynced, {1, 2}},
         {"a commit checkpointed", "NORMAL", Then::Checkpoint, {1, 2}},
+        // Nothing could be moved into the database, so nothing was synced.
+        {"a commit whose checkpoint a reader held back", "NORMAL", Then::CheckpointBehindAReader, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,11 +74,21 @@ TEST(LocalPowerCut, ACommitSurvivesOnlyOnceTheLogIsOnDisk) {
             db.exec("create table tblT (ID integer primary key, Name text)");
             db.exec("insert into tblT (ID, Name) values (1, 'first')");
             db.exec(QStringLiteral("PRAGMA synchronous=%1").arg(QLatin1String(c.setting)));
+            // A reader that began after a checkpoint, before the commit.
+            sqlite3* reader = nullptr;
+            if (c.then == Then::CheckpointBehindAReader) {
+                db.exec("PRAGMA wal_checkpoint(PASSIVE)");
+                ASSERT_EQ(sqlite3_open_v2(db.filePath().toUtf8().constData(), &reader, SQLITE_OPEN_READWRITE, nullptr),
+                          SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(reader, "begin; select count(*) from tblT", nullptr, nullptr, nullptr), SQLITE_OK);
+            }
             db.exec("insert into tblT (ID, Name) values (2, 'second')");
             if (c.then == Then::LogSynced) {
                 ASSERT_TRUE(syncLogFromAnotherThread(db.filePath()));
             }
-            if (c.then == Then::Checkpoint) db.exec("PRAGMA wal_checkpoint(PASSIVE)");
+            if (c.then == Then::Checkpoint || c.then == Then::CheckpointBehindAReader)
+                db.exec("PRAGMA wal_checkpoint(PASSIVE)");
+            sqlite3_close(reader);
             // Never synced, whatever came before.
             db.exec("PRAGMA synchronous=NORMAL");
             db.exec("insert into tblT (ID, Name) values (3, 'third')");
