@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 #include <thread>
+#include <QFileInfo>
 #include "platform/localtables.h"
 #include "tests/support/sqlitepowercut.h"
 #include "tests/support/tempfolder.h"
@@ -17,20 +18,25 @@ using namespace platform;
 
 namespace {
 
-// A second connection that syncs the log from its own thread, through the
-// handle of the log it opened.
-bool syncLogFromAnotherThread(const QString& path) {
+sqlite3* openReading(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// A second connection syncs the log from another thread, through the handle
+// of the log it opened.
+bool syncLogFromAnotherThread(sqlite3* db) {
     bool synced = false;
     std::thread worker([&] {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-            sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
-            sqlite3_file* log = nullptr;
-            if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
-                log->pMethods)
-                synced = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
-        }
-        sqlite3_close(db);
+        sqlite3_file* log = nullptr;
+        if (db && sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
+            log->pMethods)
+            synced = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
     });
     worker.join();
     return synced;
@@ -48,7 +54,7 @@ QList<int> committedIds(LocalDatabase& db) {
 } // namespace
 
 TEST(LocalPowerCut, ACommitSurvivesOnlyOnceTheLogIsOnDisk) {
-    enum class Then { Nothing, LogSynced, Checkpoint, CheckpointBehindAReader };
+    enum class Then { Nothing, LogSynced, LogRestartedThenSynced, Checkpoint, CheckpointBehindAReader };
     struct Case {
         const char* what;
         const char* setting;
@@ -59,6 +65,10 @@ TEST(LocalPowerCut, ACommitSurvivesOnlyOnceTheLogIsOnDisk) {
         {"a commit that syncs", "FULL", Then::Nothing, {1, 2}},
         {"a commit that does not sync", "NORMAL", Then::Nothing, {1}},
         {"a commit whose log another connection synced", "NORMAL", Then::LogSynced, {1, 2}},
+        // The syncing connection opened the log before it was emptied and
+        // begun again from its start: its handle is still the log's.
+        {"a commit in a restarted log, synced by a connection opened before", "NORMAL", Then::LogRestartedThenSynced,
+         {1, 2}},
         {"a commit checkpointed", "NORMAL", Then::Checkpoint, {1, 2}},
         // Nothing could be moved into the database, so nothing was synced.
         {"a commit whose checkpoint a reader held back", "NORMAL", Then::CheckpointBehindAReader, {1}},
@@ -74,6 +84,13 @@ TEST(LocalPowerCut, ACommitSurvivesOnlyOnceTheLogIsOnDisk) {
             db.exec("create table tblT (ID integer primary key, Name text)");
             db.exec("insert into tblT (ID, Name) values (1, 'first')");
             db.exec(QStringLiteral("PRAGMA synchronous=%1").arg(QLatin1String(c.setting)));
+            sqlite3* kept = nullptr;
+            if (c.then == Then::LogRestartedThenSynced) {
+                kept = openReading(db.filePath());
+                ASSERT_TRUE(kept);
+                db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+                ASSERT_EQ(QFileInfo(db.filePath() + "-wal").size(), 0) << "the log is begun again";
+            }
             // A reader that began after a checkpoint, before the commit.
             sqlite3* reader = nullptr;
             if (c.then == Then::CheckpointBehindAReader) {
@@ -84,11 +101,17 @@ TEST(LocalPowerCut, ACommitSurvivesOnlyOnceTheLogIsOnDisk) {
             }
             db.exec("insert into tblT (ID, Name) values (2, 'second')");
             if (c.then == Then::LogSynced) {
-                ASSERT_TRUE(syncLogFromAnotherThread(db.filePath()));
+                sqlite3* other = openReading(db.filePath());
+                EXPECT_TRUE(syncLogFromAnotherThread(other));
+                sqlite3_close(other);
+            }
+            if (c.then == Then::LogRestartedThenSynced) {
+                EXPECT_TRUE(syncLogFromAnotherThread(kept));
             }
             if (c.then == Then::Checkpoint || c.then == Then::CheckpointBehindAReader)
                 db.exec("PRAGMA wal_checkpoint(PASSIVE)");
             sqlite3_close(reader);
+            sqlite3_close(kept);
             // Never synced, whatever came before.
             db.exec("PRAGMA synchronous=NORMAL");
             db.exec("insert into tblT (ID, Name) values (3, 'third')");
