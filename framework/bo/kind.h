@@ -27,12 +27,16 @@
 // with two decimals), crTrimBlanks (a text written and read without leading and
 // trailing blanks), crSecret (a password or card number: shown masked;
 // Secrets lists them), crExactlyY (a flag set only by the text "Y"), crKept
-// (stored, but Assign and Clear leave the member as it is). A computed column (Computed) is selected as its
-// expression when the companion asks for it and never written.
+// (stored, but Assign and Clear leave the member as it is), crFinite (a float
+// that is no number, infinite or NaN, written as 0), crReadOnly (stored and
+// selected, but written by another part: never inserted or updated). A computed column
+// (Computed) is selected as its expression when the companion asks for it
+// and never written.
 //
 // Threads: the declaration is built once and then only read; the places
 // of a result are kept per thread.
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -56,7 +60,7 @@ using framework::db::TColumnKind;
 using framework::db::TFieldValue;
 using framework::db::TTableDecl;
 
-enum TColumnRule : uint8_t {
+enum TColumnRule : uint16_t {
     crPlain = 0,
     crHundredths = 1,
     crTrimBlanks = 2,
@@ -69,13 +73,19 @@ enum TColumnRule : uint8_t {
     crExactlyY = 32,
     // A column written and read but kept by Assign and Clear.
     crKept = 64,
+    // A float that is no number is written as 0.
+    crFinite = 128,
+    // A column selected and read but never inserted or updated.
+    crReadOnly = 256,
 };
-constexpr TColumnRule operator|(TColumnRule a, TColumnRule b) { return TColumnRule(uint8_t(a) | uint8_t(b)); }
+constexpr TColumnRule operator|(TColumnRule a, TColumnRule b) { return TColumnRule(uint16_t(a) | uint16_t(b)); }
 
 // The width of a text column of any length.
 inline constexpr int kAnyWidth = -1;
 
 double RoundHundredths(double v);
+// The value, or 0 for one that is no number.
+inline double FiniteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
 // A list of lines kept as one text, each line ended by the line mark; read
 // back, the empty piece after the last mark is dropped.
 QString MarkedLines(const QStringList& lines);
@@ -96,6 +106,7 @@ struct TKindColumn {
     void (*copy)(T&, const T&) = nullptr;
     void (*clear)(T&) = nullptr;
     bool Stored() const { return expression == nullptr; }
+    bool Written() const { return Stored() && !(rule & crReadOnly); }
 };
 
 // Where the declared columns stand in a result (the ID's first), found by
@@ -146,8 +157,16 @@ public:
     TKindDecl(QString table, std::vector<TKindColumn<T>> columns, TTableDecl extra = {}, TKindOptions options = {})
         : table_(std::move(table)), columns_(std::move(columns)), extra_(std::move(extra)), options_(options) {
         names_.push_back("ID");
-        for (const auto& c : columns_)
+        for (const auto& c : columns_) {
             names_.push_back(c.name);
+            if (c.Written()) {
+                written_ << QLatin1String(c.name);
+                marks_ << QStringLiteral("?");
+            }
+            if (c.Stored())
+                selected_ << QLatin1String(c.name);
+            selectedComputed_ << QLatin1String(c.Stored() ? c.name : c.expression);
+        }
     }
     const QString& TableName() const { return table_; }
     const std::vector<TKindColumn<T>>& ColumnList() const { return columns_; }
@@ -155,19 +174,20 @@ public:
     // "ID", then every column's name, in the declared order.
     const std::vector<const char*>& Names() const { return names_; }
 
-    void FieldStrings(TSQLStrings& lines, bool withComputed) const {
+    // The columns a select reads (with the computed ones when asked), or
+    // those an insert or update writes. The lists are the declaration's
+    // own, shared by every statement.
+    void FieldStrings(TSQLStrings& lines, bool selecting, bool withComputed) const {
         lines.Clear();
-        for (const auto& c : columns_)
-            if (c.Stored())
-                lines.Add(QLatin1String(c.name));
-            else if (withComputed)
-                lines.Add(QLatin1String(c.expression));
+        lines.Lines = !selecting ? written_ : withComputed ? selectedComputed_ : selected_;
     }
     void ObjectStrings(TSQLStrings& lines, const T& object) const {
         lines.Clear();
+        lines.Lines = marks_;
+        lines.Values.reserve(size_t(marks_.size()));
         for (const auto& c : columns_)
-            if (c.Stored())
-                lines.AddValue(c.value(object));
+            if (c.Written())
+                lines.Values.push_back(c.value(object));
     }
     void AssignColumns(T& to, const T& from) const {
         for (const auto& c : columns_)
@@ -227,6 +247,9 @@ private:
     TTableDecl extra_;
     TKindOptions options_;
     std::vector<const char*> names_;
+    // The written columns' names and a "?" for each; the stored columns'
+    // names, alone and with the computed columns' expressions.
+    QStringList written_, marks_, selected_, selectedComputed_;
 };
 
 [[noreturn]] void ThrowUndeclaredColumn(const QString& table, const char* name);
@@ -315,11 +338,15 @@ TKindColumn<C> ColumnAt(const char* name, int width, TColumnRule rule, std::opti
         if (c.kind == TColumnKind::DateTime) {
             c.value = [](const C& o) { return SqlDate(At::Of(o)); };
             c.read = [](C& o, const TFieldValue& f) { At::Of(o) = f.AsDateTime(); };
-        } else if (rule & crHundredths) {
-            c.value = [](const C& o) { return SqlFloat2(RoundHundredths(At::Of(o))); };
-            c.read = [](C& o, const TFieldValue& f) { At::Of(o) = f.AsFloat(); };
         } else {
-            c.value = [](const C& o) { return SqlFloat(At::Of(o)); };
+            if ((rule & crHundredths) && (rule & crFinite))
+                c.value = [](const C& o) { return SqlFloat2(RoundHundredths(FiniteOrZero(At::Of(o)))); };
+            else if (rule & crHundredths)
+                c.value = [](const C& o) { return SqlFloat2(RoundHundredths(At::Of(o))); };
+            else if (rule & crFinite)
+                c.value = [](const C& o) { return SqlFloat(FiniteOrZero(At::Of(o))); };
+            else
+                c.value = [](const C& o) { return SqlFloat(At::Of(o)); };
             c.read = [](C& o, const TFieldValue& f) { At::Of(o) = f.AsFloat(); };
         }
     } else if constexpr (std::is_same_v<V, QString>) {
@@ -555,7 +582,7 @@ public:
     QString TableName() const override { return T::Kind().TableName(); }
     // Selects read the computed columns.
     bool WithComputed = false;
-    void SetFieldStrings(TSQLStrings& lines) override { T::Kind().FieldStrings(lines, WithComputed && selecting_); }
+    void SetFieldStrings(TSQLStrings& lines) override { T::Kind().FieldStrings(lines, selecting_, WithComputed); }
     void SetObjectStrings(TSQLStrings& lines) override {
         T::Kind().ObjectStrings(lines, *static_cast<T*>(OwnerObject()));
     }

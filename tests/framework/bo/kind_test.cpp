@@ -4,6 +4,8 @@
 // reference, on SQLite and PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "framework/bo/kind.h"
 #include "framework/db/director.h"
 #include "framework/db/schema.h"
@@ -505,6 +507,103 @@ TEST_P(KindArrayTest, ArrayCellsRoundTripAndOnlyAnExactYSetsTheStrictFlag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KindArrayTest, DB_ENGINES);
+
+// A kind whose floats are written as 0 when they are no number (one
+// rounded to hundredths, one written as it is), with a column between them
+// that another part writes.
+class TMeasured : public TKindObject<TMeasured> {
+public:
+    static const TKindDecl<TMeasured>& Kind() {
+        using M = TMeasured;
+        static const TKindDecl<M> k{QStringLiteral("tblMeasured"),
+                                    {Column<&M::Rounded>("Rounded", 0, crHundredths | crFinite),
+                                     Column<&M::Counted>("Counted", 0, crReadOnly),
+                                     Column<&M::Exact>("Exact", 0, crFinite)}};
+        return k;
+    }
+    TMeasured() : TKindObject(nullptr) {}
+    double Rounded = 0;
+    double Counted = 0;
+    double Exact = 0;
+};
+
+class KindFiniteTest : public botest::BoTest {
+protected:
+    void SetUp() override {
+        DeclareKindTable<TMeasured>();
+        BoTest::SetUp();
+    }
+};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// What each float is written and read back as, on both engines.
+TEST_P(KindFiniteTest, FloatsThatAreNoNumberAreWrittenAsZero) {
+    struct TCase {
+        double value, rounded, exact;
+        QString roundedText;
+    };
+    const std::vector<TCase> cases = {{1.006, 1.01, 1.006, "1.01"}, {-2.344, -2.34, -2.344, "-2.34"},
+                                      {kNaN, 0, 0, "0.00"},         {kInf, 0, 0, "0.00"},
+                                      {-kInf, 0, 0, "0.00"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        TMeasured m;
+        m.Rounded = m.Exact = c.value;
+        TSQLStrings values;
+        m.DB->SetObjectStrings(values);
+        ASSERT_EQ(values.Values.size(), 2u);
+        EXPECT_EQ(values.Values[0].form, TArgForm::TwoPlaceFloat);
+        EXPECT_EQ(RenderValue(values.Values[0]), c.roundedText);
+        EXPECT_EQ(values.Values[1].value.toDouble(), c.exact);
+        m.Save();
+        ASSERT_NE(m.ID, 0);
+        TMeasured back;
+        back.ID = m.ID;
+        back.Load();
+        ASSERT_TRUE(back.DB->IsLoaded());
+        EXPECT_NEAR(back.Rounded, c.rounded, 1e-9);
+        EXPECT_NEAR(back.Exact, c.exact, 1e-9);
+    }
+}
+
+// The read-only column is in the table and the select, never in an insert
+// or update: a save leaves what another statement stored.
+TEST_P(KindFiniteTest, ReadOnlyColumnIsSelectedButNeverWritten) {
+    const TTableDecl t = TMeasured::Kind().Table();
+    ASSERT_EQ(t.columns.size(), 3u);
+    EXPECT_EQ(t.columns[1].name, QStringLiteral("Counted"));
+    TMeasured m;
+    m.Rounded = 1;
+    m.Counted = 7;
+    m.Exact = 2;
+    TSQLStrings fields;
+    m.DB->SetFieldStrings(fields);
+    EXPECT_EQ(fields.Lines, (QStringList{"Rounded", "Exact"}));
+    TSQLStrings select;
+    m.DB->GetSelectSQL(select);
+    EXPECT_TRUE(select.Text().contains(QStringLiteral("Counted"))) << select.Text().toStdString();
+    m.Save();
+    ASSERT_NE(m.ID, 0);
+    ASSERT_TRUE(global()->Run(QStringLiteral("update tblMeasured set Counted = 5 where ID = ?"), {SqlInt(m.ID)})->IsSuccessful());
+    TMeasured back;
+    back.ID = m.ID;
+    back.Load();
+    ASSERT_TRUE(back.DB->IsLoaded());
+    EXPECT_EQ(back.Counted, 5);
+    EXPECT_EQ(back.Exact, 2);
+    back.Counted = 9;
+    back.Exact = 3;
+    back.SetChanged();
+    back.Save();
+    auto q = global()->Run(QStringLiteral("select Counted, Exact from tblMeasured where ID = ?"), {SqlInt(m.ID)});
+    ASSERT_TRUE(q && q->IsSuccessful() && !q->GetEOF());
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Counted")).AsFloat(), 5);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Exact")).AsFloat(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KindFiniteTest, DB_ENGINES);
 
 
 
