@@ -13,9 +13,6 @@ namespace objects {
 TmgrLocationStockMovement* LocationStockMovementRef = nullptr;
 
 namespace {
-// The columns the object stores: the first of the shared declaration.
-constexpr int kStoredColumns = 7;
-
 // A linked object of a read row: cleared, given the row's ID and loaded
 // from its reference under the movement's director; the ID stays when the
 // reference does not hold it.
@@ -40,58 +37,56 @@ void loadLinks(TLocationStockMovement& m, const QString& directorCode) {
 QString nilParameter(const char* name) { return QLatin1String(name) + QStringLiteral(" : nil parameter."); }
 } // namespace
 
-TLocationStockMovement::TLocationStockMovement() {
-    DB = std::make_unique<TLocationStockMovementDB>(this);
+// The columns the object stores, the first of the movement table (the
+// rows of the movement calls read and write the rest). The linked objects
+// are read as their IDs and loaded once the rows are in.
+const TKindDecl<TLocationStockMovement>& TLocationStockMovement::Kind() {
+    using M = TLocationStockMovement;
+    static const TKindDecl<M> k = [] {
+        auto quantity = Column<&M::Quantity>("Quantity");
+        // The server gets the two decimals the statement shows.
+        quantity.value = [](const M& m) { return SqlFloat2(TwoPlaceFloatText(m.Quantity).toDouble()); };
+        return TKindDecl<M>{kLocationStockMovementTable,
+                            {Reference<&M::Location>("LocationID"), Reference<&M::Stock>("StockID"),
+                             Reference<&M::Clerk>("ClerkID"), Reference<&M::Till>("TillID"),
+                             Column<&M::MoveDate>("MoveDate", 0, crPlain, TColumnKind::DateTime),
+                             Reference<&M::MovementType>("MoveTypeID"), quantity}};
+    }();
+    return k;
+}
+
+TLocationStockMovement::TLocationStockMovement() : TKindObject(LocationStockMovementRef) {
     GUI = std::make_unique<TLocationStockMovementGUI>(this);
-    ReferenceManager = LocationStockMovementRef;
-    LoadFromReferenceFlag = LocationStockMovementRef != nullptr;
     Clear();
 }
 
-void TLocationStockMovement::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TLocationStockMovement*>(source);
-    if (!s || s == this)
+void TLocationStockMovement::AssignRest(const TLocationStockMovement& s) {
+    if (&s == this)
         return;
-    Location.Assign(&s->Location);
-    SecondLocation.Assign(&s->SecondLocation);
-    Stock.Assign(&s->Stock);
-    Clerk.Assign(&s->Clerk);
-    Member.Assign(&s->Member);
-    Till.Assign(&s->Till);
-    Media.Assign(&s->Media);
-    MoveDate = s->MoveDate;
-    MovementType.Assign(&s->MovementType);
-    Quantity = s->Quantity;
-    AccountID = s->AccountID;
-    EmployeeSaleID = s->EmployeeSaleID;
-    SaleNumber = s->SaleNumber;
-    Event = s->Event;
-    PriceLevelID = s->PriceLevelID;
-    Amount = s->Amount;
-    IsStockLine = s->IsStockLine;
-    QuantityIsTotal = s->QuantityIsTotal;
-    ExtraText = s->ExtraText;
-    ExtraNumber = s->ExtraNumber;
-    Suite.Assign(&s->Suite);
-    CustomerID = s->CustomerID;
+    SecondLocation.Assign(&s.SecondLocation);
+    Member.Assign(&s.Member);
+    Media.Assign(&s.Media);
+    AccountID = s.AccountID;
+    EmployeeSaleID = s.EmployeeSaleID;
+    SaleNumber = s.SaleNumber;
+    Event = s.Event;
+    PriceLevelID = s.PriceLevelID;
+    Amount = s.Amount;
+    IsStockLine = s.IsStockLine;
+    QuantityIsTotal = s.QuantityIsTotal;
+    ExtraText = s.ExtraText;
+    ExtraNumber = s.ExtraNumber;
+    Suite.Assign(&s.Suite);
+    CustomerID = s.CustomerID;
 }
 
-void TLocationStockMovement::Clear() {
-    TBASEObject::Clear();
-    Location.Clear();
+void TLocationStockMovement::ClearRest() {
     SecondLocation.Clear();
-    Stock.Clear();
-    Clerk.Clear();
     Member.Clear();
-    Till.Clear();
     Media.Clear();
-    MovementType.Clear();
     Event.Clear();
     Suite.Clear();
     CustomerID = 0;
-    MoveDate = 0;
-    Quantity = 0;
     AccountID = 0;
     EmployeeSaleID = 0;
     SaleNumber = 0;
@@ -159,50 +154,6 @@ bool TLocationStockMovement::WriteReceiptDetailed(QStringList* lines, bool withH
 
 // ---- companion ---------------------------------------------------------------
 
-void TLocationStockMovementDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    const rows::TRowSpec& spec = rows::LocationStockMovementSpec();
-    for (int i = 0; i < kStoredColumns; ++i)
-        lines.Add(spec.columns[size_t(i)].name);
-}
-
-void TLocationStockMovementDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* m = static_cast<TLocationStockMovement*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(m->Location.ID));
-    lines.AddValue(SqlInt(m->Stock.ID));
-    lines.AddValue(SqlInt(m->Clerk.ID));
-    lines.AddValue(SqlInt(m->Till.ID));
-    lines.AddValue(SqlDate(m->MoveDate));
-    lines.AddValue(SqlInt(m->MovementType.ID));
-    // The server gets the two decimals the statement shows.
-    lines.AddValue(SqlFloat2(TwoPlaceFloatText(m->Quantity).toDouble()));
-}
-
-void TLocationStockMovementDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* m = static_cast<TLocationStockMovement*>(OwnerObject());
-    // The IDs now; the objects once the statement is done with its rows.
-    m->Location.Clear();
-    m->Location.ID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
-    m->Stock.Clear();
-    m->Stock.ID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
-    m->Clerk.Clear();
-    m->Clerk.ID = query.FieldByName(QStringLiteral("ClerkID")).AsInteger();
-    m->Till.Clear();
-    m->Till.ID = query.FieldByName(QStringLiteral("TillID")).AsInteger();
-    m->MoveDate = query.FieldByName(QStringLiteral("MoveDate")).AsDateTime();
-    m->MovementType.Clear();
-    m->MovementType.ID = query.FieldByName(QStringLiteral("MoveTypeID")).AsInteger();
-    m->Quantity = query.FieldByName(QStringLiteral("Quantity")).AsFloat();
-}
-
-void TLocationStockMovementDB::NextObject(TBASEQuery& query) {
-    auto* m = static_cast<TmgrLocationStockMovement*>(OwnerManager())->Add();
-    m->DB->LoadObject(query);
-    m->DB->SetLoaded();
-}
-
 void TLocationStockMovementDB::ObjectsLoaded() {
     TBASEObjectManager* manager = OwnerManager();
     if (!manager)
@@ -223,16 +174,8 @@ void TLocationStockMovementDB::RunCall(const TProcedureCall& call) {
         throw framework::Exception(QStringLiteral("Error executing query; ") + call.text);
 }
 
-TmgrLocationStockMovement::TmgrLocationStockMovement() {
-    DB = std::make_unique<TLocationStockMovementDB>(this);
+TmgrLocationStockMovement::TmgrLocationStockMovement() : TKindManager(LocationStockMovementRef) {
     GUI = std::make_unique<TLocationStockMovementGUI>(this);
-    ReferenceManager = LocationStockMovementRef;
-    LoadFromReferenceFlag = LocationStockMovementRef != nullptr;
-}
-
-void TmgrLocationStockMovement::LoadFromReferenceObject(const TBASEObject* object) {
-    if (dynamic_cast<const TLocationStockMovement*>(object))
-        Add()->Assign(object);
 }
 
 TLocationStockMovement* TmgrLocationStockMovement::ObjectByCode(const QString&) {

@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "objects/stock/movementtype.h"
 #include "objects/stock/stock.h"
 #include "objects/venue/clerk.h"
@@ -53,8 +54,22 @@ struct TMovementEvent {
     void Clear() { *this = TMovementEvent(); }
 };
 
-class TLocationStockMovement : public TBASEObject {
+class TLocationStockMovement;
+
+class TLocationStockMovementDB : public TKindDB<TLocationStockMovement> {
 public:
+    using TKindDB::TKindDB;
+    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+    // The linked objects of the rows, once the rows are read.
+    void ObjectsLoaded() override;
+    // The procedure call of a media line, with the query's failure raised.
+    void RunCall(const framework::db::TProcedureCall& call);
+};
+
+class TLocationStockMovement : public TKindObject<TLocationStockMovement, TLocationStockMovementDB> {
+public:
+    static const TKindDecl<TLocationStockMovement>& Kind();
     TLocationStockMovement();
     venue::TLocation Location;
     // Created, cleared and copied only.
@@ -86,8 +101,6 @@ public:
     venue::TSuite Suite;
     qint32 CustomerID = 0;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Load() override;
     // "location,stock" by their descriptions.
     QString DisplayString() const override;
@@ -116,22 +129,12 @@ public:
     // The item line: four blanks, the short description in 20 characters,
     // a blank and the quantity right-aligned in at least ten.
     QString ReceiptLine() const;
-};
 
-class TLocationStockMovementDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kLocationStockMovementTable; }
-    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
-    // The linked objects of the rows, once the rows are read.
-    void ObjectsLoaded() override;
-    // The procedure call of a media line, with the query's failure raised.
-    void RunCall(const framework::db::TProcedureCall& call);
+protected:
+    // What the movement holds beyond its row: the second location, the
+    // employee, the media, the sale's figures, the event and the suite.
+    void AssignRest(const TLocationStockMovement& s) override;
+    void ClearRest() override;
 };
 
 // Attaches the object and adds no columns; combo boxes get nothing.
@@ -141,10 +144,9 @@ public:
     void LoadComboBoxWithCode(QComboBox*, const QString&) {}
 };
 
-class TmgrLocationStockMovement : public TBASEObjectManagerOf<TLocationStockMovement> {
+class TmgrLocationStockMovement : public TKindManager<TLocationStockMovement, TLocationStockMovementDB> {
 public:
     TmgrLocationStockMovement();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Loads the manager; movements have no code, so none is found.
     TLocationStockMovement* ObjectByCode(const QString& code);
 };

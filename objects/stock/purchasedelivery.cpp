@@ -40,46 +40,93 @@ void loadLocation(venue::TLocation& l, qint32 id, const QString& director) {
 
 // ---- lines ------------------------------------------------------------
 
-TPurchaseDeliveryItem::TPurchaseDeliveryItem() {
-    DB = std::make_unique<TPurchaseDeliveryItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The delivery is the list's (kept when the copy has one, dropped by a
+// clear), its state written with each line; the item is read as its ID and
+// loaded once the rows are in (ResolveLoaded). Prices and quantities are per
+// base unit, the supply-unit figures and the total written for the reports
+// and never read back. A line read from a closed delivery has posted its
+// quantity.
+const TKindDecl<TPurchaseDeliveryItem>& TPurchaseDeliveryItem::Kind() {
+    using I = TPurchaseDeliveryItem;
+    using K = TColumnKind;
+    const auto none = [](I&, const I&) {};
+    const auto kept = [](I&) {};
+    static const TKindDecl<I> k = [&] {
+        auto amount = purchasing::QuantityFigure<&I::Quantity, &TStockQuantity::Amount, 10>("BaseUnitQuantity");
+        amount.read = [](I& i, const TFieldValue& f) {
+            i.Quantity.Amount = f.AsFloat();
+            i.PostedQuantity = i.Delivery && i.Delivery->IsDeliveryClosed() ? i.Quantity.Amount : 0;
+        };
+        auto rejected = purchasing::QuantityFigure<&I::QuantityRejected, &TStockQuantity::Amount, 10>(
+            "BaseUnitQuantityRejected");
+        rejected.read = [](I& i, const TFieldValue& f) {
+            i.QuantityRejected.Amount = f.AsFloat();
+            i.ResyncRejectedStockItem();
+        };
+        return TKindDecl<I>{
+            kPurchaseDeliveryItemTable,
+            {Owner<&I::Delivery>("PurchaseDeliveryID"),
+             Custom<I>(
+                 "PurchaseDeliveryState", K::Text, 1,
+                 [](const I& i) { return SqlText(i.Delivery ? i.Delivery->DeliveryState.GetAsChar() : QString()); },
+                 nullptr, none, kept),
+             Custom<I>(
+                 "StockID", K::Integer, 0, [](const I& i) { return SqlInt(i.Quantity.Stock->ID); },
+                 [](I& i, const TFieldValue& f) { i.Quantity.Stock->ID = i.PendingStockID = f.AsInteger(); }, none, kept),
+             purchasing::QuantityFigure<&I::Quantity, &TStockQuantity::AltPrice, 10>("BaseUnitPrice"), amount,
+             Custom<I>(
+                 "SupplyUnitPrice", K::Float, 0, [](const I& i) { return SqlFloat(Round10(i.Quantity.AltPrice * i.Quantity.Stock->DS_SupplyUnitBaseQty)); },
+                 nullptr, none, kept),
+             Custom<I>(
+                 "SupplyUnitQuantity", K::Float, 0,
+                 [](const I& i) { return SqlFloat(Round10(Divide(i.Quantity.Amount, i.Quantity.Stock->DS_SupplyUnitBaseQty))); }, nullptr, none, kept),
+             // The total reads the supplier's terms, cached on the line.
+             Custom<I>(
+                 "TotalPrice", K::Float, 0,
+                 [](const I& i) { return SqlFloat(Round10(const_cast<I&>(i).CalculatedTotalPrice())); }, nullptr, none,
+                 kept),
+             rejected,
+             Custom<I>(
+                 "SupplyUnitQuantityRejected", K::Float, 0,
+                 [](const I& i) { return SqlFloat(Round10(Divide(i.QuantityRejected.Amount, i.Quantity.Stock->DS_SupplyUnitBaseQty))); }, nullptr, none,
+                 kept),
+             Column<&I::RejectReason>("RejectReason", 255), Column<&I::PurchaseOrderItemID>("PurchaseOrderItemID"),
+             purchasing::CostColumn<&I::TaxPayable>("TaxPayable"),
+             purchasing::LineUnitColumn<&I::UnitType, &I::Delivery>("UnitType"),
+             // What this line has given the event's stock and the average cost.
+             Column<&I::EventQuantityPosted>("EventQuantityPosted"),
+             Column<&I::AverageQuantityPosted>("AverageQuantityPosted")},
+            {{}, {}, {}, {{QStringLiteral("PurchaseDeliveryID")}}}};
+    }();
+    return k;
+}
+
+TPurchaseDeliveryItem::TPurchaseDeliveryItem() : TKindObject(nullptr) {
     UnitType.DefaultValue = suTransfer;
     Clear();
 }
 
 TPurchaseDeliveryItem::~TPurchaseDeliveryItem() = default;
 
-void TPurchaseDeliveryItem::Clear() {
-    TBASEObject::Clear();
-    Delivery = nullptr;
+void TPurchaseDeliveryItem::ClearRest() {
     Quantity.Clear();
     Quantity.Stock->Clear();
     Quantity.AltPrice = 0;
     QuantityRejected.Clear();
     QuantityRejected.Amount = 0;
     UpdateStockPrice = true;
-    RejectReason.clear();
-    PurchaseOrderItemID = 0;
-    PostedQuantity = EventQuantityPosted = AverageQuantityPosted = 0;
-    TaxPayable = 0;
-    UnitType.Clear();
+    PostedQuantity = 0;
     forgetStockSupplier();
 }
 
-void TPurchaseDeliveryItem::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TPurchaseDeliveryItem*>(source);
-    if (!s || s == this)
+void TPurchaseDeliveryItem::AssignRest(const TPurchaseDeliveryItem& s) {
+    if (&s == this)
         return;
-    if (!Delivery)
-        Delivery = s->Delivery;
-    Quantity.Assign(s->Quantity);
-    QuantityRejected.Assign(s->QuantityRejected);
-    UpdateStockPrice = s->UpdateStockPrice; RejectReason = s->RejectReason; PurchaseOrderItemID = s->PurchaseOrderItemID;
-    PendingStockID = s->PendingStockID;
-    PostedQuantity = s->PostedQuantity; EventQuantityPosted = s->EventQuantityPosted;
-    AverageQuantityPosted = s->AverageQuantityPosted; TaxPayable = s->TaxPayable;
-    UnitType.Assign(&s->UnitType);
+    Quantity.Assign(s.Quantity);
+    QuantityRejected.Assign(s.QuantityRejected);
+    UpdateStockPrice = s.UpdateStockPrice;
+    PendingStockID = s.PendingStockID;
+    PostedQuantity = s.PostedQuantity;
     forgetStockSupplier();
 }
 
@@ -309,76 +356,9 @@ void TPurchaseDeliveryItem::Save() {
     }
 }
 
-namespace {
-const QStringList& deliveryItemColumns() {
-    static const QStringList columns{
-        QStringLiteral("PurchaseDeliveryID"), QStringLiteral("PurchaseDeliveryState"), QStringLiteral("StockID"),
-        QStringLiteral("BaseUnitPrice"), QStringLiteral("BaseUnitQuantity"), QStringLiteral("SupplyUnitPrice"),
-        QStringLiteral("SupplyUnitQuantity"), QStringLiteral("TotalPrice"), QStringLiteral("BaseUnitQuantityRejected"),
-        QStringLiteral("SupplyUnitQuantityRejected"), QStringLiteral("RejectReason"), QStringLiteral("PurchaseOrderItemID"),
-        QStringLiteral("TaxPayable"), QStringLiteral("UnitType"), QStringLiteral("EventQuantityPosted"),
-        QStringLiteral("AverageQuantityPosted")};
-    return columns;
-}
-} // namespace
-
-// Lines are saved one by one: the column list and the value markers are
-// shared lists, not built anew for every line.
-void TPurchaseDeliveryItemDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Lines = deliveryItemColumns();
-}
-
 void TPurchaseDeliveryItemDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* i = static_cast<TPurchaseDeliveryItem*>(OwnerObject());
-    const TStock& s = *i->Quantity.Stock;
-    i->ResyncRejectedStockItem();
-    const double b = s.DS_SupplyUnitBaseQty;
-    static const QStringList marks(deliveryItemColumns().size(), QStringLiteral("?"));
-    lines.Clear();
-    lines.Lines = marks;
-    lines.Values.reserve(size_t(marks.size()));
-    auto put = [&](TSqlValue v) { lines.Values.push_back(std::move(v)); };
-    put(SqlInt(i->Delivery ? i->Delivery->ID : 0));
-    put(SqlText(i->Delivery ? i->Delivery->DeliveryState.GetAsChar() : QString()));
-    put(SqlInt(s.ID));
-    put(SqlFloat(Round10(i->Quantity.AltPrice)));
-    put(SqlFloat(Round10(i->Quantity.Amount)));
-    put(SqlFloat(Round10(i->Quantity.AltPrice * b)));
-    put(SqlFloat(Round10(Divide(i->Quantity.Amount, b))));
-    put(SqlFloat(Round10(i->CalculatedTotalPrice())));
-    put(SqlFloat(Round10(i->QuantityRejected.Amount)));
-    put(SqlFloat(Round10(Divide(i->QuantityRejected.Amount, b))));
-    put(SqlText(i->RejectReason));
-    put(SqlInt(i->PurchaseOrderItemID));
-    put(SqlFloat2(Finite(i->TaxPayable)));
-    put(SqlText(i->UnitType.GetAsChar()));
-    put(SqlFloat(i->EventQuantityPosted));
-    put(SqlFloat(i->AverageQuantityPosted));
-}
-
-void TPurchaseDeliveryItemDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* i = static_cast<TPurchaseDeliveryItem*>(OwnerObject());
-    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
-    i->Quantity.Stock->ID = i->PendingStockID = f("StockID").AsInteger();
-    i->Quantity.AltPrice = f("BaseUnitPrice").AsFloat();
-    i->Quantity.Amount = f("BaseUnitQuantity").AsFloat();
-    i->QuantityRejected.Amount = f("BaseUnitQuantityRejected").AsFloat();
-    i->ResyncRejectedStockItem();
-    i->RejectReason = f("RejectReason").AsString();
-    i->PurchaseOrderItemID = f("PurchaseOrderItemID").AsInteger();
-    i->TaxPayable = f("TaxPayable").AsFloat();
-    i->UnitType.SetAsChar(f("UnitType").AsString());
-    i->EventQuantityPosted = f("EventQuantityPosted").AsFloat();
-    i->AverageQuantityPosted = f("AverageQuantityPosted").AsFloat();
-    if (i->Delivery)
-        i->Delivery->UnitType.SetAsChar(f("UnitType").AsString());
-    i->PostedQuantity = i->Delivery && i->Delivery->IsDeliveryClosed() ? i->Quantity.Amount : 0;
-}
-
-void TPurchaseDeliveryItemDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrPurchaseDeliveryItem*>(OwnerManager())->Add()->DB->LoadObject(query);
+    static_cast<TPurchaseDeliveryItem*>(OwnerObject())->ResyncRejectedStockItem();
+    TKindDB::SetObjectStrings(lines);
 }
 
 void TPurchaseDeliveryItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -403,16 +383,7 @@ void TmgrPurchaseDeliveryItem::Load() {
         static_cast<TPurchaseDeliveryItem*>(o.get())->ResolveLoaded();
 }
 
-TmgrPurchaseDeliveryItem::TmgrPurchaseDeliveryItem() {
-    DB = std::make_unique<TPurchaseDeliveryItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TPurchaseDeliveryItem* TmgrPurchaseDeliveryItem::Add() {
-    TPurchaseDeliveryItem* i = TBASEObjectManagerOf<TPurchaseDeliveryItem>::Add();
-    i->Delivery = Delivery;
-    return i;
-}
+TmgrPurchaseDeliveryItem::TmgrPurchaseDeliveryItem() : TKindManager(nullptr) {}
 
 TPurchaseDeliveryItem* TmgrPurchaseDeliveryItem::ObjectByStock(qint32 stockID) const {
     TPurchaseDeliveryItem* found = nullptr;
@@ -926,24 +897,8 @@ bool IsDeliveryAlreadyClosed(qint32 id) {
 }
 
 void InstallPurchaseDeliveryKind() {
-    using K = TColumnKind;
     DeclareTable(TPurchaseDelivery::Kind().Table());
-    TTableDecl i{kPurchaseDeliveryItemTable,
-                 {{QStringLiteral("PurchaseDeliveryID"), K::Integer, 0}, {QStringLiteral("PurchaseDeliveryState"), K::Text, 1},
-                  {QStringLiteral("StockID"), K::Integer, 0}},
-                 {},
-                 {{QStringLiteral("PurchaseDeliveryID")}}};
-    for (const char* c : {"BaseUnitPrice", "BaseUnitQuantity", "SupplyUnitPrice", "SupplyUnitQuantity", "TotalPrice",
-                          "BaseUnitQuantityRejected", "SupplyUnitQuantityRejected"})
-        i.columns.push_back({QLatin1String(c), K::Float, 0});
-    i.columns.push_back({QStringLiteral("RejectReason"), K::Text, 255});
-    i.columns.push_back({QStringLiteral("PurchaseOrderItemID"), K::Integer, 0});
-    i.columns.push_back({QStringLiteral("TaxPayable"), K::Float, 0});
-    i.columns.push_back({QStringLiteral("UnitType"), K::Text, 1});
-    // What this line has given the event's stock and the average cost.
-    i.columns.push_back({QStringLiteral("EventQuantityPosted"), K::Float, 0});
-    i.columns.push_back({QStringLiteral("AverageQuantityPosted"), K::Float, 0});
-    DeclareTable(i);
+    DeclareTable(TPurchaseDeliveryItem::Kind().Table());
     if (!PurchaseDeliveryRef) {
         PurchaseDeliveryRef = new TmgrPurchaseDelivery();
         PurchaseDeliveryRef->ReferenceManager = nullptr;

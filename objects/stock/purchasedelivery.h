@@ -44,8 +44,20 @@ enum TEventProgress : qint32 { esPending = 0, esOpen = 1, esClosed = 2 };
 
 class TPurchaseDelivery;
 
-class TPurchaseDeliveryItem : public TBASEObject {
+class TPurchaseDeliveryItem;
+
+class TPurchaseDeliveryItemDB : public TKindDB<TPurchaseDeliveryItem> {
 public:
+    using TKindDB::TKindDB;
+    // The rejected quantity's item follows the line's before the values.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TPurchaseDeliveryItem : public TKindObject<TPurchaseDeliveryItem, TPurchaseDeliveryItemDB> {
+public:
+    static const TKindDecl<TPurchaseDeliveryItem>& Kind();
     TPurchaseDeliveryItem();
     ~TPurchaseDeliveryItem() override;
     TPurchaseDelivery* Delivery = nullptr;
@@ -60,8 +72,6 @@ public:
     double TaxPayable = 0;
     TStockUnitType UnitType;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     QString DisplayString() const override { return Quantity.Stock->Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
@@ -88,6 +98,11 @@ public:
     qint32 PendingStockID = 0;
     void ResolveLoaded();
 
+protected:
+    // The quantities, the pending item, the price flag and what was posted.
+    void AssignRest(const TPurchaseDeliveryItem& s) override;
+    void ClearRest() override;
+
 private:
     void forgetStockSupplier();
     // The terms of the line's item with the delivery's supplier, looked up
@@ -97,33 +112,21 @@ private:
     qint32 lookedStockID_ = 0, lookedSupplierID_ = 0;
 };
 
-class TPurchaseDeliveryItemDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kPurchaseDeliveryItemTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
-};
-
-class TmgrPurchaseDeliveryItem : public TBASEObjectManagerOf<TPurchaseDeliveryItem> {
+class TmgrPurchaseDeliveryItem : public TKindManager<TPurchaseDeliveryItem, TPurchaseDeliveryItemDB> {
 public:
     TmgrPurchaseDeliveryItem();
     TPurchaseDelivery* Delivery = nullptr;
     // The rows, then each line's stock item.
     void Load();
-    TPurchaseDeliveryItem* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
     TPurchaseDeliveryItem* ObjectByStock(qint32 stockID) const;
     TPurchaseDeliveryItem* ObjectByStockUnlinked(qint32 stockID) const;
     TPurchaseDeliveryItem* ObjectByOrderItemID(qint32 id) const;
     double CalculatedTotalLinePrice() const;
     double CalculatedTotalPrice() const;
     bool HasExcludedTaxItem() const;
+
+protected:
+    void Added(TPurchaseDeliveryItem& i) override { i.Delivery = Delivery; }
 };
 
 class TPurchaseDeliveryDB : public TKindDB<TPurchaseDelivery> {

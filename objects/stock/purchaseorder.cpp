@@ -67,9 +67,57 @@ QString TPurchaseOrderStates::GetAsString() const {
 
 // ---- order lines -----------------------------------------------------------
 
-TPurchaseOrderItem::TPurchaseOrderItem() {
-    DB = std::make_unique<TPurchaseOrderItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The order is the list's (kept when the copy has one, dropped by a
+// clear); the item is read as its ID and loaded once the rows are in
+// (ResolveLoaded). Prices and quantities are per base unit, the supply-unit
+// figures and the total written for the reports and never read back; the
+// delivered quantity is the delivery posting's.
+const TKindDecl<TPurchaseOrderItem>& TPurchaseOrderItem::Kind() {
+    using I = TPurchaseOrderItem;
+    using K = TColumnKind;
+    const auto none = [](I&, const I&) {};
+    const auto kept = [](I&) {};
+    static const TKindDecl<I> k = [&] {
+        auto amount = purchasing::QuantityFigure<&I::Quantity, &TStockQuantity::Amount, 10>("BaseUnitQuantity");
+        amount.read = [](I& i, const TFieldValue& f) { i.Quantity.Amount = i.SavedQuantity = f.AsFloat(); };
+        auto delivered = purchasing::QuantityFigure<&I::QuantityDelivered, &TStockQuantity::Amount, 10>(
+            "BaseUnitQuantityDelivered");
+        delivered.rule = crReadOnly;
+        auto tax = Column<&I::TaxPayable>("TaxPayable");
+        tax.value = [](const I& i) { return SqlFloat(Round10(i.TaxPayable)); };
+        return TKindDecl<I>{
+            kPurchaseOrderItemTable,
+            {Owner<&I::Order>("PurchaseOrderID"),
+             Custom<I>(
+                 "StockID", K::Integer, 0, [](const I& i) { return SqlInt(i.Quantity.Stock->ID); },
+                 [](I& i, const TFieldValue& f) {
+                     i.Quantity.Stock->ID = i.PendingStockID = f.AsInteger();
+                     i.ClearTempStockSupplier();
+                 },
+                 none, kept),
+             Column<&I::StyleNumber>("StyleNumber"),
+             purchasing::QuantityFigure<&I::Quantity, &TStockQuantity::AltPrice, 10>("BaseUnitPrice"), amount,
+             Custom<I>(
+                 "SupplyUnitPrice", K::Float, 0,
+                 [](const I& i) { return SqlFloat(Round10(i.Quantity.AltPrice * defSupplyBaseQty(*i.Quantity.Stock))); },
+                 nullptr, none, kept),
+             Custom<I>(
+                 "SupplyUnitQuantity", K::Float, 0,
+                 [](const I& i) { return SqlFloat(Round10(Divide(i.Quantity.Amount, defSupplyBaseQty(*i.Quantity.Stock)))); },
+                 nullptr, none, kept),
+             // The total reads the supplier's terms, cached on the line.
+             Custom<I>(
+                 "TotalPrice", K::Float, 0,
+                 [](const I& i) { return SqlFloat(Round10(const_cast<I&>(i).CalculatedTotalPrice())); }, nullptr, none,
+                 kept),
+             Column<&I::DateDue>("DateDue", 0, crPlain, K::DateTime), delivered, tax,
+             purchasing::LineUnitColumn<&I::UnitType, &I::Order>("UnitType")},
+            {{}, {}, {}, {{QStringLiteral("PurchaseOrderID")}, {QStringLiteral("StockID")}}}};
+    }();
+    return k;
+}
+
+TPurchaseOrderItem::TPurchaseOrderItem() : TKindObject(nullptr) {
     GUI->ShowRemovedAsInactive = true;
     UnitType.DefaultValue = suPurchase;
     Clear();
@@ -77,36 +125,26 @@ TPurchaseOrderItem::TPurchaseOrderItem() {
 
 TPurchaseOrderItem::~TPurchaseOrderItem() = default;
 
-void TPurchaseOrderItem::Clear() {
-    TBASEObject::Clear();
-    Order = nullptr;
+void TPurchaseOrderItem::ClearRest() {
     Quantity.Clear();
     Quantity.Stock->Clear();
     Quantity.AltPrice = 0;
     QuantityDelivered.Clear();
     QuantityDelivered.Amount = 0;
-    StyleNumber.clear();
     UpdateStockPrice = false;
     SavedQuantity = 0;
-    TaxPayable = 0;
-    UnitType.Clear();
     ClearTempStockSupplier();
     SetDateDueFromSupplierLeadTimeStartingNow();
 }
 
-void TPurchaseOrderItem::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TPurchaseOrderItem*>(source);
-    if (!s || s == this)
+void TPurchaseOrderItem::AssignRest(const TPurchaseOrderItem& s) {
+    if (&s == this)
         return;
-    if (!Order)
-        Order = s->Order;
-    Quantity.Assign(s->Quantity);
-    QuantityDelivered.Assign(s->QuantityDelivered);
-    StyleNumber = s->StyleNumber; DateDue = s->DateDue; UpdateStockPrice = s->UpdateStockPrice;
-    SavedQuantity = s->SavedQuantity; TaxPayable = s->TaxPayable;
-    UnitType.Assign(&s->UnitType);
-    PendingStockID = s->PendingStockID;
+    Quantity.Assign(s.Quantity);
+    QuantityDelivered.Assign(s.QuantityDelivered);
+    UpdateStockPrice = s.UpdateStockPrice;
+    SavedQuantity = s.SavedQuantity;
+    PendingStockID = s.PendingStockID;
     ClearTempStockSupplier();
 }
 
@@ -212,62 +250,6 @@ void TPurchaseOrderItem::Save() {
     tx.Commit();
 }
 
-void TPurchaseOrderItemDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"PurchaseOrderID", "StockID", "StyleNumber", "BaseUnitPrice", "BaseUnitQuantity", "SupplyUnitPrice",
-                          "SupplyUnitQuantity", "TotalPrice", "DateDue"})
-        lines.Add(QLatin1String(c));
-    if (selecting_)
-        lines.Add(QStringLiteral("BaseUnitQuantityDelivered"));
-    lines.Add(QStringLiteral("TaxPayable"));
-    lines.Add(QStringLiteral("UnitType"));
-}
-
-void TPurchaseOrderItemDB::GetSelectSQL(TSQLStrings& lines) {
-    selecting_ = true;
-    GetSelectSQLFromFields(lines);
-    selecting_ = false;
-}
-
-void TPurchaseOrderItemDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* i = static_cast<TPurchaseOrderItem*>(OwnerObject());
-    const TStock& s = *i->Quantity.Stock;
-    lines.Clear();
-    lines.AddValue(SqlInt(i->Order ? i->Order->ID : 0));
-    lines.AddValue(SqlInt(s.ID));
-    lines.AddValue(SqlText(i->StyleNumber));
-    lines.AddValue(SqlFloat(Round10(i->Quantity.AltPrice)));
-    lines.AddValue(SqlFloat(Round10(i->Quantity.Amount)));
-    lines.AddValue(SqlFloat(Round10(i->Quantity.AltPrice * defSupplyBaseQty(s))));
-    lines.AddValue(SqlFloat(Round10(Divide(i->Quantity.Amount, defSupplyBaseQty(s)))));
-    lines.AddValue(SqlFloat(Round10(i->CalculatedTotalPrice())));
-    lines.AddValue(SqlDate(i->DateDue));
-    lines.AddValue(SqlFloat(Round10(i->TaxPayable)));
-    lines.AddValue(SqlText(i->UnitType.GetAsChar()));
-}
-
-void TPurchaseOrderItemDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* i = static_cast<TPurchaseOrderItem*>(OwnerObject());
-    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
-    i->Quantity.Stock->ID = i->PendingStockID = f("StockID").AsInteger();
-    i->StyleNumber = f("StyleNumber").AsString();
-    i->Quantity.AltPrice = f("BaseUnitPrice").AsFloat();
-    i->Quantity.Amount = f("BaseUnitQuantity").AsFloat();
-    i->SavedQuantity = i->Quantity.Amount;
-    i->DateDue = f("DateDue").AsDateTime();
-    i->QuantityDelivered.Amount = f("BaseUnitQuantityDelivered").AsFloat();
-    i->TaxPayable = f("TaxPayable").AsFloat();
-    i->UnitType.SetAsChar(f("UnitType").AsString());
-    if (i->Order)
-        i->Order->UnitType.SetAsChar(f("UnitType").AsString());
-    i->ClearTempStockSupplier();
-}
-
-void TPurchaseOrderItemDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrPurchaseOrderItem*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
 void TPurchaseOrderItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     auto* m = dynamic_cast<TmgrPurchaseOrderItem*>(OwnerManager());
@@ -302,35 +284,25 @@ void TmgrPurchaseOrderItem::Load() {
         static_cast<TPurchaseOrderItem*>(o.get())->ResolveLoaded();
 }
 
-TmgrPurchaseOrderItem::TmgrPurchaseOrderItem() {
-    DB = std::make_unique<TPurchaseOrderItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TmgrPurchaseOrderItem::TmgrPurchaseOrderItem() : TKindManager(nullptr) {}
+
+void TmgrPurchaseOrderItem::Added(TPurchaseOrderItem& i) {
+    i.Order = Filter.Order;
+    i.SetDateDueFromSupplierLeadTimeStartingNow();
 }
 
-TPurchaseOrderItem* TmgrPurchaseOrderItem::Add() {
-    TPurchaseOrderItem* i = TBASEObjectManagerOf<TPurchaseOrderItem>::Add();
-    i->Order = Filter.Order;
-    i->SetDateDueFromSupplierLeadTimeStartingNow();
-    return i;
-}
-
-void TmgrPurchaseOrderItem::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* i = dynamic_cast<const TPurchaseOrderItem*>(object);
-    if (!i)
-        return;
-    if (Filter.Order && !TObjectFilter::MatchBASE(Filter.Order, i->Order))
-        return;
-    if (Filter.StockID != 0 && i->Quantity.Stock->ID != Filter.StockID)
-        return;
-    if (Filter.DateDueFrom > 0 && i->DateDue < Filter.DateDueFrom)
-        return;
-    if (Filter.DateDueTo > 0 && i->DateDue > Filter.DateDueTo)
-        return;
+bool TmgrPurchaseOrderItem::Matches(const TPurchaseOrderItem& i) const {
+    if (Filter.Order && !TObjectFilter::MatchBASE(Filter.Order, i.Order))
+        return false;
+    if (Filter.StockID != 0 && i.Quantity.Stock->ID != Filter.StockID)
+        return false;
+    if (Filter.DateDueFrom > 0 && i.DateDue < Filter.DateDueFrom)
+        return false;
+    if (Filter.DateDueTo > 0 && i.DateDue > Filter.DateDueTo)
+        return false;
     if (Filter.OrderClosedMode == 1 && !(Filter.Order && Filter.Order->IsOrderClosed()))
-        return;
-    if (Filter.OrderClosedMode == 2 && !(Filter.Order && !Filter.Order->IsOrderClosed()))
-        return;
-    Add()->Assign(i);
+        return false;
+    return !(Filter.OrderClosedMode == 2 && !(Filter.Order && !Filter.Order->IsOrderClosed()));
 }
 
 namespace {
@@ -863,15 +835,7 @@ void RefreshQuantityOnOrder(TBASEObjectDB& db, qint32 stockID) {
 void InstallPurchaseOrderKind() {
     using K = TColumnKind;
     DeclareTable(TPurchaseOrder::Kind().Table());
-    DeclareTable({kPurchaseOrderItemTable,
-                  {{QStringLiteral("PurchaseOrderID"), K::Integer, 0}, {QStringLiteral("StockID"), K::Integer, 0},
-                   {QStringLiteral("StyleNumber"), K::Text, 50}, {QStringLiteral("BaseUnitPrice"), K::Float, 0},
-                   {QStringLiteral("BaseUnitQuantity"), K::Float, 0}, {QStringLiteral("SupplyUnitPrice"), K::Float, 0},
-                   {QStringLiteral("SupplyUnitQuantity"), K::Float, 0}, {QStringLiteral("TotalPrice"), K::Float, 0},
-                   {QStringLiteral("DateDue"), K::DateTime, 0}, {QStringLiteral("BaseUnitQuantityDelivered"), K::Float, 0},
-                   {QStringLiteral("TaxPayable"), K::Float, 0}, {QStringLiteral("UnitType"), K::Text, 1}},
-                  {},
-                  {{QStringLiteral("PurchaseOrderID")}, {QStringLiteral("StockID")}}});
+    DeclareTable(TPurchaseOrderItem::Kind().Table());
     DeclareTable({QStringLiteral("tblPurchaseOrderNumbering"), {{QStringLiteral("LastRef"), K::Text, 30}}, {}});
     if (!PurchaseOrderRef) {
         PurchaseOrderRef = new TmgrPurchaseOrder();

@@ -77,9 +77,18 @@ private:
 };
 
 class TPurchaseOrder;
+class TPurchaseOrderItem;
 
-class TPurchaseOrderItem : public TBASEObject {
+class TPurchaseOrderItemDB : public TKindDB<TPurchaseOrderItem> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TPurchaseOrderItem : public TKindObject<TPurchaseOrderItem, TPurchaseOrderItemDB> {
+public:
+    static const TKindDecl<TPurchaseOrderItem>& Kind();
     TPurchaseOrderItem();
     ~TPurchaseOrderItem() override;
     // Not owned.
@@ -94,8 +103,6 @@ public:
     double TaxPayable = 0;
     TStockUnitType UnitType;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
@@ -121,26 +128,15 @@ public:
     qint32 PendingStockID = 0;
     void ResolveLoaded();
 
+protected:
+    // The quantities, the pending item and the price flag; a clear dates
+    // the line by the lead time from now.
+    void AssignRest(const TPurchaseOrderItem& s) override;
+    void ClearRest() override;
+
 private:
     std::unique_ptr<TStockSupplier> stockSupplier_;
     bool stockSupplierLooked_ = false;
-};
-
-class TPurchaseOrderItemDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kPurchaseOrderItemTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    // The delivered quantity is read, never inserted or updated.
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
-
-private:
-    bool selecting_ = false;
 };
 
 class TfltPurchaseOrderItem : public TObjectFilter {
@@ -153,15 +149,12 @@ public:
     int OrderClosedMode = 0;
 };
 
-class TmgrPurchaseOrderItem : public TBASEObjectManagerOf<TPurchaseOrderItem> {
+class TmgrPurchaseOrderItem : public TKindManager<TPurchaseOrderItem, TPurchaseOrderItemDB> {
 public:
     TmgrPurchaseOrderItem();
     TfltPurchaseOrderItem Filter;
     // The rows, then each line's stock item.
     void Load();
-    TPurchaseOrderItem* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TPurchaseOrderItem* ObjectByStock(qint32 stockID) const;
     TPurchaseOrderItem* ObjectByStockUnremoved(qint32 stockID) const;
     TPurchaseOrderItem* ObjectByPLU(const QString& plu) const;
@@ -173,6 +166,12 @@ public:
     double CalculatedDateDueFirst() const;
     double CalculatedDateDueLast() const;
     bool HasExcludedTaxItem() const;
+
+protected:
+    // A new line belongs to the filter's order and is due after its
+    // supplier's lead time.
+    void Added(TPurchaseOrderItem& i) override;
+    bool Matches(const TPurchaseOrderItem& i) const override;
 };
 
 class TPurchaseOrderDB : public TKindDB<TPurchaseOrder> {

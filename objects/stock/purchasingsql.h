@@ -49,6 +49,42 @@ framework::bo::TKindColumn<C> StateColumn(const char* name) {
         [](C& to, const C& from) { (to.*M).Assign(from.*M); }, [](C& o) { o.*M = V{}; });
 }
 
+// A float column written rounded to Places decimals (a value that is no
+// number as 0), read as stored.
+template <auto M, int Places, class C = typename framework::bo::kinddetail::MemberOf<decltype(M)>::Class>
+auto RoundedColumn(const char* name) {
+    auto c = framework::bo::Column<M, C>(name);
+    c.value = [](const C& o) { return framework::db::SqlFloat(RoundPlaces(o.*M, Places)); };
+    return c;
+}
+
+// A figure of a kind's quantity (Q, a TStockQuantity member; F its Amount
+// or AltPrice): written rounded to Places decimals (a value that is no
+// number as 0), read as stored. The kind assigns and clears the quantity as
+// a whole.
+template <auto Q, auto F, int Places, class C = typename framework::bo::kinddetail::MemberOf<decltype(Q)>::Class>
+framework::bo::TKindColumn<C> QuantityFigure(const char* name) {
+    return framework::bo::Custom<C>(
+        name, framework::db::TColumnKind::Float, 0,
+        [](const C& o) { return framework::db::SqlFloat(RoundPlaces((o.*Q).*F, Places)); },
+        [](C& o, const framework::db::TFieldValue& f) { (o.*Q).*F = f.AsFloat(); }, [](C&, const C&) {}, [](C&) {});
+}
+
+// The unit of an order or delivery line (U, a TStockUnitType) stored as its
+// letter; a row read gives its unit to the line's document (D, a pointer to
+// it) as well.
+template <auto U, auto D, class C = typename framework::bo::kinddetail::MemberOf<decltype(U)>::Class>
+framework::bo::TKindColumn<C> LineUnitColumn(const char* name) {
+    return framework::bo::Custom<C>(
+        name, framework::db::TColumnKind::Text, 1, [](const C& o) { return framework::db::SqlText((o.*U).GetAsChar()); },
+        [](C& o, const framework::db::TFieldValue& f) {
+            (o.*U).SetAsChar(f.AsString());
+            if (o.*D)
+                (o.*D)->UnitType.SetAsChar(f.AsString());
+        },
+        [](C& to, const C& from) { (to.*U).Assign(&(from.*U)); }, [](C& o) { (o.*U).Clear(); });
+}
+
 double NowValue();
 double TodayValue();
 

@@ -1,7 +1,5 @@
 #include "objects/stock/quantityfamily.h"
 
-#include <cmath>
-
 #include "framework/bo/sqlstrings.h"
 #include "framework/bo/kind.h"
 #include "framework/common/common.h"
@@ -16,63 +14,28 @@ namespace objects {
 
 TmgrStockQuantityFamily* StockQuantityFamilyRef = nullptr;
 
-namespace {
-double round2(double v) { return std::isfinite(v) ? std::round(v * 100.0) / 100.0 : 0.0; }
-} // namespace
-
 // ---- items -------------------------------------------------------------------
 
-TStockQuantityFamilyItem::TStockQuantityFamilyItem() {
-    DB = std::make_unique<TStockQuantityFamilyItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
+// The family is the list's; a clear keeps it.
+const TKindDecl<TStockQuantityFamilyItem>& TStockQuantityFamilyItem::Kind() {
+    using I = TStockQuantityFamilyItem;
+    static const TKindDecl<I> k{kQuantityFamilyItemTable,
+                                {Owner<&I::Family>("FamilyID", ocKeepOwn), Column<&I::StockID>("StockID"),
+                                 Column<&I::Amount>("Amount", 0, crHundredths | crFinite)},
+                                {{}, {}, {}, {{QStringLiteral("FamilyID")}}}};
+    return k;
 }
 
-void TStockQuantityFamilyItem::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TStockQuantityFamilyItem*>(source)) {
-        StockID = s->StockID;
-        Amount = s->Amount;
-        StockDescription = s->StockDescription;
-        StockType = s->StockType;
-        if (!Family)
-            Family = s->Family;
-    }
+TStockQuantityFamilyItem::TStockQuantityFamilyItem() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
+
+void TStockQuantityFamilyItem::AssignRest(const TStockQuantityFamilyItem& s) {
+    StockDescription = s.StockDescription;
+    StockType = s.StockType;
 }
 
-void TStockQuantityFamilyItem::Clear() {
-    TBASEObject::Clear();
-    StockID = 0;
-    Amount = 0;
+void TStockQuantityFamilyItem::ClearRest() {
     StockDescription.clear();
     StockType.clear();
-}
-
-void TStockQuantityFamilyItemDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"FamilyID", "StockID", "Amount"})
-        lines.Add(QLatin1String(c));
-}
-
-void TStockQuantityFamilyItemDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* i = static_cast<TStockQuantityFamilyItem*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(i->Family ? i->Family->ID : 0));
-    lines.AddValue(SqlInt(i->StockID));
-    lines.AddValue(SqlFloat2(round2(i->Amount)));
-}
-
-void TStockQuantityFamilyItemDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* i = static_cast<TStockQuantityFamilyItem*>(OwnerObject());
-    i->StockID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
-    i->Amount = query.FieldByName(QStringLiteral("Amount")).AsFloat();
-}
-
-void TStockQuantityFamilyItemDB::NextObject(TBASEQuery& query) {
-    auto* i = static_cast<TmgrStockQuantityFamilyItem*>(OwnerManager())->Add();
-    i->DB->LoadObject(query);
-    i->DB->SetLoaded();
 }
 
 void TStockQuantityFamilyItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -82,10 +45,8 @@ void TStockQuantityFamilyItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  FamilyID = ?"), {SqlInt(m->Family->ID)});
 }
 
-TmgrStockQuantityFamilyItem::TmgrStockQuantityFamilyItem(TStockQuantityFamily* family) : Family(family) {
-    DB = std::make_unique<TStockQuantityFamilyItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
+TmgrStockQuantityFamilyItem::TmgrStockQuantityFamilyItem(TStockQuantityFamily* family)
+    : TKindManager(nullptr), Family(family) {}
 
 void TmgrStockQuantityFamilyItem::Load() {
     TBASEObjectManager::Load();
@@ -104,17 +65,6 @@ void TmgrStockQuantityFamilyItem::Load() {
                 .toString()
                 .trimmed();
     }
-}
-
-TStockQuantityFamilyItem* TmgrStockQuantityFamilyItem::Add() {
-    auto* i = TBASEObjectManagerOf<TStockQuantityFamilyItem>::Add();
-    i->Family = Family;
-    return i;
-}
-
-void TmgrStockQuantityFamilyItem::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
 }
 
 TStockQuantityFamilyItem* TmgrStockQuantityFamilyItem::ObjectByStock(qint32 stockID) {
@@ -138,35 +88,25 @@ void TmgrStockQuantityFamilyItem::ImportStockQuantityFamilyItemAmounts(const Tmg
 
 // ---- families ----------------------------------------------------------------
 
-TStockQuantityFamily::TStockQuantityFamily() {
-    DB = std::make_unique<TStockQuantityFamilyDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TStockQuantityFamily>& TStockQuantityFamily::Kind() {
+    using F = TStockQuantityFamily;
+    static const TKindDecl<F> k{kQuantityFamilyTable,
+                                {Column<&F::Description>("Description", 100), Lines<&F::Comments>("Comments", 2000),
+                                 Column<&F::DepartmentID>("DepartmentID"),
+                                 Column<&F::ItemDescriptions>("ItemDescriptions", 2000),
+                                 Column<&F::TipAmount>("TipAmount", 0, crHundredths | crFinite)},
+                                {{}, {{QStringLiteral("Code"), TColumnKind::Text, 20}}, {}, {{QStringLiteral("DepartmentID")}}}};
+    return k;
+}
+
+TStockQuantityFamily::TStockQuantityFamily() : TKindObject(StockQuantityFamilyRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = StockQuantityFamilyRef;
-    LoadFromReferenceFlag = StockQuantityFamilyRef != nullptr;
     // No subjects until asked for: a load leaves the members alone.
 }
 
 TStockQuantityFamily::~TStockQuantityFamily() = default;
 
-void TStockQuantityFamily::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TStockQuantityFamily*>(source)) {
-        Description = s->Description;
-        Comments = s->Comments;
-        DepartmentID = s->DepartmentID;
-        ItemDescriptions = s->ItemDescriptions;
-        TipAmount = s->TipAmount;
-    }
-}
-
-void TStockQuantityFamily::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    Comments.clear();
-    DepartmentID = 0;
-    ItemDescriptions.clear();
-    TipAmount = 0;
+void TStockQuantityFamily::ClearRest() {
     if (Items)
         Items->Clear();
 }
@@ -341,38 +281,6 @@ void TStockQuantityFamily::ImportStockTransferItems(TStockTransfer& transfer) {
     }
 }
 
-void TStockQuantityFamilyDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Description", "Comments", "DepartmentID", "ItemDescriptions", "TipAmount"})
-        lines.Add(QLatin1String(c));
-}
-
-void TStockQuantityFamilyDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* f = static_cast<TStockQuantityFamily*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(f->Description));
-    lines.AddValue(SqlText(MarkedLines(f->Comments)));
-    lines.AddValue(SqlInt(f->DepartmentID));
-    lines.AddValue(SqlText(f->ItemDescriptions));
-    lines.AddValue(SqlFloat2(round2(f->TipAmount)));
-}
-
-void TStockQuantityFamilyDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* f = static_cast<TStockQuantityFamily*>(OwnerObject());
-    f->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    f->Comments = SplitMarkedLines(query.FieldByName(QStringLiteral("Comments")).AsString());
-    f->DepartmentID = query.FieldByName(QStringLiteral("DepartmentID")).AsInteger();
-    f->ItemDescriptions = query.FieldByName(QStringLiteral("ItemDescriptions")).AsString();
-    f->TipAmount = query.FieldByName(QStringLiteral("TipAmount")).AsFloat();
-}
-
-void TStockQuantityFamilyDB::NextObject(TBASEQuery& query) {
-    auto* f = static_cast<TmgrStockQuantityFamily*>(OwnerManager())->Add();
-    f->DB->LoadObject(query);
-    f->DB->SetLoaded();
-}
-
 void TStockQuantityFamilyDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     auto* m = dynamic_cast<TmgrStockQuantityFamily*>(OwnerManager());
@@ -382,20 +290,12 @@ void TStockQuantityFamilyDB::GetWhereFilterSQL(TSQLStrings& lines) {
     AddIDListCondition(lines, QStringLiteral("ID"), m->IDList);
 }
 
-TmgrStockQuantityFamily::TmgrStockQuantityFamily() {
-    DB = std::make_unique<TStockQuantityFamilyDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = StockQuantityFamilyRef;
-    LoadFromReferenceFlag = StockQuantityFamilyRef != nullptr;
-}
+TmgrStockQuantityFamily::TmgrStockQuantityFamily() : TKindManager(StockQuantityFamilyRef) {}
 
-void TmgrStockQuantityFamily::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* f = dynamic_cast<const TStockQuantityFamily*>(object);
-    if (!f || (DepartmentID != 0 && f->DepartmentID != DepartmentID))
-        return;
-    if (!IDList.isEmpty() && !IDListNumbers(IDList).contains(f->ID))
-        return;
-    Add()->Assign(f);
+bool TmgrStockQuantityFamily::Matches(const TStockQuantityFamily& f) const {
+    if (DepartmentID != 0 && f.DepartmentID != DepartmentID)
+        return false;
+    return IDList.isEmpty() || IDListNumbers(IDList).contains(f.ID);
 }
 
 bool StockQuantityFamilyNameExists(qint32 id, const QString& name) {
@@ -407,21 +307,8 @@ bool StockQuantityFamilyNameExists(qint32 id, const QString& name) {
 }
 
 void InstallQuantityFamilyKinds() {
-    using K = TColumnKind;
-    DeclareTable({kQuantityFamilyTable,
-                  {{QStringLiteral("Description"), K::Text, 100},
-                   {QStringLiteral("Comments"), K::Text, 2000},
-                   {QStringLiteral("DepartmentID"), K::Integer, 0},
-                   {QStringLiteral("ItemDescriptions"), K::Text, 2000},
-                   {QStringLiteral("TipAmount"), K::Float, 0},
-                   {QStringLiteral("Code"), K::Text, 20}},
-                  {},
-                  {{QStringLiteral("DepartmentID")}}});
-    DeclareTable({kQuantityFamilyItemTable,
-                  {{QStringLiteral("FamilyID"), K::Integer, 0}, {QStringLiteral("StockID"), K::Integer, 0},
-                   {QStringLiteral("Amount"), K::Float, 0}},
-                  {},
-                  {{QStringLiteral("FamilyID")}}});
+    DeclareTable(TStockQuantityFamily::Kind().Table());
+    DeclareTable(TStockQuantityFamilyItem::Kind().Table());
     if (!StockQuantityFamilyRef) {
         StockQuantityFamilyRef = new TmgrStockQuantityFamily();
         StockQuantityFamilyRef->ReferenceManager = nullptr;

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 
 namespace objects {
 
@@ -23,52 +24,59 @@ inline const QString kQuantityFamilyTable = QStringLiteral("tblStockQuantityFami
 inline const QString kQuantityFamilyItemTable = QStringLiteral("tblStockQuantityFamilyItem");
 
 class TStockQuantityFamily;
+class TStockQuantityFamilyItem;
 class TStockTransfer;
 
-class TStockQuantityFamilyItem : public TBASEObject {
+class TStockQuantityFamilyItemDB : public TKindDB<TStockQuantityFamilyItem> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TStockQuantityFamilyItem : public TKindObject<TStockQuantityFamilyItem, TStockQuantityFamilyItemDB> {
+public:
+    static const TKindDecl<TStockQuantityFamilyItem>& Kind();
     TStockQuantityFamilyItem();
+    // Not owned; kept by a clear.
     TStockQuantityFamily* Family = nullptr;
     qint32 StockID = 0;
     // Base units.
     double Amount = 0;
     // Of the stock item, read with the list.
     QString StockDescription, StockType;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return StockDescription; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+
+protected:
+    void AssignRest(const TStockQuantityFamilyItem& s) override;
+    void ClearRest() override;
 };
 
-class TStockQuantityFamilyItemDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kQuantityFamilyItemTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
-};
-
-class TmgrStockQuantityFamilyItem : public TBASEObjectManagerOf<TStockQuantityFamilyItem> {
+class TmgrStockQuantityFamilyItem : public TKindManager<TStockQuantityFamilyItem, TStockQuantityFamilyItemDB> {
 public:
     explicit TmgrStockQuantityFamilyItem(TStockQuantityFamily* family = nullptr);
     TStockQuantityFamily* Family;
     // The rows, then their stock items' descriptions and types in one read.
     void Load();
-    TStockQuantityFamilyItem* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TStockQuantityFamilyItem* ObjectByStock(qint32 stockID);
     // The other list's amounts into this list's items of the same stock
     // (not removed); nothing is added.
     void ImportStockQuantityFamilyItemAmounts(const TmgrStockQuantityFamilyItem& other);
+
+protected:
+    void Added(TStockQuantityFamilyItem& item) override { item.Family = Family; }
 };
 
-class TStockQuantityFamily : public TBASEObject {
+class TStockQuantityFamilyDB : public TKindDB<TStockQuantityFamily> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TStockQuantityFamily : public TKindObject<TStockQuantityFamily, TStockQuantityFamilyDB> {
+public:
+    static const TKindDecl<TStockQuantityFamily>& Kind();
     TStockQuantityFamily();
     ~TStockQuantityFamily() override;
     QString Description;
@@ -78,8 +86,6 @@ public:
     double TipAmount = 0;
     std::unique_ptr<TmgrStockQuantityFamilyItem> Items;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     void Save() override;
@@ -105,25 +111,20 @@ public:
     void ImportInclusiveFamily(TStockQuantityFamily& other);
     void ImportInclusiveFamilies(std::vector<TStockQuantityFamily*>& families);
     void ImportStockTransferItems(TStockTransfer& transfer);
+
+protected:
+    // A clear empties the members held.
+    void ClearRest() override;
 };
 
-class TStockQuantityFamilyDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kQuantityFamilyTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
-class TmgrStockQuantityFamily : public TBASEObjectManagerOf<TStockQuantityFamily> {
+class TmgrStockQuantityFamily : public TKindManager<TStockQuantityFamily, TStockQuantityFamilyDB> {
 public:
     TmgrStockQuantityFamily();
     QString IDList;
     qint32 DepartmentID = 0;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    bool Matches(const TStockQuantityFamily& family) const override;
 };
 
 extern TmgrStockQuantityFamily* StockQuantityFamilyRef;

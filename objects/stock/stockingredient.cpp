@@ -9,6 +9,7 @@
 #include "framework/db/appservices.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/stock/purchasingsql.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stockstockfamily.h"
 #include "objects/venue/fieldname.h"
@@ -19,12 +20,6 @@ namespace objects {
 
 namespace {
 constexpr int kAmountPlaces = 6;
-double roundPlaces(double v, int places) {
-    if (!std::isfinite(v))
-        return 0;
-    const double scale = std::pow(10.0, places);
-    return std::round(v * scale) / scale;
-}
 QString money(double amount) {
     if (TdsdZavarUviager* d = ApplicationDatasource())
         return d->SystemCurrencyFormatAmount(amount);
@@ -82,32 +77,44 @@ void reconcileRecipeFamilies(TStock& recipe, TPassedFamilies& passed) {
 
 // ---- TStockIngredient ------------------------------------------------------
 
-TStockIngredient::TStockIngredient() {
-    DB = std::make_unique<TStockIngredientDB>(this);
+// The recipe is written as its own ID when the row has one; the amount with
+// six decimals.
+const TKindDecl<TStockIngredient>& TStockIngredient::Kind() {
+    using I = TStockIngredient;
+    static const TKindDecl<I> k{
+        kStockRecipeTable,
+        {Custom<I>(
+             "ParentStockID", TColumnKind::Integer, 0,
+             [](const I& i) { return SqlInt(i.ParentStock ? i.ParentStock->ID : i.ParentStockID); },
+             [](I& i, const TFieldValue& f) { i.ParentStockID = f.AsInteger(); },
+             [](I& to, const I& from) {
+                 to.ParentStockID = from.ParentStockID;
+                 if (!to.ParentStock)
+                     to.ParentStock = from.ParentStock;
+             },
+             [](I& i) { i.ParentStockID = 0; }),
+         Custom<I>(
+             "StockID", TColumnKind::Integer, 0, [](const I& i) { return SqlInt(i.Quantity.Stock->ID); },
+             [](I& i, const TFieldValue& f) {
+                 i.Quantity.Stock->Clear();
+                 i.Quantity.Stock->ID = f.AsInteger();
+             },
+             [](I&, const I&) {}, [](I&) {}),
+         purchasing::QuantityFigure<&I::Quantity, &TStockQuantity::Amount, kAmountPlaces>("Amount"),
+         Column<&I::DoPrint>("DoPrint")}};
+    return k;
+}
+
+TStockIngredient::TStockIngredient() : TKindObject(nullptr) {
     GUI = std::make_unique<TStockIngredientGUI>(this);
     Clear();
 }
 
 TStockIngredient::~TStockIngredient() = default;
 
-void TStockIngredient::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TStockIngredient*>(source);
-    if (!s)
-        return;
-    Quantity.Assign(s->Quantity);
-    DoPrint = s->DoPrint;
-    ParentStockID = s->ParentStockID;
-    if (!ParentStock)
-        ParentStock = s->ParentStock;
-}
-
-void TStockIngredient::Clear() {
-    TBASEObject::Clear();
+void TStockIngredient::ClearRest() {
     Quantity.Stock->Clear();
     Quantity.Clear();
-    ParentStockID = 0;
-    DoPrint = false;
 }
 
 QString TStockIngredient::DisplayString() const { return Quantity.Stock->Description; }
@@ -144,37 +151,6 @@ void TStockIngredient::Save_ParentFamilies() {
 }
 
 // ---- TStockIngredientDB ----------------------------------------------------
-
-void TStockIngredientDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"ParentStockID", "StockID", "Amount", "DoPrint"})
-        lines.Add(QLatin1String(c));
-}
-
-void TStockIngredientDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* i = static_cast<TStockIngredient*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(i->ParentStock ? i->ParentStock->ID : i->ParentStockID));
-    lines.AddValue(SqlInt(i->Quantity.Stock->ID));
-    lines.AddValue(SqlFloat(roundPlaces(i->Quantity.Amount, kAmountPlaces)));
-    lines.AddValue(SqlBool(i->DoPrint));
-}
-
-void TStockIngredientDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* i = static_cast<TStockIngredient*>(OwnerObject());
-    i->Quantity.Stock->Clear();
-    i->Quantity.Stock->ID = FieldByLatin1Name(query, "StockID").AsInteger();
-    i->Quantity.Amount = FieldByLatin1Name(query, "Amount").AsFloat();
-    i->ParentStockID = FieldByLatin1Name(query, "ParentStockID").AsInteger();
-    i->DoPrint = FieldByLatin1Name(query, "DoPrint").AsBoolean();
-}
-
-void TStockIngredientDB::NextObject(TBASEQuery& query) {
-    TStockIngredient* i = static_cast<TmgrStockIngredient*>(OwnerManager())->Add();
-    i->DB->LoadObject(query);
-    i->DB->SetLoaded();
-}
 
 void TStockIngredientDB::ObjectsLoaded() {
     auto* m = dynamic_cast<TmgrStockIngredient*>(OwnerManager());
@@ -229,20 +205,8 @@ bool TfltStockIngredient::MatchNotParentStock(const TBASEObject* object) const {
 }
 bool TfltStockIngredient::MatchStock(const TBASEObject* object) const { return !Stock || sameID(Stock, object); }
 
-TmgrStockIngredient::TmgrStockIngredient() {
-    DB = std::make_unique<TStockIngredientDB>(this);
+TmgrStockIngredient::TmgrStockIngredient() : TKindManager(nullptr) {
     GUI = std::make_unique<TStockIngredientGUI>(this);
-}
-
-TStockIngredient* TmgrStockIngredient::Add() {
-    TStockIngredient* i = TBASEObjectManagerOf<TStockIngredient>::Add();
-    i->ParentStock = const_cast<TStock*>(Filter.ParentStock);
-    return i;
-}
-
-void TmgrStockIngredient::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
 }
 
 double TmgrStockIngredient::CalculatedCost() {

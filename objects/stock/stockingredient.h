@@ -22,6 +22,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/stock/stockunits.h"
 
 namespace objects {
@@ -31,38 +32,36 @@ using namespace framework::bo;
 inline const QString kStockRecipeTable = QStringLiteral("tblStockRecipe");
 
 class TStock;
+class TStockIngredient;
 
-class TStockIngredient : public TBASEObject {
+class TStockIngredientDB : public TKindDB<TStockIngredient> {
 public:
+    using TKindDB::TKindDB;
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TStockIngredient : public TKindObject<TStockIngredient, TStockIngredientDB> {
+public:
+    static const TKindDecl<TStockIngredient>& Kind();
     TStockIngredient();
     ~TStockIngredient() override;
-    // The recipe (not owned).
+    // The recipe (not owned; kept by a clear).
     TStock* ParentStock = nullptr;
     // The ingredient item and its amount in base units.
     TStockQuantity Quantity;
     qint32 ParentStockID = 0;
     bool DoPrint = false;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     // The ingredient item joins every family the recipe belongs to and its
     // memberships are saved, in one transaction. Nothing without a recipe;
     // any failure raises "Error adding ingredient to parent families.".
     void Save_ParentFamilies();
-};
 
-class TStockIngredientDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kStockRecipeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void ObjectsLoaded() override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TStockIngredient& s) override { Quantity.Assign(s.Quantity); }
+    void ClearRest() override;
 };
 
 class TStockIngredientGUI : public TBASEObjectGUI {
@@ -84,19 +83,19 @@ public:
     bool MatchStock(const TBASEObject* object) const;
 };
 
-class TmgrStockIngredient : public TBASEObjectManagerOf<TStockIngredient> {
+class TmgrStockIngredient : public TKindManager<TStockIngredient, TStockIngredientDB> {
 public:
     TmgrStockIngredient();
     TfltStockIngredient Filter;
-    // Appended, its recipe the filter's ParentStock.
-    TStockIngredient* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Over the ingredients not removed, in list order: the item's base-unit
     // cost times the amount; Rounded rounds each term to two places first.
     double CalculatedCost();
     double CalculatedCostRounded();
     QString CalculatedCostAsString();
+
+protected:
+    // Its recipe the filter's ParentStock.
+    void Added(TStockIngredient& i) override { i.ParentStock = const_cast<TStock*>(Filter.ParentStock); }
 };
 
 class TBarcodes : public QStringList {

@@ -4,6 +4,7 @@
 
 #include "framework/bo/bobjectdb.h"
 #include "framework/db/director.h"
+#include "objects/stock/locationstockmovement.h"
 #include "objects/stock/stock.h"
 
 using namespace framework::db;
@@ -14,7 +15,6 @@ namespace {
 using K = TColumnKind;
 TRowColumn I(const char* n) { return {QLatin1String(n), K::Integer}; }
 TRowColumn F(const char* n) { return {QLatin1String(n), K::Float}; }
-TRowColumn D(const char* n) { return {QLatin1String(n), K::DateTime}; }
 TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w}; }
 TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
 } // namespace
@@ -50,10 +50,15 @@ const TRowSpec& MovementTypeSpec() {
     return s;
 }
 const TRowSpec& LocationStockMovementSpec() {
-    static const TRowSpec s{QStringLiteral("tblLocationStockMovement"),
-                            {I("LocationID"), I("StockID"), I("ClerkID"), I("TillID"), D("MoveDate"), I("MoveTypeID"),
-                             F("Quantity"), I("MediaID"), I("PriceLevelID"), F("TotalPrice"), I("MemberID"),
-                             I("AccountID"), I("SaleNumber"), I("EventID")}};
+    static const TRowSpec s = [] {
+        TRowSpec spec{QStringLiteral("tblLocationStockMovement"), {}};
+        for (const auto& c : objects::TLocationStockMovement::Kind().Table().columns)
+            spec.columns.push_back({c.name, c.kind, c.width});
+        for (const TRowColumn& c : {I("MediaID"), I("PriceLevelID"), F("TotalPrice"), I("MemberID"), I("AccountID"),
+                                    I("SaleNumber"), I("EventID")})
+            spec.columns.push_back(c);
+        return spec;
+    }();
     return s;
 }
 const TRowSpec& AdjustmentGroupSpec() {

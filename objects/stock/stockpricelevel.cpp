@@ -122,61 +122,23 @@ void TmgrStockPriceLevel::CalculateTaxPrice() {
 
 // ---- TStockQOH ----------------------------------------------------------------
 
-TStockQOH::TStockQOH() {
-    DB = std::make_unique<TStockQOHDB>(this);
-    Clear();
+// The item's PLU and the two totals the stock postings keep, read and
+// never written here.
+const TKindDecl<TStockQOH>& TStockQOH::Kind() {
+    using Q = TStockQOH;
+    static const TKindDecl<Q> k{kStockTable,
+                                {Column<&Q::PLU>("PLU"), Column<&Q::TotalQuantityOnHand>("TotalQuantityOnHand", 0, crReadOnly),
+                                 Column<&Q::TotalQuantityOnOrder>("TotalQuantityOnOrder", 0, crReadOnly)},
+                                {},
+                                {.deletedByCode = true}};
+    return k;
 }
 
-void TStockQOH::Clear() {
-    TBASEObject::Clear();
-    PLU = 0;
-    TotalQuantityOnHand = TotalQuantityOnOrder = 0;
-}
-
-void TStockQOH::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TStockQOH*>(source)) {
-        PLU = s->PLU;
-        TotalQuantityOnHand = s->TotalQuantityOnHand;
-        TotalQuantityOnOrder = s->TotalQuantityOnOrder;
-    }
-}
+TStockQOH::TStockQOH() : TKindObject(nullptr) { Clear(); }
 
 bool TStockQOH::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* s = dynamic_cast<const TStockQOH*>(other);
     return s && s->PLU == PLU;
-}
-
-QString TStockQOHDB::TableName() const { return kStockTable; }
-
-void TStockQOHDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("PLU"));
-    if (SelectAll) {
-        lines.Add(QStringLiteral("TotalQuantityOnHand"));
-        lines.Add(QStringLiteral("TotalQuantityOnOrder"));
-    }
-}
-
-void TStockQOHDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.AddValue(SqlInt(static_cast<TStockQOH*>(OwnerObject())->PLU));
-}
-
-void TStockQOHDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* s = static_cast<TStockQOH*>(OwnerObject());
-    s->PLU = FieldByLatin1Name(query, "PLU").AsInteger();
-    s->TotalQuantityOnHand = FieldByLatin1Name(query, "TotalQuantityOnHand").AsFloat();
-    s->TotalQuantityOnOrder = FieldByLatin1Name(query, "TotalQuantityOnOrder").AsFloat();
-}
-
-void TStockQOHDB::NextObject(TBASEQuery& query) { static_cast<TmgrStockQOH*>(OwnerManager())->Add()->DB->LoadObject(query); }
-
-void TStockQOHDB::GetSelectSQL(TSQLStrings& lines) {
-    SelectAll = true;
-    GetSelectSQLFromFields(lines);
-    SelectAll = false;
 }
 
 void TStockQOHDB::GetWhereSQL(TSQLStrings& lines) {
@@ -187,23 +149,7 @@ void TStockQOHDB::GetWhereSQL(TSQLStrings& lines) {
         TBASEObjectDB::GetWhereSQL(lines);
 }
 
-void TStockQOHDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + kStockTable + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
-}
-
-TmgrStockQOH::TmgrStockQOH() {
-    DB = std::make_unique<TStockQOHDB>(this);
-    ReferenceName = kStockReferenceName;
-}
-
-void TmgrStockQOH::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* s = dynamic_cast<const TStockQOH*>(object))
-        Add()->Assign(s);
-}
+TmgrStockQOH::TmgrStockQOH() : TKindManager(nullptr) { ReferenceName = kStockReferenceName; }
 
 TStockQOH* TmgrStockQOH::ObjectByPLU(qint32 plu) {
     Load();

@@ -90,39 +90,28 @@ protected:
 
 // ---- quantity on hand ----------------------------------------------------
 
-class TStockQOH : public TBASEObject {
+class TStockQOH;
+
+class TStockQOHDB : public TKindDB<TStockQOH> {
 public:
+    using TKindDB::TKindDB;
+    // By PLU when the record matches by key and has one.
+    void GetWhereSQL(TSQLStrings& lines) override;
+};
+
+class TStockQOH : public TKindObject<TStockQOH, TStockQOHDB> {
+public:
+    static const TKindDecl<TStockQOH>& Kind();
     TStockQOH();
     qint32 PLU = 0;
     double TotalQuantityOnHand = 0, TotalQuantityOnOrder = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     // The same PLU, whatever the key.
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
 };
 
-class TStockQOHDB : public TBASEObjectDB {
-public:
-    explicit TStockQOHDB(TABSTRACTObject* owner) : TBASEObjectDB(owner) {}
-    // On only while a select is built: the two totals are read, never written.
-    bool SelectAll = false;
-    QString TableName() const override;
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
-    void GetUpdateSQL(TSQLStrings& lines) override { GetUpdateSQLFromFields(lines); }
-    // By PLU when the record matches by key and has one.
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-};
-
-class TmgrStockQOH : public TBASEObjectManagerOf<TStockQOH> {
+class TmgrStockQOH : public TKindManager<TStockQOH, TStockQOHDB> {
 public:
     TmgrStockQOH();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Loads the list first.
     TStockQOH* ObjectByPLU(qint32 plu);
 };

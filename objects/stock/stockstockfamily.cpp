@@ -117,26 +117,21 @@ bool TakeBackRecipeFamilyLinks(TQtDatabaseDirector& d, const QList<qint32>& stoc
     return true;
 }
 
-TStockStockFamily::TStockStockFamily() {
-    DB = std::make_unique<TStockStockFamilyDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The family is copied out of the reference as the row is read; the stock
+// record is the list's, taken by a copy and dropped by a clear.
+const TKindDecl<TStockStockFamily>& TStockStockFamily::Kind() {
+    using M = TStockStockFamily;
+    static const TKindDecl<M> k = [] {
+        auto family = Reference<&M::Family>("FamilyID");
+        family.read = [](M& m, const TFieldValue& f) { familyFromReference(m.Family, f.AsInteger()); };
+        auto stock = Owner<&M::Stock>("StockID", ocCleared);
+        stock.copy = [](M& to, const M& from) { to.Stock = from.Stock; };
+        return TKindDecl<M>{kStockFamilyItemTable, {family, stock}, {}, {.deletedByCode = true}};
+    }();
+    return k;
 }
 
-void TStockStockFamily::Clear() {
-    TBASEObject::Clear();
-    Stock = nullptr;
-    ByRecipe = false;
-    Family.Clear();
-}
-
-void TStockStockFamily::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TStockStockFamily*>(source)) {
-        Stock = s->Stock;
-        ByRecipe = s->ByRecipe;
-        Family.Assign(&s->Family);
-    }
-}
+TStockStockFamily::TStockStockFamily() : TKindObject(nullptr) {}
 
 void TStockStockFamily::Save() {
     const qint32 stockID = Stock ? Stock->ID : 0;
@@ -179,34 +174,11 @@ void TStockStockFamily::Save() {
         DB->State = psSaveErr;
 }
 
-void TStockStockFamilyDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("FamilyID"));
-    lines.Add(QStringLiteral("StockID"));
-}
-
-void TStockStockFamilyDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* m = static_cast<TStockStockFamily*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(m->Family.ID));
-    lines.AddValue(SqlInt(m->Stock ? m->Stock->ID : 0));
-}
-
-void TStockStockFamilyDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* m = static_cast<TStockStockFamily*>(OwnerObject());
-    familyFromReference(m->Family, FieldByLatin1Name(query, "FamilyID").AsInteger());
-}
-
-void TStockStockFamilyDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrStockStockFamily*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
 void TStockStockFamilyDB::GetSelectSQL(TSQLStrings& lines) {
     // The rows take their families out of the reference, read before the select runs.
     if (StockFamilyRef)
         StockFamilyRef->Load();
-    GetSelectSQLFromFields(lines);
+    TKindDB::GetSelectSQL(lines);
 }
 
 void TStockStockFamilyDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -220,29 +192,7 @@ void TStockStockFamilyDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  StockID = ?"), {SqlInt(m->Filter.Stock->ID)});
 }
 
-void TStockStockFamilyDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + kStockFamilyItemTable + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
-}
-
-TmgrStockStockFamily::TmgrStockStockFamily() {
-    DB = std::make_unique<TStockStockFamilyDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TStockStockFamily* TmgrStockStockFamily::Add() {
-    TStockStockFamily* m = TBASEObjectManagerOf<TStockStockFamily>::Add();
-    m->Stock = Filter.Stock;
-    return m;
-}
-
-void TmgrStockStockFamily::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* m = dynamic_cast<const TStockStockFamily*>(object))
-        Add()->Assign(m);
-}
+TmgrStockStockFamily::TmgrStockStockFamily() : TKindManager(nullptr) {}
 
 TStockStockFamily* TmgrStockStockFamily::ObjectByFamilyID(qint32 familyID) {
     Load();

@@ -23,6 +23,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/stock/stockfamily.h"
 
 namespace framework::db { class TQtDatabaseDirector; }
@@ -35,8 +36,20 @@ inline const QString kStockFamilyItemTable = QStringLiteral("tblStockFamilyItem"
 // (StockFamilyID, StockID): direct links that a recipe gave an ingredient.
 inline const QString kStockFamilyRecipeStockTable = QStringLiteral("tblStockFamilyRecipeStock");
 
-class TStockStockFamily : public TBASEObject {
+class TStockStockFamily;
+
+// The rows are written by the membership's own save (TStockStockFamily::Save).
+class TStockStockFamilyDB : public TKindDB<TStockStockFamily> {
 public:
+    using TKindDB::TKindDB;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+};
+
+class TStockStockFamily : public TKindObject<TStockStockFamily, TStockStockFamilyDB> {
+public:
+    static const TKindDecl<TStockStockFamily>& Kind();
     TStockStockFamily();
     // The stock record whose membership this is, a TStock or a TStockMini
     // (not owned).
@@ -44,26 +57,14 @@ public:
     TStockFamily Family;
     // Added or restored because a recipe holding the family uses the item.
     bool ByRecipe = false;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     // A statement that fails leaves the companion in psSaveErr.
     void Save() override;
     QString DisplayString() const override { return Family.Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
-};
 
-class TStockStockFamilyDB : public TBASEObjectDB {
-public:
-    using TBASEObjectDB::TBASEObjectDB;
-    QString TableName() const override { return kStockFamilyItemTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TStockStockFamily& s) override { ByRecipe = s.ByRecipe; }
+    void ClearRest() override { ByRecipe = false; }
 };
 
 class TfltStockStockFamily : public TObjectFilter {
@@ -74,14 +75,10 @@ public:
     void Clear() { Family = Stock = nullptr; }
 };
 
-class TmgrStockStockFamily : public TBASEObjectManagerOf<TStockStockFamily> {
+class TmgrStockStockFamily : public TKindManager<TStockStockFamily, TStockStockFamilyDB> {
 public:
     TmgrStockStockFamily();
     TfltStockStockFamily Filter;
-    // A new membership of the filter's stock.
-    TStockStockFamily* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Each loads the list first; null when none matches.
     TStockStockFamily* ObjectByFamily(const TBASEObject* family);
     TStockStockFamily* ObjectByFamilyID(qint32 familyID);
@@ -95,6 +92,10 @@ public:
     bool JoinByRecipe(const TStockFamily& family);
     // True when no membership's last save failed.
     bool Saved();
+
+protected:
+    // A new membership of the filter's stock.
+    void Added(TStockStockFamily& m) override { m.Stock = Filter.Stock; }
 };
 
 // The links that recipes gave these items and that no recipe holding the

@@ -69,44 +69,53 @@ TSupplierTaxType ReturnCharAsSupplierTaxType(const QString& text) {
     return ttExempt;
 }
 
-TStockSupplier::TStockSupplier() {
-    DB = std::make_unique<TStockSupplierDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
+// The supplier is read as its ID and loaded on first use (GetSupplier).
+const TKindDecl<TStockSupplier>& TStockSupplier::Kind() {
+    using S = TStockSupplier;
+    static const TKindDecl<S> k{
+        kStockSupplierTable,
+        {Custom<S>(
+             "StockID", TColumnKind::Integer, 0, [](const S& s) { return SqlInt(s.StockID); },
+             [](S& s, const TFieldValue& f) {
+                 s.StockID = f.AsInteger();
+                 if (s.Stock && s.Stock->ID == 0)
+                     s.Stock->ID = s.StockID;
+             },
+             [](S& to, const S& from) { to.StockID = from.StockID; }, [](S&) {}),
+         Reference<&S::Supplier>("SupplierID", crPlain), Column<&S::SupplierCode>("SupplierCode", 30),
+         Column<&S::SupplyUnitCost>("SupplyUnitCost", 0, crHundredths), Column<&S::SupplyUnitID>("SupplyUnitID"),
+         Custom<S>(
+             "SupplyUnitType", TColumnKind::Text, 1, [](const S& s) { return SqlText(s.GetSupplyUnitTypeAsString()); },
+             [](S& s, const TFieldValue& f) { s.SetSupplyUnitTypeAsString(f.AsString()); },
+             [](S& to, const S& from) { to.SupplyUnitType = from.SupplyUnitType; },
+             [](S& s) { s.SupplyUnitType = sfStock; }),
+         Column<&S::SupplyUnitBaseQty>("SupplyUnitBaseQty", 0, crHundredths),
+         Column<&S::SupplyUnitTransferQty>("SupplyUnitTransferQty", 0, crHundredths),
+         Column<&S::OrderUnitQty>("OrderUnitQty", 0, crHundredths),
+         Custom<S>(
+             "TaxType", TColumnKind::Text, 1, [](const S& s) { return SqlText(s.GetTaxTypeAsChar()); },
+             [](S& s, const TFieldValue& f) { s.SetTaxTypeAsChar(f.AsString()); },
+             [](S& to, const S& from) { to.TaxType = from.TaxType; }, [](S& s) { s.TaxType = ttInclusive; }),
+         Column<&S::StockDescription>("StockDescription", 100)},
+        {{}, {}, {}, {{QStringLiteral("StockID")}, {QStringLiteral("SupplierID")}}}};
+    return k;
 }
+
+TStockSupplier::TStockSupplier() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 TStockSupplier::~TStockSupplier() = default;
 
-void TStockSupplier::Clear() {
-    TBASEObject::Clear();
-    Supplier.Clear();
-    Supplier.ID = 0;
+void TStockSupplier::ClearRest() {
     supplierLoaded_ = false;
-    SupplierCode.clear();
-    SupplyUnitID = 0;
     SupplyUnitBaseQty = 1;
     SupplyUnitTransferQty = 1;
-    SupplyUnitType = sfStock;
-    SupplyUnitCost = 0;
     OrderUnitQty = 1;
-    TaxType = ttInclusive;
-    StockDescription.clear();
 }
 
-void TStockSupplier::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TStockSupplier*>(source);
-    if (!s || s == this)
-        return;
+void TStockSupplier::AssignRest(const TStockSupplier& s) {
     if (!Stock)
-        Stock = s->Stock;
-    StockID = s->StockID;
-    Supplier.Assign(&s->Supplier);
-    supplierLoaded_ = s->supplierLoaded_;
-    SupplierCode = s->SupplierCode; SupplyUnitID = s->SupplyUnitID;
-    SupplyUnitBaseQty = s->SupplyUnitBaseQty; SupplyUnitTransferQty = s->SupplyUnitTransferQty;
-    SupplyUnitType = s->SupplyUnitType; SupplyUnitCost = s->SupplyUnitCost; OrderUnitQty = s->OrderUnitQty;
-    TaxType = s->TaxType; StockDescription = s->StockDescription;
+        Stock = s.Stock;
+    supplierLoaded_ = s.supplierLoaded_;
 }
 
 void TStockSupplier::Save() {
@@ -180,53 +189,16 @@ QString TStockSupplier::SupplyUnitDisplayStringPlural() const {
     }
 }
 
-void TStockSupplierDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"StockID", "SupplierID", "SupplierCode", "SupplyUnitCost", "SupplyUnitID", "SupplyUnitType",
-                          "SupplyUnitBaseQty", "SupplyUnitTransferQty", "OrderUnitQty", "TaxType", "StockDescription"})
-        lines.Add(QLatin1String(c));
-}
-
 void TStockSupplierDB::SetObjectStrings(TSQLStrings& lines) {
     auto* s = static_cast<TStockSupplier*>(OwnerObject());
-    // The object keeps what the row keeps.
     s->SupplyUnitCost = purchasing::Round2(s->SupplyUnitCost);
     s->SupplyUnitBaseQty = purchasing::Round2(s->SupplyUnitBaseQty);
     s->SupplyUnitTransferQty = purchasing::Round2(s->SupplyUnitTransferQty);
     s->OrderUnitQty = purchasing::Round2(s->OrderUnitQty);
     if (s->Stock)
         s->StockID = s->Stock->ID;
-    lines.Clear();
-    lines.AddValue(SqlInt(s->StockID));
-    lines.AddValue(SqlInt(s->GetSupplier().ID));
-    lines.AddValue(SqlText(s->SupplierCode));
-    lines.AddValue(SqlFloat2(s->SupplyUnitCost));
-    lines.AddValue(SqlInt(s->SupplyUnitID));
-    lines.AddValue(SqlText(s->GetSupplyUnitTypeAsString()));
-    lines.AddValue(SqlFloat2(s->SupplyUnitBaseQty));
-    lines.AddValue(SqlFloat2(s->SupplyUnitTransferQty));
-    lines.AddValue(SqlFloat2(s->OrderUnitQty));
-    lines.AddValue(SqlText(s->GetTaxTypeAsChar()));
-    lines.AddValue(SqlText(s->StockDescription));
-}
-
-void TStockSupplierDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* s = static_cast<TStockSupplier*>(OwnerObject());
-    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
-    s->StockID = f("StockID").AsInteger();
-    if (s->Stock && s->Stock->ID == 0)
-        s->Stock->ID = s->StockID;
-    s->Supplier.ID = f("SupplierID").AsInteger();
-    s->SupplierCode = f("SupplierCode").AsString();
-    s->SupplyUnitCost = f("SupplyUnitCost").AsFloat();
-    s->SupplyUnitID = f("SupplyUnitID").AsInteger();
-    s->SetSupplyUnitTypeAsString(f("SupplyUnitType").AsString());
-    s->SupplyUnitBaseQty = f("SupplyUnitBaseQty").AsFloat();
-    s->SupplyUnitTransferQty = f("SupplyUnitTransferQty").AsFloat();
-    s->OrderUnitQty = f("OrderUnitQty").AsFloat();
-    s->SetTaxTypeAsChar(f("TaxType").AsString());
-    s->StockDescription = f("StockDescription").AsString();
+    s->GetSupplier();
+    TKindDB::SetObjectStrings(lines);
 }
 
 void TStockSupplierDB::NextObject(TBASEQuery& query) {
@@ -321,15 +293,7 @@ std::unique_ptr<TStockSupplier> LoadStockSupplier(qint32 stockID, qint32 supplie
 
 void InstallStockSupplierKind() {
     using K = TColumnKind;
-    DeclareTable({kStockSupplierTable,
-                  {{QStringLiteral("StockID"), K::Integer, 0}, {QStringLiteral("SupplierID"), K::Integer, 0},
-                   {QStringLiteral("SupplierCode"), K::Text, 30}, {QStringLiteral("SupplyUnitCost"), K::Float, 0},
-                   {QStringLiteral("SupplyUnitID"), K::Integer, 0}, {QStringLiteral("SupplyUnitType"), K::Text, 1},
-                   {QStringLiteral("SupplyUnitBaseQty"), K::Float, 0}, {QStringLiteral("SupplyUnitTransferQty"), K::Float, 0},
-                   {QStringLiteral("OrderUnitQty"), K::Float, 0}, {QStringLiteral("TaxType"), K::Text, 1},
-                   {QStringLiteral("StockDescription"), K::Text, 100}},
-                  {},
-                  {{QStringLiteral("StockID")}, {QStringLiteral("SupplierID")}}});
+    DeclareTable(TStockSupplier::Kind().Table());
     DeclareTable({QStringLiteral("tblStockCostHistory"),
                   {{QStringLiteral("StockSupplierID"), K::Integer, 0}, {QStringLiteral("SupplyUnitCost"), K::Float, 0},
                    {QStringLiteral("DateChanged"), K::DateTime, 0}},

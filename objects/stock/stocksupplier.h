@@ -17,11 +17,13 @@
 #include <QString>
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "objects/stock/supplier.h"
 
 namespace objects {
 
 class TStock;
+class TStockSupplier;
 
 inline const QString kStockSupplierTable = QStringLiteral("tblStockSupplier");
 
@@ -33,11 +35,23 @@ TSupplyUnitType ReturnCharAsSupplyUnitType(const QString& text);
 QString ReturnSupplierTaxTypeAsChar(TSupplierTaxType type);
 TSupplierTaxType ReturnCharAsSupplierTaxType(const QString& text);
 
-class TStockSupplier : public TBASEObject {
+class TStockSupplierDB : public TKindDB<TStockSupplier> {
 public:
+    using TKindDB::TKindDB;
+    // The object first keeps what the row will keep (its figures rounded,
+    // its item's ID, its supplier loaded).
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TStockSupplier : public TKindObject<TStockSupplier, TStockSupplierDB> {
+public:
+    static const TKindDecl<TStockSupplier>& Kind();
     TStockSupplier();
     ~TStockSupplier() override;
-    // Not owned: set by the owning list (or the item).
+    // Not owned: set by the owning list (or the item). A clear keeps both.
     TStock* Stock = nullptr;
     qint32 StockID = 0;
     TSupplier Supplier;
@@ -50,8 +64,6 @@ public:
     TSupplierTaxType TaxType = ttExempt;
     QString StockDescription;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 
@@ -76,20 +88,13 @@ public:
     QString SupplyUnitDisplayStringSingular() const;
     QString SupplyUnitDisplayStringPlural() const;
 
+protected:
+    void AssignRest(const TStockSupplier& s) override;
+    // The quantities clear to one, the tax type to inclusive.
+    void ClearRest() override;
+
 private:
     bool supplierLoaded_ = false;
-};
-
-class TStockSupplierDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kStockSupplierTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
 };
 
 class TmgrStockSupplier : public TBASEObjectManager {

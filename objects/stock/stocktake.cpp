@@ -97,42 +97,48 @@ double StockTakeDayStart(const QString& optionText, double today) {
 
 // ---- lines ----------------------------------------------------------------
 
-TStockTakeLocationItem::TStockTakeLocationItem() {
-    DB = std::make_unique<TStockTakeLocationItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    Clear();
+// The entry is the list's (kept when the copy has one, dropped by a clear);
+// the item is read as its ID and loaded once the rows are in (ResolveLoaded).
+// Figures are stored with ten decimals, the total as worked out.
+const TKindDecl<TStockTakeLocationItem>& TStockTakeLocationItem::Kind() {
+    using I = TStockTakeLocationItem;
+    using purchasing::RoundedColumn;
+    static const TKindDecl<I> k{
+        kStockTakeLocationItemTable,
+        {Owner<&I::StockTakeLocation>("StockTakeLocationID"),
+         Custom<I>(
+             "StockID", TColumnKind::Integer, 0, [](const I& i) { return SqlInt(i.Quantity.Stock->ID); },
+             [](I& i, const TFieldValue& f) { i.Quantity.Stock->ID = i.PendingStockID = f.AsInteger(); },
+             [](I&, const I&) {}, [](I&) {}),
+         purchasing::QuantityFigure<&I::Quantity, &TStockQuantity::Amount, 10>("BaseUnitQuantity"),
+         RoundedColumn<&I::BaseUnitAverageCost, 10>("BaseUnitAverageCost"),
+         RoundedColumn<&I::BaseUnitPurchaseCost, 10>("BaseUnitPurchaseCost"),
+         RoundedColumn<&I::CountBaseUnitQuantity, 10>("CountBaseUnitQuantity"),
+         Column<&I::CountBaseUnitQuantityPosted>("CountBaseUnitQuantityPosted"),
+         RoundedColumn<&I::CountTransferUnitQuantity, 10>("CountTransferUnitQuantity"),
+         Column<&I::CountTransferUnitQuantityPosted>("CountTransferUnitQuantityPosted"),
+         RoundedColumn<&I::CountStockUnitQuantity, 10>("CountStockUnitQuantity"),
+         Column<&I::CountStockUnitQuantityPosted>("CountStockUnitQuantityPosted"),
+         RoundedColumn<&I::CountPurchaseUnitQuantity, 10>("CountPurchaseUnitQuantity"),
+         Column<&I::CountPurchaseUnitQuantityPosted>("CountPurchaseUnitQuantityPosted"),
+         Column<&I::CountTotalBaseUnitQuantity>("CountTotalBaseUnitQuantity")},
+        {{}, {}, {}, {{QStringLiteral("StockTakeLocationID"), QStringLiteral("StockID")}}}};
+    return k;
 }
 
-void TStockTakeLocationItem::Clear() {
-    TBASEObject::Clear();
-    StockTakeLocation = nullptr;
+TStockTakeLocationItem::TStockTakeLocationItem() : TKindObject(nullptr) { Clear(); }
+
+void TStockTakeLocationItem::ClearRest() {
     Quantity.Clear();
     Quantity.Stock->Clear();
     Quantity.Amount = 0;
-    BaseUnitAverageCost = BaseUnitPurchaseCost = 0;
-    CountStockUnitQuantity = CountTransferUnitQuantity = CountBaseUnitQuantity = CountPurchaseUnitQuantity = 0;
-    CountStockUnitQuantityPosted = CountTransferUnitQuantityPosted = CountBaseUnitQuantityPosted =
-        CountPurchaseUnitQuantityPosted = false;
-    CountTotalBaseUnitQuantity = 0;
 }
 
-void TStockTakeLocationItem::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TStockTakeLocationItem*>(source);
-    if (!s || s == this)
+void TStockTakeLocationItem::AssignRest(const TStockTakeLocationItem& s) {
+    if (&s == this)
         return;
-    if (!StockTakeLocation)
-        StockTakeLocation = s->StockTakeLocation;
-    Quantity.Assign(s->Quantity);
-    PendingStockID = s->PendingStockID;
-    BaseUnitAverageCost = s->BaseUnitAverageCost; BaseUnitPurchaseCost = s->BaseUnitPurchaseCost;
-    CountStockUnitQuantity = s->CountStockUnitQuantity; CountTransferUnitQuantity = s->CountTransferUnitQuantity;
-    CountBaseUnitQuantity = s->CountBaseUnitQuantity; CountPurchaseUnitQuantity = s->CountPurchaseUnitQuantity;
-    CountStockUnitQuantityPosted = s->CountStockUnitQuantityPosted;
-    CountTransferUnitQuantityPosted = s->CountTransferUnitQuantityPosted;
-    CountBaseUnitQuantityPosted = s->CountBaseUnitQuantityPosted;
-    CountPurchaseUnitQuantityPosted = s->CountPurchaseUnitQuantityPosted;
-    CountTotalBaseUnitQuantity = s->CountTotalBaseUnitQuantity;
+    Quantity.Assign(s.Quantity);
+    PendingStockID = s.PendingStockID;
 }
 
 double TStockTakeLocationItem::TotalCountAsBaseUnit() const {
@@ -147,113 +153,10 @@ void TStockTakeLocationItem::BlankEnteredValues() {
         CountPurchaseUnitQuantityPosted = false;
 }
 
-namespace {
-const QStringList& stockTakeItemColumns() {
-    static const QStringList columns{
-        QStringLiteral("StockTakeLocationID"), QStringLiteral("StockID"), QStringLiteral("BaseUnitQuantity"),
-        QStringLiteral("BaseUnitAverageCost"), QStringLiteral("BaseUnitPurchaseCost"), QStringLiteral("CountBaseUnitQuantity"),
-        QStringLiteral("CountBaseUnitQuantityPosted"), QStringLiteral("CountTransferUnitQuantity"),
-        QStringLiteral("CountTransferUnitQuantityPosted"), QStringLiteral("CountStockUnitQuantity"),
-        QStringLiteral("CountStockUnitQuantityPosted"), QStringLiteral("CountPurchaseUnitQuantity"),
-        QStringLiteral("CountPurchaseUnitQuantityPosted"), QStringLiteral("CountTotalBaseUnitQuantity")};
-    return columns;
-}
-} // namespace
-
-// A line is saved one at a time as it is counted: its column list and its
-// value markers are shared lists, not built anew for every save.
-void TStockTakeLocationItemDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Lines = stockTakeItemColumns();
-}
-
 void TStockTakeLocationItemDB::SetObjectStrings(TSQLStrings& lines) {
     auto* i = static_cast<TStockTakeLocationItem*>(OwnerObject());
     i->CountTotalBaseUnitQuantity = Round10(i->TotalCountAsBaseUnit());
-    static const QStringList marks(stockTakeItemColumns().size(), QStringLiteral("?"));
-    lines.Clear();
-    lines.Lines = marks;
-    lines.Values.reserve(size_t(marks.size()));
-    auto put = [&](TSqlValue v) { lines.Values.push_back(std::move(v)); };
-    put(SqlInt(i->StockTakeLocation ? i->StockTakeLocation->ID : 0));
-    put(SqlInt(i->Quantity.Stock->ID));
-    put(SqlFloat(Round10(Finite(i->Quantity.Amount))));
-    put(SqlFloat(Round10(Finite(i->BaseUnitAverageCost))));
-    put(SqlFloat(Round10(Finite(i->BaseUnitPurchaseCost))));
-    put(SqlFloat(Round10(Finite(i->CountBaseUnitQuantity))));
-    put(SqlBool(i->CountBaseUnitQuantityPosted));
-    put(SqlFloat(Round10(Finite(i->CountTransferUnitQuantity))));
-    put(SqlBool(i->CountTransferUnitQuantityPosted));
-    put(SqlFloat(Round10(Finite(i->CountStockUnitQuantity))));
-    put(SqlBool(i->CountStockUnitQuantityPosted));
-    put(SqlFloat(Round10(Finite(i->CountPurchaseUnitQuantity))));
-    put(SqlBool(i->CountPurchaseUnitQuantityPosted));
-    put(SqlFloat(i->CountTotalBaseUnitQuantity));
-}
-
-namespace {
-// The columns a line's load reads, in its order.
-constexpr const char* kItemColumns[] = {
-    "StockID", "BaseUnitQuantity", "BaseUnitAverageCost", "BaseUnitPurchaseCost", "CountBaseUnitQuantity",
-    "CountBaseUnitQuantityPosted", "CountTransferUnitQuantity", "CountTransferUnitQuantityPosted", "CountStockUnitQuantity",
-    "CountStockUnitQuantityPosted", "CountPurchaseUnitQuantity", "CountPurchaseUnitQuantityPosted",
-    "CountTotalBaseUnitQuantity"};
-constexpr int kItemColumnCount = int(std::size(kItemColumns));
-
-// Where the columns a line reads are in this result, found by name once for
-// the results of one column list (those of one statement share their names'
-// storage) instead of on every row; null when the result lacks one.
-const int* itemColumnPlaces(const TBASEQuery& query) {
-    thread_local QStringList names;
-    thread_local int places[kItemColumnCount];
-    thread_local bool found = false;
-    if (names.isEmpty() || !SameColumnNames(names, query)) {
-        names.clear();
-        for (int c = 0; c < query.FieldCount(); ++c)
-            names << query.FieldName(c);
-        found = FindColumnPlaces(query, kItemColumns, kItemColumnCount, places);
-    }
-    return found ? places : nullptr;
-}
-} // namespace
-
-void TStockTakeLocationItemDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* i = static_cast<TStockTakeLocationItem*>(OwnerObject());
-    if (const int* at = itemColumnPlaces(query)) {
-        i->Quantity.Stock->ID = i->PendingStockID = query.Field(at[0]).AsInteger();
-        i->Quantity.Amount = query.Field(at[1]).AsFloat();
-        i->BaseUnitAverageCost = query.Field(at[2]).AsFloat();
-        i->BaseUnitPurchaseCost = query.Field(at[3]).AsFloat();
-        i->CountBaseUnitQuantity = query.Field(at[4]).AsFloat();
-        i->CountBaseUnitQuantityPosted = query.Field(at[5]).AsBoolean();
-        i->CountTransferUnitQuantity = query.Field(at[6]).AsFloat();
-        i->CountTransferUnitQuantityPosted = query.Field(at[7]).AsBoolean();
-        i->CountStockUnitQuantity = query.Field(at[8]).AsFloat();
-        i->CountStockUnitQuantityPosted = query.Field(at[9]).AsBoolean();
-        i->CountPurchaseUnitQuantity = query.Field(at[10]).AsFloat();
-        i->CountPurchaseUnitQuantityPosted = query.Field(at[11]).AsBoolean();
-        i->CountTotalBaseUnitQuantity = query.Field(at[12]).AsFloat();
-        return;
-    }
-    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
-    i->Quantity.Stock->ID = i->PendingStockID = f("StockID").AsInteger();
-    i->Quantity.Amount = f("BaseUnitQuantity").AsFloat();
-    i->BaseUnitAverageCost = f("BaseUnitAverageCost").AsFloat();
-    i->BaseUnitPurchaseCost = f("BaseUnitPurchaseCost").AsFloat();
-    i->CountBaseUnitQuantity = f("CountBaseUnitQuantity").AsFloat();
-    i->CountBaseUnitQuantityPosted = f("CountBaseUnitQuantityPosted").AsBoolean();
-    i->CountTransferUnitQuantity = f("CountTransferUnitQuantity").AsFloat();
-    i->CountTransferUnitQuantityPosted = f("CountTransferUnitQuantityPosted").AsBoolean();
-    i->CountStockUnitQuantity = f("CountStockUnitQuantity").AsFloat();
-    i->CountStockUnitQuantityPosted = f("CountStockUnitQuantityPosted").AsBoolean();
-    i->CountPurchaseUnitQuantity = f("CountPurchaseUnitQuantity").AsFloat();
-    i->CountPurchaseUnitQuantityPosted = f("CountPurchaseUnitQuantityPosted").AsBoolean();
-    i->CountTotalBaseUnitQuantity = f("CountTotalBaseUnitQuantity").AsFloat();
-}
-
-void TStockTakeLocationItemDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrStockTakeLocationItem*>(OwnerManager())->Add()->DB->LoadObject(query);
+    TKindDB::SetObjectStrings(lines);
 }
 
 void TStockTakeLocationItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -370,23 +273,11 @@ void TmgrStockTakeLocationItem::Load() {
     each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [](TStockTakeLocationItem* i) { i->ResolveLoaded(); });
 }
 
-TmgrStockTakeLocationItem::TmgrStockTakeLocationItem() {
-    DB = std::make_unique<TStockTakeLocationItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
+TmgrStockTakeLocationItem::TmgrStockTakeLocationItem() : TKindManager(nullptr) {}
 
-TStockTakeLocationItem* TmgrStockTakeLocationItem::Add() {
-    TStockTakeLocationItem* i = TBASEObjectManagerOf<TStockTakeLocationItem>::Add();
-    i->StockTakeLocation = Filter.StockTakeLocation;
-    return i;
-}
-
-void TmgrStockTakeLocationItem::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* i = dynamic_cast<const TStockTakeLocationItem*>(object);
-    if (!i || (Filter.StockTakeLocation && !TObjectFilter::MatchBASE(Filter.StockTakeLocation, i->StockTakeLocation)) ||
-        !TObjectFilter::MatchInteger(Filter.StockID, i->Quantity.Stock->ID))
-        return;
-    Add()->Assign(i);
+bool TmgrStockTakeLocationItem::Matches(const TStockTakeLocationItem& i) const {
+    return (!Filter.StockTakeLocation || TObjectFilter::MatchBASE(Filter.StockTakeLocation, i.StockTakeLocation)) &&
+           TObjectFilter::MatchInteger(Filter.StockID, i.Quantity.Stock->ID);
 }
 
 TStockTakeLocationItem* TmgrStockTakeLocationItem::ObjectByStock(qint32 stockID) const {
@@ -440,33 +331,33 @@ void TmgrStockTakeLocationItem::SortByCategoryAndStock() {
 
 // ---- locations ------------------------------------------------------------
 
-TStockTakeLocation::TStockTakeLocation() {
-    DB = std::make_unique<TStockTakeLocationDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    Clear();
+// The stocktake is the list's (kept when the copy has one, dropped by a
+// clear); the location is read as its ID and loaded once the rows are in
+// (ResolveLoaded).
+const TKindDecl<TStockTakeLocation>& TStockTakeLocation::Kind() {
+    using L = TStockTakeLocation;
+    static const TKindDecl<L> k = [] {
+        auto location = Reference<&L::Location>("LocationID");
+        location.read = [](L& l, const TFieldValue& f) {
+            l.Location.Clear();
+            l.Location.ID = l.PendingLocationID = f.AsInteger();
+        };
+        return TKindDecl<L>{kStockTakeLocationTable,
+                            {Owner<&L::Stocktake>("StockTakeID"), location, Column<&L::Available>("Available"),
+                             Column<&L::SnapShotTaken>("SnapShotTaken"), Column<&L::ItemsCreated>("ItemsCreated"),
+                             Column<&L::DataEntered>("DataEntered")},
+                            {{}, {}, {}, {{QStringLiteral("StockTakeID")}}}};
+    }();
+    return k;
 }
+
+TStockTakeLocation::TStockTakeLocation() : TKindObject(nullptr) { Clear(); }
 
 TStockTakeLocation::~TStockTakeLocation() = default;
 
-void TStockTakeLocation::Clear() {
-    TBASEObject::Clear();
-    Stocktake = nullptr;
-    Location.Clear();
+void TStockTakeLocation::ClearRest() {
     if (Items)
         Items->Clear();
-    Available = SnapShotTaken = ItemsCreated = DataEntered = false;
-}
-
-void TStockTakeLocation::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TStockTakeLocation*>(source);
-    if (!s || s == this)
-        return;
-    if (!Stocktake)
-        Stocktake = s->Stocktake;
-    Location.Assign(&s->Location);
-    PendingLocationID = s->PendingLocationID;
-    Available = s->Available; SnapShotTaken = s->SnapShotTaken; ItemsCreated = s->ItemsCreated; DataEntered = s->DataEntered;
 }
 
 QString TStockTakeLocation::DisplayString() const {
@@ -750,39 +641,6 @@ void TStockTakeLocation::PostCounts(const std::vector<TCount>& counts) {
     }
 }
 
-void TStockTakeLocationDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"StockTakeID", "LocationID", "Available", "SnapShotTaken", "ItemsCreated", "DataEntered"})
-        lines.Add(QLatin1String(c));
-}
-
-void TStockTakeLocationDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* l = static_cast<TStockTakeLocation*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(l->Stocktake ? l->Stocktake->ID : 0));
-    lines.AddValue(SqlInt(l->Location.ID));
-    lines.AddValue(SqlBool(l->Available));
-    lines.AddValue(SqlBool(l->SnapShotTaken));
-    lines.AddValue(SqlBool(l->ItemsCreated));
-    lines.AddValue(SqlBool(l->DataEntered));
-}
-
-void TStockTakeLocationDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* l = static_cast<TStockTakeLocation*>(OwnerObject());
-    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
-    l->Location.Clear();
-    l->Location.ID = l->PendingLocationID = f("LocationID").AsInteger();
-    l->Available = f("Available").AsBoolean();
-    l->SnapShotTaken = f("SnapShotTaken").AsBoolean();
-    l->ItemsCreated = f("ItemsCreated").AsBoolean();
-    l->DataEntered = f("DataEntered").AsBoolean();
-}
-
-void TStockTakeLocationDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrStockTakeLocation*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
 void TStockTakeLocationDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     auto* m = dynamic_cast<TmgrStockTakeLocation*>(OwnerManager());
@@ -808,23 +666,11 @@ void TmgrStockTakeLocation::Load() {
     each<TmgrStockTakeLocation, TStockTakeLocation>(*this, [](TStockTakeLocation* l) { l->ResolveLoaded(); });
 }
 
-TmgrStockTakeLocation::TmgrStockTakeLocation() {
-    DB = std::make_unique<TStockTakeLocationDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
+TmgrStockTakeLocation::TmgrStockTakeLocation() : TKindManager(nullptr) {}
 
-TStockTakeLocation* TmgrStockTakeLocation::Add() {
-    TStockTakeLocation* l = TBASEObjectManagerOf<TStockTakeLocation>::Add();
-    l->Stocktake = Filter.Stocktake;
-    return l;
-}
-
-void TmgrStockTakeLocation::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* l = dynamic_cast<const TStockTakeLocation*>(object);
-    if (!l || (Filter.Stocktake && !TObjectFilter::MatchBASE(Filter.Stocktake, l->Stocktake)) ||
-        !TObjectFilter::MatchInteger(Filter.LocationID, l->Location.ID))
-        return;
-    Add()->Assign(l);
+bool TmgrStockTakeLocation::Matches(const TStockTakeLocation& l) const {
+    return (!Filter.Stocktake || TObjectFilter::MatchBASE(Filter.Stocktake, l.Stocktake)) &&
+           TObjectFilter::MatchInteger(Filter.LocationID, l.Location.ID);
 }
 
 TStockTakeLocation* TmgrStockTakeLocation::ObjectByLocation(qint32 locationID) const {
@@ -1394,24 +1240,8 @@ void declareMerged(TTableDecl table) {
 void InstallStockTakeKinds() {
     using K = TColumnKind;
     declareMerged(TStockTake::Kind().Table());
-    declareMerged({kStockTakeLocationTable,
-                   {{QStringLiteral("StockTakeID"), K::Integer, 0}, {QStringLiteral("LocationID"), K::Integer, 0},
-                    {QStringLiteral("Available"), K::Flag, 0}, {QStringLiteral("SnapShotTaken"), K::Flag, 0},
-                    {QStringLiteral("ItemsCreated"), K::Flag, 0}, {QStringLiteral("DataEntered"), K::Flag, 0}},
-                   {},
-                   {{QStringLiteral("StockTakeID")}}});
-    TTableDecl items{kStockTakeLocationItemTable,
-                     {{QStringLiteral("StockTakeLocationID"), K::Integer, 0}, {QStringLiteral("StockID"), K::Integer, 0}},
-                     {},
-                     {{QStringLiteral("StockTakeLocationID"), QStringLiteral("StockID")}}};
-    for (const char* c : {"BaseUnitQuantity", "BaseUnitAverageCost", "BaseUnitPurchaseCost"})
-        items.columns.push_back({QLatin1String(c), K::Float, 0});
-    for (const char* c : {"CountBaseUnitQuantity", "CountTransferUnitQuantity", "CountStockUnitQuantity", "CountPurchaseUnitQuantity"}) {
-        items.columns.push_back({QLatin1String(c), K::Float, 0});
-        items.columns.push_back({QLatin1String(c) + QStringLiteral("Posted"), K::Flag, 0});
-    }
-    items.columns.push_back({QStringLiteral("CountTotalBaseUnitQuantity"), K::Float, 0});
-    declareMerged(items);
+    declareMerged(TStockTakeLocation::Kind().Table());
+    declareMerged(TStockTakeLocationItem::Kind().Table());
     DeclareTable({QStringLiteral("tblLocationStockTemp"),
                   {{QStringLiteral("LocationID"), K::Integer, 0}, {QStringLiteral("StockID"), K::Integer, 0},
                    {QStringLiteral("Quantity"), K::Float, 0}, {QStringLiteral("StockTakeID"), K::Integer, 0}},

@@ -78,10 +78,22 @@ public:
 };
 
 class TStockTakeLocation;
+class TStockTakeLocationItem;
 class TStockTake;
 
-class TStockTakeLocationItem : public TBASEObject {
+class TStockTakeLocationItemDB : public TKindDB<TStockTakeLocationItem> {
 public:
+    using TKindDB::TKindDB;
+    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
+    // The total in base units is worked out before the values.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TStockTakeLocationItem : public TKindObject<TStockTakeLocationItem, TStockTakeLocationItemDB> {
+public:
+    static const TKindDecl<TStockTakeLocationItem>& Kind();
     TStockTakeLocationItem();
     TStockTakeLocation* StockTakeLocation = nullptr;
     // The item and the expected quantity in base units.
@@ -93,8 +105,6 @@ public:
          CountBaseUnitQuantityPosted = false, CountPurchaseUnitQuantityPosted = false;
     double CountTotalBaseUnitQuantity = 0;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Quantity.Stock->Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     double TotalCountAsBaseUnit() const;
@@ -110,19 +120,11 @@ public:
     // supply unit (what TotalCountAsBaseUnit reads). The rest of the stock
     // is left unread.
     void TakeStockUnits(qint32 stockID, double transferUnitBaseQty, double stockUnitBaseQty, double supplyUnitBaseQty);
-};
 
-class TStockTakeLocationItemDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kStockTakeLocationItemTable; }
-    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+protected:
+    // The quantity (its amount cleared to 0) and the pending item.
+    void AssignRest(const TStockTakeLocationItem& s) override;
+    void ClearRest() override;
 };
 
 class TfltStockTakeLocationItem : public TObjectFilter {
@@ -137,7 +139,7 @@ public:
     }
 };
 
-class TmgrStockTakeLocationItem : public TBASEObjectManagerOf<TStockTakeLocationItem> {
+class TmgrStockTakeLocationItem : public TKindManager<TStockTakeLocationItem, TStockTakeLocationItemDB> {
 public:
     TmgrStockTakeLocationItem();
     TfltStockTakeLocationItem Filter;
@@ -147,18 +149,28 @@ public:
     // stock's ID (PendingStockID), for a caller that holds the stock rows
     // itself (TStockTakeLocationItem::TakeStockUnits).
     bool LoadsStock = true;
-    TStockTakeLocationItem* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TStockTakeLocationItem* ObjectByStock(qint32 stockID) const;
     TStockTakeLocationItem* ObjectByStockUnremoved(qint32 stockID) const;
     TStockTakeLocationItem* ObjectByPLU(const QString& plu) const;
     bool ContainsDuplicates() const;
     void SortByCategoryAndStock();
+
+protected:
+    // A new line belongs to the filter's entry.
+    void Added(TStockTakeLocationItem& i) override { i.StockTakeLocation = Filter.StockTakeLocation; }
+    bool Matches(const TStockTakeLocationItem& i) const override;
 };
 
-class TStockTakeLocation : public TBASEObject {
+class TStockTakeLocationDB : public TKindDB<TStockTakeLocation> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TStockTakeLocation : public TKindObject<TStockTakeLocation, TStockTakeLocationDB> {
+public:
+    static const TKindDecl<TStockTakeLocation>& Kind();
     TStockTakeLocation();
     ~TStockTakeLocation() override;
     TStockTake* Stocktake = nullptr;
@@ -166,8 +178,6 @@ public:
     std::unique_ptr<TmgrStockTakeLocationItem> Items;
     bool Available = false, SnapShotTaken = false, ItemsCreated = false, DataEntered = false;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
@@ -207,20 +217,13 @@ public:
     qint32 PendingLocationID = 0;
     void ResolveLoaded();
 
+protected:
+    void AssignRest(const TStockTakeLocation& s) override { PendingLocationID = s.PendingLocationID; }
+    // A clear empties the lines held.
+    void ClearRest() override;
+
 private:
     void writeUntouched(bool expected);
-};
-
-class TStockTakeLocationDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kStockTakeLocationTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
 };
 
 class TfltStockTakeLocation : public TObjectFilter {
@@ -231,19 +234,21 @@ public:
     TBooleanFilter WarehouseFilter = bfUnfiltered;
 };
 
-class TmgrStockTakeLocation : public TBASEObjectManagerOf<TStockTakeLocation> {
+class TmgrStockTakeLocation : public TKindManager<TStockTakeLocation, TStockTakeLocationDB> {
 public:
     TmgrStockTakeLocation();
     TfltStockTakeLocation Filter;
     // The rows, then each entry's location.
     void Load();
-    TStockTakeLocation* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TStockTakeLocation* ObjectByLocation(qint32 locationID) const;
     QString LocationNamesWithData();
     void SetUpdateForLocationsWithData();
     QString LocationLogicalIDList() const;
+
+protected:
+    // A new entry belongs to the filter's stocktake.
+    void Added(TStockTakeLocation& l) override { l.Stocktake = Filter.Stocktake; }
+    bool Matches(const TStockTakeLocation& l) const override;
 };
 
 class TStockTakeDB : public TKindDB<TStockTake> {

@@ -155,33 +155,35 @@ QString TStockTransferStates::GetAsString() const {
 
 // ---- items ---------------------------------------------------------------------
 
-TStockTransferItem::TStockTransferItem() {
-    DB = std::make_unique<TStockTransferItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The transfer is the list's, kept when the copy has one and dropped by a
+// clear. The amount is stored as the posting stores it; a row read has
+// posted what it holds. The unit is its one letter, "T" when none.
+const TKindDecl<TStockTransferItem>& TStockTransferItem::Kind() {
+    using I = TStockTransferItem;
+    static const TKindDecl<I> k = [] {
+        auto amount = Column<&I::Amount>("BaseUnitQty");
+        amount.value = [](const I& i) { return SqlFloat2(StoredTransferQuantity(i.Amount)); };
+        amount.read = [](I& i, const TFieldValue& f) { i.Amount = i.PostedBaseUnitQty = StoredTransferQuantity(f.AsFloat()); };
+        auto unit = Column<&I::VirtualUnitType>("VirtualUnitType", 1);
+        unit.value = [](const I& i) { return SqlText(i.VirtualUnitType.left(1)); };
+        unit.read = [](I& i, const TFieldValue& f) {
+            const QString u = f.AsString().trimmed().toUpper();
+            i.VirtualUnitType = u.isEmpty() ? QStringLiteral("T") : u.left(1);
+        };
+        unit.clear = [](I& i) { i.VirtualUnitType = QStringLiteral("T"); };
+        return TKindDecl<I>{kStockTransferItemTable,
+                            {Owner<&I::Transfer>("StockTransferID"), Column<&I::StockID>("StockID"), amount, unit},
+                            {{}, {}, {}, {{QStringLiteral("StockTransferID")}}}};
+    }();
+    return k;
+}
+
+TStockTransferItem::TStockTransferItem() : TKindObject(nullptr) {
     GUI->ShowRemovedAsInactive = true;
     Clear();
 }
 
-void TStockTransferItem::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TStockTransferItem*>(source)) {
-        StockID = s->StockID;
-        Amount = s->Amount;
-        VirtualUnitType = s->VirtualUnitType;
-        PostedBaseUnitQty = s->PostedBaseUnitQty;
-        if (!Transfer)
-            Transfer = s->Transfer;
-    }
-}
-
-void TStockTransferItem::Clear() {
-    TBASEObject::Clear();
-    Transfer = nullptr;
-    StockID = 0;
-    Amount = 0;
-    VirtualUnitType = QStringLiteral("T");
-    PostedBaseUnitQty = 0;
-}
+void TStockTransferItem::ClearRest() { PostedBaseUnitQty = 0; }
 
 QString TStockTransferItem::DisplayString() const {
     return StockID ? text(*DB, QStringLiteral("select Description from tblStock where ID = ?"), StockID) : QString();
@@ -287,37 +289,6 @@ void TStockTransferItem::Save() {
     PostedBaseUnitQty = Amount;
 }
 
-void TStockTransferItemDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"StockTransferID", "StockID", "BaseUnitQty", "VirtualUnitType"})
-        lines.Add(QLatin1String(c));
-}
-
-void TStockTransferItemDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* i = static_cast<TStockTransferItem*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(i->Transfer ? i->Transfer->ID : 0));
-    lines.AddValue(SqlInt(i->StockID));
-    lines.AddValue(SqlFloat2(StoredTransferQuantity(i->Amount)));
-    lines.AddValue(SqlText(i->VirtualUnitType.left(1)));
-}
-
-void TStockTransferItemDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* i = static_cast<TStockTransferItem*>(OwnerObject());
-    i->StockID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
-    i->Amount = StoredTransferQuantity(query.FieldByName(QStringLiteral("BaseUnitQty")).AsFloat());
-    const QString unit = query.FieldByName(QStringLiteral("VirtualUnitType")).AsString().trimmed().toUpper();
-    i->VirtualUnitType = unit.isEmpty() ? QStringLiteral("T") : unit.left(1);
-    i->PostedBaseUnitQty = i->Amount;
-}
-
-void TStockTransferItemDB::NextObject(TBASEQuery& query) {
-    auto* i = static_cast<TmgrStockTransferItem*>(OwnerManager())->Add();
-    i->DB->LoadObject(query);
-    i->DB->SetLoaded();
-}
-
 void TStockTransferItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     auto* m = dynamic_cast<TmgrStockTransferItem*>(OwnerManager());
@@ -329,21 +300,7 @@ void TStockTransferItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( StockID = ?)"), {SqlInt(m->StockID)});
 }
 
-TmgrStockTransferItem::TmgrStockTransferItem() {
-    DB = std::make_unique<TStockTransferItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TStockTransferItem* TmgrStockTransferItem::Add() {
-    auto* i = TBASEObjectManagerOf<TStockTransferItem>::Add();
-    i->Transfer = Transfer;
-    return i;
-}
-
-void TmgrStockTransferItem::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
-}
+TmgrStockTransferItem::TmgrStockTransferItem() : TKindManager(nullptr) {}
 
 TStockTransferItem* TmgrStockTransferItem::ObjectByStock(qint32 stockID) const {
     for (int i = 0; i < GetCount(); ++i)
@@ -911,11 +868,7 @@ void InstallStockTransferKinds() {
     rows::DeclareRowTable(rows::LocationStockMovementSpec());
     auto col = [](const char* n, K k, int w = 0) { return TColumnDecl{QLatin1String(n), k, w}; };
     DeclareTable(TStockTransfer::Kind().Table());
-    DeclareTable({kStockTransferItemTable,
-                  {col("StockTransferID", K::Integer), col("StockID", K::Integer), col("BaseUnitQty", K::Float),
-                   col("VirtualUnitType", K::Text, 1)},
-                  {},
-                  {{QStringLiteral("StockTransferID")}}});
+    DeclareTable(TStockTransferItem::Kind().Table());
     DeclareTable({QStringLiteral("tblStockTransferNumbering"), {col("LastRef", K::Text, 30)}, {}});
 }
 

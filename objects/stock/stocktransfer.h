@@ -64,9 +64,18 @@ private:
 };
 
 class TStockTransfer;
+class TStockTransferItem;
 
-class TStockTransferItem : public TBASEObject {
+class TStockTransferItemDB : public TKindDB<TStockTransferItem> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TStockTransferItem : public TKindObject<TStockTransferItem, TStockTransferItemDB> {
+public:
+    static const TKindDecl<TStockTransferItem>& Kind();
     TStockTransferItem();
     // Not owned.
     TStockTransfer* Transfer = nullptr;
@@ -78,8 +87,6 @@ public:
     // The amount as stored: what the last save posted.
     double PostedBaseUnitQty = 0;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     // The row, then its location movements and stand-sheet adjustments,
     // then PostedBaseUnitQty := Amount. A removed item takes back what it
     // posted before its row goes.
@@ -91,31 +98,23 @@ public:
     TTransferPosting Posting() const;
     void WriteLocationStockMovements();
     void WriteEventLocationStocks();
+
+protected:
+    void AssignRest(const TStockTransferItem& s) override { PostedBaseUnitQty = s.PostedBaseUnitQty; }
+    void ClearRest() override;
 };
 
-class TStockTransferItemDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kStockTransferItemTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
-};
-
-class TmgrStockTransferItem : public TBASEObjectManagerOf<TStockTransferItem> {
+class TmgrStockTransferItem : public TKindManager<TStockTransferItem, TStockTransferItemDB> {
 public:
     TmgrStockTransferItem();
     // The transfer whose items the list holds (new items link to it).
     TStockTransfer* Transfer = nullptr;
     qint32 StockID = 0;
-    TStockTransferItem* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TStockTransferItem* ObjectByStock(qint32 stockID) const;
     void SetAllAmountsZero();
+
+protected:
+    void Added(TStockTransferItem& i) override { i.Transfer = Transfer; }
 };
 
 class TStockTransferDB : public TKindDB<TStockTransfer> {
