@@ -60,43 +60,70 @@ QStringList TEventLocationCalculationType::AsStrings() {
 
 // ---- TEventLocation ---------------------------------------------------------
 
-TEventLocation::TEventLocation() {
-    DB = std::make_unique<TEventLocationDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    Clear();
+namespace {
+// A count stored with two decimals.
+template <auto M>
+TKindColumn<TEventLocation> countColumn(const char* name) {
+    auto c = Column<M>(name, 0, crPlain, TColumnKind::Float);
+    c.value = [](const TEventLocation& s) { return venue::SqlAmount(double(s.*M)); };
+    return c;
 }
+} // namespace
+
+// The event is written as the stand's event, read only by a stand without
+// one; a copy takes the source's event only when it has none, and a clear
+// keeps it. Reading the status also makes it the status loaded.
+const TKindDecl<TEventLocation>& TEventLocation::Kind() {
+    using E = TEventLocation;
+    static const TKindDecl<E> k{
+        kEventLocationTable,
+        {Custom<E>(
+             "EventID", TColumnKind::Integer, 0, [](const E& s) { return SqlInt(s.GetEventID()); },
+             [](E& s, const TFieldValue& f) {
+                 if (!s.Event)
+                     s.EventID = f.AsInteger();
+             },
+             [](E& to, const E& from) {
+                 if (!to.Event)
+                     to.Event = from.Event;
+                 if (to.EventID == 0)
+                     to.EventID = from.EventID;
+             },
+             [](E&) {}),
+         Column<&E::LocationID>("LocationID"), countColumn<&E::CashCount>("CashCount"),
+         countColumn<&E::CreditCount>("CreditCount"), countColumn<&E::ClerkCount>("ClerkCount"),
+         Custom<E>(
+             "ManagerCountBased", TColumnKind::Text, 1, [](const E& s) { return SqlText(s.CalculationType.GetAsChar()); },
+             [](E& s, const TFieldValue& f) { s.CalculationType.SetAsChar(f.AsString()); },
+             [](E& to, const E& from) { to.CalculationType.Value = from.CalculationType.Value; },
+             [](E& s) { s.CalculationType.Clear(); }),
+         Custom<E>(
+             "Status", TColumnKind::Text, 1, [](const E& s) { return SqlText(s.GetStatusAsChar()); },
+             [](E& s, const TFieldValue& f) {
+                 s.SetStatusAsChar(f.AsString());
+                 s.LoadedStatus = s.Status;
+             },
+             [](E& to, const E& from) {
+                 to.Status = from.Status;
+                 to.LoadedStatus = from.LoadedStatus;
+             },
+             [](E& s) { s.Status = s.LoadedStatus = elOpen; }),
+         Column<&E::UnitType>("UnitType", 1)},
+        {{},
+         {{QStringLiteral("Code"), TColumnKind::Text, 20}},
+         {},
+         {{QStringLiteral("LocationID"), QStringLiteral("EventID")}, {QStringLiteral("EventID")}}},
+        {.deletedByCode = true}};
+    return k;
+}
+
+TEventLocation::TEventLocation() : TKindObject(nullptr) { Clear(); }
 
 TEventLocation::~TEventLocation() = default;
 
-void TEventLocation::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TEventLocation*>(source);
-    if (!s)
-        return;
-    if (!Event)
-        Event = s->Event;
-    if (EventID == 0)
-        EventID = s->EventID;
-    LocationID = s->LocationID;
-    CashCount = s->CashCount;
-    CreditCount = s->CreditCount;
-    ClerkCount = s->ClerkCount;
-    CalculationType.Value = s->CalculationType.Value;
-    Status = s->Status;
-    LoadedStatus = s->LoadedStatus;
-    UnitType = s->UnitType;
-}
-
-void TEventLocation::Clear() {
-    TBASEObject::Clear();
-    LocationID = 0;
+void TEventLocation::ClearRest() {
     CashCount = -1;
-    CreditCount = 0;
-    ClerkCount = 0;
-    CalculationType.Clear();
-    Status = LoadedStatus = elOpen;
     ZeroCashCountAccepted = false;
-    UnitType.clear();
     InsertExists = ieIgnore;
 }
 
@@ -305,24 +332,8 @@ void TEventLocation::CopyZeroesToBlankCloseOut() {
 
 // ---- TEventLocationDB ---------------------------------------------------------
 
-void TEventLocationDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventID", "LocationID", "CashCount", "CreditCount", "ClerkCount", "ManagerCountBased", "Status",
-                          "UnitType"})
-        lines.Add(QLatin1String(c));
-}
-
 void TEventLocationDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* s = static_cast<TEventLocation*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(s->GetEventID()));
-    lines.AddValue(SqlInt(s->LocationID));
-    lines.AddValue(venue::SqlAmount(s->CashCount));
-    lines.AddValue(venue::SqlAmount(s->CreditCount));
-    lines.AddValue(venue::SqlAmount(s->ClerkCount));
-    lines.AddValue(SqlText(s->CalculationType.GetAsChar()));
-    lines.AddValue(SqlText(s->GetStatusAsChar()));
-    lines.AddValue(SqlText(s->UnitType));
+    TKindDB::SetObjectStrings(lines);
     RefuseImpossibleValues(lines, TableName());
 }
 
@@ -332,58 +343,19 @@ void TEventLocationDB::GetValidateSQL(TSQLStrings& lines) {
               {SqlInt(s->GetEventID()), SqlInt(s->LocationID)});
 }
 
-void TEventLocationDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* s = static_cast<TEventLocation*>(OwnerObject());
-    auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
-    if (!s->Event)
-        s->EventID = f("EventID").AsInteger();
-    s->LocationID = f("LocationID").AsInteger();
-    s->CashCount = f("CashCount").AsFloat();
-    s->CreditCount = f("CreditCount").AsFloat();
-    s->ClerkCount = f("ClerkCount").AsInteger();
-    s->CalculationType.SetAsChar(f("ManagerCountBased").AsString());
-    s->SetStatusAsChar(f("Status").AsString());
-    s->UnitType = f("UnitType").AsString();
-    s->LoadedStatus = s->Status;
-}
-
-void TEventLocationDB::NextObject(TBASEQuery& query) {
-    auto* s = static_cast<TmgrEventLocation*>(OwnerManager())->Add();
-    s->DB->LoadObject(query);
-    s->DB->SetLoaded();
-}
-
 void TEventLocationDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrEventLocation*>(OwnerManager()); m && m->Event)
         lines.Add(QStringLiteral("  EventID = ?"), {SqlInt(m->Event->ID)});
 }
 
-void TEventLocationDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Add(QStringLiteral("update tblEventLocation set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
-}
-
 // ---- TmgrEventLocation ---------------------------------------------------------
 
-TmgrEventLocation::TmgrEventLocation(TEvent* event) : Event(event) {
-    DB = std::make_unique<TEventLocationDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
+TmgrEventLocation::TmgrEventLocation(TEvent* event) : TKindManager(nullptr), Event(event) {}
 
-TEventLocation* TmgrEventLocation::Add() {
-    auto* s = TBASEObjectManagerOf<TEventLocation>::Add();
-    s->Event = Event;
-    s->EventID = Event ? Event->ID : 0;
-    return s;
-}
-
-void TmgrEventLocation::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
+void TmgrEventLocation::Added(TEventLocation& s) {
+    s.Event = Event;
+    s.EventID = Event ? Event->ID : 0;
 }
 
 TEventLocation* TmgrEventLocation::ObjectByLocationID(qint32 locationID) const {
@@ -419,16 +391,6 @@ QString TmgrEventLocation::GetLocationLogicalIDList() const {
     return ids.join(QLatin1Char(','));
 }
 
-void InstallEventLocationKind() {
-    using K = TColumnKind;
-    DeclareTable({kEventLocationTable,
-                  {{QStringLiteral("EventID"), K::Integer}, {QStringLiteral("LocationID"), K::Integer},
-                   {QStringLiteral("CashCount"), K::Float}, {QStringLiteral("CreditCount"), K::Float},
-                   {QStringLiteral("ClerkCount"), K::Float}, {QStringLiteral("ManagerCountBased"), K::Text, 1},
-                   {QStringLiteral("Status"), K::Text, 1}, {QStringLiteral("UnitType"), K::Text, 1},
-                   {QStringLiteral("Code"), K::Text, 20}},
-                  {},
-                  {{QStringLiteral("LocationID"), QStringLiteral("EventID")}, {QStringLiteral("EventID")}}});
-}
+void InstallEventLocationKind() { DeclareTable(TEventLocation::Kind().Table()); }
 
 } // namespace objects

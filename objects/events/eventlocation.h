@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 
 namespace objects {
 
@@ -46,8 +47,21 @@ public:
     static QStringList AsStrings();
 };
 
-class TEventLocation : public TBASEObject {
+class TEventLocation;
+
+class TEventLocationDB : public TKindDB<TEventLocation> {
 public:
+    using TKindDB::TKindDB;
+    // Refuses values the engines cannot store.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetValidateSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+};
+
+class TEventLocation : public TKindObject<TEventLocation, TEventLocationDB> {
+public:
+    static const TKindDecl<TEventLocation>& Kind();
     TEventLocation();
     ~TEventLocation() override;
 
@@ -62,8 +76,6 @@ public:
     bool ZeroCashCountAccepted = false;
     std::unique_ptr<TmgrEventLocationStock> Stocks;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return {}; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
     void CreateSubjects() override;
@@ -101,31 +113,23 @@ public:
     void CopyExpectedToBlankEndCounts();
     void CopyEndCountsToBlankCloseOut();
     void CopyZeroesToBlankCloseOut();
+
+protected:
+    // A cleared stand has no cash count (-1), keeps its event and accepts
+    // no zero cash count.
+    void ClearRest() override;
 };
 
-class TEventLocationDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventLocationTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetValidateSQL(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-};
-
-class TmgrEventLocation : public TBASEObjectManagerOf<TEventLocation> {
+class TmgrEventLocation : public TKindManager<TEventLocation, TEventLocationDB> {
 public:
     explicit TmgrEventLocation(TEvent* event = nullptr);
     TEvent* Event;
-    TEventLocation* Add();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TEventLocation* ObjectByLocationID(qint32 locationID) const;
     bool LocationIDExistsInIDList(const QString& text) const;
     QString GetLocationLogicalIDList() const;
+
+protected:
+    void Added(TEventLocation& stand) override;
 };
 
 void InstallEventLocationKind();

@@ -371,53 +371,20 @@ bool TmgrEventLocationStock::ValidateCashCount() const {
 
 // ---- adjustments ---------------------------------------------------------------
 
-TEventLocationStockAdjustment::TEventLocationStockAdjustment() {
-    DB = std::make_unique<TEventLocationStockAdjustmentDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TEventLocationStockAdjustment>& TEventLocationStockAdjustment::Kind() {
+    using A = TEventLocationStockAdjustment;
+    static const TKindDecl<A> k{kEventLocationStockAdjustmentTable,
+                                {Owner<&A::EventLocationStock>("EventLocationStockID", ocKeepOwn),
+                                 Column<&A::AdjustmentTypeID>("AdjustmentTypeID"), Column<&A::Quantity>("Quantity")},
+                                {{}, {}, {}, {{QStringLiteral("EventLocationStockID")}}}};
+    return k;
 }
 
-void TEventLocationStockAdjustment::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* a = dynamic_cast<const TEventLocationStockAdjustment*>(source)) {
-        if (!EventLocationStock)
-            EventLocationStock = a->EventLocationStock;
-        AdjustmentTypeID = a->AdjustmentTypeID;
-        Quantity = a->Quantity;
-    }
-}
-
-void TEventLocationStockAdjustment::Clear() {
-    TBASEObject::Clear();
-    AdjustmentTypeID = 0;
-    Quantity = 1;
-}
-
-void TEventLocationStockAdjustmentDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventLocationStockID", "AdjustmentTypeID", "Quantity"})
-        lines.Add(QLatin1String(c));
-}
+TEventLocationStockAdjustment::TEventLocationStockAdjustment() : TKindObject(nullptr) {}
 
 void TEventLocationStockAdjustmentDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* a = static_cast<TEventLocationStockAdjustment*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(a->EventLocationStock ? a->EventLocationStock->ID : 0));
-    lines.AddValue(SqlInt(a->AdjustmentTypeID));
-    lines.AddValue(SqlFloat(a->Quantity));
+    TKindDB::SetObjectStrings(lines);
     RefuseImpossibleValues(lines, TableName());
-}
-
-void TEventLocationStockAdjustmentDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* a = static_cast<TEventLocationStockAdjustment*>(OwnerObject());
-    a->AdjustmentTypeID = query.FieldByName(QStringLiteral("AdjustmentTypeID")).AsInteger();
-    a->Quantity = query.FieldByName(QStringLiteral("Quantity")).AsFloat();
-}
-
-void TEventLocationStockAdjustmentDB::NextObject(TBASEQuery& query) {
-    auto* a = static_cast<TmgrEventLocationStockAdjustment*>(OwnerManager())->Add();
-    a->DB->LoadObject(query);
-    a->DB->SetLoaded();
 }
 
 void TEventLocationStockAdjustmentDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -426,16 +393,8 @@ void TEventLocationStockAdjustmentDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  EventLocationStockID = ?"), {SqlInt(m->Line->ID)});
 }
 
-TmgrEventLocationStockAdjustment::TmgrEventLocationStockAdjustment(TEventLocationStock* line) : Line(line) {
-    DB = std::make_unique<TEventLocationStockAdjustmentDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TEventLocationStockAdjustment* TmgrEventLocationStockAdjustment::Add() {
-    auto* a = TBASEObjectManagerOf<TEventLocationStockAdjustment>::Add();
-    a->EventLocationStock = Line;
-    return a;
-}
+TmgrEventLocationStockAdjustment::TmgrEventLocationStockAdjustment(TEventLocationStock* line)
+    : TKindManager(nullptr), Line(line) {}
 
 TEventLocationStockAdjustment* TmgrEventLocationStockAdjustment::ObjectByAdjustmentType(qint32 typeID) {
     if (typeID == 0)
@@ -457,11 +416,7 @@ void InstallEventLocationStockKinds() {
     }
     t.uniqueIndexes = {{QStringLiteral("EventID"), QStringLiteral("LocationID"), QStringLiteral("StockID")}};
     DeclareTable(t);
-    DeclareTable({kEventLocationStockAdjustmentTable,
-                  {{QStringLiteral("EventLocationStockID"), K::Integer}, {QStringLiteral("AdjustmentTypeID"), K::Integer},
-                   {QStringLiteral("Quantity"), K::Float}},
-                  {},
-                  {{QStringLiteral("EventLocationStockID")}}});
+    DeclareTable(TEventLocationStockAdjustment::Kind().Table());
 }
 
 } // namespace objects

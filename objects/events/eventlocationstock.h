@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "framework/bo/filters.h"
 
 namespace objects {
@@ -126,34 +127,41 @@ public:
     bool ValidateCashCount() const;
 };
 
-class TEventLocationStockAdjustment : public TBASEObject {
-public:
-    TEventLocationStockAdjustment();
-    TEventLocationStock* EventLocationStock = nullptr;
-    qint32 AdjustmentTypeID = 0;
-    double Quantity = 1;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
-};
+class TEventLocationStockAdjustment;
 
-class TEventLocationStockAdjustmentDB : public TFieldListObjectDB {
+class TEventLocationStockAdjustmentDB : public TKindDB<TEventLocationStockAdjustment> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventLocationStockAdjustmentTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
+    using TKindDB::TKindDB;
+    // Refuses values the engines cannot store.
     void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
-class TmgrEventLocationStockAdjustment : public TBASEObjectManagerOf<TEventLocationStockAdjustment> {
+class TEventLocationStockAdjustment
+    : public TKindObject<TEventLocationStockAdjustment, TEventLocationStockAdjustmentDB> {
+public:
+    static const TKindDecl<TEventLocationStockAdjustment>& Kind();
+    TEventLocationStockAdjustment();
+    // The line adjusted (not owned; kept by a clear).
+    TEventLocationStock* EventLocationStock = nullptr;
+    qint32 AdjustmentTypeID = 0;
+    double Quantity = 1;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+
+protected:
+    // A cleared adjustment is of one.
+    void ClearRest() override { Quantity = 1; }
+};
+
+class TmgrEventLocationStockAdjustment
+    : public TKindManager<TEventLocationStockAdjustment, TEventLocationStockAdjustmentDB> {
 public:
     explicit TmgrEventLocationStockAdjustment(TEventLocationStock* line = nullptr);
     TEventLocationStock* Line;
-    TEventLocationStockAdjustment* Add();
     TEventLocationStockAdjustment* ObjectByAdjustmentType(qint32 typeID);
+
+protected:
+    void Added(TEventLocationStockAdjustment& a) override { a.EventLocationStock = Line; }
 };
 
 void InstallEventLocationStockKinds();

@@ -9,34 +9,30 @@ using namespace framework::db;
 
 namespace objects {
 
-TEventLocationVolunteerGroup::TEventLocationVolunteerGroup() {
-    DB = std::make_unique<TEventLocationVolunteerGroupDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    LoadFromReferenceFlag = false;
+// The event is the list's, taken by a copy and dropped by a clear; the
+// location and group are read as their IDs and looked up once the rows are
+// in (ResolveOwned). A delete marks the row only when a caller switches the
+// audit delete on.
+const TKindDecl<TEventLocationVolunteerGroup>& TEventLocationVolunteerGroup::Kind() {
+    using R = TEventLocationVolunteerGroup;
+    static const TKindDecl<R> k = [] {
+        auto event = Owner<&R::Event>("EventID", ocCleared);
+        event.copy = [](R& to, const R& from) { to.Event = from.Event; };
+        return TKindDecl<R>{kEventLocationVolunteerGroupTable,
+                            {event, Reference<&R::Location>("LocationID"),
+                             Reference<&R::VolunteerGroup>("VolunteerGroupID"), Column<&R::StaffCount>("StaffCount"),
+                             Column<&R::AdditionalStaff>("AdditionalStaff")},
+                            {{}, {}, {}, {{QStringLiteral("EventID"), QStringLiteral("LocationID")}}},
+                            {.deletedByCode = true}};
+    }();
+    return k;
 }
+
+TEventLocationVolunteerGroup::TEventLocationVolunteerGroup() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 TEventLocationVolunteerGroup::~TEventLocationVolunteerGroup() { Expenses.reset(); }
 
-void TEventLocationVolunteerGroup::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TEventLocationVolunteerGroup*>(source);
-    if (!s)
-        return;
-    Event = s->Event;
-    Location.Assign(&s->Location);
-    VolunteerGroup.Assign(&s->VolunteerGroup);
-    StaffCount = s->StaffCount;
-    AdditionalStaff = s->AdditionalStaff;
-    LocationFound = s->LocationFound;
-}
-
-void TEventLocationVolunteerGroup::Clear() {
-    TBASEObject::Clear();
-    Event = nullptr;
-    Location.Clear();
-    VolunteerGroup.Clear();
-    StaffCount = AdditionalStaff = 0;
+void TEventLocationVolunteerGroup::ClearRest() {
     LocationFound = false;
     if (Expenses)
         Expenses->Clear();
@@ -118,41 +114,9 @@ void TEventLocationVolunteerGroup::SetSubjectsRemoved() {
         Expenses->SetAllRemoved();
 }
 
-void TEventLocationVolunteerGroupDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventID", "LocationID", "VolunteerGroupID", "StaffCount", "AdditionalStaff"})
-        lines.Add(QLatin1String(c));
-}
-
 void TEventLocationVolunteerGroupDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* r = static_cast<TEventLocationVolunteerGroup*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(r->Event ? r->Event->ID : 0));
-    lines.AddValue(SqlInt(r->Location.ID));
-    lines.AddValue(SqlInt(r->VolunteerGroup.ID));
-    lines.AddValue(SqlInt(r->StaffCount));
-    lines.AddValue(SqlInt(r->AdditionalStaff));
+    TKindDB::SetObjectStrings(lines);
     RefuseImpossibleValues(lines, TableName());
-}
-
-void TEventLocationVolunteerGroupDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* r = static_cast<TEventLocationVolunteerGroup*>(OwnerObject());
-    r->Location.Clear();
-    r->Location.ID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
-    r->VolunteerGroup.Clear();
-    r->VolunteerGroup.ID = query.FieldByName(QStringLiteral("VolunteerGroupID")).AsInteger();
-    r->StaffCount = query.FieldByName(QStringLiteral("StaffCount")).AsInteger();
-    r->AdditionalStaff = query.FieldByName(QStringLiteral("AdditionalStaff")).AsInteger();
-}
-
-void TEventLocationVolunteerGroupDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrEventLocationVolunteerGroup*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-// Used only when a caller switches the audit delete on.
-void TEventLocationVolunteerGroupDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    AuditDeleteByCode(*this, lines);
 }
 
 void TEventLocationVolunteerGroupDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -186,33 +150,19 @@ void TEventLocationVolunteerGroupDB::ObjectsLoaded() {
         static_cast<TEventLocationVolunteerGroup*>(o.get())->ResolveOwned();
 }
 
-TmgrEventLocationVolunteerGroup::TmgrEventLocationVolunteerGroup() {
-    DB = std::make_unique<TEventLocationVolunteerGroupDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TmgrEventLocationVolunteerGroup::TmgrEventLocationVolunteerGroup() : TKindManager(nullptr) {
     GUI->ShowRemovedAsInactive = true;
-    LoadFromReferenceFlag = false;
 }
 
-TEventLocationVolunteerGroup* TmgrEventLocationVolunteerGroup::Add() {
-    TEventLocationVolunteerGroup* r = TBASEObjectManagerOf<TEventLocationVolunteerGroup>::Add();
-    r->Event = Filter.Event;
-    return r;
-}
-
-void TmgrEventLocationVolunteerGroup::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* r = dynamic_cast<const TEventLocationVolunteerGroup*>(object);
-    if (!r)
-        return;
+bool TmgrEventLocationVolunteerGroup::Matches(const TEventLocationVolunteerGroup& r) const {
     const TfltEventLocationVolunteerGroup& f = Filter;
-    if (f.Event && (!r->Event || r->Event->ID != f.Event->ID))
-        return;
-    if (!TObjectFilter::MatchBASE(f.Location, &r->Location) || !TObjectFilter::MatchBASE(f.VolunteerGroup, &r->VolunteerGroup))
-        return;
-    const bool eventLoaded = r->Event && r->Event->ID != 0;
-    if (!TObjectFilter::MatchBoolean(f.EventExists, eventLoaded) ||
-        !TObjectFilter::MatchBoolean(f.LocationExists, r->LocationFound))
-        return;
-    Add()->Assign(r);
+    if (f.Event && (!r.Event || r.Event->ID != f.Event->ID))
+        return false;
+    if (!TObjectFilter::MatchBASE(f.Location, &r.Location) || !TObjectFilter::MatchBASE(f.VolunteerGroup, &r.VolunteerGroup))
+        return false;
+    const bool eventLoaded = r.Event && r.Event->ID != 0;
+    return TObjectFilter::MatchBoolean(f.EventExists, eventLoaded) &&
+           TObjectFilter::MatchBoolean(f.LocationExists, r.LocationFound);
 }
 
 TEventLocationVolunteerGroup* TmgrEventLocationVolunteerGroup::ObjectByEventLocation(const TBASEObject* event,
@@ -269,15 +219,6 @@ bool EventLocationVolunteerGroupNameExists(qint32 id, const QString& description
                                         QStringLiteral("Description"), SqlText(description), id);
 }
 
-void InstallEventVolunteerGroupKind() {
-    venue::DeclareMergedTable({kEventLocationVolunteerGroupTable,
-                               {{QStringLiteral("EventID"), TColumnKind::Integer},
-                                {QStringLiteral("LocationID"), TColumnKind::Integer},
-                                {QStringLiteral("VolunteerGroupID"), TColumnKind::Integer},
-                                {QStringLiteral("StaffCount"), TColumnKind::Integer},
-                                {QStringLiteral("AdditionalStaff"), TColumnKind::Integer}},
-                               {},
-                               {{QStringLiteral("EventID"), QStringLiteral("LocationID")}}, {}});
-}
+void InstallEventVolunteerGroupKind() { venue::DeclareMergedTable(TEventLocationVolunteerGroup::Kind().Table()); }
 
 } // namespace objects

@@ -17,6 +17,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/location.h"
 #include "objects/venue/volunteergroup.h"
 
@@ -27,9 +28,20 @@ using namespace framework::bo;
 inline const QString kEventLocationVolunteerGroupTable = QStringLiteral("tblEventLocationVolunteerGroup");
 
 class TEvent;
+class TEventLocationVolunteerGroup;
 
-class TEventLocationVolunteerGroup : public TBASEObject {
+class TEventLocationVolunteerGroupDB : public TKindDB<TEventLocationVolunteerGroup> {
 public:
+    using TKindDB::TKindDB;
+    // Refuses values the engines cannot store.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void ObjectsLoaded() override;
+};
+
+class TEventLocationVolunteerGroup : public TKindObject<TEventLocationVolunteerGroup, TEventLocationVolunteerGroupDB> {
+public:
+    static const TKindDecl<TEventLocationVolunteerGroup>& Kind();
     TEventLocationVolunteerGroup();
     ~TEventLocationVolunteerGroup() override;
     const TEvent* Event = nullptr; // not owned
@@ -41,8 +53,6 @@ public:
     // Whether the location the row names was found (set by a load).
     bool LocationFound = false;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return VolunteerGroup.Description; }
     // The same event, location and group.
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
@@ -55,19 +65,11 @@ public:
     void SetSubjectsRemoved() override;
     // Looks up the location and group the row named.
     void ResolveOwned();
-};
 
-class TEventLocationVolunteerGroupDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventLocationVolunteerGroupTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void ObjectsLoaded() override;
+protected:
+    void AssignRest(const TEventLocationVolunteerGroup& s) override { LocationFound = s.LocationFound; }
+    // A clear empties the expenses held.
+    void ClearRest() override;
 };
 
 class TfltEventLocationVolunteerGroup : public TObjectFilter {
@@ -85,20 +87,22 @@ public:
     }
 };
 
-class TmgrEventLocationVolunteerGroup : public TBASEObjectManagerOf<TEventLocationVolunteerGroup> {
+class TmgrEventLocationVolunteerGroup
+    : public TKindManager<TEventLocationVolunteerGroup, TEventLocationVolunteerGroupDB> {
 public:
     TmgrEventLocationVolunteerGroup();
     TfltEventLocationVolunteerGroup Filter;
-    // A new record with the filter's event.
-    TEventLocationVolunteerGroup* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // Loads first.
     TEventLocationVolunteerGroup* ObjectByEventLocation(const TBASEObject* event, const TBASEObject* location);
     // A record for each location without one (taking the filter's event:
     // set it to the same event first); a removed one is taken back.
     bool ImportEventLocations(const TBASEObject* event, const venue::TmgrLocation* locations);
     void SortByEventAndLocation();
+
+protected:
+    // A new record has the filter's event.
+    void Added(TEventLocationVolunteerGroup& r) override { r.Event = Filter.Event; }
+    bool Matches(const TEventLocationVolunteerGroup& r) const override;
 };
 
 // A stand's group is named by its volunteer group: true when a row other
