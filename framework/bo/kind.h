@@ -376,11 +376,57 @@ TKindColumn<C> ColumnAt(const char* name, int width, TColumnRule rule, std::opti
     return c;
 }
 
+// One element of an array member (std::array or a plain array), and one
+// field of one element of an array of structs.
+template <class A>
+using ElementOf = std::remove_cvref_t<decltype(std::declval<A&>()[0])>;
+template <auto M, size_t I>
+struct TElementAt {
+    using Class = typename MemberOf<decltype(M)>::Class;
+    using Value = ElementOf<typename MemberOf<decltype(M)>::Value>;
+    template <class O>
+    static auto& Of(O& o) {
+        return (o.*M)[I];
+    }
+};
+template <auto M, size_t I, auto F>
+struct TElementFieldAt {
+    using Class = typename MemberOf<decltype(M)>::Class;
+    using Value = typename MemberOf<decltype(F)>::Value;
+    template <class O>
+    static auto& Of(O& o) {
+        return (o.*M)[I].*F;
+    }
+};
+template <auto First, auto...>
+inline constexpr auto kFirstOf = First;
+
 template <auto M, class C, size_t J, size_t R, size_t... N>
 void AddCells(std::vector<TKindColumn<C>>& out, const char* const (&names)[R][J], int width, TColumnRule rule,
               std::index_sequence<N...>) {
     (out.push_back(ColumnAt<TCellAt<M, N / J, N % J>, C>(names[N / J][N % J], width, rule, {})), ...);
 }
+template <class C, size_t I, auto... M, size_t J>
+void AddElementRow(std::vector<TKindColumn<C>>& out, const char* const (&names)[J], int width, TColumnRule rule) {
+    size_t j = 0;
+    (out.push_back(ColumnAt<TElementAt<M, I>, C>(names[j++], width, rule, {})), ...);
+}
+template <class C, size_t... I, auto... M, size_t R, size_t J>
+void AddElementRows(std::vector<TKindColumn<C>>& out, const char* const (&names)[R][J], int width, TColumnRule rule,
+                    std::index_sequence<I...>, std::integral_constant<decltype(M), M>...) {
+    (AddElementRow<C, I, M...>(out, names[I], width, rule), ...);
+}
+template <class C, auto A, size_t I, auto... F, size_t J>
+void AddFieldRow(std::vector<TKindColumn<C>>& out, const char* const (&names)[J], int width, TColumnRule rule) {
+    size_t j = 0;
+    (out.push_back(ColumnAt<TElementFieldAt<A, I, F>, C>(names[j++], width, rule, {})), ...);
+}
+template <class C, auto A, size_t... I, auto... F, size_t R, size_t J>
+void AddFieldRows(std::vector<TKindColumn<C>>& out, const char* const (&names)[R][J], int width, TColumnRule rule,
+                  std::index_sequence<I...>, std::integral_constant<decltype(F), F>...) {
+    (AddFieldRow<C, A, I, F...>(out, names[I], width, rule), ...);
+}
+constexpr double PowerOfTen(int n) { return n <= 0 ? 1.0 : 10.0 * PowerOfTen(n - 1); }
 } // namespace kinddetail
 
 // A column kept in a plain member: an integer, a 64-bit integer, a float, a
@@ -406,6 +452,56 @@ std::vector<TKindColumn<C>> ArrayColumns(const char* const (&names)[R][J], int w
     out.reserve(R * J);
     kinddetail::AddCells<M, C>(out, names, width, rule, std::make_index_sequence<R * J>{});
     return out;
+}
+
+// A column kept in element I of an array member (std::array or a plain
+// array): Element<&T::PriceLevelID, 2>("RestockPriceLevelID").
+template <auto M, size_t I, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto Element(const char* name, int width = 0, TColumnRule rule = crPlain, std::optional<TColumnKind> kind = {}) {
+    return kinddetail::ColumnAt<kinddetail::TElementAt<M, I>, C>(name, width, rule, kind);
+}
+
+// Columns row by row out of array members of one length: row r holds
+// element r of each member in turn, named by the same cell of names.
+//   static const char* const kContacts[2][2] = {{"Name", "Phone"}, {"Name2", "Phone2"}};
+//   ElementRows<&T::ContactName, &T::ContactPhone>(kContacts)
+template <auto... M, size_t R, size_t J>
+auto ElementRows(const char* const (&names)[R][J], int width = 0, TColumnRule rule = crPlain) {
+    static_assert(J == sizeof...(M), "a name for each member in each row");
+    using C = typename kinddetail::MemberOf<std::remove_const_t<decltype(kinddetail::kFirstOf<M...>)>>::Class;
+    std::vector<TKindColumn<C>> out;
+    out.reserve(R * J);
+    kinddetail::AddElementRows<C>(out, names, width, rule, std::make_index_sequence<R>{},
+                                  std::integral_constant<decltype(M), M>{}...);
+    return out;
+}
+
+// Columns row by row out of an array of structs (A): row r holds the
+// fields F of element r in turn, named by the same cell of names.
+//   FieldRows<&T::Contacts, &TContact::Name, &TContact::Phone>(kContactColumns)
+template <auto A, auto... F, size_t R, size_t J>
+auto FieldRows(const char* const (&names)[R][J], int width = 0, TColumnRule rule = crPlain) {
+    static_assert(J == sizeof...(F), "a name for each field in each row");
+    using C = typename kinddetail::MemberOf<decltype(A)>::Class;
+    std::vector<TKindColumn<C>> out;
+    out.reserve(R * J);
+    kinddetail::AddFieldRows<C, A>(out, names, width, rule, std::make_index_sequence<R>{},
+                                   std::integral_constant<decltype(F), F>{}...);
+    return out;
+}
+
+// A float written rounded to Places decimals (two decimals written as
+// crHundredths writes them), read as it is stored.
+template <auto M, int Places, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto Rounded(const char* name) {
+    static_assert(std::is_same_v<typename kinddetail::MemberOf<decltype(M)>::Value, double>);
+    auto c = Column<M, C>(name, 0, Places == 2 ? crHundredths : crPlain);
+    if constexpr (Places != 2)
+        c.value = [](const C& o) {
+            constexpr double scale = kinddetail::PowerOfTen(Places);
+            return framework::db::SqlFloat(std::round((o.*M) * scale) / scale);
+        };
+    return c;
 }
 
 // A list of lines (a QStringList member) kept as one text, each line ended

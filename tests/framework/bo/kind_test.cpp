@@ -2,6 +2,8 @@
 // their rules, the read of rows by place in any column order, Assign and
 // Clear, the table the set-up step makes, the manager's copy out of its
 // reference, on SQLite and PostgreSQL.
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -606,5 +608,120 @@ TEST_P(KindFiniteTest, ReadOnlyColumnIsSelectedButNeverWritten) {
 INSTANTIATE_TEST_SUITE_P(Engines, KindFiniteTest, DB_ENGINES);
 
 
+// A kind whose columns come out of arrays: two arrays of one length read
+// row by row, an array of structs, single elements, and a float rounded to
+// four decimals.
+struct TDesk {
+    QString Room, Extension;
+};
+const char* const kContactNames[2][2] = {{"ContactName", "ContactPhone"}, {"ContactName2", "ContactPhone2"}};
+const char* const kDeskNames[3][2] = {{"Desk1Room", "Desk1Ext"}, {"Desk2Room", "Desk2Ext"}, {"Desk3Room", "Desk3Ext"}};
+
+class TRoster : public TKindObject<TRoster> {
+public:
+    static const TKindDecl<TRoster>& Kind() {
+        using R = TRoster;
+        static const TKindDecl<R> k{QStringLiteral("tblRoster"),
+                                    Joined<R>({ElementRows<&R::ContactName, &R::ContactPhone>(kContactNames, 30),
+                                               FieldRows<&R::Desks, &TDesk::Room, &TDesk::Extension>(kDeskNames),
+                                               {Element<&R::Level, 0>("FirstLevelID"), Element<&R::Level, 2>("ThirdLevelID"),
+                                                Rounded<&R::Rate, 4>("Rate"), Rounded<&R::Total, 2>("Total")}})};
+        return k;
+    }
+    TRoster() : TKindObject(nullptr) {}
+    std::array<QString, 2> ContactName, ContactPhone;
+    std::array<TDesk, 3> Desks;
+    qint32 Level[3] = {};
+    double Rate = 0, Total = 0;
+};
+
+void fillRoster(TRoster& r) {
+    for (size_t i = 0; i < 2; ++i) {
+        r.ContactName[i] = QStringLiteral("name %1").arg(i);
+        r.ContactPhone[i] = QStringLiteral("phone %1").arg(i);
+    }
+    for (size_t i = 0; i < 3; ++i)
+        r.Desks[i] = {QStringLiteral("room %1").arg(i), QStringLiteral("x%1").arg(i)};
+    r.Level[0] = 7;
+    r.Level[1] = 8;
+    r.Level[2] = 9;
+    r.Rate = 1.234567;
+    r.Total = 2.006;
+}
+
+TEST(KindDeclarationTest, ElementColumnsStandRowByRowAndRoundedFloatsKeepTheirPlaces) {
+    TRoster r;
+    fillRoster(r);
+    TSQLStrings fields, values;
+    r.DB->SetFieldStrings(fields);
+    r.DB->SetObjectStrings(values);
+    EXPECT_EQ(fields.Lines, (QStringList{"ContactName", "ContactPhone", "ContactName2", "ContactPhone2", "Desk1Room",
+                                         "Desk1Ext", "Desk2Room", "Desk2Ext", "Desk3Room", "Desk3Ext", "FirstLevelID",
+                                         "ThirdLevelID", "Rate", "Total"}));
+    ASSERT_EQ(values.Values.size(), 14u);
+    const std::vector<std::pair<int, QString>> written = {
+        {0, "'name 0'"}, {1, "'phone 0'"}, {2, "'name 1'"}, {3, "'phone 1'"}, {4, "'room 0'"}, {5, "'x0'"},
+        {9, "'x2'"},     {10, "7"},        {11, "9"},
+    };
+    for (const auto& [i, text] : written)
+        EXPECT_EQ(RenderValue(values.Values[size_t(i)]), text) << i;
+    EXPECT_EQ(values.Values[12].form, TArgForm::GeneralFloat);
+    EXPECT_DOUBLE_EQ(values.Values[12].value.toDouble(), 1.2346);
+    EXPECT_EQ(values.Values[13].form, TArgForm::TwoPlaceFloat);
+    const TTableDecl t = TRoster::Kind().Table();
+    ASSERT_EQ(t.columns.size(), 14u);
+    EXPECT_EQ(t.columns[3].width, 30);
+    EXPECT_EQ(t.columns[4].width, 50);
+    EXPECT_EQ(t.columns[10].kind, TColumnKind::Integer);
+    EXPECT_EQ(t.columns[12].kind, TColumnKind::Float);
+
+    // Assign and Clear reach every declared element; an undeclared one stays.
+    TRoster copy;
+    copy.Assign(&r);
+    EXPECT_EQ(copy.ContactPhone[1], QStringLiteral("phone 1"));
+    EXPECT_EQ(copy.Desks[2].Room, QStringLiteral("room 2"));
+    EXPECT_EQ(copy.Level[2], 9);
+    EXPECT_EQ(copy.Level[1], 0);
+    copy.Level[1] = 5;
+    copy.Clear();
+    EXPECT_TRUE(copy.ContactName[0].isEmpty());
+    EXPECT_TRUE(copy.Desks[1].Extension.isEmpty());
+    EXPECT_EQ(copy.Level[0], 0);
+    EXPECT_EQ(copy.Level[1], 5);
+}
+
+class KindElementTest : public botest::BoTest {
+protected:
+    void SetUp() override {
+        DeclareKindTable<TRoster>();
+        BoTest::SetUp();
+    }
+};
+
+TEST_P(KindElementTest, ElementsRoundTrip) {
+    TRoster r;
+    fillRoster(r);
+    r.Save();
+    ASSERT_NE(r.ID, 0);
+    TRoster back;
+    back.ID = r.ID;
+    back.Load();
+    ASSERT_TRUE(back.DB->IsLoaded());
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(back.ContactName[i], r.ContactName[i]) << i;
+        EXPECT_EQ(back.ContactPhone[i], r.ContactPhone[i]) << i;
+    }
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.Desks[i].Room, r.Desks[i].Room) << i;
+        EXPECT_EQ(back.Desks[i].Extension, r.Desks[i].Extension) << i;
+    }
+    EXPECT_EQ(back.Level[0], 7);
+    EXPECT_EQ(back.Level[1], 0);
+    EXPECT_EQ(back.Level[2], 9);
+    EXPECT_NEAR(back.Rate, 1.2346, 1e-9);
+    EXPECT_NEAR(back.Total, 2.01, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KindElementTest, DB_ENGINES);
 
 } // namespace
