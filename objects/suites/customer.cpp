@@ -19,12 +19,6 @@ TmgrCustomer* CustomerRef = nullptr;
 namespace {
 const char* const kPaymentTexts[] = {"Cash", "Credit Card", "Invoice", "Escrow", "Credit", "Other", "Complimentary", "Paid to ADO"};
 
-bool flag(TBASEQuery& q, const char* column) { return FieldByLatin1Name(q, column).AsString() == QLatin1String("Y"); }
-QString text(TBASEQuery& q, const char* column) { return FieldByLatin1Name(q, column).AsString(); }
-qint32 integer(TBASEQuery& q, const char* column) { return FieldByLatin1Name(q, column).AsInteger(); }
-double real(TBASEQuery& q, const char* column) { return FieldByLatin1Name(q, column).AsFloat(); }
-double date(TBASEQuery& q, const char* column) { return FieldByLatin1Name(q, column).AsDateTime(); }
-
 // Comma-list entries read as integers; entries that are not, or negative, are skipped.
 QList<qint64> integerItems(const QString& list) {
     QList<qint64> out;
@@ -53,85 +47,28 @@ QString ReturnCreditCardMasked(const QString& number) { return services::MaskedC
 
 // ---- cards ----------------------------------------------------------------------
 
-TCustomerCreditCard::TCustomerCreditCard() {
-    DB = std::make_unique<TCustomerCreditCardDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
+// A card's owner stays through Assign and Clear.
+const TKindDecl<TCustomerCreditCard>& TCustomerCreditCard::Kind() {
+    using C = TCustomerCreditCard;
+    static const TKindDecl<C> k{kCustomerCreditCardTable,
+                                {Owner<&C::Customer>("CustomerID", ocKeepOwn), Column<&C::CardType>("CardType"),
+                                 Column<&C::CardName>("CardName", 100), Column<&C::CardNumber>("CardNumber", 50, crSecret),
+                                 Column<&C::CardExpiryDate>("CardExpiryDate", 0, crPlain, TColumnKind::DateTime)},
+                                {{}, {{QStringLiteral("Code"), TColumnKind::Text, 20}}, {}, {{QStringLiteral("CustomerID")}}},
+                                {.deletedByCode = true}};
+    return k;
 }
+
+TCustomerCreditCard::TCustomerCreditCard() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 QString TCustomerCreditCard::ExpirySpecial() const {
     return platform::fromDateTimeValue(CardExpiryDate).date().toString(QStringLiteral("MMyy"));
-}
-
-void TCustomerCreditCard::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TCustomerCreditCard*>(source)) {
-        if (!Customer)
-            Customer = s->Customer;
-        CardType = s->CardType;
-        CardName = s->CardName;
-        CardNumber = s->CardNumber;
-        CardExpiryDate = s->CardExpiryDate;
-    }
-}
-
-void TCustomerCreditCard::Clear() {
-    TBASEObject::Clear();
-    CardType.clear();
-    CardName.clear();
-    CardNumber.clear();
-    CardExpiryDate = 0;
-}
-
-void TCustomerCreditCardDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"CustomerID", "CardType", "CardName", "CardNumber", "CardExpiryDate"})
-        lines.Add(QString::fromLatin1(c));
-}
-
-void TCustomerCreditCardDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* c = static_cast<TCustomerCreditCard*>(OwnerObject());
-    lines.AddValue(SqlInt(c->Customer ? c->Customer->ID : 0));
-    lines.AddValue(SqlText(c->CardType));
-    lines.AddValue(SqlText(c->CardName));
-    lines.AddValue(SqlText(c->CardNumber));
-    lines.AddValue(SqlDate(c->CardExpiryDate));
-}
-
-void TCustomerCreditCardDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* c = static_cast<TCustomerCreditCard*>(OwnerObject());
-    c->CardType = text(q, "CardType");
-    c->CardName = text(q, "CardName");
-    c->CardNumber = text(q, "CardNumber");
-    c->CardExpiryDate = date(q, "CardExpiryDate");
-}
-
-void TCustomerCreditCardDB::NextObject(TBASEQuery& q) {
-    static_cast<TmgrCustomerCreditCard*>(OwnerManager())->Add()->DB->LoadObject(q);
 }
 
 void TCustomerCreditCardDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrCustomerCreditCard*>(OwnerManager()); m && m->Customer)
         lines.Add(QStringLiteral("  ( CustomerID = ? )"), {SqlInt(m->Customer->ID)});
-}
-
-TmgrCustomerCreditCard::TmgrCustomerCreditCard() {
-    DB = std::make_unique<TCustomerCreditCardDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TCustomerCreditCard* TmgrCustomerCreditCard::Add() {
-    TCustomerCreditCard* c = TBASEObjectManagerOf<TCustomerCreditCard>::Add();
-    c->Customer = Customer;
-    return c;
-}
-
-void TmgrCustomerCreditCard::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
 }
 
 TCustomerCreditCard* TmgrCustomerCreditCard::ObjectByCardNumber(const QString& number) const {
@@ -144,11 +81,23 @@ TCustomerCreditCard* TmgrCustomerCreditCard::ObjectByCardNumber(const QString& n
 
 // ---- escrow payments ----------------------------------------------------------------
 
-TCustomerEscrowPayment::TCustomerEscrowPayment() {
-    DB = std::make_unique<TCustomerEscrowPaymentDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
+// An entry's owner stays through Assign and Clear; amounts keep ten decimals.
+const TKindDecl<TCustomerEscrowPayment>& TCustomerEscrowPayment::Kind() {
+    using P = TCustomerEscrowPayment;
+    static const TKindDecl<P> k{kCustomerEscrowPaymentTable,
+                                {Owner<&P::Customer>("CustomerID", ocKeepOwn), PaymentTypeColumn<P>(),
+                                 Column<&P::PaymentCCType>("PaymentCCType"), Column<&P::PaymentCCName>("PaymentCCName", 100),
+                                 Column<&P::PaymentCCNumber>("PaymentCCNumber", 50, crSecret),
+                                 Column<&P::PaymentCCExpiry>("PaymentCCExpiry", 0, crPlain, TColumnKind::DateTime),
+                                 Rounded<&P::Amount, 10>("Amount"),
+                                 Column<&P::DateCreated>("DateCreated", 0, crPlain, TColumnKind::DateTime),
+                                 Column<&P::Comments>("Comments", 1000)},
+                                {{}, {{QStringLiteral("Code"), TColumnKind::Text, 20}}, {}, {{QStringLiteral("CustomerID")}}},
+                                {.deletedByCode = true}};
+    return k;
 }
+
+TCustomerEscrowPayment::TCustomerEscrowPayment() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 void TCustomerEscrowPayment::ImportPaymentDetailsFromCustomer() {
     if (!Customer)
@@ -167,91 +116,15 @@ void TCustomerEscrowPayment::ImportPaymentDetailsFromCustomer() {
     }
 }
 
-void TCustomerEscrowPayment::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TCustomerEscrowPayment*>(source)) {
-        if (!Customer)
-            Customer = s->Customer;
-        PaymentType = s->PaymentType;
-        PaymentCCType = s->PaymentCCType;
-        PaymentCCName = s->PaymentCCName;
-        PaymentCCNumber = s->PaymentCCNumber;
-        PaymentCCExpiry = s->PaymentCCExpiry;
-        Amount = s->Amount;
-        DateCreated = s->DateCreated;
-        Comments = s->Comments;
-    }
-}
-
-void TCustomerEscrowPayment::Clear() {
-    TBASEObject::Clear();
-    PaymentType = ptCash;
-    PaymentCCType.clear();
-    PaymentCCName.clear();
-    PaymentCCNumber.clear();
-    PaymentCCExpiry = Amount = DateCreated = 0;
-    Comments.clear();
-}
-
-void TCustomerEscrowPaymentDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"CustomerID", "PaymentTypeID", "PaymentCCType", "PaymentCCName", "PaymentCCNumber",
-                          "PaymentCCExpiry", "Amount", "DateCreated", "Comments"})
-        lines.Add(QString::fromLatin1(c));
-}
-
 void TCustomerEscrowPaymentDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* p = static_cast<TCustomerEscrowPayment*>(OwnerObject());
-    CheckAmount(lines, p->Amount, QStringLiteral("An escrow payment's amount"));
-    lines.AddValue(SqlInt(p->Customer ? p->Customer->ID : 0));
-    lines.AddValue(SqlInt(p->GetPaymentTypeAsInteger()));
-    lines.AddValue(SqlText(p->PaymentCCType));
-    lines.AddValue(SqlText(p->PaymentCCName));
-    lines.AddValue(SqlText(p->PaymentCCNumber));
-    lines.AddValue(SqlDate(p->PaymentCCExpiry));
-    lines.AddValue(SqlPlaces(p->Amount, 10));
-    lines.AddValue(SqlDate(p->DateCreated));
-    lines.AddValue(SqlText(p->Comments));
-}
-
-void TCustomerEscrowPaymentDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* p = static_cast<TCustomerEscrowPayment*>(OwnerObject());
-    p->SetPaymentTypeAsInteger(integer(q, "PaymentTypeID"));
-    p->PaymentCCType = text(q, "PaymentCCType");
-    p->PaymentCCName = text(q, "PaymentCCName");
-    p->PaymentCCNumber = text(q, "PaymentCCNumber");
-    p->PaymentCCExpiry = date(q, "PaymentCCExpiry");
-    p->Amount = real(q, "Amount");
-    p->DateCreated = date(q, "DateCreated");
-    p->Comments = text(q, "Comments");
-}
-
-void TCustomerEscrowPaymentDB::NextObject(TBASEQuery& q) {
-    static_cast<TmgrCustomerEscrowPayment*>(OwnerManager())->Add()->DB->LoadObject(q);
+    TKindDB::SetObjectStrings(lines);
+    CheckAmount(lines, static_cast<TCustomerEscrowPayment*>(OwnerObject())->Amount, QStringLiteral("An escrow payment's amount"));
 }
 
 void TCustomerEscrowPaymentDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrCustomerEscrowPayment*>(OwnerManager()); m && m->Customer)
         lines.Add(QStringLiteral("  ( CustomerID = ? )"), {SqlInt(m->Customer->ID)});
-}
-
-TmgrCustomerEscrowPayment::TmgrCustomerEscrowPayment() {
-    DB = std::make_unique<TCustomerEscrowPaymentDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TCustomerEscrowPayment* TmgrCustomerEscrowPayment::Add() {
-    TCustomerEscrowPayment* p = TBASEObjectManagerOf<TCustomerEscrowPayment>::Add();
-    p->Customer = Customer;
-    return p;
-}
-
-void TmgrCustomerEscrowPayment::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
 }
 
 TCustomerEscrowPayment* TmgrCustomerEscrowPayment::ObjectByPaymentCCNumber(const QString& number) const {
@@ -272,13 +145,9 @@ double TmgrCustomerEscrowPayment::CalculatedTotalAmount() const {
 
 // ---- TCustomer ------------------------------------------------------------------------
 
-TCustomer::TCustomer() {
-    DB = std::make_unique<TCustomerDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TCustomer::TCustomer() : TKindObject(CustomerRef) {
     GUI->SetDisplayStringShort();
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = CustomerRef;
-    LoadFromReferenceFlag = CustomerRef != nullptr;
     Clear();
 }
 
@@ -347,85 +216,26 @@ std::unique_ptr<TServiceCharge> TCustomer::GetServiceCharge(TCustomerOrderKind k
     return c;
 }
 
-void TCustomer::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TCustomer*>(source);
-    if (!s)
-        return;
-    LogicalID = s->LogicalID;
-    Name = s->Name;
-    MailAddress = s->MailAddress;
-    MailList = s->MailList;
-    ContactName = s->ContactName;
-    ContactPhone = s->ContactPhone;
-    ContactMobile = s->ContactMobile;
-    ContactFax = s->ContactFax;
-    ContactEmail = s->ContactEmail;
-    TaxStatus = s->TaxStatus;
-    CreditLimit = s->CreditLimit;
-    SuiteDiscountID = s->SuiteDiscountID;
-    PaymentType = s->PaymentType;
-    PaymentComment = s->PaymentComment;
-    PaymentInvDaysDue = s->PaymentInvDaysDue;
-    DefaultCreditCardID = s->DefaultCreditCardID;
-    ReportApprovers = s->ReportApprovers;
-    ReportOmitTip = s->ReportOmitTip;
-    CommissionPayable = s->CommissionPayable;
-    Temporary = s->Temporary;
-    PriceLevelID = s->PriceLevelID;
-    StockFamilyID = s->StockFamilyID;
-    ServiceChargeID = s->ServiceChargeID;
-    CaptainComments = s->CaptainComments;
-    OrderComments = s->OrderComments;
-    Password = s->Password;
-    EventTypeID = s->EventTypeID;
-    Balance = s->Balance;
-    EventID = s->EventID;
-    IsDeleted = s->IsDeleted;
-    Code = s->Code;
-    PreAuthItems = s->PreAuthItems;
-    ServiceDescriptionID = s->ServiceDescriptionID;
+// The restock stock family is no column: it is copied and cleared here. The
+// default card is the copy's entry of the source's.
+void TCustomer::AssignRest(const TCustomer& s) {
+    StockFamilyID[okRestock] = s.StockFamilyID[okRestock];
     DefaultCreditCard = nullptr;
     if (CreditCards) {
-        if (s->DefaultCreditCardID >= 1)
-            DefaultCreditCard = CreditCards->ByID(s->DefaultCreditCardID);
-        else if (s->DefaultCreditCard)
-            DefaultCreditCard = CreditCards->ObjectByCardNumber(s->DefaultCreditCard->CardNumber);
+        if (s.DefaultCreditCardID >= 1)
+            DefaultCreditCard = CreditCards->ByID(s.DefaultCreditCardID);
+        else if (s.DefaultCreditCard)
+            DefaultCreditCard = CreditCards->ObjectByCardNumber(s.DefaultCreditCard->CardNumber);
     }
 }
 
-void TCustomer::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Name.clear();
-    MailAddress.clear();
+// A cleared customer is on the mail list, pays commission and has the
+// usual credit limit.
+void TCustomer::ClearRest() {
     MailList = true;
-    for (auto* a : {&ContactName, &ContactPhone, &ContactMobile, &ContactFax, &ContactEmail})
-        a->fill(QString());
-    TaxStatus = ctTaxed;
-    CreditLimit = 1000000.0;
-    SuiteDiscountID = 0;
-    PaymentType = ptCash;
-    PaymentComment.clear();
-    PaymentInvDaysDue = 0;
-    DefaultCreditCardID = 0;
-    ReportApprovers.clear();
-    ReportOmitTip = false;
     CommissionPayable = true;
-    Temporary = false;
-    PriceLevelID.fill(0);
-    StockFamilyID.fill(0);
-    ServiceChargeID.fill(0);
-    CaptainComments.clear();
-    OrderComments.clear();
-    Password.clear();
-    EventTypeID = 0;
-    Balance = 0;
-    EventID = 0;
-    IsDeleted = false;
-    Code.clear();
-    PreAuthItems = false;
-    ServiceDescriptionID = 0;
+    CreditLimit = 1000000.0;
+    StockFamilyID[okRestock] = 0;
     DefaultCreditCard = nullptr;
 }
 
@@ -548,131 +358,67 @@ void TCustomer::SetSubjectsRemoved() {
 
 // ---- TCustomerDB ------------------------------------------------------------------------
 
-namespace {
-const char* const kKinds[] = {"ADO", "EDO", "Restock", "Banquet", "Other"};
-QStringList customerColumns() {
-    QStringList c{QStringLiteral("LogicalID"), QStringLiteral("Name"), QStringLiteral("MailAddress"), QStringLiteral("MailList")};
-    for (const char* suffix : {"", "2", "3"})
-        for (const char* field : {"ContactName", "ContactPhone", "ContactMobile", "ContactFax", "ContactEmail"})
-            c << QString::fromLatin1(field) + QString::fromLatin1(suffix);
-    c << QStringLiteral("TaxStatusID") << QStringLiteral("CreditLimit") << QStringLiteral("SuiteDiscountID")
-      << QStringLiteral("PaymentTypeID") << QStringLiteral("PaymentComment") << QStringLiteral("PaymentInvDaysDue")
-      << QStringLiteral("DefaultCreditCardID") << QStringLiteral("ReportApprovers") << QStringLiteral("ReportOmitTip")
-      << QStringLiteral("CommissionPayable") << QStringLiteral("Temporary");
-    for (const char* k : kKinds)
-        c << QString::fromLatin1(k) + QStringLiteral("PriceLevelID");
-    for (int k : {0, 1, 3, 4})
-        c << QString::fromLatin1(kKinds[k]) + QStringLiteral("StockFamilyID");
-    for (const char* k : kKinds)
-        c << QString::fromLatin1(k) + QStringLiteral("ServiceChargeID");
-    c << QStringLiteral("CaptainComments") << QStringLiteral("OrderComments") << QStringLiteral("Password")
-      << QStringLiteral("EventTypeID") << QStringLiteral("Balance") << QStringLiteral("EventID") << QStringLiteral("IsDeleted")
-      << QStringLiteral("Code") << QStringLiteral("PreAuthItems") << QStringLiteral("ServiceDescriptionID");
-    return c;
-}
-const QStringList& columns() {
-    static const QStringList c = customerColumns();
-    return c;
-}
-} // namespace
-
-void TCustomerDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const QString& c : columns())
-        lines.Add(c);
+// The mail address is kept as its lines, each ended by a line break; the
+// flags are 'Y'/'N' texts, set only by "Y"; amounts keep two decimals.
+const TKindDecl<TCustomer>& TCustomer::Kind() {
+    using C = TCustomer;
+    static const char* const kContacts[3][5] = {
+        {"ContactName", "ContactPhone", "ContactMobile", "ContactFax", "ContactEmail"},
+        {"ContactName2", "ContactPhone2", "ContactMobile2", "ContactFax2", "ContactEmail2"},
+        {"ContactName3", "ContactPhone3", "ContactMobile3", "ContactFax3", "ContactEmail3"}};
+    auto address = Column<&C::MailAddress>("MailAddress", 1000);
+    address.value = [](const C& c) {
+        QString text;
+        for (const QString& l : c.MailAddress)
+            text += l + QStringLiteral("\r\n");
+        return SqlText(text);
+    };
+    address.read = [](C& c, const TFieldValue& f) {
+        c.MailAddress = f.AsString().split(QStringLiteral("\r\n"));
+        if (!c.MailAddress.isEmpty() && c.MailAddress.last().isEmpty())
+            c.MailAddress.removeLast();
+    };
+    auto taxStatus = Column<&C::TaxStatus>("TaxStatusID");
+    taxStatus.value = [](const C& c) { return SqlInt(c.GetTaxStatusAsInteger()); };
+    taxStatus.read = [](C& c, const TFieldValue& f) { c.SetTaxStatusAsInteger(f.AsInteger()); };
+    static const TKindDecl<C> k{
+        kCustomerTable,
+        Joined<C>(
+            {{Column<&C::LogicalID>("LogicalID"), Column<&C::Name>("Name"), address,
+              Column<&C::MailList>("MailList", 1, crExactlyY, TColumnKind::Text)},
+             ElementRows<&C::ContactName, &C::ContactPhone, &C::ContactMobile, &C::ContactFax, &C::ContactEmail>(kContacts),
+             {taxStatus, Rounded<&C::CreditLimit, 2>("CreditLimit"), Column<&C::SuiteDiscountID>("SuiteDiscountID"),
+              PaymentTypeColumn<C>(), Column<&C::PaymentComment>("PaymentComment", 1000),
+              Column<&C::PaymentInvDaysDue>("PaymentInvDaysDue"), Column<&C::DefaultCreditCardID>("DefaultCreditCardID"),
+              Column<&C::ReportApprovers>("ReportApprovers"), Column<&C::ReportOmitTip>("ReportOmitTip", 1, crExactlyY, TColumnKind::Text),
+              Column<&C::CommissionPayable>("CommissionPayable", 1, crExactlyY, TColumnKind::Text), Column<&C::Temporary>("Temporary", 1, crExactlyY, TColumnKind::Text),
+              Element<&C::PriceLevelID, okADO>("ADOPriceLevelID"), Element<&C::PriceLevelID, okEDO>("EDOPriceLevelID"),
+              Element<&C::PriceLevelID, okRestock>("RestockPriceLevelID"),
+              Element<&C::PriceLevelID, okBanquet>("BanquetPriceLevelID"),
+              Element<&C::PriceLevelID, okOther>("OtherPriceLevelID"),
+              Element<&C::StockFamilyID, okADO>("ADOStockFamilyID"), Element<&C::StockFamilyID, okEDO>("EDOStockFamilyID"),
+              Element<&C::StockFamilyID, okBanquet>("BanquetStockFamilyID"),
+              Element<&C::StockFamilyID, okOther>("OtherStockFamilyID"),
+              Element<&C::ServiceChargeID, okADO>("ADOServiceChargeID"),
+              Element<&C::ServiceChargeID, okEDO>("EDOServiceChargeID"),
+              Element<&C::ServiceChargeID, okRestock>("RestockServiceChargeID"),
+              Element<&C::ServiceChargeID, okBanquet>("BanquetServiceChargeID"),
+              Element<&C::ServiceChargeID, okOther>("OtherServiceChargeID"),
+              Column<&C::CaptainComments>("CaptainComments", 1000), Column<&C::OrderComments>("OrderComments", 1000),
+              Column<&C::Password>("Password", 50, crSecret), Column<&C::EventTypeID>("EventTypeID"),
+              Rounded<&C::Balance, 2>("Balance"), Column<&C::EventID>("EventID"), Column<&C::IsDeleted>("IsDeleted", 1, crExactlyY, TColumnKind::Text),
+              Column<&C::Code>("Code"), Column<&C::PreAuthItems>("PreAuthItems", 1, crExactlyY, TColumnKind::Text),
+              Column<&C::ServiceDescriptionID>("ServiceDescriptionID")}}),
+        {{}, {}, {}, {{QStringLiteral("LogicalID")}}}};
+    return k;
 }
 
 void TCustomerDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
+    TKindDB::SetObjectStrings(lines);
     auto* c = static_cast<TCustomer*>(OwnerObject());
     CheckAmount(lines, c->CreditLimit, QStringLiteral("A customer's credit limit"));
     CheckAmount(lines, c->Balance, QStringLiteral("A customer's balance"));
-    lines.AddValue(SqlInt(c->LogicalID));
-    lines.AddValue(SqlText(c->Name));
-    QString address;
-    for (const QString& l : c->MailAddress)
-        address += l + QStringLiteral("\r\n");
-    lines.AddValue(SqlText(address));
-    lines.AddValue(SqlBool(c->MailList));
-    for (int i = 0; i < 3; ++i)
-        for (const QString* f : {&c->ContactName[i], &c->ContactPhone[i], &c->ContactMobile[i], &c->ContactFax[i], &c->ContactEmail[i]})
-            lines.AddValue(SqlText(*f));
-    lines.AddValue(SqlInt(c->GetTaxStatusAsInteger()));
-    lines.AddValue(SqlPlaces(c->CreditLimit, 2));
-    lines.AddValue(SqlInt(c->SuiteDiscountID));
-    lines.AddValue(SqlInt(c->GetPaymentTypeAsInteger()));
-    lines.AddValue(SqlText(c->PaymentComment));
-    lines.AddValue(SqlInt(c->PaymentInvDaysDue));
-    lines.AddValue(SqlInt(c->DefaultCreditCardID));
-    lines.AddValue(SqlText(c->ReportApprovers));
-    lines.AddValue(SqlBool(c->ReportOmitTip));
-    lines.AddValue(SqlBool(c->CommissionPayable));
-    lines.AddValue(SqlBool(c->Temporary));
-    for (qint32 id : c->PriceLevelID)
-        lines.AddValue(SqlInt(id));
-    for (int k : {0, 1, 3, 4})
-        lines.AddValue(SqlInt(c->StockFamilyID[k]));
-    for (qint32 id : c->ServiceChargeID)
-        lines.AddValue(SqlInt(id));
-    lines.AddValue(SqlText(c->CaptainComments));
-    lines.AddValue(SqlText(c->OrderComments));
-    lines.AddValue(SqlText(c->Password));
-    lines.AddValue(SqlInt(c->EventTypeID));
-    lines.AddValue(SqlPlaces(c->Balance, 2));
-    lines.AddValue(SqlInt(c->EventID));
-    lines.AddValue(SqlBool(c->IsDeleted));
-    lines.AddValue(SqlText(c->Code));
-    lines.AddValue(SqlBool(c->PreAuthItems));
-    lines.AddValue(SqlInt(c->ServiceDescriptionID));
 }
-
-void TCustomerDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* c = static_cast<TCustomer*>(OwnerObject());
-    c->LogicalID = integer(q, "LogicalID");
-    c->Name = text(q, "Name");
-    c->MailAddress = text(q, "MailAddress").split(QStringLiteral("\r\n"));
-    if (!c->MailAddress.isEmpty() && c->MailAddress.last().isEmpty())
-        c->MailAddress.removeLast();
-    c->MailList = flag(q, "MailList");
-    for (int i = 0; i < 3; ++i) {
-        const QString suffix = i == 0 ? QString() : QString::number(i + 1);
-        c->ContactName[i] = q.FieldByName(QStringLiteral("ContactName") + suffix).AsString();
-        c->ContactPhone[i] = q.FieldByName(QStringLiteral("ContactPhone") + suffix).AsString();
-        c->ContactMobile[i] = q.FieldByName(QStringLiteral("ContactMobile") + suffix).AsString();
-        c->ContactFax[i] = q.FieldByName(QStringLiteral("ContactFax") + suffix).AsString();
-        c->ContactEmail[i] = q.FieldByName(QStringLiteral("ContactEmail") + suffix).AsString();
-    }
-    c->SetTaxStatusAsInteger(integer(q, "TaxStatusID"));
-    c->CreditLimit = real(q, "CreditLimit");
-    c->SuiteDiscountID = integer(q, "SuiteDiscountID");
-    c->SetPaymentTypeAsInteger(integer(q, "PaymentTypeID"));
-    c->PaymentComment = text(q, "PaymentComment");
-    c->PaymentInvDaysDue = integer(q, "PaymentInvDaysDue");
-    c->DefaultCreditCardID = integer(q, "DefaultCreditCardID");
-    c->ReportApprovers = text(q, "ReportApprovers");
-    c->ReportOmitTip = flag(q, "ReportOmitTip");
-    c->CommissionPayable = flag(q, "CommissionPayable");
-    c->Temporary = flag(q, "Temporary");
-    for (int k = 0; k < 5; ++k) {
-        c->PriceLevelID[k] = q.FieldByName(QString::fromLatin1(kKinds[k]) + QStringLiteral("PriceLevelID")).AsInteger();
-        c->ServiceChargeID[k] = q.FieldByName(QString::fromLatin1(kKinds[k]) + QStringLiteral("ServiceChargeID")).AsInteger();
-        if (k != okRestock)
-            c->StockFamilyID[k] = q.FieldByName(QString::fromLatin1(kKinds[k]) + QStringLiteral("StockFamilyID")).AsInteger();
-    }
-    c->CaptainComments = text(q, "CaptainComments");
-    c->OrderComments = text(q, "OrderComments");
-    c->Password = text(q, "Password");
-    c->EventTypeID = integer(q, "EventTypeID");
-    c->Balance = real(q, "Balance");
-    c->EventID = integer(q, "EventID");
-    c->IsDeleted = flag(q, "IsDeleted");
-    c->Code = text(q, "Code");
-    c->PreAuthItems = flag(q, "PreAuthItems");
-    c->ServiceDescriptionID = integer(q, "ServiceDescriptionID");
-}
-
-void TCustomerDB::NextObject(TBASEQuery& q) { static_cast<TmgrCustomer*>(OwnerManager())->Add()->DB->LoadObject(q); }
 
 void TCustomerDB::GetAuditDeleteSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -755,12 +501,7 @@ bool TfltCustomer::Match(TCustomer& c) const {
     return pass;
 }
 
-TmgrCustomer::TmgrCustomer() {
-    DB = std::make_unique<TCustomerDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = CustomerRef;
-    LoadFromReferenceFlag = CustomerRef != nullptr;
-}
+TmgrCustomer::TmgrCustomer() : TKindManager(CustomerRef) {}
 
 void TmgrCustomer::LoadFromReferenceObject(const TBASEObject* object) {
     auto* c = dynamic_cast<const TCustomer*>(object);
@@ -824,34 +565,9 @@ bool CustomerLogicalIDExists(qint32 id, qint32 logicalID) {
 }
 
 void InstallCustomerKinds() {
-    using C = TColumnDecl;
-    const TColumnKind I = TColumnKind::Integer, F = TColumnKind::Float, T = TColumnKind::Text, D = TColumnKind::DateTime;
-    std::vector<C> cols;
-    for (const QString& c : columns()) {
-        TColumnKind kind = T;
-        int width = 50;
-        if (c.endsWith(QLatin1String("ID")) || c == QLatin1String("PaymentInvDaysDue"))
-            kind = I, width = 0;
-        else if (c == QLatin1String("CreditLimit") || c == QLatin1String("Balance"))
-            kind = F, width = 0;
-        else if (c == QLatin1String("MailList") || c == QLatin1String("ReportOmitTip") || c == QLatin1String("CommissionPayable") ||
-                 c == QLatin1String("Temporary") || c == QLatin1String("IsDeleted") || c == QLatin1String("PreAuthItems"))
-            width = 1;
-        else if (c == QLatin1String("MailAddress") || c.endsWith(QLatin1String("Comments")) || c == QLatin1String("PaymentComment"))
-            width = 1000;
-        cols.push_back(C{c, kind, width});
-    }
-    DeclareOwnTable({kCustomerTable, cols, {}, {{QStringLiteral("LogicalID")}}});
-    DeclareOwnTable({kCustomerCreditCardTable,
-                     {C{QStringLiteral("CustomerID"), I}, C{QStringLiteral("CardType"), T, 50}, C{QStringLiteral("CardName"), T, 100},
-                      C{QStringLiteral("CardNumber"), T, 50}, C{QStringLiteral("CardExpiryDate"), D}, C{QStringLiteral("Code"), T, 20}},
-                     {}, {{QStringLiteral("CustomerID")}}});
-    DeclareOwnTable({kCustomerEscrowPaymentTable,
-                     {C{QStringLiteral("CustomerID"), I}, C{QStringLiteral("PaymentTypeID"), I}, C{QStringLiteral("PaymentCCType"), T, 50},
-                      C{QStringLiteral("PaymentCCName"), T, 100}, C{QStringLiteral("PaymentCCNumber"), T, 50},
-                      C{QStringLiteral("PaymentCCExpiry"), D}, C{QStringLiteral("Amount"), F}, C{QStringLiteral("DateCreated"), D},
-                      C{QStringLiteral("Comments"), T, 1000}, C{QStringLiteral("Code"), T, 20}},
-                     {}, {{QStringLiteral("CustomerID")}}});
+    DeclareOwnTable(TCustomer::Kind().Table());
+    DeclareOwnTable(TCustomerCreditCard::Kind().Table());
+    DeclareOwnTable(TCustomerEscrowPayment::Kind().Table());
     if (!CustomerRef) {
         CustomerRef = new TmgrCustomer();
         CustomerRef->Filter.Deleted = bfUnfiltered;

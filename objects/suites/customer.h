@@ -25,6 +25,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/suites/servicecharge.h"
 #include "objects/suites/suitecommon.h"
 #include "objects/suites/suitediscount.h"
@@ -51,8 +52,25 @@ QString ReturnCreditCardMasked(const QString& number);
 class TCustomer;
 class TmgrCustomerSuite;
 
-class TCustomerCreditCard : public TBASEObject {
+// The payment type column of a customer and its rows: the ordinal plus one.
+template <class C>
+TKindColumn<C> PaymentTypeColumn() {
+    auto c = Column<&C::PaymentType, C>("PaymentTypeID");
+    c.value = [](const C& o) { return framework::db::SqlInt(ReturnPaymentTypeAsInteger(o.PaymentType)); };
+    c.read = [](C& o, const TFieldValue& f) { o.PaymentType = ReturnIntegerAsPaymentType(f.AsInteger()); };
+    return c;
+}
+
+class TCustomerCreditCard;
+class TCustomerCreditCardDB : public TKindDB<TCustomerCreditCard> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TCustomerCreditCard : public TKindObject<TCustomerCreditCard, TCustomerCreditCardDB> {
+public:
+    static const TKindDecl<TCustomerCreditCard>& Kind();
     TCustomerCreditCard();
     TCustomer* Customer = nullptr; // not owned
     QString CardType, CardName, CardNumber;
@@ -60,37 +78,33 @@ public:
     QString CardNumberMasked() const { return ReturnCreditCardMasked(CardNumber); }
     // "MMYY".
     QString ExpirySpecial() const;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return CardName; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
 };
 
-class TCustomerCreditCardDB : public TFieldListObjectDB {
+class TmgrCustomerCreditCard : public TKindManager<TCustomerCreditCard, TCustomerCreditCardDB> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCustomerCreditCardTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
+    TmgrCustomerCreditCard() : TKindManager(nullptr) {}
+    TCustomer* Customer = nullptr; // none: every row
+    // Exact number; the list is not loaded first.
+    TCustomerCreditCard* ObjectByCardNumber(const QString& number) const;
+
+protected:
+    void Added(TCustomerCreditCard& c) override { c.Customer = Customer; }
+};
+
+class TCustomerEscrowPayment;
+class TCustomerEscrowPaymentDB : public TKindDB<TCustomerEscrowPayment> {
+public:
+    using TKindDB::TKindDB;
+    // An amount that is no number refuses the statement.
     void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
     void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
-class TmgrCustomerCreditCard : public TBASEObjectManagerOf<TCustomerCreditCard> {
+class TCustomerEscrowPayment : public TKindObject<TCustomerEscrowPayment, TCustomerEscrowPaymentDB> {
 public:
-    TmgrCustomerCreditCard();
-    TCustomer* Customer = nullptr; // none: every row
-    TCustomerCreditCard* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
-    // Exact number; the list is not loaded first.
-    TCustomerCreditCard* ObjectByCardNumber(const QString& number) const;
-};
-
-class TCustomerEscrowPayment : public TBASEObject {
-public:
+    static const TKindDecl<TCustomerEscrowPayment>& Kind();
     TCustomerEscrowPayment();
     TCustomer* Customer = nullptr; // not owned
     TPaymentType PaymentType = ptCash;
@@ -105,41 +119,39 @@ public:
     bool IsPaymentTypeCash() const { return PaymentType == ptCash; }
     bool IsPaymentTypeCreditCard() const { return PaymentType == ptCreditCard; }
     void ImportPaymentDetailsFromCustomer();
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return PaymentCCName; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
 };
 
-class TCustomerEscrowPaymentDB : public TFieldListObjectDB {
+class TmgrCustomerEscrowPayment : public TKindManager<TCustomerEscrowPayment, TCustomerEscrowPaymentDB> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCustomerEscrowPaymentTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
-class TmgrCustomerEscrowPayment : public TBASEObjectManagerOf<TCustomerEscrowPayment> {
-public:
-    TmgrCustomerEscrowPayment();
+    TmgrCustomerEscrowPayment() : TKindManager(nullptr) {}
     TCustomer* Customer = nullptr;
-    TCustomerEscrowPayment* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TCustomerEscrowPayment* ObjectByPaymentCCNumber(const QString& number) const;
     // Every entry, removed ones included.
     double CalculatedTotalAmount() const;
+
+protected:
+    void Added(TCustomerEscrowPayment& p) override { p.Customer = Customer; }
 };
 
 // The order kinds a customer names a price level, family and charge for.
 enum TCustomerOrderKind : uint8_t { okADO = 0, okEDO = 1, okRestock = 2, okBanquet = 3, okOther = 4 };
 
-class TCustomer : public TBASEObject {
+class TCustomerDB : public TKindDB<TCustomer> {
 public:
+    explicit TCustomerDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    // An amount that is no number refuses the statement.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    // By logical number when the customer matches by key and has one.
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TCustomer : public TKindObject<TCustomer, TCustomerDB> {
+public:
+    static const TKindDecl<TCustomer>& Kind();
     TCustomer();
     ~TCustomer() override;
 
@@ -211,8 +223,6 @@ public:
     std::unique_ptr<TSuiteDiscount> GetSuiteDiscount() const;
     std::unique_ptr<TServiceCharge> GetServiceCharge(TCustomerOrderKind kind) const;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override;
     // Same logical number.
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
@@ -224,23 +234,13 @@ public:
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
 
+protected:
+    void AssignRest(const TCustomer& s) override;
+    void ClearRest() override;
+
 private:
     QString addressLine(int i) const { return i < MailAddress.size() ? MailAddress.at(i) : QString(); }
     void setAddressLine(int i, const QString& text);
-};
-
-class TCustomerDB : public TFieldListObjectDB {
-public:
-    explicit TCustomerDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kCustomerTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    // By logical number when the customer matches by key and has one.
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
 class TfltCustomer : public TObjectFilter {
@@ -257,7 +257,7 @@ public:
     bool Match(TCustomer& c) const;
 };
 
-class TmgrCustomer : public TBASEObjectManagerOf<TCustomer> {
+class TmgrCustomer : public TKindManager<TCustomer, TCustomerDB> {
 public:
     TmgrCustomer();
     TfltCustomer Filter;
