@@ -10,127 +10,35 @@ namespace objects::suites {
 
 TmgrVolunteerType* VolunteerTypeRef = nullptr;
 
-namespace {
-
-const char* const kContactParts[] = {"Name", "Phone", "Fax", "Mobile", "Pager", "Email", "Web"};
-
-QString* contactField(TVolunteerContact& c, int part) {
-    QString* fields[] = {&c.Name, &c.Phone, &c.Fax, &c.Mobile, &c.Pager, &c.Email, &c.Web};
-    return fields[part];
+// The texts are of any length, the notes their lines each followed by the
+// line mark (empty lines are not read back); the deleted mark is a flag.
+const TKindDecl<TVolunteerType>& TVolunteerType::Kind() {
+    using T = TVolunteerType;
+    using P = TVolunteerContact;
+    static const char* const kContacts[3][7] = {
+        {"Contact1Name", "Contact1Phone", "Contact1Fax", "Contact1Mobile", "Contact1Pager", "Contact1Email", "Contact1Web"},
+        {"Contact2Name", "Contact2Phone", "Contact2Fax", "Contact2Mobile", "Contact2Pager", "Contact2Email", "Contact2Web"},
+        {"Contact3Name", "Contact3Phone", "Contact3Fax", "Contact3Mobile", "Contact3Pager", "Contact3Email", "Contact3Web"}};
+    auto notes = Lines<&T::Notes>("Notes", 4000);
+    notes.read = [](T& t, const TFieldValue& f) { t.Notes = f.AsString().split(framework::kLineMark, Qt::SkipEmptyParts); };
+    static const TKindDecl<T> k{
+        kVolunteerTypeTable,
+        Joined<T>({{Column<&T::Code>("Code", kAnyWidth), Column<&T::Description>("Description", kAnyWidth),
+                    Column<&T::DepartmentID>("DepartmentID"), Column<&T::AddressLine1>("AddressLine1", kAnyWidth),
+                    Column<&T::AddressLine2>("AddressLine2", kAnyWidth), Column<&T::AddressLine3>("AddressLine3", kAnyWidth),
+                    Column<&T::State>("State", kAnyWidth), Column<&T::Postcode>("Postcode", kAnyWidth)},
+                   FieldRows<&T::Contacts, &P::Name, &P::Phone, &P::Fax, &P::Mobile, &P::Pager, &P::Email, &P::Web>(kContacts,
+                                                                                                              kAnyWidth),
+                   {Column<&T::ABN>("ABN", kAnyWidth), Column<&T::GeneralLedger>("GeneralLedger", kAnyWidth), notes,
+                    Column<&T::IsDeleted>("IsDeleted")}})};
+    return k;
 }
 
-QStringList columns() {
-    QStringList c{QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("DepartmentID"),
-                  QStringLiteral("AddressLine1"), QStringLiteral("AddressLine2"), QStringLiteral("AddressLine3"),
-                  QStringLiteral("State"), QStringLiteral("Postcode")};
-    for (int n = 1; n <= 3; ++n)
-        for (const char* p : kContactParts)
-            c << QStringLiteral("Contact%1%2").arg(n).arg(QLatin1String(p));
-    c << QStringLiteral("ABN") << QStringLiteral("GeneralLedger") << QStringLiteral("Notes") << QStringLiteral("IsDeleted");
-    return c;
-}
-
-} // namespace
-
-TVolunteerType::TVolunteerType() {
-    DB = std::make_unique<TVolunteerTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = VolunteerTypeRef;
-    LoadFromReferenceFlag = VolunteerTypeRef != nullptr;
-}
-
-void TVolunteerType::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* t = dynamic_cast<const TVolunteerType*>(source)) {
-        Code = t->Code;
-        Description = t->Description;
-        DepartmentID = t->DepartmentID;
-        AddressLine1 = t->AddressLine1;
-        AddressLine2 = t->AddressLine2;
-        AddressLine3 = t->AddressLine3;
-        State = t->State;
-        Postcode = t->Postcode;
-        Contacts = t->Contacts;
-        ABN = t->ABN;
-        GeneralLedger = t->GeneralLedger;
-        Notes = t->Notes;
-        IsDeleted = t->IsDeleted;
-    }
-}
-
-void TVolunteerType::Clear() {
-    TBASEObject::Clear();
-    Code.clear();
-    Description.clear();
-    DepartmentID = 0;
-    AddressLine1.clear();
-    AddressLine2.clear();
-    AddressLine3.clear();
-    State.clear();
-    Postcode.clear();
-    Contacts = {};
-    ABN.clear();
-    GeneralLedger.clear();
-    Notes.clear();
-    IsDeleted = false;
-}
+TVolunteerType::TVolunteerType() : TKindObject(VolunteerTypeRef) {}
 
 bool TVolunteerType::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* t = dynamic_cast<const TVolunteerType*>(other);
     return t && t->Code == Code;
-}
-
-void TVolunteerTypeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const QString& c : columns())
-        lines.Add(c);
-}
-
-void TVolunteerTypeDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = static_cast<TVolunteerType*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(t->Code));
-    lines.AddValue(SqlText(t->Description));
-    lines.AddValue(SqlInt(t->DepartmentID));
-    for (const QString* s : {&t->AddressLine1, &t->AddressLine2, &t->AddressLine3, &t->State, &t->Postcode})
-        lines.AddValue(SqlText(*s));
-    for (TVolunteerContact& c : t->Contacts)
-        for (int p = 0; p < 7; ++p)
-            lines.AddValue(SqlText(*contactField(c, p)));
-    lines.AddValue(SqlText(t->ABN));
-    lines.AddValue(SqlText(t->GeneralLedger));
-    QString notes;
-    for (const QString& n : t->Notes)
-        notes += n + QStringLiteral("<C!R>");
-    lines.AddValue(SqlText(notes));
-    lines.AddValue(SqlText(t->IsDeleted ? QStringLiteral("Y") : QStringLiteral("N")));
-}
-
-void TVolunteerTypeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* t = static_cast<TVolunteerType*>(OwnerObject());
-    auto text = [&](const QString& c) { return query.FieldByName(c).AsString(); };
-    t->Code = text(QStringLiteral("Code"));
-    t->Description = text(QStringLiteral("Description"));
-    t->DepartmentID = query.FieldByName(QStringLiteral("DepartmentID")).AsInteger();
-    t->AddressLine1 = text(QStringLiteral("AddressLine1"));
-    t->AddressLine2 = text(QStringLiteral("AddressLine2"));
-    t->AddressLine3 = text(QStringLiteral("AddressLine3"));
-    t->State = text(QStringLiteral("State"));
-    t->Postcode = text(QStringLiteral("Postcode"));
-    for (int n = 0; n < 3; ++n)
-        for (int p = 0; p < 7; ++p)
-            *contactField(t->Contacts[size_t(n)], p) = text(QStringLiteral("Contact%1%2").arg(n + 1).arg(QLatin1String(kContactParts[p])));
-    t->ABN = text(QStringLiteral("ABN"));
-    t->GeneralLedger = text(QStringLiteral("GeneralLedger"));
-    t->Notes = text(QStringLiteral("Notes")).split(QStringLiteral("<C!R>"), Qt::SkipEmptyParts);
-    t->IsDeleted = query.FieldByName(QStringLiteral("IsDeleted")).AsBoolean();
-}
-
-void TVolunteerTypeDB::NextObject(TBASEQuery& query) {
-    auto* t = static_cast<TmgrVolunteerType*>(OwnerManager())->Add();
-    t->DB->LoadObject(query);
-    t->DB->SetLoaded();
 }
 
 void TVolunteerTypeDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -166,23 +74,12 @@ void TVolunteerTypeDB::GetAuditDeleteSQL(TSQLStrings& lines) {
     lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
 }
 
-TmgrVolunteerType::TmgrVolunteerType() {
-    DB = std::make_unique<TVolunteerTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = VolunteerTypeRef;
-    LoadFromReferenceFlag = VolunteerTypeRef != nullptr;
-    Filter.Clear();
-}
+TmgrVolunteerType::TmgrVolunteerType() : TKindManager(VolunteerTypeRef) { Filter.Clear(); }
 
-void TmgrVolunteerType::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* t = dynamic_cast<const TVolunteerType*>(object);
-    if (!t)
-        return;
-    if (!Filter.IDList.trimmed().isEmpty() && !IDInList(t->ID, Filter.IDList))
-        return;
-    if (Filter.DepartmentID != 0 && t->DepartmentID != Filter.DepartmentID)
-        return;
-    Add()->Assign(t);
+bool TmgrVolunteerType::Matches(const TVolunteerType& t) const {
+    if (!Filter.IDList.trimmed().isEmpty() && !IDInList(t.ID, Filter.IDList))
+        return false;
+    return Filter.DepartmentID == 0 || t.DepartmentID == Filter.DepartmentID;
 }
 
 TVolunteerType* TmgrVolunteerType::ObjectByDescription(const QString& text) {
@@ -203,13 +100,7 @@ bool VolunteerTypeNameExists(qint32 id, const QString& description) {
 }
 
 void InstallVolunteerTypeKind() {
-    std::vector<TColumnDecl> cols;
-    for (const QString& c : columns())
-        cols.push_back({c, c == QStringLiteral("DepartmentID") ? TColumnKind::Integer
-                           : c == QStringLiteral("IsDeleted")  ? TColumnKind::Flag
-                                                               : TColumnKind::Text,
-                        c == QStringLiteral("Notes") ? 4000 : 0});
-    DeclareOwnTable({kVolunteerTypeTable, cols});
+    DeclareOwnTable(TVolunteerType::Kind().Table());
     if (!VolunteerTypeRef) {
         VolunteerTypeRef = new TmgrVolunteerType();
         VolunteerTypeRef->SetAsReference();

@@ -13,6 +13,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 
 namespace objects::suites {
 
@@ -24,8 +25,18 @@ struct TVolunteerContact {
     QString Name, Phone, Fax, Mobile, Pager, Email, Web;
 };
 
-class TVolunteerType : public TBASEObject {
+class TVolunteerType;
+class TVolunteerTypeDB : public TKindDB<TVolunteerType> {
 public:
+    explicit TVolunteerTypeDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  ORDER BY Description ")); }
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+};
+
+class TVolunteerType : public TKindObject<TVolunteerType, TVolunteerTypeDB> {
+public:
+    static const TKindDecl<TVolunteerType>& Kind();
     TVolunteerType();
     QString Code, Description;
     qint32 DepartmentID = 0;
@@ -34,24 +45,9 @@ public:
     QString ABN, GeneralLedger;
     QStringList Notes;
     bool IsDeleted = false;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     // Same code, letter case counting.
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
-};
-
-class TVolunteerTypeDB : public TFieldListObjectDB {
-public:
-    explicit TVolunteerTypeDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kVolunteerTypeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  ORDER BY Description ")); }
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
 };
 
 class TfltVolunteerType : public TObjectFilter {
@@ -66,12 +62,14 @@ public:
     }
 };
 
-class TmgrVolunteerType : public TBASEObjectManagerOf<TVolunteerType> {
+class TmgrVolunteerType : public TKindManager<TVolunteerType, TVolunteerTypeDB> {
 public:
     TmgrVolunteerType();
     TfltVolunteerType Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TVolunteerType* ObjectByDescription(const QString& text);
+
+protected:
+    bool Matches(const TVolunteerType& t) const override;
 };
 
 extern TmgrVolunteerType* VolunteerTypeRef;
