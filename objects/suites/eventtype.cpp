@@ -40,130 +40,36 @@ template <class Row, class Get> void dropZeros(TBASEObjectManager& m, Get value)
     }
 }
 
-qint32 ownerID(TEventType* t) { return t ? t->ID : 0; }
-
 } // namespace
 
 // ---- per-person amounts ---------------------------------------------------------------
 
-TEventTypeStock::TEventTypeStock() {
-    DB = std::make_unique<TEventTypeStockDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-void TEventTypeStock::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TEventTypeStock*>(source)) {
-        StockID = s->StockID;
-        StockDescription = s->StockDescription;
-        PerPersonAmount = s->PerPersonAmount;
-        if (!EventType)
-            EventType = s->EventType;
-    }
-}
-
-void TEventTypeStock::Clear() {
-    TBASEObject::Clear();
-    StockID = 0;
-    StockDescription.clear();
-    PerPersonAmount = 0;
-}
-
-void TEventTypeStockDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventTypeID", "StockID", "PerPersonAmount"})
-        lines.Add(QLatin1String(c));
+// The owner stays through Assign and Clear; the amount keeps six decimals.
+const TKindDecl<TEventTypeStock>& TEventTypeStock::Kind() {
+    using S = TEventTypeStock;
+    static const TKindDecl<S> k{kEventTypeStockTable,
+                                {Owner<&S::EventType>("EventTypeID", ocKeepOwn), Column<&S::StockID>("StockID"),
+                                 Rounded<&S::PerPersonAmount, 6>("PerPersonAmount"),
+                                 Computed<&S::StockDescription>("StockDescription", "S.Description as StockDescription")},
+                                {{}, {}, {}, {{QStringLiteral("EventTypeID")}}}};
+    return k;
 }
 
 void TEventTypeStockDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* s = own<TEventTypeStock>(this);
-    lines.Clear();
-    CheckAmount(lines, s->PerPersonAmount, QStringLiteral("A per-person amount"));
-    lines.AddValue(SqlInt(ownerID(s->EventType)));
-    lines.AddValue(SqlInt(s->StockID));
-    lines.AddValue(SqlPlaces(s->PerPersonAmount, 6));
+    TKindDB::SetObjectStrings(lines);
+    CheckAmount(lines, own<TEventTypeStock>(this)->PerPersonAmount, QStringLiteral("A per-person amount"));
 }
 
 void TEventTypeStockDB::GetSelectSQL(TSQLStrings& lines) {
+    Places().NewStatement();
     lines.Add(QStringLiteral("select ETS.ID, ETS.EventTypeID, ETS.StockID, ETS.PerPersonAmount, S.Description as StockDescription "
                              "from tblEventTypeStock ETS left join tblStock S on S.ID = ETS.StockID"));
-}
-
-namespace {
-
-// Where a per-person row's columns sit in a result (-1: not selected). A
-// type's rows all come from one result: the places are found by name once
-// for each shape of result a thread reads, not once a row and column.
-struct TStockRowPlaces {
-    QStringList names; // the result's columns, as it spells them
-    int id = -1, stock = -1, description = -1, amount = -1;
-};
-
-const TStockRowPlaces& stockRowPlaces(const TBASEQuery& query) {
-    thread_local TStockRowPlaces places;
-    const int n = query.FieldCount();
-    bool same = places.names.size() == n;
-    for (int i = 0; same && i < n; ++i)
-        same = places.names[i] == query.FieldName(i);
-    if (same)
-        return places;
-    places.names.clear();
-    for (int i = 0; i < n; ++i)
-        places.names << query.FieldName(i);
-    const auto find = [&](QLatin1String column) {
-        for (int i = 0; i < n; ++i)
-            if (places.names[i].compare(column, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
-    places.id = find(QLatin1String("ID"));
-    places.stock = find(QLatin1String("StockID"));
-    places.description = find(QLatin1String("StockDescription"));
-    places.amount = find(QLatin1String("PerPersonAmount"));
-    return places;
-}
-
-} // namespace
-
-void TEventTypeStockDB::LoadObject(TBASEQuery& query) {
-    auto* s = own<TEventTypeStock>(this);
-    // Copies: nothing read below may change the places under this row. A
-    // column the result lacks is looked for by name, which raises as before.
-    const TStockRowPlaces& found = stockRowPlaces(query);
-    const int id = found.id, stock = found.stock, description = found.description, amount = found.amount;
-    if (id >= 0) {
-        s->ID = query.Field(id).AsInteger();
-        State = psLoaded;
-    } else {
-        TBASEObjectDB::LoadObject(query);
-    }
-    s->StockID = (stock >= 0 ? query.Field(stock) : query.FieldByName(QStringLiteral("StockID"))).AsInteger();
-    s->StockDescription =
-        (description >= 0 ? query.Field(description) : query.FieldByName(QStringLiteral("StockDescription"))).AsString();
-    s->PerPersonAmount = (amount >= 0 ? query.Field(amount) : query.FieldByName(QStringLiteral("PerPersonAmount"))).AsFloat();
-}
-
-void TEventTypeStockDB::NextObject(TBASEQuery& query) {
-    auto* s = static_cast<TmgrEventTypeStock*>(OwnerManager())->Add();
-    s->DB->LoadObject(query);
-    s->DB->SetLoaded();
 }
 
 void TEventTypeStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrEventTypeStock*>(OwnerManager()); m && m->EventType)
         lines.Add(QStringLiteral("  ( ETS.EventTypeID = ?)"), {SqlInt(m->EventType->ID)});
-}
-
-TmgrEventTypeStock::TmgrEventTypeStock(TEventType* owner) : EventType(owner) {
-    DB = std::make_unique<TEventTypeStockDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TEventTypeStock* TmgrEventTypeStock::Add() {
-    auto* s = TBASEObjectManagerOf<TEventTypeStock>::Add();
-    s->EventType = EventType;
-    return s;
 }
 
 void TmgrEventTypeStock::Save() {
@@ -181,73 +87,26 @@ TEventTypeStock* TmgrEventTypeStock::ObjectByStock(qint32 stockID) const {
 
 // ---- default stands ---------------------------------------------------------------------
 
-TEventTypeLocation::TEventTypeLocation() {
-    DB = std::make_unique<TEventTypeLocationDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-void TEventTypeLocation::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* l = dynamic_cast<const TEventTypeLocation*>(source)) {
-        LocationID = l->LocationID;
-        LocationDescription = l->LocationDescription;
-        if (!EventType)
-            EventType = l->EventType;
-    }
-}
-
-void TEventTypeLocation::Clear() {
-    TBASEObject::Clear();
-    LocationID = 0;
-    LocationDescription.clear();
-}
-
-void TEventTypeLocationDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("EventTypeID"));
-    lines.Add(QStringLiteral("LocationID"));
-}
-
-void TEventTypeLocationDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* l = own<TEventTypeLocation>(this);
-    lines.Clear();
-    lines.AddValue(SqlInt(ownerID(l->EventType)));
-    lines.AddValue(SqlInt(l->LocationID));
+// The owner stays through Assign and Clear.
+const TKindDecl<TEventTypeLocation>& TEventTypeLocation::Kind() {
+    using L = TEventTypeLocation;
+    static const TKindDecl<L> k{kEventTypeLocationTable,
+                                {Owner<&L::EventType>("EventTypeID", ocKeepOwn), Column<&L::LocationID>("LocationID"),
+                                 Computed<&L::LocationDescription>("LocationDescription", "L.Description as LocationDescription")},
+                                {{}, {}, {}, {{QStringLiteral("EventTypeID")}}}};
+    return k;
 }
 
 void TEventTypeLocationDB::GetSelectSQL(TSQLStrings& lines) {
+    Places().NewStatement();
     lines.Add(QStringLiteral("select ETL.ID, ETL.EventTypeID, ETL.LocationID, L.Description as LocationDescription "
                              "from tblEventTypeLocation ETL left join tblLocation L on L.ID = ETL.LocationID"));
-}
-
-void TEventTypeLocationDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* l = own<TEventTypeLocation>(this);
-    l->LocationID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
-    l->LocationDescription = query.FieldByName(QStringLiteral("LocationDescription")).AsString();
-}
-
-void TEventTypeLocationDB::NextObject(TBASEQuery& query) {
-    auto* l = static_cast<TmgrEventTypeLocation*>(OwnerManager())->Add();
-    l->DB->LoadObject(query);
-    l->DB->SetLoaded();
 }
 
 void TEventTypeLocationDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrEventTypeLocation*>(OwnerManager()); m && m->EventType)
         lines.Add(QStringLiteral("  ( ETL.EventTypeID = ?)"), {SqlInt(m->EventType->ID)});
-}
-
-TmgrEventTypeLocation::TmgrEventTypeLocation(TEventType* owner) : EventType(owner) {
-    DB = std::make_unique<TEventTypeLocationDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TEventTypeLocation* TmgrEventTypeLocation::Add() {
-    auto* l = TBASEObjectManagerOf<TEventTypeLocation>::Add();
-    l->EventType = EventType;
-    return l;
 }
 
 TEventTypeLocation* TmgrEventTypeLocation::ObjectByLocation(qint32 locationID) const {
@@ -324,38 +183,32 @@ bool TmgrEventTypeLocation::ImportLocations(const venue::TmgrLocation* locations
 
 // ---- par levels ---------------------------------------------------------------------------
 
-TEventTypeLocationStock::TEventTypeLocationStock() {
-    DB = std::make_unique<TEventTypeLocationStockDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The owner stays through Assign and Clear; the par level keeps six
+// decimals, the active mark is a flag. The stock's description, whether it
+// is supplied (its type "S") and deleted are read with the row.
+const TKindDecl<TEventTypeLocationStock>& TEventTypeLocationStock::Kind() {
+    using S = TEventTypeLocationStock;
+    auto supplied = Computed<&S::StockSupplied>("StockType", "S.StockType as StockType");
+    supplied.read = [](S& s, const TFieldValue& f) { s.StockSupplied = f.AsString() == QStringLiteral("S"); };
+    static const TKindDecl<S> k{
+        kEventTypeLocationStockTable,
+        {Owner<&S::EventType>("EventTypeID", ocKeepOwn), Column<&S::StockID>("StockID"), Column<&S::LocationID>("LocationID"),
+         Rounded<&S::ParLevel, 6>("ParLevel"), Column<&S::Active>("Active"),
+         Computed<&S::StockDescription>("StockDescription", "S.Description as StockDescription"), supplied,
+         Computed<&S::StockDeleted>("StockDeleted", "S.IsDeleted as StockDeleted")},
+        {{}, {}, {}, {{QStringLiteral("EventTypeID"), QStringLiteral("LocationID"), QStringLiteral("StockID")}}}};
+    return k;
 }
 
-void TEventTypeLocationStock::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TEventTypeLocationStock*>(source)) {
-        StockID = s->StockID;
-        LocationID = s->LocationID;
-        ParLevel = s->ParLevel;
-        Active = s->Active;
-        StockDescription = s->StockDescription;
-        StockSupplied = s->StockSupplied;
-        StockDeleted = s->StockDeleted;
-        HistoricalEventName = s->HistoricalEventName;
-        HistoricalEventValid = s->HistoricalEventValid;
-        HistoricalEventQuantity = s->HistoricalEventQuantity;
-        AverageHistoricalEventQuantity = s->AverageHistoricalEventQuantity;
-        if (!EventType)
-            EventType = s->EventType;
-    }
+void TEventTypeLocationStock::AssignRest(const TEventTypeLocationStock& s) {
+    HistoricalEventName = s.HistoricalEventName;
+    HistoricalEventValid = s.HistoricalEventValid;
+    HistoricalEventQuantity = s.HistoricalEventQuantity;
+    AverageHistoricalEventQuantity = s.AverageHistoricalEventQuantity;
 }
 
-void TEventTypeLocationStock::Clear() {
-    TBASEObject::Clear();
-    StockID = LocationID = 0;
-    ParLevel = 0;
-    Active = false;
-    StockDescription.clear();
+void TEventTypeLocationStock::ClearRest() {
     StockSupplied = true;
-    StockDeleted = false;
     HistoricalEventName = {};
     HistoricalEventValid = {};
     HistoricalEventQuantity = {};
@@ -398,48 +251,23 @@ void TEventTypeLocationStock::GenerateParLevelFromAverageHistoricalEventQuantity
     }
 }
 
-void TEventTypeLocationStockDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventTypeID", "StockID", "LocationID", "ParLevel", "Active"})
-        lines.Add(QLatin1String(c));
-}
-
 void TEventTypeLocationStockDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* s = own<TEventTypeLocationStock>(this);
-    lines.Clear();
-    CheckAmount(lines, s->ParLevel, QStringLiteral("A par level"));
-    lines.AddValue(SqlInt(ownerID(s->EventType)));
-    lines.AddValue(SqlInt(s->StockID));
-    lines.AddValue(SqlInt(s->LocationID));
-    lines.AddValue(SqlPlaces(s->ParLevel, 6));
-    lines.AddValue(SqlText(s->Active ? QStringLiteral("Y") : QStringLiteral("N")));
+    TKindDB::SetObjectStrings(lines);
+    CheckAmount(lines, own<TEventTypeLocationStock>(this)->ParLevel, QStringLiteral("A par level"));
 }
 
 void TEventTypeLocationStockDB::GetSelectSQL(TSQLStrings& lines) {
+    Places().NewStatement();
     lines.Add(QStringLiteral("select ETLS.ID, ETLS.EventTypeID, ETLS.StockID, ETLS.LocationID, ETLS.ParLevel, ETLS.Active, "
                              "S.Description as StockDescription, S.StockType as StockType, S.IsDeleted as StockDeleted "
                              "from tblEventTypeLocationStock ETLS left join tblStock S on S.ID = ETLS.StockID"));
 }
 
 void TEventTypeLocationStockDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
+    TKindDB::LoadObject(query);
     auto* s = own<TEventTypeLocationStock>(this);
-    s->StockID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
-    s->LocationID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
-    s->ParLevel = query.FieldByName(QStringLiteral("ParLevel")).AsFloat();
-    s->Active = query.FieldByName(QStringLiteral("Active")).AsBoolean();
-    s->StockDescription = query.FieldByName(QStringLiteral("StockDescription")).AsString();
-    s->StockSupplied = query.FieldByName(QStringLiteral("StockType")).AsString() == QStringLiteral("S");
-    s->StockDeleted = query.FieldByName(QStringLiteral("StockDeleted")).AsBoolean();
-    // A row of a stock that is no longer supplied, or is deleted, stays out of lists.
     if (!s->StockSupplied || s->StockDeleted)
         s->GUI->SetHidden();
-}
-
-void TEventTypeLocationStockDB::NextObject(TBASEQuery& query) {
-    auto* s = static_cast<TmgrEventTypeLocationStock*>(OwnerManager())->Add();
-    s->DB->LoadObject(query);
-    s->DB->SetLoaded();
 }
 
 void TEventTypeLocationStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -455,17 +283,10 @@ void TEventTypeLocationStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( ETLS.StockID = ?)"), {SqlInt(m->StockID)});
 }
 
-TmgrEventTypeLocationStock::TmgrEventTypeLocationStock() {
-    DB = std::make_unique<TEventTypeLocationStockDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TEventTypeLocationStock* TmgrEventTypeLocationStock::Add() {
-    auto* s = TBASEObjectManagerOf<TEventTypeLocationStock>::Add();
-    s->EventType = EventType;
-    if (s->LocationID == 0)
-        s->LocationID = LocationID;
-    return s;
+void TmgrEventTypeLocationStock::Added(TEventTypeLocationStock& s) {
+    s.EventType = EventType;
+    if (s.LocationID == 0)
+        s.LocationID = LocationID;
 }
 
 void TmgrEventTypeLocationStock::Save() {
@@ -538,12 +359,7 @@ void TmgrEventTypeLocationStock::GenerateAllParLevelFromAverageHistoricalEventQu
 
 // ---- event types ---------------------------------------------------------------------------
 
-TEventType::TEventType() {
-    DB = std::make_unique<TEventTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = EventTypeRef;
-    LoadFromReferenceFlag = EventTypeRef != nullptr;
-}
+TEventType::TEventType() : TKindObject(EventTypeRef) {}
 
 TEventType::~TEventType() { DestroySubjects(); }
 
@@ -722,31 +538,12 @@ bool TEventType::ExportHistoricalEvents(TmgrEvent* events) {
     return false;
 }
 
-void TEventType::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* t = dynamic_cast<const TEventType*>(source)) {
-        Code = t->Code;
-        Description = t->Description;
-        HistoricalEventGroupID = t->HistoricalEventGroupID;
-        OrderPriceLevelID = t->OrderPriceLevelID;
-        NonProfitStaffRate = t->NonProfitStaffRate;
-        IsDefault = t->IsDefault;
-        PrintChargeableOnly = t->PrintChargeableOnly;
-        Budget = t->Budget;
-        if (HistoricalEventGroup && t->HistoricalEventGroup)
-            HistoricalEventGroup->Assign(t->HistoricalEventGroup.get());
-    }
+void TEventType::AssignRest(const TEventType& t) {
+    if (HistoricalEventGroup && t.HistoricalEventGroup)
+        HistoricalEventGroup->Assign(t.HistoricalEventGroup.get());
 }
 
-void TEventType::Clear() {
-    TBASEObject::Clear();
-    Code.clear();
-    Description.clear();
-    HistoricalEventGroupID = 0;
-    OrderPriceLevelID = {};
-    NonProfitStaffRate = 0;
-    IsDefault = PrintChargeableOnly = false;
-    Budget = 0;
+void TEventType::ClearRest() {
     if (HistoricalEventGroup)
         HistoricalEventGroup->Clear();
     if (Stocks)
@@ -760,59 +557,45 @@ bool TEventType::ObjectMatch(const TBASEObject* other, const QString&) const {
     return t && t->Code == Code;
 }
 
-void TEventTypeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Code", "Description", "HistoricalEventGroupID", "AdvanceDayOrderPriceLevelID", "EventDayOrderPriceLevelID",
-                          "RestockOrderPriceLevelID", "BanquetOrderPriceLevelID", "OtherOrderPriceLevelID", "NonProfitStaffRate",
-                          "IsDefault", "PrintChargeableOnly", "Budget"})
-        lines.Add(QLatin1String(c));
+// The group's ID is written from the group when one is made; the staff rate
+// keeps two decimals.
+const TKindDecl<TEventType>& TEventType::Kind() {
+    using T = TEventType;
+    auto group = Column<&T::HistoricalEventGroupID>("HistoricalEventGroupID");
+    group.value = [](const T& t) {
+        return SqlInt(t.HistoricalEventGroup && t.HistoricalEventGroup->ID != 0 ? t.HistoricalEventGroup->ID
+                                                                               : t.HistoricalEventGroupID);
+    };
+    static const TKindDecl<T> k{kEventTypeTable,
+                                {Column<&T::Code>("Code", 20), Column<&T::Description>("Description"), group,
+                                 Element<&T::OrderPriceLevelID, 0>("AdvanceDayOrderPriceLevelID"),
+                                 Element<&T::OrderPriceLevelID, 1>("EventDayOrderPriceLevelID"),
+                                 Element<&T::OrderPriceLevelID, 2>("RestockOrderPriceLevelID"),
+                                 Element<&T::OrderPriceLevelID, 3>("BanquetOrderPriceLevelID"),
+                                 Element<&T::OrderPriceLevelID, 4>("OtherOrderPriceLevelID"),
+                                 Rounded<&T::NonProfitStaffRate, 2>("NonProfitStaffRate"), Column<&T::IsDefault>("IsDefault"),
+                                 Column<&T::PrintChargeableOnly>("PrintChargeableOnly"), Column<&T::Budget>("Budget")},
+                                {},
+                                {.deletedByCode = true}};
+    return k;
 }
 
 void TEventTypeDB::SetObjectStrings(TSQLStrings& lines) {
+    TKindDB::SetObjectStrings(lines);
     auto* t = own<TEventType>(this);
-    lines.Clear();
     CheckAmount(lines, t->NonProfitStaffRate, QStringLiteral("The staff rate"));
     CheckAmount(lines, t->Budget, QStringLiteral("The budget"));
-    lines.AddValue(SqlText(t->Code));
-    lines.AddValue(SqlText(t->Description));
-    lines.AddValue(SqlInt(t->HistoricalEventGroup && t->HistoricalEventGroup->ID != 0 ? t->HistoricalEventGroup->ID
-                                                                                     : t->HistoricalEventGroupID));
-    for (qint32 id : t->OrderPriceLevelID)
-        lines.AddValue(SqlInt(id));
-    lines.AddValue(SqlPlaces(t->NonProfitStaffRate, 2));
-    lines.AddValue(SqlText(t->IsDefault ? QStringLiteral("Y") : QStringLiteral("N")));
-    lines.AddValue(SqlText(t->PrintChargeableOnly ? QStringLiteral("Y") : QStringLiteral("N")));
-    lines.AddValue(SqlFloat(t->Budget));
 }
 
 void TEventTypeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
+    TKindDB::LoadObject(query);
     auto* t = own<TEventType>(this);
-    auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
-    t->Code = f("Code").AsString();
-    t->Description = f("Description").AsString();
-    t->HistoricalEventGroupID = f("HistoricalEventGroupID").AsInteger();
-    const char* levels[] = {"AdvanceDayOrderPriceLevelID", "EventDayOrderPriceLevelID", "RestockOrderPriceLevelID",
-                            "BanquetOrderPriceLevelID", "OtherOrderPriceLevelID"};
-    for (size_t i = 0; i < 5; ++i)
-        t->OrderPriceLevelID[i] = f(levels[i]).AsInteger();
-    t->NonProfitStaffRate = f("NonProfitStaffRate").AsFloat();
-    t->IsDefault = f("IsDefault").AsBoolean();
-    t->PrintChargeableOnly = f("PrintChargeableOnly").AsBoolean();
-    t->Budget = f("Budget").AsFloat();
-    // A group made already follows the new row.
-    if (t->HistoricalEventGroup) {
+    if (t && t->HistoricalEventGroup) {
         t->HistoricalEventGroup->Clear();
         t->HistoricalEventGroup->ID = t->HistoricalEventGroupID;
         if (t->HistoricalEventGroupID > 0)
             t->HistoricalEventGroup->Load();
     }
-}
-
-void TEventTypeDB::NextObject(TBASEQuery& query) {
-    auto* t = static_cast<TmgrEventType*>(OwnerManager())->Add();
-    t->DB->LoadObject(query);
-    t->DB->SetLoaded();
 }
 
 void TEventTypeDB::GetWhereSQL(TSQLStrings& lines) {
@@ -850,19 +633,7 @@ void TEventTypeDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( HistoricalEventGroupID in ( select ID from tblHistoricalEventGroup where GroupType <> 'A' ) ) "));
 }
 
-void TEventTypeDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Add(QStringLiteral("update tblEventType set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
-}
-
-TmgrEventType::TmgrEventType() {
-    DB = std::make_unique<TEventTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = EventTypeRef;
-    LoadFromReferenceFlag = EventTypeRef != nullptr;
-}
+TmgrEventType::TmgrEventType() : TKindManager(EventTypeRef) {}
 
 void TmgrEventType::LoadFromReferenceObject(const TBASEObject* object) {
     auto* src = dynamic_cast<const TEventType*>(object);
@@ -954,29 +725,10 @@ double DefaultEventTypeParLevel(qint32 locationID, qint32 stockID) {
 }
 
 void InstallEventTypeKinds() {
-    using K = TColumnKind;
-    DeclareOwnTable({kEventTypeTable,
-                     {{QStringLiteral("Code"), K::Text, 20}, {QStringLiteral("Description"), K::Text, 50},
-                      {QStringLiteral("HistoricalEventGroupID"), K::Integer}, {QStringLiteral("AdvanceDayOrderPriceLevelID"), K::Integer},
-                      {QStringLiteral("EventDayOrderPriceLevelID"), K::Integer}, {QStringLiteral("RestockOrderPriceLevelID"), K::Integer},
-                      {QStringLiteral("BanquetOrderPriceLevelID"), K::Integer}, {QStringLiteral("OtherOrderPriceLevelID"), K::Integer},
-                      {QStringLiteral("NonProfitStaffRate"), K::Float}, {QStringLiteral("IsDefault"), K::Flag},
-                      {QStringLiteral("PrintChargeableOnly"), K::Flag}, {QStringLiteral("Budget"), K::Float}}});
-    DeclareOwnTable({kEventTypeStockTable,
-                     {{QStringLiteral("EventTypeID"), K::Integer}, {QStringLiteral("StockID"), K::Integer},
-                      {QStringLiteral("PerPersonAmount"), K::Float}},
-                     {},
-                     {{QStringLiteral("EventTypeID")}}});
-    DeclareOwnTable({kEventTypeLocationTable,
-                     {{QStringLiteral("EventTypeID"), K::Integer}, {QStringLiteral("LocationID"), K::Integer}},
-                     {},
-                     {{QStringLiteral("EventTypeID")}}});
-    DeclareOwnTable({kEventTypeLocationStockTable,
-                     {{QStringLiteral("EventTypeID"), K::Integer}, {QStringLiteral("StockID"), K::Integer},
-                      {QStringLiteral("LocationID"), K::Integer}, {QStringLiteral("ParLevel"), K::Float},
-                      {QStringLiteral("Active"), K::Flag}},
-                     {},
-                     {{QStringLiteral("EventTypeID"), QStringLiteral("LocationID"), QStringLiteral("StockID")}}});
+    DeclareOwnTable(TEventType::Kind().Table());
+    DeclareOwnTable(TEventTypeStock::Kind().Table());
+    DeclareOwnTable(TEventTypeLocation::Kind().Table());
+    DeclareOwnTable(TEventTypeLocationStock::Kind().Table());
     if (!EventTypeRef) {
         EventTypeRef = new TmgrEventType();
         EventTypeRef->SetAsReference();

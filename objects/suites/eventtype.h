@@ -26,6 +26,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "framework/bo/stakkum.h"
 #include "objects/events/event.h"
 #include "objects/suites/historicaleventgroup.h"
@@ -48,76 +49,67 @@ class TEventType;
 
 // ---- per-person amounts ----------------------------------------------------------
 
-class TEventTypeStock : public TBASEObject {
+class TEventTypeStock;
+class TEventTypeStockDB : public TKindDB<TEventTypeStock> {
 public:
-    TEventTypeStock();
-    TEventType* EventType = nullptr; // the owner, not owned
-    qint32 StockID = 0;
-    QString StockDescription; // read with the row
-    double PerPersonAmount = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
-    QString DisplayString() const override { return StockDescription; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
-};
-
-class TEventTypeStockDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventTypeStockTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
+    explicit TEventTypeStockDB(TABSTRACTObject* owner) : TKindDB(owner) { WithComputed = true; }
+    // An amount that is no number refuses the statement.
     void SetObjectStrings(TSQLStrings& lines) override;
     void GetSelectSQL(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
     void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ETS.ID")); }
 };
 
-class TmgrEventTypeStock : public TBASEObjectManagerOf<TEventTypeStock> {
+class TEventTypeStock : public TKindObject<TEventTypeStock, TEventTypeStockDB> {
 public:
-    explicit TmgrEventTypeStock(TEventType* owner = nullptr);
+    static const TKindDecl<TEventTypeStock>& Kind();
+    TEventTypeStock() : TKindObject(nullptr) {}
+    TEventType* EventType = nullptr; // the owner, not owned
+    qint32 StockID = 0;
+    QString StockDescription; // read with the row
+    double PerPersonAmount = 0;
+    QString DisplayString() const override { return StockDescription; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TmgrEventTypeStock : public TKindManager<TEventTypeStock, TEventTypeStockDB> {
+public:
+    explicit TmgrEventTypeStock(TEventType* owner = nullptr) : TKindManager(nullptr), EventType(owner) {}
     TEventType* EventType;
-    TEventTypeStock* Add();
-    TBASEObject* AddObject() override { return Add(); }
     // Rows of 0 (at six decimals) are marked removed first, so none is kept.
     void Save() override;
     TEventTypeStock* ObjectByStock(qint32 stockID) const;
+
+protected:
+    void Added(TEventTypeStock& s) override { s.EventType = EventType; }
 };
 
 // ---- default stands ------------------------------------------------------------------
 
-class TEventTypeLocation : public TBASEObject {
+class TEventTypeLocation;
+class TEventTypeLocationDB : public TKindDB<TEventTypeLocation> {
 public:
-    TEventTypeLocation();
-    TEventType* EventType = nullptr;
-    qint32 LocationID = 0;
-    QString LocationDescription; // read with the row
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
-    QString DisplayString() const override { return LocationDescription; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
-};
-
-class TEventTypeLocationDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventTypeLocationTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
+    explicit TEventTypeLocationDB(TABSTRACTObject* owner) : TKindDB(owner) { WithComputed = true; }
     void GetSelectSQL(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
     void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ETL.ID")); }
 };
 
-class TmgrEventTypeLocation : public TBASEObjectManagerOf<TEventTypeLocation> {
+class TEventTypeLocation : public TKindObject<TEventTypeLocation, TEventTypeLocationDB> {
 public:
-    explicit TmgrEventTypeLocation(TEventType* owner = nullptr);
+    static const TKindDecl<TEventTypeLocation>& Kind();
+    TEventTypeLocation() : TKindObject(nullptr) {}
+    TEventType* EventType = nullptr;
+    qint32 LocationID = 0;
+    QString LocationDescription; // read with the row
+    QString DisplayString() const override { return LocationDescription; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TmgrEventTypeLocation : public TKindManager<TEventTypeLocation, TEventTypeLocationDB> {
+public:
+    explicit TmgrEventTypeLocation(TEventType* owner = nullptr) : TKindManager(nullptr), EventType(owner) {}
     TEventType* EventType;
-    TEventTypeLocation* Add();
-    TBASEObject* AddObject() override { return Add(); }
     TEventTypeLocation* ObjectByLocation(qint32 locationID) const;
     // The live rows' locations.
     QList<qint32> ExportLocationIDs() const;
@@ -131,13 +123,30 @@ public:
     // ones added with the location's description, removed ones taken back.
     // Answers false, also without a list (where nothing changes).
     bool ImportLocations(const venue::TmgrLocation* locations);
+
+protected:
+    void Added(TEventTypeLocation& l) override { l.EventType = EventType; }
 };
 
 // ---- par levels -------------------------------------------------------------------------
 
-class TEventTypeLocationStock : public TBASEObject {
+class TEventTypeLocationStock;
+class TEventTypeLocationStockDB : public TKindDB<TEventTypeLocationStock> {
 public:
-    TEventTypeLocationStock();
+    explicit TEventTypeLocationStockDB(TABSTRACTObject* owner) : TKindDB(owner) { WithComputed = true; }
+    // An amount that is no number refuses the statement.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    // A row of a stock that is no longer supplied, or is deleted, stays out of lists.
+    void LoadObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ETLS.ID")); }
+};
+
+class TEventTypeLocationStock : public TKindObject<TEventTypeLocationStock, TEventTypeLocationStockDB> {
+public:
+    static const TKindDecl<TEventTypeLocationStock>& Kind();
+    TEventTypeLocationStock() : TKindObject(nullptr) {}
     TEventType* EventType = nullptr;
     qint32 StockID = 0;
     qint32 LocationID = 0;
@@ -156,33 +165,20 @@ public:
     // stand (a loaded event without a line counts 0) and their mean.
     void LoadHistoricalEventQuantities();
     void GenerateParLevelFromAverageHistoricalEventQuantity();
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return StockDescription; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+
+protected:
+    void AssignRest(const TEventTypeLocationStock& s) override;
+    void ClearRest() override;
 };
 
-class TEventTypeLocationStockDB : public TFieldListObjectDB {
+class TmgrEventTypeLocationStock : public TKindManager<TEventTypeLocationStock, TEventTypeLocationStockDB> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventTypeLocationStockTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ETLS.ID")); }
-};
-
-class TmgrEventTypeLocationStock : public TBASEObjectManagerOf<TEventTypeLocationStock> {
-public:
-    TmgrEventTypeLocationStock();
+    TmgrEventTypeLocationStock() : TKindManager(nullptr) {}
     // The filter (0: any).
     TEventType* EventType = nullptr;
     qint32 LocationID = 0, StockID = 0;
-    TEventTypeLocationStock* Add();
-    TBASEObject* AddObject() override { return Add(); }
     void Save() override;
     TEventTypeLocationStock* ObjectByStock(qint32 stockID) const;
     TEventTypeLocationStock* ObjectByLocation(qint32 locationID) const;
@@ -194,12 +190,30 @@ public:
     void GenerateAllParLevelFromAverageHistoricalEventQuantity();
     // Every row takes the filter's event type as its owner.
     void ReconcileEventTypePointers();
+
+protected:
+    // A new row is the filter's event type's, at the filter's stand.
+    void Added(TEventTypeLocationStock& s) override;
 };
 
 // ---- event types ------------------------------------------------------------------------
 
-class TEventType : public TBASEObject {
+class TEventType;
+class TEventTypeDB : public TKindDB<TEventType> {
 public:
+    using TKindDB::TKindDB;
+    // An amount that is no number refuses the statement.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    // A group made already follows the new row.
+    void LoadObject(TBASEQuery& query) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+};
+
+class TEventType : public TKindObject<TEventType, TEventTypeDB> {
+public:
+    static const TKindDecl<TEventType>& Kind();
     TEventType();
     ~TEventType() override;
     QString Code, Description;
@@ -232,8 +246,6 @@ public:
     // percentage events, as events; false always (nothing for no list).
     bool ExportHistoricalEvents(TmgrEvent* events);
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
@@ -242,20 +254,10 @@ public:
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
-};
 
-class TEventTypeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventTypeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TEventType& t) override;
+    void ClearRest() override;
 };
 
 class TfltEventType : public TObjectFilter {
@@ -268,7 +270,7 @@ public:
     }
 };
 
-class TmgrEventType : public TBASEObjectManagerOf<TEventType> {
+class TmgrEventType : public TKindManager<TEventType, TEventTypeDB> {
 public:
     TmgrEventType();
     TfltEventType Filter;
