@@ -29,53 +29,18 @@ template <class T> void rowsOf(const TBASEObjectManager* m, const std::function<
 
 using detail::loadHeld;
 
-QString yn(bool b) { return b ? QStringLiteral("Y") : QStringLiteral("N"); }
-
 } // namespace
 
 // ---- customers of an event suite --------------------------------------------------------
 
-TEventSuiteCustomer::TEventSuiteCustomer() {
-    DB = std::make_unique<TEventSuiteCustomerDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-void TEventSuiteCustomer::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* c = dynamic_cast<const TEventSuiteCustomer*>(source)) {
-        Customer.Assign(&c->Customer);
-        if (!EventSuite)
-            EventSuite = c->EventSuite;
-    }
-}
-
-void TEventSuiteCustomer::Clear() {
-    TBASEObject::Clear();
-    Customer.Clear();
-}
-
-void TEventSuiteCustomerDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("EventSuiteID"));
-    lines.Add(QStringLiteral("CustomerID"));
-}
-
-void TEventSuiteCustomerDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* c = static_cast<TEventSuiteCustomer*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(c->EventSuite ? c->EventSuite->ID : 0));
-    lines.AddValue(SqlInt(c->Customer.ID));
-}
-
-void TEventSuiteCustomerDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    static_cast<TEventSuiteCustomer*>(OwnerObject())->Customer.ID = query.FieldByName(QStringLiteral("CustomerID")).AsInteger();
-}
-
-void TEventSuiteCustomerDB::NextObject(TBASEQuery& query) {
-    auto* c = static_cast<TmgrEventSuiteCustomer*>(OwnerManager())->Add();
-    c->DB->LoadObject(query);
-    c->DB->SetLoaded();
+// The owner stays through Assign and Clear; the customer is held by its ID
+// and loaded with the list.
+const TKindDecl<TEventSuiteCustomer>& TEventSuiteCustomer::Kind() {
+    using C = TEventSuiteCustomer;
+    static const TKindDecl<C> k{kEventSuiteCustomerTable,
+                                {Owner<&C::EventSuite>("EventSuiteID", ocKeepOwn), Reference<&C::Customer>("CustomerID", crPlain)},
+                                {{}, {}, {}, {{QStringLiteral("EventSuiteID")}}}};
+    return k;
 }
 
 void TEventSuiteCustomerDB::ObjectsLoaded() {
@@ -88,22 +53,12 @@ void TEventSuiteCustomerDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  EventSuiteID = ?"), {SqlInt(m->EventSuite->ID)});
 }
 
-TmgrEventSuiteCustomer::TmgrEventSuiteCustomer(TEventSuite* owner) : EventSuite(owner) {
-    DB = std::make_unique<TEventSuiteCustomerDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = EventSuiteCustomerRef;
-}
+TmgrEventSuiteCustomer::TmgrEventSuiteCustomer(TEventSuite* owner)
+    : TKindManager(EventSuiteCustomerRef, false), EventSuite(owner) {}
 
-TEventSuiteCustomer* TmgrEventSuiteCustomer::Add() {
-    auto* c = TBASEObjectManagerOf<TEventSuiteCustomer>::Add();
-    c->DB->DirectorCode = DB->DirectorCode;
-    c->EventSuite = EventSuite;
-    return c;
-}
-
-void TmgrEventSuiteCustomer::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* c = dynamic_cast<const TEventSuiteCustomer*>(object))
-        Add()->Assign(c);
+void TmgrEventSuiteCustomer::Added(TEventSuiteCustomer& c) {
+    c.DB->DirectorCode = DB->DirectorCode;
+    c.EventSuite = EventSuite;
 }
 
 TEventSuiteCustomer* TmgrEventSuiteCustomer::ObjectByCustomer(const TCustomer& customer) const {
@@ -157,33 +112,9 @@ QString TmgrEventSuiteCustomer::CustomersCommaDelimeted() const {
 
 // ---- event suites ------------------------------------------------------------------------
 
-TEventSuite::TEventSuite() {
-    DB = std::make_unique<TEventSuiteDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    Clear();
-}
+TEventSuite::TEventSuite() : TKindObject(nullptr) { Clear(); }
 
 TEventSuite::~TEventSuite() { DestroySubjects(); }
-
-void TEventSuite::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TEventSuite*>(source)) {
-        Suite.Assign(&s->Suite);
-        CaptainClerk.Assign(&s->CaptainClerk);
-        UnAvailable = s->UnAvailable;
-        DefaultCustomers = s->DefaultCustomers;
-        if (!Event)
-            Event = s->Event;
-    }
-}
-
-void TEventSuite::Clear() {
-    TBASEObject::Clear();
-    Suite.Clear();
-    CaptainClerk.Clear();
-    UnAvailable = false;
-    DefaultCustomers = true;
-}
 
 void TEventSuite::CreateSubjects() {
     if (!Customers)
@@ -262,35 +193,16 @@ bool TEventSuite::DB_OverrideSuiteOrderCaptains() {
     return true;
 }
 
-void TEventSuiteDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventID", "SuiteID", "CaptainClerkID", "UnAvailable", "DefaultCustomers"})
-        lines.Add(QLatin1String(c));
-}
-
-void TEventSuiteDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* s = static_cast<TEventSuite*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(s->Event ? s->Event->ID : 0));
-    lines.AddValue(SqlInt(s->Suite.ID));
-    lines.AddValue(SqlInt(s->CaptainClerk.ID));
-    lines.AddValue(SqlText(yn(s->UnAvailable)));
-    lines.AddValue(SqlText(yn(s->DefaultCustomers)));
-}
-
-void TEventSuiteDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* s = static_cast<TEventSuite*>(OwnerObject());
-    s->Suite.ID = query.FieldByName(QStringLiteral("SuiteID")).AsInteger();
-    s->CaptainClerk.ID = query.FieldByName(QStringLiteral("CaptainClerkID")).AsInteger();
-    s->UnAvailable = query.FieldByName(QStringLiteral("UnAvailable")).AsBoolean();
-    s->DefaultCustomers = query.FieldByName(QStringLiteral("DefaultCustomers")).AsBoolean();
-}
-
-void TEventSuiteDB::NextObject(TBASEQuery& query) {
-    auto* s = static_cast<TmgrEventSuite*>(OwnerManager())->Add();
-    s->DB->LoadObject(query);
-    s->DB->SetLoaded();
+// The owner stays through Assign and Clear; the suite and captain are held
+// by their IDs and loaded with the list; the marks are flags.
+const TKindDecl<TEventSuite>& TEventSuite::Kind() {
+    using S = TEventSuite;
+    static const TKindDecl<S> k{kEventSuiteTable,
+                                {Owner<&S::Event>("EventID", ocKeepOwn), Reference<&S::Suite>("SuiteID", crPlain),
+                                 Reference<&S::CaptainClerk>("CaptainClerkID", crPlain), Column<&S::UnAvailable>("UnAvailable"),
+                                 Column<&S::DefaultCustomers>("DefaultCustomers")},
+                                {{}, {}, {}, {{QStringLiteral("EventID")}}}};
+    return k;
 }
 
 void TEventSuiteDB::ObjectsLoaded() {
@@ -311,30 +223,18 @@ void TEventSuiteDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  SuiteID = ?"), {SqlInt(m->Filter.Suite->ID)});
 }
 
-TmgrEventSuite::TmgrEventSuite() {
-    DB = std::make_unique<TEventSuiteDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = EventSuiteRef;
-    Filter.Clear();
-}
+TmgrEventSuite::TmgrEventSuite() : TKindManager(EventSuiteRef, false) { Filter.Clear(); }
 
-TEventSuite* TmgrEventSuite::Add() {
-    auto* s = TBASEObjectManagerOf<TEventSuite>::Add();
-    s->DB->DirectorCode = DB->DirectorCode;
+void TmgrEventSuite::Added(TEventSuite& s) {
+    s.DB->DirectorCode = DB->DirectorCode;
     if (Filter.Event)
-        s->Event = Filter.Event;
-    return s;
+        s.Event = Filter.Event;
 }
 
-void TmgrEventSuite::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* s = dynamic_cast<const TEventSuite*>(object);
-    if (!s)
-        return;
-    if (Filter.Event && (!s->Event || s->Event->ID != Filter.Event->ID))
-        return;
-    if (Filter.Suite && s->Suite.ID != Filter.Suite->ID)
-        return;
-    Add()->Assign(s);
+bool TmgrEventSuite::Matches(const TEventSuite& s) const {
+    if (Filter.Event && (!s.Event || s.Event->ID != Filter.Event->ID))
+        return false;
+    return !Filter.Suite || s.Suite.ID == Filter.Suite->ID;
 }
 
 TEventSuite* TmgrEventSuite::ObjectByEventSuite(const TBASEObject* event, const TBASEObject* suite) const {
@@ -439,17 +339,8 @@ QString TmgrEventSuite::GetSuiteLogicalIDList() const {
 }
 
 void InstallEventSuiteKinds() {
-    using K = TColumnKind;
-    DeclareOwnTable({kEventSuiteTable,
-                     {{QStringLiteral("EventID"), K::Integer}, {QStringLiteral("SuiteID"), K::Integer},
-                      {QStringLiteral("CaptainClerkID"), K::Integer}, {QStringLiteral("UnAvailable"), K::Flag},
-                      {QStringLiteral("DefaultCustomers"), K::Flag}},
-                     {},
-                     {{QStringLiteral("EventID")}}});
-    DeclareOwnTable({kEventSuiteCustomerTable,
-                     {{QStringLiteral("EventSuiteID"), K::Integer}, {QStringLiteral("CustomerID"), K::Integer}},
-                     {},
-                     {{QStringLiteral("EventSuiteID")}}});
+    DeclareOwnTable(TEventSuite::Kind().Table());
+    DeclareOwnTable(TEventSuiteCustomer::Kind().Table());
     if (!EventSuiteRef) {
         EventSuiteRef = new TmgrEventSuite();
         EventSuiteRef->SetAsReference();

@@ -11,6 +11,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/events/event.h"
 #include "objects/suites/customer.h"
 #include "objects/venue/clerk.h"
@@ -25,47 +26,50 @@ inline const QString kEventSuiteCustomerTable = QStringLiteral("tblEventSuiteCus
 
 class TEventSuite;
 
-class TEventSuiteCustomer : public TBASEObject {
+class TEventSuiteCustomer;
+class TEventSuiteCustomerDB : public TKindDB<TEventSuiteCustomer> {
 public:
-    TEventSuiteCustomer();
+    using TKindDB::TKindDB;
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TEventSuiteCustomer : public TKindObject<TEventSuiteCustomer, TEventSuiteCustomerDB> {
+public:
+    static const TKindDecl<TEventSuiteCustomer>& Kind();
+    TEventSuiteCustomer() : TKindObject(nullptr) {}
     TEventSuite* EventSuite = nullptr; // the owner, not owned
     TCustomer Customer;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return QString(); }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
 };
 
-class TEventSuiteCustomerDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventSuiteCustomerTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void ObjectsLoaded() override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrEventSuiteCustomer : public TBASEObjectManagerOf<TEventSuiteCustomer> {
+class TmgrEventSuiteCustomer : public TKindManager<TEventSuiteCustomer, TEventSuiteCustomerDB> {
 public:
     explicit TmgrEventSuiteCustomer(TEventSuite* owner = nullptr);
     TEventSuite* EventSuite;
-    TEventSuiteCustomer* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // None for a customer of ID 0.
     TEventSuiteCustomer* ObjectByCustomer(const TCustomer& customer) const;
     // The suite's customers (not deleted) whose event type is none or the
     // event's; added as new entries, the list not searched first.
     void PopulateDefault(TEventSuite& eventSuite);
     QString CustomersCommaDelimeted() const;
+
+protected:
+    // A new entry is the list's suite's, read through the list's director.
+    void Added(TEventSuiteCustomer& c) override;
 };
 
-class TEventSuite : public TBASEObject {
+class TEventSuiteDB : public TKindDB<TEventSuite> {
 public:
+    using TKindDB::TKindDB;
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TEventSuite : public TKindObject<TEventSuite, TEventSuiteDB> {
+public:
+    static const TKindDecl<TEventSuite>& Kind();
     TEventSuite();
     ~TEventSuite() override;
     objects::TEvent* Event = nullptr; // the owner, not owned
@@ -75,8 +79,6 @@ public:
     bool DefaultCustomers = true;
     std::unique_ptr<TmgrEventSuiteCustomer> Customers;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return QString(); }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
     void CreateSubjects() override;
@@ -91,19 +93,9 @@ public:
     // The event's orders for this suite take this captain; false (nothing
     // changed) unless both the event and the suite are loaded.
     bool DB_OverrideSuiteOrderCaptains();
-};
 
-class TEventSuiteDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventSuiteTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void ObjectsLoaded() override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+protected:
+    void ClearRest() override { DefaultCustomers = true; }
 };
 
 class TfltEventSuite : public TObjectFilter {
@@ -116,13 +108,10 @@ public:
     }
 };
 
-class TmgrEventSuite : public TBASEObjectManagerOf<TEventSuite> {
+class TmgrEventSuite : public TKindManager<TEventSuite, TEventSuiteDB> {
 public:
     TmgrEventSuite();
     TfltEventSuite Filter;
-    TEventSuite* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // None when either ID is 0; entries without an event never match.
     TEventSuite* ObjectByEventSuite(const TBASEObject* event, const TBASEObject* suite) const;
     void ImportEventSuites(objects::TEvent* event, const venue::TmgrSuite* suites);
@@ -133,6 +122,11 @@ public:
     bool ExportSuitesByCustomerAvailable(venue::TmgrSuite* target, TCustomer& customer);
     void SortBySuiteCode();
     QString GetSuiteLogicalIDList() const;
+
+protected:
+    // A new entry reads through the list's director and is the filter's event's.
+    void Added(TEventSuite& s) override;
+    bool Matches(const TEventSuite& s) const override;
 };
 
 extern TmgrEventSuite* EventSuiteRef;
