@@ -44,8 +44,6 @@ template <class T> void eachLive(const TBASEObjectManager& m, const std::functio
             f(static_cast<T*>(o.get()));
 }
 
-QString yn(bool b) { return b ? QStringLiteral("Y") : QStringLiteral("N"); }
-
 } // namespace
 
 QList<qint32> ParseIDList(const QString& list) {
@@ -68,74 +66,23 @@ TVendorSortOrder ReturnCharAsVendorSortOrder(const QString& text) {
 }
 QString ReturnVendorSortOrderAsChar(TVendorSortOrder order) { return order == vsoName ? QStringLiteral("N") : QStringLiteral("B"); }
 
-TVendingWorkstation::TVendingWorkstation() {
-    DB = std::make_unique<TVendingWorkstationDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = VendingWorkstationRef;
-    LoadFromReferenceFlag = VendingWorkstationRef != nullptr;
+// The sort order is stored as "B" or "N".
+const TKindDecl<TVendingWorkstation>& TVendingWorkstation::Kind() {
+    using W = TVendingWorkstation;
+    auto order = Column<&W::VendorSortOrder>("VendorSortOrder", 1, crPlain, TColumnKind::Text);
+    order.value = [](const W& w) { return SqlText(w.GetVendorSortOrderAsChar()); };
+    order.read = [](W& w, const TFieldValue& f) { w.SetVendorSortOrderAsChar(f.AsString()); };
+    static const TKindDecl<W> k{kVendingWorkstationTable,
+                                {Column<&W::WorkstationID>("WorkstationID"), Column<&W::LocationID>("LocationID"),
+                                 Column<&W::VendingPrintComPort>("VendingPrintComPort"),
+                                 Column<&W::TrailerText>("TrailerText", 255), order},
+                                {{}, {}, {}, {{QStringLiteral("WorkstationID")}}}};
+    return k;
 }
 
-void TVendingWorkstation::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* w = dynamic_cast<const TVendingWorkstation*>(source)) {
-        WorkstationID = w->WorkstationID;
-        LocationID = w->LocationID;
-        VendingPrintComPort = w->VendingPrintComPort;
-        TrailerText = w->TrailerText;
-        VendorSortOrder = w->VendorSortOrder;
-    }
-}
+TVendingWorkstation::TVendingWorkstation() : TKindObject(VendingWorkstationRef) {}
 
-void TVendingWorkstation::Clear() {
-    TBASEObject::Clear();
-    WorkstationID = LocationID = VendingPrintComPort = 0;
-    TrailerText.clear();
-    VendorSortOrder = vsoBadge;
-}
-
-void TVendingWorkstationDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"WorkstationID", "LocationID", "VendingPrintComPort", "TrailerText", "VendorSortOrder"})
-        lines.Add(QLatin1String(c));
-}
-
-void TVendingWorkstationDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* w = own<TVendingWorkstation>(this);
-    lines.Clear();
-    lines.AddValue(SqlInt(w->WorkstationID));
-    lines.AddValue(SqlInt(w->LocationID));
-    lines.AddValue(SqlInt(w->VendingPrintComPort));
-    lines.AddValue(SqlText(w->TrailerText));
-    lines.AddValue(SqlText(w->GetVendorSortOrderAsChar()));
-}
-
-void TVendingWorkstationDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* w = own<TVendingWorkstation>(this);
-    w->WorkstationID = query.FieldByName(QStringLiteral("WorkstationID")).AsInteger();
-    w->LocationID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
-    w->VendingPrintComPort = query.FieldByName(QStringLiteral("VendingPrintComPort")).AsInteger();
-    w->TrailerText = query.FieldByName(QStringLiteral("TrailerText")).AsString();
-    w->SetVendorSortOrderAsChar(query.FieldByName(QStringLiteral("VendorSortOrder")).AsString());
-}
-
-void TVendingWorkstationDB::NextObject(TBASEQuery& query) {
-    auto* w = static_cast<TmgrVendingWorkstation*>(OwnerManager())->Add();
-    w->DB->LoadObject(query);
-    w->DB->SetLoaded();
-}
-
-TmgrVendingWorkstation::TmgrVendingWorkstation() {
-    DB = std::make_unique<TVendingWorkstationDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = VendingWorkstationRef;
-    LoadFromReferenceFlag = VendingWorkstationRef != nullptr;
-}
-
-void TmgrVendingWorkstation::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
-}
+TmgrVendingWorkstation::TmgrVendingWorkstation() : TKindManager(VendingWorkstationRef) {}
 
 TVendingWorkstation* TmgrVendingWorkstation::ObjectByWorkstation(qint32 workstationID) const {
     auto g = LockList();
@@ -256,44 +203,22 @@ QString FormatTrailerEscapes(const QString& text) {
 
 // ---- vending categories ---------------------------------------------------------
 
-TVendingCategory::TVendingCategory() {
-    DB = std::make_unique<TVendingCategoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = VendingCategoryRef;
-    LoadFromReferenceFlag = VendingCategoryRef != nullptr;
+// The category's number and name are read with the row; the quantity keeps
+// two decimals.
+const TKindDecl<TVendingCategory>& TVendingCategory::Kind() {
+    using C = TVendingCategory;
+    static const TKindDecl<C> k{kVendingCategoryTable,
+                                {Column<&C::CategoryID>("CategoryID"), Rounded<&C::MinimumLoadQty, 2>("MinimumLoadQty"),
+                                 Computed<&C::CategoryLogicalID>("CategoryLogicalID", "C.LogicalID as CategoryLogicalID"),
+                                 Computed<&C::CategoryDescription>("CategoryDescription", "C.Description as CategoryDescription")},
+                                {{}, {}, {}, {{QStringLiteral("CategoryID")}}}};
+    return k;
 }
 
-void TVendingCategory::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* c = dynamic_cast<const TVendingCategory*>(source)) {
-        CategoryID = c->CategoryID;
-        CategoryLogicalID = c->CategoryLogicalID;
-        CategoryDescription = c->CategoryDescription;
-        MinimumLoadQty = c->MinimumLoadQty;
-    }
-}
-
-void TVendingCategory::Clear() {
-    TBASEObject::Clear();
-    CategoryID = CategoryLogicalID = 0;
-    CategoryDescription.clear();
-    MinimumLoadQty = 1;
-}
-
-void TVendingCategoryDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("CategoryID"));
-    lines.Add(QStringLiteral("MinimumLoadQty"));
-}
-
-void TVendingCategoryDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* c = own<TVendingCategory>(this);
-    lines.Clear();
-    lines.AddValue(SqlInt(c->CategoryID));
-    lines.AddValue(places(c->MinimumLoadQty, 2));
-}
+TVendingCategory::TVendingCategory() : TKindObject(VendingCategoryRef) {}
 
 void TVendingCategoryDB::GetSelectSQL(TSQLStrings& lines) {
+    Places().NewStatement();
     // The category's number and name come with the row: one query per list.
     lines.Add(QStringLiteral("select VC.ID, VC.CategoryID, VC.MinimumLoadQty, C.LogicalID as CategoryLogicalID, "
                              "C.Description as CategoryDescription from tblVendingCategory VC "
@@ -301,21 +226,13 @@ void TVendingCategoryDB::GetSelectSQL(TSQLStrings& lines) {
 }
 
 void TVendingCategoryDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
+    TKindDB::LoadObject(query);
     auto* c = own<TVendingCategory>(this);
-    c->CategoryID = query.FieldByName(QStringLiteral("CategoryID")).AsInteger();
-    c->CategoryLogicalID = query.FieldByName(QStringLiteral("CategoryLogicalID")).AsInteger();
-    c->CategoryDescription = query.FieldByName(QStringLiteral("CategoryDescription")).AsString();
-    c->MinimumLoadQty = query.FieldByName(QStringLiteral("MinimumLoadQty")).AsFloat();
+    if (!c)
+        return;
     c->StoredZero = c->MinimumLoadQty == 0;
     if (c->StoredZero)
         c->MinimumLoadQty = 1;
-}
-
-void TVendingCategoryDB::NextObject(TBASEQuery& query) {
-    auto* c = static_cast<TmgrVendingCategory*>(OwnerManager())->Add();
-    c->DB->LoadObject(query);
-    c->DB->SetLoaded();
 }
 
 void TVendingCategory::Save() {
@@ -326,17 +243,7 @@ void TVendingCategory::Save() {
         StoredZero = false;
 }
 
-TmgrVendingCategory::TmgrVendingCategory() {
-    DB = std::make_unique<TVendingCategoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = VendingCategoryRef;
-    LoadFromReferenceFlag = VendingCategoryRef != nullptr;
-}
-
-void TmgrVendingCategory::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
-}
+TmgrVendingCategory::TmgrVendingCategory() : TKindManager(VendingCategoryRef) {}
 
 TVendingCategory* TmgrVendingCategory::ObjectByCategory(qint32 categoryID) const {
     auto g = LockList();
@@ -399,12 +306,17 @@ double VendingCategoryQuantity(qint32 categoryID) {
 
 // ---- vendor types ---------------------------------------------------------------
 
-TVendorType::TVendorType() {
-    DB = std::make_unique<TVendorTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = VendorTypeRef;
-    LoadFromReferenceFlag = VendorTypeRef != nullptr;
+// The tabs a type shows are flags.
+const TKindDecl<TVendorType>& TVendorType::Kind() {
+    using T = TVendorType;
+    static const TKindDecl<T> k{kVendorTypeTable,
+                                {Column<&T::Description>("Description"), Column<&T::TabLoads>("TabLoads"),
+                                 Column<&T::TabCommission>("TabCommission"), Column<&T::TabVendorTypes>("TabVendorTypes"),
+                                 Column<&T::TabVendors>("TabVendors"), Column<&T::TabPreferences>("TabPreferences")}};
+    return k;
 }
+
+TVendorType::TVendorType() : TKindObject(VendorTypeRef) {}
 
 TVendorType::~TVendorType() { DestroySubjects(); }
 
@@ -479,66 +391,7 @@ void TVendorType::ExportCategories(objects::TmgrStockCategory* categories) {
     }
 }
 
-void TVendorType::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* t = dynamic_cast<const TVendorType*>(source)) {
-        Description = t->Description;
-        TabLoads = t->TabLoads;
-        TabCommission = t->TabCommission;
-        TabVendorTypes = t->TabVendorTypes;
-        TabVendors = t->TabVendors;
-        TabPreferences = t->TabPreferences;
-    }
-}
-
-void TVendorType::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    TabLoads = TabCommission = TabVendorTypes = TabVendors = TabPreferences = false;
-}
-
-void TVendorTypeDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Description", "TabLoads", "TabCommission", "TabVendorTypes", "TabVendors", "TabPreferences"})
-        lines.Add(QLatin1String(c));
-}
-
-void TVendorTypeDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = own<TVendorType>(this);
-    lines.Clear();
-    lines.AddValue(SqlText(t->Description));
-    for (bool b : {t->TabLoads, t->TabCommission, t->TabVendorTypes, t->TabVendors, t->TabPreferences})
-        lines.AddValue(SqlText(yn(b)));
-}
-
-void TVendorTypeDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* t = own<TVendorType>(this);
-    t->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    t->TabLoads = query.FieldByName(QStringLiteral("TabLoads")).AsBoolean();
-    t->TabCommission = query.FieldByName(QStringLiteral("TabCommission")).AsBoolean();
-    t->TabVendorTypes = query.FieldByName(QStringLiteral("TabVendorTypes")).AsBoolean();
-    t->TabVendors = query.FieldByName(QStringLiteral("TabVendors")).AsBoolean();
-    t->TabPreferences = query.FieldByName(QStringLiteral("TabPreferences")).AsBoolean();
-}
-
-void TVendorTypeDB::NextObject(TBASEQuery& query) {
-    auto* t = static_cast<TmgrVendorType*>(OwnerManager())->Add();
-    t->DB->LoadObject(query);
-    t->DB->SetLoaded();
-}
-
-TmgrVendorType::TmgrVendorType() {
-    DB = std::make_unique<TVendorTypeDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = VendorTypeRef;
-    LoadFromReferenceFlag = VendorTypeRef != nullptr;
-}
-
-void TmgrVendorType::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
-}
+TmgrVendorType::TmgrVendorType() : TKindManager(VendorTypeRef) {}
 
 TVendorType* TmgrVendorType::ObjectByDescription(const QString& text) {
     Load();
@@ -559,13 +412,17 @@ bool VendorTypeNameExists(qint32 id, const QString& description) {
 
 // ---- vendor clerks ----------------------------------------------------------------
 
-TVendorClerk::TVendorClerk() {
-    DB = std::make_unique<TVendorClerkDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->SetDisplayStringShort();
-    ReferenceManager = VendorClerkRef;
-    LoadFromReferenceFlag = VendorClerkRef != nullptr;
+// The balance keeps two decimals.
+const TKindDecl<TVendorClerk>& TVendorClerk::Kind() {
+    using C = TVendorClerk;
+    static const TKindDecl<C> k{kVendorClerkTable,
+                                {Column<&C::ClerkID>("ClerkID"), Column<&C::VendorTypeID>("VendorTypeID"),
+                                 Column<&C::BadgeNumber>("BadgeNumber", 20), Rounded<&C::TotalBalance, 2>("TotalBalance")},
+                                {{}, {}, {}, {{QStringLiteral("ClerkID")}}}};
+    return k;
 }
+
+TVendorClerk::TVendorClerk() : TKindObject(VendorClerkRef) { GUI->SetDisplayStringShort(); }
 
 venue::TClerk& TVendorClerk::GetClerk() {
     if (ClerkID != clerkLoaded_) {
@@ -599,65 +456,12 @@ bool TVendorClerk::ClerkLogicalIDExistsInIDList(const QString& list) {
     return false;
 }
 
-void TVendorClerk::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* c = dynamic_cast<const TVendorClerk*>(source)) {
-        ClerkID = c->ClerkID;
-        VendorTypeID = c->VendorTypeID;
-        BadgeNumber = c->BadgeNumber;
-        TotalBalance = c->TotalBalance;
-    }
-}
-
-void TVendorClerk::Clear() {
-    TBASEObject::Clear();
-    ClerkID = VendorTypeID = 0;
-    BadgeNumber.clear();
-    TotalBalance = 0;
-}
-
-void TVendorClerkDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"ClerkID", "VendorTypeID", "BadgeNumber", "TotalBalance"})
-        lines.Add(QLatin1String(c));
-}
-
 void TVendorClerkDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* c = own<TVendorClerk>(this);
-    lines.Clear();
-    CheckAmount(lines, c->TotalBalance, QStringLiteral("A vendor's balance"));
-    lines.AddValue(SqlInt(c->ClerkID));
-    lines.AddValue(SqlInt(c->VendorTypeID));
-    lines.AddValue(SqlText(c->BadgeNumber));
-    lines.AddValue(places(c->TotalBalance, 2));
+    TKindDB::SetObjectStrings(lines);
+    CheckAmount(lines, own<TVendorClerk>(this)->TotalBalance, QStringLiteral("A vendor's balance"));
 }
 
-void TVendorClerkDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* c = own<TVendorClerk>(this);
-    c->ClerkID = query.FieldByName(QStringLiteral("ClerkID")).AsInteger();
-    c->VendorTypeID = query.FieldByName(QStringLiteral("VendorTypeID")).AsInteger();
-    c->BadgeNumber = query.FieldByName(QStringLiteral("BadgeNumber")).AsString();
-    c->TotalBalance = query.FieldByName(QStringLiteral("TotalBalance")).AsFloat();
-}
-
-void TVendorClerkDB::NextObject(TBASEQuery& query) {
-    auto* c = static_cast<TmgrVendorClerk*>(OwnerManager())->Add();
-    c->DB->LoadObject(query);
-    c->DB->SetLoaded();
-}
-
-TmgrVendorClerk::TmgrVendorClerk() {
-    DB = std::make_unique<TVendorClerkDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = VendorClerkRef;
-    LoadFromReferenceFlag = VendorClerkRef != nullptr;
-}
-
-void TmgrVendorClerk::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
-}
+TmgrVendorClerk::TmgrVendorClerk() : TKindManager(VendorClerkRef) {}
 
 TVendorClerk* TmgrVendorClerk::ObjectByClerk(qint32 clerkID) {
     Load();
@@ -1056,54 +860,20 @@ bool TmgrVendorEventOrderItem::RemoveEmptyItems() {
 
 // ---- payments ------------------------------------------------------------------------
 
-TVendorEventOrderTransaction::TVendorEventOrderTransaction() {
-    DB = std::make_unique<TVendorEventOrderTransactionDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-void TVendorEventOrderTransaction::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* t = dynamic_cast<const TVendorEventOrderTransaction*>(source)) {
-        Amount = t->Amount;
-        DateCreated = t->DateCreated;
-        if (!VendorEventOrder)
-            VendorEventOrder = t->VendorEventOrder;
-    }
-}
-
-void TVendorEventOrderTransaction::Clear() {
-    TBASEObject::Clear();
-    VendorEventOrder = nullptr;
-    Amount = DateCreated = 0;
-}
-
-void TVendorEventOrderTransactionDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("VendorEventOrderID"));
-    lines.Add(QStringLiteral("Amount"));
-    lines.Add(QStringLiteral("DateCreated"));
+// The order is the owner: kept by Assign, dropped by Clear. The amount
+// keeps ten decimals.
+const TKindDecl<TVendorEventOrderTransaction>& TVendorEventOrderTransaction::Kind() {
+    using T = TVendorEventOrderTransaction;
+    static const TKindDecl<T> k{kVendorEventOrderTransactionTable,
+                                {Owner<&T::VendorEventOrder>("VendorEventOrderID"), Rounded<&T::Amount, 10>("Amount"),
+                                 Column<&T::DateCreated>("DateCreated", 0, crPlain, TColumnKind::DateTime)},
+                                {{}, {}, {}, {{QStringLiteral("VendorEventOrderID")}}}};
+    return k;
 }
 
 void TVendorEventOrderTransactionDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* t = own<TVendorEventOrderTransaction>(this);
-    lines.Clear();
-    CheckAmount(lines, t->Amount, QStringLiteral("A vendor payment's amount"));
-    lines.AddValue(SqlInt(t->VendorEventOrder ? t->VendorEventOrder->ID : 0));
-    lines.AddValue(places(t->Amount, 10));
-    lines.AddValue(SqlDate(t->DateCreated));
-}
-
-void TVendorEventOrderTransactionDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* t = own<TVendorEventOrderTransaction>(this);
-    t->Amount = query.FieldByName(QStringLiteral("Amount")).AsFloat();
-    t->DateCreated = query.FieldByName(QStringLiteral("DateCreated")).AsDateTime();
-}
-
-void TVendorEventOrderTransactionDB::NextObject(TBASEQuery& query) {
-    auto* t = static_cast<TmgrVendorEventOrderTransaction*>(OwnerManager())->Add();
-    t->DB->LoadObject(query);
-    t->DB->SetLoaded();
+    TKindDB::SetObjectStrings(lines);
+    CheckAmount(lines, own<TVendorEventOrderTransaction>(this)->Amount, QStringLiteral("A vendor payment's amount"));
 }
 
 void TVendorEventOrderTransactionDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -1112,21 +882,8 @@ void TVendorEventOrderTransactionDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( VendorEventOrderID = ?)"), {SqlInt(m->VendorEventOrder->ID)});
 }
 
-TmgrVendorEventOrderTransaction::TmgrVendorEventOrderTransaction() {
-    DB = std::make_unique<TVendorEventOrderTransactionDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TVendorEventOrderTransaction* TmgrVendorEventOrderTransaction::Add() {
-    auto* t = TBASEObjectManagerOf<TVendorEventOrderTransaction>::Add();
-    t->VendorEventOrder = VendorEventOrder;
-    return t;
-}
-
-void TmgrVendorEventOrderTransaction::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* t = dynamic_cast<const TVendorEventOrderTransaction*>(object);
-    if (t && (!VendorEventOrder || (t->VendorEventOrder && t->VendorEventOrder->ID == VendorEventOrder->ID)))
-        Add()->Assign(t);
+bool TmgrVendorEventOrderTransaction::Matches(const TVendorEventOrderTransaction& t) const {
+    return !VendorEventOrder || (t.VendorEventOrder && t.VendorEventOrder->ID == VendorEventOrder->ID);
 }
 
 double TmgrVendorEventOrderTransaction::CalculatedTotalAmount() const {
@@ -1137,12 +894,28 @@ double TmgrVendorEventOrderTransaction::CalculatedTotalAmount() const {
 
 // ---- orders ------------------------------------------------------------------------------
 
-TVendorEventOrder::TVendorEventOrder() {
-    DB = std::make_unique<TVendorEventOrderDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = VendorEventOrderRef;
-    LoadFromReferenceFlag = VendorEventOrderRef != nullptr;
+// The state is stored as "P" or "C"; the marks are flags.
+const TKindDecl<TVendorEventOrder>& TVendorEventOrder::Kind() {
+    using O = TVendorEventOrder;
+    auto state = Column<&O::OrderState>("OrderState", 1, crPlain, TColumnKind::Text);
+    state.value = [](const O& o) { return SqlText(ReturnVendorEventOrderStateAsChar(o.OrderState)); };
+    state.read = [](O& o, const TFieldValue& f) { o.OrderState = ReturnCharAsVendorEventOrderState(f.AsString()); };
+    static const TKindDecl<O> k{
+        kVendorEventOrderTable,
+        {Column<&O::OrderNumber>("OrderNumber", 20), Column<&O::VendorClerkID>("VendorClerkID"), Column<&O::EventID>("EventID"),
+         Column<&O::LocationID>("LocationID"), Column<&O::DateCreated>("DateCreated", 0, crPlain, TColumnKind::DateTime), state,
+         Column<&O::Adjusted>("Adjusted"), Column<&O::SaleID>("SaleID"), Element<&O::ActiveTaxLevel, 0>("ActiveTaxLevel1"),
+         Element<&O::ActiveTaxLevel, 1>("ActiveTaxLevel2"), Element<&O::ActiveTaxLevel, 2>("ActiveTaxLevel3"),
+         Element<&O::ActiveTaxLevel, 3>("ActiveTaxLevel4")},
+        {{},
+         {},
+         {},
+         {{QStringLiteral("EventID"), QStringLiteral("OrderState")}, {QStringLiteral("DateCreated")}},
+         {{QStringLiteral("OrderNumber")}}}};
+    return k;
 }
+
+TVendorEventOrder::TVendorEventOrder() : TKindObject(VendorEventOrderRef) {}
 
 TVendorEventOrder::~TVendorEventOrder() { DestroySubjects(); }
 
@@ -1284,32 +1057,8 @@ void TVendorEventOrder::SetSubjectsRemoved() {
         Transactions->SetAllRemoved();
 }
 
-void TVendorEventOrder::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* o = dynamic_cast<const TVendorEventOrder*>(source)) {
-        OrderNumber = o->OrderNumber;
-        VendorClerkID = o->VendorClerkID;
-        EventID = o->EventID;
-        LocationID = o->LocationID;
-        DateCreated = o->DateCreated;
-        OrderState = o->OrderState;
-        LoadedOrderState = o->LoadedOrderState;
-        Adjusted = o->Adjusted;
-        SaleID = o->SaleID;
-        for (int n = 0; n < 4; ++n)
-            ActiveTaxLevel[n] = o->ActiveTaxLevel[n];
-    }
-}
-
-void TVendorEventOrder::Clear() {
-    TBASEObject::Clear();
-    OrderNumber.clear();
-    VendorClerkID = EventID = LocationID = SaleID = 0;
-    DateCreated = 0;
-    OrderState = LoadedOrderState = ssPending;
-    Adjusted = false;
-    for (bool& b : ActiveTaxLevel)
-        b = false;
+void TVendorEventOrder::ClearRest() {
+    LoadedOrderState = ssPending;
     if (Items)
         Items->Clear();
     if (Transactions)
@@ -1554,48 +1303,10 @@ void TVendorEventOrder::Save() {
     ShowError(LastSaveError);
 }
 
-void TVendorEventOrderDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"OrderNumber", "VendorClerkID", "EventID", "LocationID", "DateCreated", "OrderState", "Adjusted",
-                          "SaleID", "ActiveTaxLevel1", "ActiveTaxLevel2", "ActiveTaxLevel3", "ActiveTaxLevel4"})
-        lines.Add(QLatin1String(c));
-}
-
-void TVendorEventOrderDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* o = own<TVendorEventOrder>(this);
-    lines.Clear();
-    lines.AddValue(SqlText(o->OrderNumber));
-    lines.AddValue(SqlInt(o->VendorClerkID));
-    lines.AddValue(SqlInt(o->EventID));
-    lines.AddValue(SqlInt(o->LocationID));
-    lines.AddValue(SqlDate(o->DateCreated));
-    lines.AddValue(SqlText(ReturnVendorEventOrderStateAsChar(o->OrderState)));
-    lines.AddValue(SqlText(yn(o->Adjusted)));
-    lines.AddValue(SqlInt(o->SaleID));
-    for (bool b : o->ActiveTaxLevel)
-        lines.AddValue(SqlText(yn(b)));
-}
-
 void TVendorEventOrderDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* o = own<TVendorEventOrder>(this);
-    o->OrderNumber = query.FieldByName(QStringLiteral("OrderNumber")).AsString();
-    o->VendorClerkID = query.FieldByName(QStringLiteral("VendorClerkID")).AsInteger();
-    o->EventID = query.FieldByName(QStringLiteral("EventID")).AsInteger();
-    o->LocationID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
-    o->DateCreated = query.FieldByName(QStringLiteral("DateCreated")).AsDateTime();
-    o->OrderState = ReturnCharAsVendorEventOrderState(query.FieldByName(QStringLiteral("OrderState")).AsString());
-    o->LoadedOrderState = o->OrderState;
-    o->Adjusted = query.FieldByName(QStringLiteral("Adjusted")).AsBoolean();
-    o->SaleID = query.FieldByName(QStringLiteral("SaleID")).AsInteger();
-    for (int n = 0; n < 4; ++n)
-        o->ActiveTaxLevel[n] = query.FieldByName(QStringLiteral("ActiveTaxLevel%1").arg(n + 1)).AsBoolean();
-}
-
-void TVendorEventOrderDB::NextObject(TBASEQuery& query) {
-    auto* o = static_cast<TmgrVendorEventOrder*>(OwnerManager())->Add();
-    o->DB->LoadObject(query);
-    o->DB->SetLoaded();
+    TKindDB::LoadObject(query);
+    if (auto* o = own<TVendorEventOrder>(this))
+        o->LoadedOrderState = o->OrderState;
 }
 
 void TVendorEventOrderDB::GetWhereSQL(TSQLStrings& lines) {
@@ -1658,12 +1369,7 @@ void TfltVendorEventOrder::Clear() {
     OrderStates.Clear();
 }
 
-TmgrVendorEventOrder::TmgrVendorEventOrder() {
-    DB = std::make_unique<TVendorEventOrderDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = VendorEventOrderRef;
-    LoadFromReferenceFlag = VendorEventOrderRef != nullptr;
-}
+TmgrVendorEventOrder::TmgrVendorEventOrder() : TKindManager(VendorEventOrderRef) {}
 
 void TmgrVendorEventOrder::LoadFromReferenceObject(const TBASEObject* object) {
     auto* src = dynamic_cast<const TVendorEventOrder*>(object);
@@ -1761,38 +1467,14 @@ QString VendorEventOrderLastOrderNumber() {
 
 void InstallVendingKinds() {
     using K = TColumnKind;
-    DeclareOwnTable({kVendingWorkstationTable,
-                     {{QStringLiteral("WorkstationID"), K::Integer}, {QStringLiteral("LocationID"), K::Integer},
-                      {QStringLiteral("VendingPrintComPort"), K::Integer}, {QStringLiteral("TrailerText"), K::Text, 255},
-                      {QStringLiteral("VendorSortOrder"), K::Text, 1}},
-                     {},
-                     {{QStringLiteral("WorkstationID")}}});
-    DeclareOwnTable({kVendingCategoryTable,
-                     {{QStringLiteral("CategoryID"), K::Integer}, {QStringLiteral("MinimumLoadQty"), K::Float}},
-                     {},
-                     {{QStringLiteral("CategoryID")}}});
-    DeclareOwnTable({kVendorTypeTable,
-                     {{QStringLiteral("Description"), K::Text, 50}, {QStringLiteral("TabLoads"), K::Flag},
-                      {QStringLiteral("TabCommission"), K::Flag}, {QStringLiteral("TabVendorTypes"), K::Flag},
-                      {QStringLiteral("TabVendors"), K::Flag}, {QStringLiteral("TabPreferences"), K::Flag}}});
+    DeclareOwnTable(TVendingWorkstation::Kind().Table());
+    DeclareOwnTable(TVendingCategory::Kind().Table());
+    DeclareOwnTable(TVendorType::Kind().Table());
     // The categories a vendor type carries and the commission group of each
     // (read by the commission procedure too).
     InstallVendorTypeCategoryKind();
-    DeclareOwnTable({kVendorClerkTable,
-                     {{QStringLiteral("ClerkID"), K::Integer}, {QStringLiteral("VendorTypeID"), K::Integer},
-                      {QStringLiteral("BadgeNumber"), K::Text, 20}, {QStringLiteral("TotalBalance"), K::Float}},
-                     {},
-                     {{QStringLiteral("ClerkID")}}});
-    DeclareOwnTable({kVendorEventOrderTable,
-                     {{QStringLiteral("OrderNumber"), K::Text, 20}, {QStringLiteral("VendorClerkID"), K::Integer},
-                      {QStringLiteral("EventID"), K::Integer}, {QStringLiteral("LocationID"), K::Integer},
-                      {QStringLiteral("DateCreated"), K::DateTime}, {QStringLiteral("OrderState"), K::Text, 1},
-                      {QStringLiteral("Adjusted"), K::Flag}, {QStringLiteral("SaleID"), K::Integer},
-                      {QStringLiteral("ActiveTaxLevel1"), K::Flag}, {QStringLiteral("ActiveTaxLevel2"), K::Flag},
-                      {QStringLiteral("ActiveTaxLevel3"), K::Flag}, {QStringLiteral("ActiveTaxLevel4"), K::Flag}},
-                     {},
-                     {{QStringLiteral("EventID"), QStringLiteral("OrderState")}, {QStringLiteral("DateCreated")}},
-                     {{QStringLiteral("OrderNumber")}}});
+    DeclareOwnTable(TVendorClerk::Kind().Table());
+    DeclareOwnTable(TVendorEventOrder::Kind().Table());
     DeclareOwnTable({kVendorEventOrderItemTable,
                      {{QStringLiteral("VendorEventOrderID"), K::Integer}, {QStringLiteral("StockID"), K::Integer},
                       {QStringLiteral("OrderBaseUnitQty"), K::Float}, {QStringLiteral("OrderBaseUnitPrice"), K::Float},
@@ -1802,11 +1484,7 @@ void InstallVendingKinds() {
                       {QStringLiteral("TaxExclusive"), K::Float}},
                      {},
                      {{QStringLiteral("VendorEventOrderID")}}});
-    DeclareOwnTable({kVendorEventOrderTransactionTable,
-                     {{QStringLiteral("VendorEventOrderID"), K::Integer}, {QStringLiteral("Amount"), K::Float},
-                      {QStringLiteral("DateCreated"), K::DateTime}},
-                     {},
-                     {{QStringLiteral("VendorEventOrderID")}}});
+    DeclareOwnTable(TVendorEventOrderTransaction::Kind().Table());
     auto make = [](auto*& ref) {
         if (!ref) {
             ref = new std::remove_pointer_t<std::remove_reference_t<decltype(ref)>>();

@@ -37,6 +37,7 @@
 #include "framework/bo/filters.h"
 #include "objects/events/event.h"
 #include "objects/stock/stock.h"
+#include "framework/bo/kind.h"
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockunits.h"
 #include "objects/venue/clerk.h"
@@ -68,8 +69,12 @@ enum TVendorSortOrder : uint8_t { vsoBadge = 0, vsoName = 1 };
 TVendorSortOrder ReturnCharAsVendorSortOrder(const QString& text);
 QString ReturnVendorSortOrderAsChar(TVendorSortOrder order);
 
-class TVendingWorkstation : public TBASEObject {
+class TVendingWorkstation;
+using TVendingWorkstationDB = TKindDB<TVendingWorkstation>;
+
+class TVendingWorkstation : public TKindObject<TVendingWorkstation> {
 public:
+    static const TKindDecl<TVendingWorkstation>& Kind();
     TVendingWorkstation();
     qint32 WorkstationID = 0;
     qint32 LocationID = 0;
@@ -78,26 +83,12 @@ public:
     TVendorSortOrder VendorSortOrder = vsoBadge;
     QString GetVendorSortOrderAsChar() const { return ReturnVendorSortOrderAsChar(VendorSortOrder); }
     void SetVendorSortOrderAsChar(const QString& text) { VendorSortOrder = ReturnCharAsVendorSortOrder(text); }
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TVendingWorkstationDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kVendingWorkstationTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrVendingWorkstation : public TBASEObjectManagerOf<TVendingWorkstation> {
+class TmgrVendingWorkstation : public TKindManager<TVendingWorkstation> {
 public:
     TmgrVendingWorkstation();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TVendingWorkstation* ObjectByWorkstation(qint32 workstationID) const;
 };
 
@@ -125,8 +116,18 @@ qint32 ThisWorkstationID();
 // pairs stay as written, as does a backslash too near the end).
 QString FormatTrailerEscapes(const QString& text);
 
-class TVendingCategory : public TBASEObject {
+class TVendingCategory;
+class TVendingCategoryDB : public TKindDB<TVendingCategory> {
 public:
+    explicit TVendingCategoryDB(TABSTRACTObject* owner) : TKindDB(owner) { WithComputed = true; }
+    void GetSelectSQL(TSQLStrings& lines) override;
+    // A stored 0 reads as 1.
+    void LoadObject(TBASEQuery& query) override;
+};
+
+class TVendingCategory : public TKindObject<TVendingCategory, TVendingCategoryDB> {
+public:
+    static const TKindDecl<TVendingCategory>& Kind();
     TVendingCategory();
     qint32 CategoryID = 0;
     qint32 CategoryLogicalID = 0; // read with the row, not stored
@@ -135,28 +136,16 @@ public:
     // A stored 0 read as 1: written back at the next save.
     bool StoredZero = false;
     void Save() override;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return CategoryDescription; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+
+protected:
+    void ClearRest() override { MinimumLoadQty = 1; }
 };
 
-class TVendingCategoryDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kVendingCategoryTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrVendingCategory : public TBASEObjectManagerOf<TVendingCategory> {
+class TmgrVendingCategory : public TKindManager<TVendingCategory, TVendingCategoryDB> {
 public:
     TmgrVendingCategory();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TVendingCategory* ObjectByCategory(qint32 categoryID) const;
     QString GetLogicalIDList() const;
     void SetLogicalIDList(const QString& text);
@@ -170,16 +159,18 @@ double VendingCategoryQuantity(qint32 categoryID);
 
 class TmgrVendorTypeCategory;
 
-class TVendorType : public TBASEObject {
+class TVendorType;
+using TVendorTypeDB = TKindDB<TVendorType>;
+
+class TVendorType : public TKindObject<TVendorType> {
 public:
+    static const TKindDecl<TVendorType>& Kind();
     TVendorType();
     ~TVendorType() override;
     QString Description;
     bool TabLoads = false, TabCommission = false, TabVendorTypes = false, TabVendors = false, TabPreferences = false;
     // The categories the type carries (vendortypecategory.h).
     std::unique_ptr<TmgrVendorTypeCategory> Categories;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
     void CreateSubjects() override;
@@ -195,29 +186,26 @@ public:
     void ExportCategories(objects::TmgrStockCategory* categories);
 };
 
-class TVendorTypeDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kVendorTypeTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrVendorType : public TBASEObjectManagerOf<TVendorType> {
+class TmgrVendorType : public TKindManager<TVendorType> {
 public:
     TmgrVendorType();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TVendorType* ObjectByDescription(const QString& text);
 };
 
 extern TmgrVendorType* VendorTypeRef;
 bool VendorTypeNameExists(qint32 id, const QString& description);
 
-class TVendorClerk : public TBASEObject {
+class TVendorClerk;
+class TVendorClerkDB : public TKindDB<TVendorClerk> {
 public:
+    using TKindDB::TKindDB;
+    // A balance that is no number refuses the statement.
+    void SetObjectStrings(TSQLStrings& lines) override;
+};
+
+class TVendorClerk : public TKindObject<TVendorClerk, TVendorClerkDB> {
+public:
+    static const TKindDecl<TVendorClerk>& Kind();
     TVendorClerk();
     qint32 ClerkID = 0;
     qint32 VendorTypeID = 0;
@@ -229,8 +217,6 @@ public:
     QString DisplayString() const override;
     QString DisplayStringFor(TVendorSortOrder order) const;
     bool ClerkLogicalIDExistsInIDList(const QString& list);
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
 
 private:
@@ -238,22 +224,10 @@ private:
     mutable qint32 clerkLoaded_ = 0;
 };
 
-class TVendorClerkDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kVendorClerkTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrVendorClerk : public TBASEObjectManagerOf<TVendorClerk> {
+class TmgrVendorClerk : public TKindManager<TVendorClerk, TVendorClerkDB> {
 public:
     TmgrVendorClerk();
     TVendorClerk* ObjectByClerk(qint32 clerkID);
-    void LoadFromReferenceObject(const TBASEObject* object) override;
 };
 
 extern TmgrVendorClerk* VendorClerkRef;
@@ -368,46 +342,57 @@ private:
     template <class F> double sum(F f) const;
 };
 
-class TVendorEventOrderTransaction : public TBASEObject {
+class TVendorEventOrderTransaction;
+class TVendorEventOrderTransactionDB : public TKindDB<TVendorEventOrderTransaction> {
 public:
-    TVendorEventOrderTransaction();
-    TVendorEventOrder* VendorEventOrder = nullptr; // not owned
-    double Amount = 0;
-    double DateCreated = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
-    QString DisplayString() const override { return QString::number(Amount, 'f', 2); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
-};
-
-class TVendorEventOrderTransactionDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kVendorEventOrderTransactionTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
+    using TKindDB::TKindDB;
+    // An amount that is no number refuses the statement.
     void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
     void GetWhereFilterSQL(TSQLStrings& lines) override;
     void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
 };
 
-class TmgrVendorEventOrderTransaction : public TBASEObjectManagerOf<TVendorEventOrderTransaction> {
+class TVendorEventOrderTransaction : public TKindObject<TVendorEventOrderTransaction, TVendorEventOrderTransactionDB> {
 public:
-    TmgrVendorEventOrderTransaction();
+    static const TKindDecl<TVendorEventOrderTransaction>& Kind();
+    TVendorEventOrderTransaction() : TKindObject(nullptr) {}
+    TVendorEventOrder* VendorEventOrder = nullptr; // not owned
+    double Amount = 0;
+    double DateCreated = 0;
+    QString DisplayString() const override { return QString::number(Amount, 'f', 2); }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TmgrVendorEventOrderTransaction
+    : public TKindManager<TVendorEventOrderTransaction, TVendorEventOrderTransactionDB> {
+public:
+    TmgrVendorEventOrderTransaction() : TKindManager(nullptr) {}
     TVendorEventOrder* VendorEventOrder = nullptr;
-    TVendorEventOrderTransaction* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     double CalculatedTotalAmount() const;
+
+protected:
+    void Added(TVendorEventOrderTransaction& t) override { t.VendorEventOrder = VendorEventOrder; }
+    // Without an order every payment; else the order's.
+    bool Matches(const TVendorEventOrderTransaction& t) const override;
 };
 
 // What a receipt send reports, on the main thread.
 using TPrintDone = std::function<void(bool sent)>;
 
-class TVendorEventOrder : public TBASEObject {
+class TVendorEventOrder;
+class TVendorEventOrderDB : public TKindDB<TVendorEventOrder> {
 public:
+    using TKindDB::TKindDB;
+    // The state read is also the state loaded.
+    void LoadObject(TBASEQuery& query) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+};
+
+class TVendorEventOrder : public TKindObject<TVendorEventOrder, TVendorEventOrderDB> {
+public:
+    static const TKindDecl<TVendorEventOrder>& Kind();
     TVendorEventOrder();
     ~TVendorEventOrder() override;
 
@@ -465,8 +450,6 @@ public:
     // 0 or below. A failure shows its message once in an "Information" box.
     bool PrintReceipt(bool orderReceipt, TPrintDone done = {});
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
@@ -478,6 +461,10 @@ public:
     void SetSubjectsRemoved() override;
     void ensureSubjects();
 
+protected:
+    void AssignRest(const TVendorEventOrder& o) override { LoadedOrderState = o.LoadedOrderState; }
+    void ClearRest() override;
+
 private:
     friend class TVendorEventOrderDB;
     bool saveBody();
@@ -486,20 +473,6 @@ private:
     std::unique_ptr<venue::TLocation> location_;
     std::unique_ptr<TSale> sale_;
     qint32 clerkLoaded_ = 0, eventLoaded_ = 0, locationLoaded_ = 0, saleLoaded_ = 0;
-};
-
-class TVendorEventOrderDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kVendorEventOrderTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
 };
 
 class TfltVendorEventOrder : public TObjectFilter {
@@ -515,7 +488,7 @@ public:
     void Clear();
 };
 
-class TmgrVendorEventOrder : public TBASEObjectManagerOf<TVendorEventOrder> {
+class TmgrVendorEventOrder : public TKindManager<TVendorEventOrder, TVendorEventOrderDB> {
 public:
     TmgrVendorEventOrder();
     TfltVendorEventOrder Filter;
