@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 
 #include "components/toolbuttons.h"
 #include "platform/programfolder.h"
@@ -259,7 +260,15 @@ QIcon ToolButtonPicture(const QString& iconPath) {
         const QPixmap picture(file);
         if (!picture.isNull()) return QIcon(picture);
     }
-    const QPixmap drawn = DrawnToolButtonPicture(QFileInfo(LocalPath(iconPath)).fileName());
+    // A drawn picture depends on its name alone; the bar is built again at
+    // each logon and logoff.
+    const QString name = QFileInfo(LocalPath(iconPath)).fileName();
+    const QString key = QStringLiteral("corvix-drawn-tool-picture:") + name;
+    QPixmap drawn;
+    if (!QPixmapCache::find(key, &drawn)) {
+        drawn = DrawnToolButtonPicture(name);
+        if (!drawn.isNull()) QPixmapCache::insert(key, drawn);
+    }
     return drawn.isNull() ? QIcon() : QIcon(drawn);
 }
 

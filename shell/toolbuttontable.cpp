@@ -1,6 +1,9 @@
 #include "shell/toolbuttontable.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QApplication>
+#include <QHash>
 #include <QFontMetrics>
 #include <QToolButton>
 #include <QVariantMap>
@@ -244,14 +247,42 @@ void ApplyToolButtonStyle(QToolButton* button, bool sqlMode, bool textBelow) {
     button->setToolButtonStyle(textBelow ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
     const QSize picture = ToolButtonPictureSize(textBelow);
     button->setIconSize(picture);
-    // The caption is written smaller until it fits the fixed width beside or
-    // under its picture (down to 6 points; past that it is cut as before).
     QFont font = button->parentWidget() ? button->parentWidget()->font() : QApplication::font(button);
     const int room = width - kToolButtonFrame - (textBelow || button->icon().isNull() ? 0 : picture.width() + 4);
-    const QString caption = button->text();
-    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(caption) > room)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
+    font.setPointSizeF(FittedCaptionPointSize(font, button->text(), room));
     button->setFont(font);
+}
+
+qreal FittedCaptionPointSize(const QFont& font, const QString& caption, int room) {
+    const qreal base = font.pointSizeF();
+    if (base <= 6) return base;
+    // The bar is built again at each logon and logoff with the same captions.
+    static QHash<QString, qreal> fitted;
+    const QString key = font.key() + QLatin1Char('\n') + QString::number(room) + QLatin1Char('\n') + caption;
+    if (const auto found = fitted.constFind(key); found != fitted.cend()) return *found;
+    const auto fits = [&](qreal size) {
+        QFont f = font;
+        f.setPointSizeF(size);
+        return QFontMetrics(f).horizontalAdvance(caption) <= room;
+    };
+    // Half-point steps down from the font's own size, stopping at the first
+    // at or below 6. Each size measured loads a font engine of its own, so
+    // the steps above the largest size the caption can fit at are skipped:
+    // a glyph's advance is its size's share of the glyph's width rounded to
+    // a whole pixel, so at size s the caption is at least
+    // (width - n/2) * s / base - n/2 pixels wide (width its width at the
+    // font's own size, n its characters).
+    const int last = int(std::ceil((base - 6) / 0.5));
+    const int width = QFontMetrics(font).horizontalAdvance(caption);
+    int step = 0;
+    if (width > room) {
+        const qreal half = caption.size() / 2.0, least = width - half;
+        const qreal largest = least > 0 ? base * (room + half) / least : base;
+        step = std::clamp(int(std::ceil((base - largest) / 0.5)), 1, last);
+        while (step < last && !fits(base - 0.5 * step)) ++step;
+    }
+    if (fitted.size() >= 512) fitted.clear();
+    return fitted[key] = base - 0.5 * step;
 }
 
 bool ApplyDisplayTextBelow(QWidget* mainWindow, bool checked, bool sqlMode) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 #include <QDate>
+#include <QFont>
 #include <QSize>
 #include <QString>
 
@@ -82,6 +83,11 @@ int ToolButtonHeight(bool sqlMode, bool textBelow);
 // Size and layout of a button: picture above the caption when textBelow,
 // else beside it; its caption (set before) written small enough to fit.
 void ApplyToolButtonStyle(QToolButton* button, bool sqlMode, bool textBelow);
+// The point size a caption is written at to fit `room` pixels: the font's
+// own size when it fits, else the first size in half-point steps below it
+// at which it fits, and at the most the first step at or below 6 points
+// (past that the caption is cut). Main thread.
+qreal FittedCaptionPointSize(const QFont& font, const QString& caption, int room);
 // The room a button's frame and margins take of its width.
 inline constexpr int kToolButtonFrame = 8;
 QSize ToolButtonPictureSize(bool textBelow);

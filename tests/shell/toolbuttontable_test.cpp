@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QSqlQuery>
 #include <QToolButton>
 
@@ -219,6 +221,54 @@ TEST(ToolButtonSize, WidthsHeightsAndLayout) {
         ApplyToolButtonStyle(&b, c.sql, c.below);
         EXPECT_EQ(b.size(), QSize(c.width, c.height));
         EXPECT_EQ(b.toolButtonStyle(), c.below ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+    }
+}
+
+TEST(ToolButtonSize, ACaptionTakesTheLargestHalfPointStepThatFits) {
+    // The size found is the one walking down in half points finds; the walk
+    // stops at the first step at or below 6 points, fitting or not.
+    const auto walked = [](QFont font, const QString& caption, int room) {
+        while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(caption) > room)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        return font.pointSizeF();
+    };
+    const QString longCaption = QStringLiteral("Stock Transfers And Adjustments");
+    struct Case {
+        qreal base;
+        QString caption;
+        int room;  // as a share of the caption's width at the base size, in percent; -1: 0 pixels
+    } cases[] = {
+        {9, QStringLiteral("Tills"), 100},   {9, QStringLiteral("Tills"), 300},  {9, QString(), 50},
+        {9, QStringLiteral("Products"), 99}, {9, QStringLiteral("Products"), 90}, {9, QStringLiteral("Products"), 75},
+        {9, longCaption, 80},                {9, longCaption, 70},                {12, longCaption, 55},
+        {12, QStringLiteral("Reports"), 51}, {9, longCaption, 20},                {9, longCaption, -1},
+        {8.3, longCaption, 20},              {6, longCaption, 20},                {5, longCaption, 50},
+    };
+    for (const Case& c : cases) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(c.base);
+        const int width = QFontMetrics(font).horizontalAdvance(c.caption);
+        const int room = c.room < 0 ? 0 : width * c.room / 100;
+        SCOPED_TRACE(QStringLiteral("%1 pt, \"%2\" in %3 of %4").arg(c.base).arg(c.caption).arg(room).arg(width).toStdString());
+        const qreal size = FittedCaptionPointSize(font, c.caption, room);
+        EXPECT_EQ(size, walked(font, c.caption, room));
+        // Asked again, the same answer.
+        EXPECT_EQ(FittedCaptionPointSize(font, c.caption, room), size);
+    }
+}
+
+TEST(ToolButtonSize, AButtonsCaptionIsWrittenAtItsFittedSize) {
+    QWidget bar;
+    QFont font = bar.font();
+    font.setPointSizeF(9);
+    bar.setFont(font);
+    for (const QString& caption : {QStringLiteral("Tills"), QStringLiteral("Stock Transfers And Adjustments")}) {
+        QToolButton b(&bar);
+        b.setText(caption);
+        ApplyToolButtonStyle(&b, false, true);
+        const int room = ToolButtonWidth(false, true) - kToolButtonFrame;
+        EXPECT_EQ(b.font().pointSizeF(), FittedCaptionPointSize(font, caption, room));
+        EXPECT_EQ(b.font().family(), font.family());
     }
 }
 
