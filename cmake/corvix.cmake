@@ -27,6 +27,21 @@ if(CORVIX_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# The name the dynamic linker finds a shared library by (its SONAME), for
+# code that opens the library at its first call rather than linking it.
+function(corvix_soname var)
+  foreach(file IN LISTS ARGN)
+    if(file MATCHES "\\.so")
+      execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE dump ERROR_QUIET)
+      if(dump MATCHES "SONAME +([^ \n]+)")
+        set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "no shared library with a SONAME among ${ARGN}")
+endfunction()
+
 function(corvix_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   string(REPLACE "/" "_" target "corvix_${name}")
