@@ -1,8 +1,13 @@
 #include "backoffice/edothread.h"
 
 #include "backoffice/edointernal.h"
+#include "backoffice/keptposts.h"
 
 #include "dispatch/localport.h"
+#include "framework/db/appservices.h"
+#include "framework/db/director.h"
+#include "framework/db/procedures.h"
+#include "framework/db/zavaruviager.h"
 #include "objects/events/event.h"
 #include "objects/suites/suiteorder.h"
 #include "objects/venue/systemoption.h"
@@ -11,6 +16,7 @@
 #include "objects/venue/till.h"
 #include "objects/venue/tilltable.h"
 #include "platform/clock.h"
+#include "platform/datetime.h"
 #include "platform/mainthread.h"
 #include "services/modulebinder.h"
 #include "services/workers.h"
@@ -165,8 +171,23 @@ void TEDOADOThread::Execute() {
         bool printed = false;
         {
             std::lock_guard<std::mutex> g(SuitePrintLock());
+            // A kept request's key goes with its receipts, or neither does.
+            std::optional<framework::db::TDbTransaction> tx;
+            framework::db::TQtDatabaseDirector* director =
+                framework::db::ApplicationDatasource() ? framework::db::ApplicationDatasource()->Global() : nullptr;
+            if (!d.KeptKey.isEmpty()) {
+                if (!director) return;
+                tx.emplace(*director);
+            }
             printed = objects::suites::PrintCustomerSummaryReceipt(d.B == 500 ? 0 : d.B, d.A, d.Endpoint.TillID, 0,
                                                                    summaryOption(), 0);
+            if (tx) {
+                if (!StoreKeptSalePost(*director, d.KeptKey, platform::toDateTimeValue(platform::clock().now()))) {
+                    log(QStringLiteral("Customer summary not printed: its kept request's key was not stored"));
+                    return;
+                }
+                tx->Commit();
+            }
         }
         if (printed)
             services::RequestTillUpdatesNow();

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "framework/db/appservices.h"
+#include "backoffice/keptposts.h"
 #include "framework/db/director.h"
 #include "objects/suites/suiteorder.h"
 #include "platform/cp1252.h"
@@ -27,7 +28,7 @@ struct Slot {
     bool tried = false;
 };
 struct Slots {
-    Slot resultId, resultMessage, movementXmlAdd, submitKlsSale, submitSqlSale, cashOpen, cashMedia, cashClerk,
+    Slot resultId, resultMessage, movementXmlAdd, movementXmlAddKept, submitKlsSale, submitSqlSale, cashOpen, cashMedia, cashClerk,
         cashClose, connected;
 };
 Slots& bindings() {
@@ -57,6 +58,24 @@ public:
         refused_ = false;
         auto fn = bindDataAccess<int32_t (*)(const char*)>(bindings().movementXmlAdd, "MovementXMLAdd");
         return fn && answered(fn(document.constData()));
+    }
+    bool KeptMovementXMLAdd(const QByteArray& document, const QString& key) override {
+        refused_ = false;
+        auto fn = bindDataAccess<int32_t (*)(const char*, const char*)>(bindings().movementXmlAddKept, "MovementXMLAddKept");
+        return fn && answered(fn(document.constData(), key.toLatin1().constData()));
+    }
+    std::optional<bool> HoldsKeptSalePost(const QString& key) override {
+        framework::db::TQtDatabaseDirector* d = globalDirector();
+        if (!d) return std::nullopt;
+        return KeptSalePosted(*d, key);
+    }
+    bool DropKeptSalePosts(const QStringList& keys) override {
+        framework::db::TQtDatabaseDirector* d = globalDirector();
+        return d && backoffice::DropKeptSalePosts(*d, keys);
+    }
+    bool DropKeptSalePostsBefore(double dateTime) override {
+        framework::db::TQtDatabaseDirector* d = globalDirector();
+        return d && backoffice::DropKeptSalePostsBefore(*d, dateTime);
     }
     bool SubmitKLSSale(const KelvoSaleRecord& sale) override {
         refused_ = false;

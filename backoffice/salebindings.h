@@ -20,6 +20,7 @@
 #include <vector>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "dataaccess/quenby.h"
 
@@ -29,6 +30,13 @@ class SaleLibraries {
 public:
     virtual ~SaleLibraries() = default;
     virtual bool MovementXMLAdd(const QByteArray& document) = 0;
+    // A kept sale's movement, its key stored with it in one transaction
+    // (backoffice/keptposts.h). A library that keeps no keys posts it
+    // plainly.
+    virtual bool KeptMovementXMLAdd(const QByteArray& document, const QString& key) {
+        (void)key;
+        return MovementXMLAdd(document);
+    }
     virtual bool SubmitKLSSale(const KelvoSaleRecord& sale) = 0;
     // The sales-submission library's result: 0 accepted, else its code.
     // Any thread once PrepareSubmitSQLSale answered true on the main thread.
@@ -82,6 +90,24 @@ public:
                                                                     const std::set<int64_t>& taken) {
         (void)tillId, (void)from, (void)until, (void)taken;
         return std::vector<int64_t>{};
+    }
+    // Whether the back office holds a kept sale's key (backoffice/keptposts.h);
+    // none when it could not be asked.
+    virtual std::optional<bool> HoldsKeptSalePost(const QString& key) {
+        (void)key;
+        return false;
+    }
+    // The keys of an unposted-sale file that has been rewritten; false when
+    // the back office failed.
+    virtual bool DropKeptSalePosts(const QStringList& keys) {
+        (void)keys;
+        return true;
+    }
+    // The keys stored before that date (a summary request's is stored by
+    // its worker, which may come after its file was rewritten).
+    virtual bool DropKeptSalePostsBefore(double dateTime) {
+        (void)dateTime;
+        return true;
     }
     // Whether the back office holds an event-day order a till asked for,
     // of the suite of that number, made with that date (the sale's, to the

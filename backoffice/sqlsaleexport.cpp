@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTime>
 
+#include "backoffice/keptposts.h"
 #include "backoffice/salebindings.h"
 #include "backoffice/salesubmission.h"
 #include "dispatch/families.h"
@@ -87,6 +88,8 @@ std::pair<int, uint8_t> kindOfMarker(uint16_t v) {
 
 bool movementKind(int k) { return (k >= 8 && k <= 15) || k == 18 || k == 21; }
 bool stockElementKind(int k) { return movementKind(k) || k == 22; }
+// The kinds whose post leaves nothing to be found by but a kept sale's key.
+bool keyedKind(int k) { return k == 8 || k == 10 || k == 11 || k == 22; }
 bool clerkKind(int k) { return k == 0 || (k >= 8 && k <= 15) || k == 18 || (k >= 20 && k <= 22); }
 
 QString el(const char* name, const QString& v) {
@@ -211,6 +214,9 @@ public:
         countsUntil_ = until;
         taken_ = taken;
     }
+    // The kept sale's key of this try (keptposts.h): stored with a post of
+    // a keyed kind, looked for when the try is in doubt.
+    void keptAs(const QString& key) { keptKey_ = key; }
 
 private:
     bool readSale();
@@ -255,6 +261,7 @@ private:
     std::optional<double> givenDateTime_;
     double countsUntil_ = 0;
     TakenRows* taken_ = nullptr;
+    QString keptKey_;
     bool dry_ = false;  // heldAlready's walk
 
     std::vector<QByteArray> slots_;
@@ -516,7 +523,7 @@ public:
     void ConsolidatedTillReport(int32_t, double, int32_t, int32_t, int32_t) override {}
     std::vector<CountedMedia> media_;
 };
-constexpr double OneSecond = 1.0 / 86400;
+constexpr double SecondOfDay = 1.0 / 86400;
 } // namespace
 
 std::optional<bool> ExportRun::heldAlready() {
@@ -548,7 +555,7 @@ std::optional<bool> ExportRun::heldAlready() {
         // Stamped with its close: looked for from the noted try on.
         if (!inDoubt_ || !givenDateTime_ || !taken_) return false;
         const std::optional<int64_t> id =
-            libs_.HeldCashCount(tillId_, dry.media_, *givenDateTime_ - OneSecond, countsUntil_, taken_->counts);
+            libs_.HeldCashCount(tillId_, dry.media_, *givenDateTime_ - SecondOfDay, countsUntil_, taken_->counts);
         if (!id) return std::nullopt;
         if (*id == 0) return false;
         taken_->counts.insert(*id);
@@ -558,7 +565,7 @@ std::optional<bool> ExportRun::heldAlready() {
         // Each transfer bears the time of the request's close, as a count does.
         if (!inDoubt_ || !givenDateTime_ || !taken_) return false;
         const std::optional<std::vector<int64_t>> ids =
-            libs_.HeldTransferRequest(tillId_, *givenDateTime_ - OneSecond, countsUntil_, taken_->transfers);
+            libs_.HeldTransferRequest(tillId_, *givenDateTime_ - SecondOfDay, countsUntil_, taken_->transfers);
         if (!ids) return std::nullopt;
         taken_->transfers.insert(ids->begin(), ids->end());
         return !ids->empty();
@@ -566,6 +573,13 @@ std::optional<bool> ExportRun::heldAlready() {
     case 20:
         if (!order) return false;
         return libs_.HoldsEventDayOrder(order->valueA, order->dateTime);
+    // Stored with its key: only a noted try can have been posted.
+    case 8:
+    case 10:
+    case 11:
+    case 22:
+        if (!inDoubt_ || keptKey_.isEmpty()) return false;
+        return libs_.HoldsKeptSalePost(keptKey_);
     default: return false;
     }
 }
@@ -770,7 +784,9 @@ bool ExportRun::sendMovement() {
                 stockItems_.size() + stockEnd.size() + mediaItems_.size() + end.size());
     doc.append(open).append(header_).append(clerkElement_).append(memberElement_).append(headerEnd);
     doc.append(stockItems_).append(stockEnd).append(mediaItems_).append(end);
-    return libs_.MovementXMLAdd(doc.toLatin1()) || refused(QStringLiteral("the back office refused its movement"));
+    const bool posted = !keptKey_.isEmpty() && keyedKind(kind_) ? libs_.KeptMovementXMLAdd(doc.toLatin1(), keptKey_)
+                                                                 : libs_.MovementXMLAdd(doc.toLatin1());
+    return posted || refused(QStringLiteral("the back office refused its movement"));
 }
 
 bool ExportRun::refused(const QString& why) {
@@ -887,6 +903,7 @@ bool ExportRun::eventDayOrder() {
     o.dateTime = dateTime_;
     o.tableRecord = QByteArray(264, '\0');
     platform::ByteView(o.tableRecord).setU16(8, 2);
+    if (keyedKind(kind_)) o.keptKey = keptKey_;
     if (!services_.eventDayOrder || !services_.eventDayOrder(o)) {
         keepUnposted(QStringLiteral("the event-day order service did not take it"));
         return true;
@@ -983,6 +1000,7 @@ SqlSaleExport::SqlSaleExport(SaleLibraries& libraries, SqlSaleExportServices ser
             // The record's data follows its 4-byte till ID: the tables the
             // order makes belong to the till number in its bytes 4-5.
             r.TableMessage = o.tableRecord.mid(4);
+            r.KeptKey = o.keptKey;
             return h->EventDayOrderRequest(r);
         };
     if (!services_.tillLocation)
@@ -1041,7 +1059,14 @@ bool appendKeptAttempt(const QString& path, double dateTime, const QByteArray& b
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(note) == note.size();
 }
+
+std::function<bool()>& keptSaleStopHook() {
+    static std::function<bool()> hook;
+    return hook;
+}
 } // namespace
+
+void SetKeptSaleStopHook(std::function<bool()> hook) { keptSaleStopHook() = std::move(hook); }
 
 int SqlSaleExport::PostKeptSales() {
     const qsizetype slotSize = qsizetype(sales::bufferedblock::Size);
@@ -1061,6 +1086,9 @@ int SqlSaleExport::PostKeptSales() {
         // asks the back office for them by that date before posting.
         const QString attemptsPath = path + QStringLiteral(".posting");
         const std::vector<KeptAttempt> attempts = readKeptAttempts(attemptsPath);
+        // The keys the file's tries may have stored, dropped with its note.
+        QStringList keys;
+        for (const KeptAttempt& a : attempts) keys << KeptSalePostKey(name, a.dateTime, a.blocks);
         if (bytes->size() % slotSize != 0) {
             shown(QStringLiteral("Unposted sales not read: %1 is not whole").arg(name));
             continue;
@@ -1095,6 +1123,9 @@ int SqlSaleExport::PostKeptSales() {
                 if (a.blocks == saleSlots) earlier = &a;
             const double postedAt = earlier ? earlier->dateTime : platform::toDateTimeValue(platform::clock().now());
             run.postAt(postedAt, earlier != nullptr);
+            const QString key = KeptSalePostKey(name, postedAt, saleSlots);
+            run.keptAs(key);
+            if (!earlier) keys << key;
             if (!earlier && !appendKeptAttempt(attemptsPath, postedAt, saleSlots)) {
                 // Without the note a stop after the post could post it twice.
                 left += saleSlots;
@@ -1115,6 +1146,7 @@ int SqlSaleExport::PostKeptSales() {
                           .arg(name)
                           .arg(sale.sale.tillId)
                           .arg(sale.sale.saleNumber));
+                if (keptSaleStopHook() && keptSaleStopHook()()) return posted;
             } else {
                 // Refused again it stays; the back office not reached, the
                 // rest waits for the next time it answers.
@@ -1122,16 +1154,24 @@ int SqlSaleExport::PostKeptSales() {
                 if (!answer) reached = false;
             }
         }
+        // The note goes after the keys: a stop between the two leaves a
+        // note none of whose tries is in the file any more.
+        const auto forget = [&] {
+            if (!keys.isEmpty()) libraries_.DropKeptSalePosts(keys);
+            platform::files().remove(attemptsPath);
+        };
         if (!changed) {
             // Nothing left the file: what it still holds was not taken.
-            if (reached) platform::files().remove(attemptsPath);
+            if (reached) forget();
             continue;
         }
         const bool written = left.isEmpty() ? platform::files().remove(path) : platform::replaceFileAtomic(path, left);
         if (!written) shown(QStringLiteral("Unposted sales file %1 not rewritten after its sales were posted").arg(name));
         // A sale not reached keeps its note: it may have been stored all the same.
-        else if (reached) platform::files().remove(attemptsPath);
+        else if (reached) forget();
     }
+    if (reached && !files.isEmpty())
+        libraries_.DropKeptSalePostsBefore(platform::toDateTimeValue(platform::clock().now()) - KeptSalePostDays);
     return posted;
 }
 

@@ -50,6 +50,7 @@ struct EventDayOrderHandOver {
     uint16_t area = 0, clerk = 0;
     double dateTime = 0;
     QByteArray tableRecord;       // 264 bytes, 2 in the word at byte 8
+    QString keptKey;              // a kept summary request's (keptposts.h)
 };
 
 // What the export reaches beyond the libraries; empty members take the
@@ -91,8 +92,12 @@ public:
     // is found by its suite and date, a noted cash count found among the
     // till's counts stored after its note and before this start with the
     // same media, and a noted transfer request (kind 9) found among the
-    // transfers the till requested in that time. Answers how many were
-    // posted.
+    // transfers the till requested in that time. Stocktakes and stand
+    // counts (kinds 8, 10, 11) and customer-summary requests (kind 22) leave
+    // nothing to be found by: their post stores the try's key with them
+    // (backoffice/keptposts.h), and a noted one whose key the back office
+    // holds leaves the file unposted; a file's keys go once it is rewritten.
+    // Answers how many were posted.
     int PostKeptSales();
     // The start this export serves began now: a cash count the back office
     // stored before it may be a kept one's.
@@ -112,6 +117,11 @@ private:
 bool SqlSaleSubmitted(uint16_t tillId, uint16_t saleNumber, const tillstore::DateRecord& date);
 void MarkSqlSaleSubmitted(uint16_t tillId, uint16_t saleNumber, const tillstore::DateRecord& date);
 void ForgetSubmittedSales();  // tests: read the file again
+
+// Tests: called after each kept sale PostKeptSales posted, before the next
+// and before its file is rewritten; true ends the run there, as a stop of
+// the program would. Empty: none.
+void SetKeptSaleStopHook(std::function<bool()> hook);
 
 // The program's export, installed in place of the file-mode store's refusal.
 void InstallSqlSaleExport();

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "backoffice/keptposts.h"
 #include "framework/db/sqlvalue.h"
 #include "objects/venue/locationpricing.h"
 #include "objects/venue/locationtype.h"
@@ -78,6 +79,7 @@ void DeclareBackOfficeRows() {
                               &LocationLinkSpec(lkClerkType), &LogicalOnly("tblClerkType"),
                               &LogicalOnly("tblMemberType")})
         DeclareRowTable(*s);
+    DeclareKeptSalePostTable();
 }
 
 std::vector<std::unique_ptr<TVenueRow>> LoadRowsOn(const QString& director, const TRowSpec& spec,

@@ -211,6 +211,12 @@ QUENBY_EXPORT int32_t MovementXMLAdd(const char* packet) {
     call<int32_t>("MovementXMLAdd", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.MovementXMLAdd(p); });
     return ResultID();
 }
+QUENBY_EXPORT int32_t MovementXMLAddKept(const char* packet, const char* key) {
+    const QString p = text(packet), k = text(key);
+    call<int32_t>("MovementXMLAddKept", 0, BackOffice, {},
+                  [&](TDataAccessModuleInterface& m) { return m.MovementXMLAdd(p, k); });
+    return ResultID();
+}
 
 // ---- cash counts and clerks -------------------------------------------------
 

@@ -107,6 +107,9 @@ public:
     void MovementAddTransaction(int32_t mediaID, double amount);
     int32_t MovementClose();
     int32_t MovementXMLAdd(const QString& datapacket);
+    // The same, storing a kept sale's key (tblKeptSalePost) in the
+    // movement's transaction: the key is stored exactly when the movement is.
+    int32_t MovementXMLAdd(const QString& datapacket, const QString& keptKey);
 
     // Cash counts and clerk events.
     void CashCountOpen(int32_t tillID, double time);

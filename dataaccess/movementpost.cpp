@@ -3,10 +3,14 @@
 #include "dataaccess/movementxml.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
 
 namespace dataaccess {
 
-int32_t TDataAccessModuleInterface::MovementXMLAdd(const QString& datapacket) {
+int32_t TDataAccessModuleInterface::MovementXMLAdd(const QString& datapacket) { return MovementXMLAdd(datapacket, QString()); }
+
+int32_t TDataAccessModuleInterface::MovementXMLAdd(const QString& datapacket, const QString& keptKey) {
     Log(QStringLiteral("MovementXMLAdd( %1 characters )").arg(datapacket.size()));
     const QString name = QStringLiteral("MovementXMLAdd");
     QString why;
@@ -83,6 +87,16 @@ int32_t TDataAccessModuleInterface::MovementXMLAdd(const QString& datapacket) {
         ok = ResultID() == rSuccess;
     }
     if (ok) ok = MovementClose() == rSuccess;
+    // A kept sale's key goes with what it posted, or neither does.
+    if (ok && !keptKey.isEmpty()) {
+        auto q = Datasource().Global()->Run(QStringLiteral("insert into tblKeptSalePost (PostKey, Posted) values (?, ?)"),
+                                            {framework::db::SqlText(keptKey), framework::db::SqlDate(platform::toDateTimeValue(platform::clock().now()))});
+        if (!q || !q->IsSuccessful()) {
+            abandon();
+            SetResult(name + QStringLiteral(" Failed - the kept sale's key was not stored"), rSaveFailed);
+            return ResultID();
+        }
+    }
     if (!ok) {
         const QString c = cause();
         abandon();

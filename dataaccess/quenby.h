@@ -92,6 +92,9 @@ void MovementAddMember(int32_t memberID);
 void MovementAddTransaction(int32_t mediaID, double amount);
 int32_t MovementClose(void);
 int32_t MovementXMLAdd(const char* datapacket);
+/* The same for a kept sale: its key is stored with the movement, in its
+   transaction, so a later start can tell the movement was posted. */
+int32_t MovementXMLAddKept(const char* datapacket, const char* keptKey);
 
 /* Cash counts and clerk events */
 void CashCountOpen(int32_t tillID, double time);

@@ -187,6 +187,8 @@ struct EventDayOrderRequestData {
     tillstore::SRMStruct Endpoint;
     QByteArray TableMessage;
     QByteArray Acknowledgement;
+    // A kept sale's key, stored with what the request posts (empty: none).
+    QString KeptKey;
 };
 
 class SqlModeHandlers {

@@ -14,10 +14,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "backoffice/keptposts.h"
 #include "backoffice/salebindings.h"
 #include "backoffice/salesubmission.h"
 #include "backoffice/sqlsaleexport.h"
 #include "platform/activity.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
 #include "sales/saleintake.h"
@@ -80,6 +83,7 @@ struct Libraries : backoffice::SaleLibraries {
     bool Refused() const override { return refusing; }
     bool MovementXMLAdd(const QByteArray& d) override {
         documents.push_back(d);
+        documentKeys << QString();
         return accept;
     }
     bool SubmitKLSSale(const KelvoSaleRecord& s) override {
@@ -138,6 +142,28 @@ struct Libraries : backoffice::SaleLibraries {
     std::optional<bool> HoldsEventDayOrder(int32_t suite, double dateTime) override {
         asked << QStringLiteral("order %1 %2").arg(suite).arg(dateTime, 0, 'f', 6);
         return heldOrders.count(suite) != 0;
+    }
+    // Kept sales' keys: held ones, the ones documents were posted with
+    // (parallel to documents; empty for a plain post) and the dropped ones.
+    std::set<QString> heldKeys;
+    QStringList documentKeys, droppedKeys;
+    bool KeptMovementXMLAdd(const QByteArray& d, const QString& key) override {
+        const bool ok = MovementXMLAdd(d);
+        documentKeys.back() = key;
+        return ok;
+    }
+    std::optional<bool> HoldsKeptSalePost(const QString& key) override {
+        asked << QStringLiteral("key ") + key;
+        return heldKeys.count(key) != 0;
+    }
+    bool DropKeptSalePosts(const QStringList& keys) override {
+        droppedKeys << keys;
+        return true;
+    }
+    std::vector<double> droppedBefore;
+    bool DropKeptSalePostsBefore(double dateTime) override {
+        droppedBefore.push_back(dateTime);
+        return true;
     }
 };
 
@@ -808,6 +834,76 @@ TEST_F(SaleExport, KeptSalesTheBackOfficeHoldsAreNotPostedAgain) {
             EXPECT_EQ(platform::ByteView(reinterpret_cast<uint8_t*>(daily.data() + at8), 8).u16(2), 43);
         }
     EXPECT_EQ(copies, 1);
+}
+
+// Stocktakes, stand counts and summary requests leave nothing in the back
+// office to be found by but the key their post stores with them: a noted
+// try is looked for by its key (file, noted date and slots), a held one
+// leaves the file unposted with no till event, one not held is posted with
+// its key, and so is one tried for the first time (under the key of its
+// new note, not looked for). Other kinds post no key. Once the file is
+// rewritten every key of its tries goes.
+TEST_F(SaleExport, KeptStocktakesAndSummariesAreFoundByTheKeyOfTheirTry) {
+    const QByteArray event = rec(sr::Event, 65493, 2);
+    struct Kept {
+        uint16_t number;
+        std::vector<QByteArray> records;
+        bool noted, held;
+    };
+    const std::vector<Kept> kept = {
+        {60, {stamp(), clerkMember(4, 0), event, item(100, 2, 450), marker(65035)}, true, true},    // adding stocktake
+        {61, {stamp(), clerkMember(4, 0), event, item(100, 2, 450), marker(65028)}, true, false},   // start count
+        {62, {clerkMember(4, 0), event, item(100, 2, 450), marker(65039)}, false, false},           // adding end count
+        {63, {clerkMember(3, 0), event, item(18497, 1, 0), item(18990, 1, 0), marker(9993)}, true, true},  // summary
+        {64, {clerkMember(3, 0), event, item(18497, 1, 0), item(18989, 1, 0), marker(9993)}, true, false},
+        {65, {stamp(), clerkMember(4, 0), event, item(100, 2, 450), marker(65034)}, false, false},  // adjustment
+    };
+    const QString name = QStringLiteral("Unposted20260305.sls");
+    const double tried = 46086.5;
+    QByteArray file, notes;
+    std::map<uint16_t, QString> keyOf;
+    for (const Kept& k : kept) {
+        const QByteArray saleBlocks = sales::MakeBufferedSaleBlock(7, block(k.number, 0, k.records, -1, 1));
+        file += saleBlocks;
+        if (!k.noted) continue;
+        QByteArray n(12, '\0');
+        platform::ByteView(n).setU32(0, uint32_t(saleBlocks.size()));
+        std::memcpy(n.data() + 4, &tried, sizeof tried);
+        notes += n + saleBlocks;
+        keyOf[k.number] = backoffice::KeptSalePostKey(name, tried, saleBlocks);
+        if (k.held) libs.heldKeys.insert(keyOf[k.number]);
+    }
+    ASSERT_EQ(std::set<QString>(libs.heldKeys).size(), 2u);
+    folder.write(name, file);
+    folder.write(name + QStringLiteral(".posting"), notes);
+    backoffice::SqlSaleExport e(libs, services);
+    const double before = platform::toDateTimeValue(platform::clock().now());
+    EXPECT_EQ(e.PostKeptSales(), 4);
+    const double after = platform::toDateTimeValue(platform::clock().now());
+    EXPECT_FALSE(folder.exists(name));
+    EXPECT_FALSE(folder.exists(name + QStringLiteral(".posting")));
+    EXPECT_EQ(libs.asked, (QStringList{"key " + keyOf[60], "key " + keyOf[61], "key " + keyOf[63], "key " + keyOf[64],
+                                       "movement 7 12 65 " + QStringLiteral("46086.604340")}));
+    // 61 and 62 with their keys, 65 without.
+    ASSERT_EQ(libs.documents.size(), 3u);
+    EXPECT_TRUE(QString::fromLatin1(libs.documents[0]).contains(QStringLiteral("<TYPE>10</TYPE><SALENUMBER>61</SALENUMBER>")));
+    EXPECT_EQ(libs.documentKeys[0], keyOf[61]);
+    EXPECT_TRUE(QString::fromLatin1(libs.documents[1]).contains(QStringLiteral("<TYPE>11</TYPE><SALENUMBER>62</SALENUMBER>")));
+    EXPECT_EQ(libs.documentKeys[1].size(), 40) << "a first try posts under the key of its new note";
+    EXPECT_FALSE(keyOf.count(62));
+    EXPECT_TRUE(libs.documentKeys[2].isEmpty());
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].valueA, 11) << "64's suite";
+    EXPECT_EQ(orders[0].keptKey, keyOf[64]);
+    EXPECT_EQ(libs.calls, (QStringList{"exception 65493 7", "exception 65493 7", "exception 65493 7", "exception 65493 7"}))
+        << "the events of the posted sales only: 61, 62, 64 and 65";
+    EXPECT_EQ(libs.droppedKeys.size(), 6) << "the four noted tries and the two first ones";
+    for (const QString& k : {keyOf[60], keyOf[61], keyOf[63], keyOf[64], libs.documentKeys[1]})
+        EXPECT_TRUE(libs.droppedKeys.contains(k)) << k.toStdString();
+    // Keys no rewrite dropped go when they are 30 days old.
+    ASSERT_EQ(libs.droppedBefore.size(), 1u);
+    EXPECT_GE(libs.droppedBefore[0], before - 30);
+    EXPECT_LE(libs.droppedBefore[0], after - 30);
 }
 
 // Numbers in the document keep "." whatever the C library's locale says.

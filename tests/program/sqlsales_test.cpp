@@ -24,6 +24,7 @@
 
 #include "backoffice/builders.h"
 #include "backoffice/salebindings.h"
+#include "backoffice/sqlsaleexport.h"
 #include "backoffice/tillrecords.h"
 #include "cards/storedvalue.h"
 #include "dataaccess/iokinds.h"
@@ -610,6 +611,76 @@ TEST_P(ProgramSqlSales, KeptMovementsAndCashCountsPostedBeforeAStopAreNotPostedA
         << "788's request once, 789's once";
     // The live sales go on as ever.
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 786")), 1);
+}
+
+// A start stopped after posting kept stocktakes and stand counts and before
+// rewriting their file (the run ends there, as a kill would end it) leaves
+// each one's count in the back office with the key of its try; the next
+// start finds the keys and drops the counts from the file without posting
+// them again, then forgets the keys. Each count adds to what is counted
+// (overwrite 0), so a second post would show in the quantities:
+//   800  a start count (kind 10) of 2 lagers;
+//   801  an end count (kind 11) of 3 lagers;
+//   802  a stocktake (kind 8) of 4 ciders in the open event.
+// Sale 803, an end count kept after them, was not reached before the stop
+// and is posted once by the next start.
+TEST_P(ProgramSqlSales, KeptStocktakesAndStandCountsPostedBeforeAStopArePostedOnce) {
+    for (const char* sql :
+         {"insert into tblEvent (ID, LogicalID, Description, EventTypeID, ProgressStateID) values (51, 1, 'Match', 0, 1)",
+          "insert into tblEventLocation (ID, EventID, LocationID, CashCount, CreditCount, ClerkCount, ManagerCountBased, "
+          "Status) values (52, 51, 101, 0, 0, 0, 'N', 'O')",
+          "insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
+          "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, TotalQuantityOnHand, TotalQuantityOnOrder) "
+          "values (402, 101, 'Cider', 'Cider', 'S', 'B', 'S', 1, 1, 0, 0)",
+          "insert into tblMovementType (ID, Description) values (10, 'Start count')",
+          "insert into tblMovementType (ID, Description) values (11, 'End count')"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    const auto clerk = saleRecord(sales::salerecord::ClerkMember, 4, 0);
+    const auto count = [&](uint16_t sale, uint16_t plu, uint16_t quantity, uint16_t marker) {
+        return sales::MakeBufferedSaleBlock(TillId, areaSale(sale, {clerk, saleRecord(plu, quantity, 0), saleRecord(65535, marker, 0)}));
+    };
+    home.write(QStringLiteral("Unposted20260301.sls"),
+               count(800, 100, 2, 65038) + count(801, 100, 3, 65039) + count(802, 101, 4, 65035) + count(803, 100, 5, 65039));
+    const QString stand = QStringLiteral("select %1 from tblEventLocationStock where EventID = 51 and StockID = %2");
+    int posts = 0;
+    backoffice::SetKeptSaleStopHook([&] { return ++posts == 3; });
+    struct Unhook {
+        ~Unhook() { backoffice::SetKeptSaleStopHook({}); }
+    } unhook;
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sendSale(cashSale(804));
+    sendSale(cashSale(805));
+    ASSERT_TRUE(waitFor([&] { return posts == 3; }, 20000)) << journal().toStdString();
+    // What the stop leaves: the counts and their keys stored, the file and
+    // its note as they were.
+    EXPECT_EQ(real(stand.arg(QStringLiteral("PhysicalStartQty")).arg(401)), 2.0);
+    EXPECT_EQ(real(stand.arg(QStringLiteral("PhysicalEndQty")).arg(401)), 3.0);
+    EXPECT_EQ(real(stand.arg(QStringLiteral("PhysicalEndQty")).arg(402)), 4.0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblKeptSalePost")), 3);
+    EXPECT_EQ(home.read(QStringLiteral("Unposted20260301.sls")).size(), 4 * 255);
+    EXPECT_TRUE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
+
+    backoffice::SetKeptSaleStopHook({});
+    sim.reset();
+    Finalize();
+    backoffice::ResetSaleBindings();
+    programtest::endInProcess(window);
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sendSale(cashSale(806));
+    sendSale(cashSale(807));
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 803")); },
+                        20000))
+        << journal().toStdString();
+    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
+    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
+    for (uint16_t sale : {800, 801, 802})
+        EXPECT_TRUE(journalHas(QStringLiteral(
+            "Sale already in the back office, not posted again from Unposted20260301.sls: Till ID 7, Sale ID %1").arg(sale)))
+            << sale << "\n" << journal().toStdString();
+    EXPECT_EQ(real(stand.arg(QStringLiteral("PhysicalStartQty")).arg(401)), 2.0);
+    EXPECT_EQ(real(stand.arg(QStringLiteral("PhysicalEndQty")).arg(401)), 8.0) << "801's 3 once and 803's 5";
+    EXPECT_EQ(real(stand.arg(QStringLiteral("PhysicalEndQty")).arg(402)), 4.0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblKeptSalePost")), 0) << "the keys go with the file";
 }
 
 // "Reset sales" for every till queues the back office's sales-reset update

@@ -5,6 +5,7 @@
 // back; a suites' table goes to the event-day order worker, which
 // acknowledges it. On SQLite and on the PostgreSQL server of scripts/services.
 
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -22,6 +23,7 @@
 
 #include "backoffice/builders.h"
 #include "backoffice/salebindings.h"
+#include "backoffice/sqlsaleexport.h"
 #include "backoffice/edothread.h"
 #include "backoffice/ftablerestore.h"
 #include "backoffice/tillrecords.h"
@@ -541,6 +543,147 @@ TEST_P(ProgramSqlTables, AKeptEventDayOrderHandedOnBeforeAStopIsNotHandedOnAgain
     EXPECT_EQ(number(ordersOf.arg(12)), 1);
     EXPECT_EQ(number(ordersOf.arg(13)), 1);
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblTable")), tables + 1) << "one table more: 791's";
+}
+
+// A start stopped after handing kept customer-summary requests on and
+// before rewriting their file (the run ends there, as a kill would end it)
+// leaves their receipts queued for the till, each request's key stored with
+// them. The next start finds the keys and drops the requests from the file
+// without handing them on again; sale 812, kept after them and not reached
+// before the stop, is handed on once. Each asks for customer 12's summary
+// in suite 1. The hand-overs are counted on their way to the order worker.
+TEST_P(ProgramSqlTables, KeptSummaryRequestsPrintedBeforeAStopPrintOnce) {
+    tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+    block.setSalesIntake(1);
+    ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+    ASSERT_TRUE(director
+                    ->Run(QStringLiteral("insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
+                                         "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, TotalQuantityOnHand, "
+                                         "TotalQuantityOnOrder, IsDeleted) values (401, 100, 'Lager', 'Lager', 'S', 'S', 'S', 1, 1, 0, 0, 'N')"))
+                    ->IsSuccessful());
+    const auto summary = [](uint16_t sale) {
+        QByteArray b = programtest::saleBlock(sale, 0, {programtest::saleRecord(18999, 1, 0), programtest::saleRecord(18488, 1, 0),
+                                                        programtest::saleRecord(65535, 9993, 0)});
+        sales::SaleBlock(platform::ByteView(b)).setAreaNumber(1);
+        return sales::MakeBufferedSaleBlock(TillId, b);
+    };
+    home.write(QStringLiteral("Unposted20260301.sls"), summary(810) + summary(811) + summary(812));
+    int posts = 0;
+    backoffice::SetKeptSaleStopHook([&] { return ++posts == 2; });
+    struct Unhook {
+        ~Unhook() { backoffice::SetKeptSaleStopHook({}); }
+    } unhook;
+    // The program's handlers, the kept requests they are handed counted.
+    struct Counting final : dispatch::SqlModeHandlers {
+        dispatch::SqlModeHandlers* inner = nullptr;
+        std::atomic<int> kept{0};
+        void TableMessage(uint8_t code, const dispatch::Process_Struct& msg, const tillstore::SRMStruct& endpoint) override {
+            inner->TableMessage(code, msg, endpoint);
+        }
+        void MessageProfile(const dispatch::Process_Struct& msg, const tillstore::TillStruct& till) override {
+            inner->MessageProfile(msg, till);
+        }
+        bool EventDayOrderRequest(const dispatch::EventDayOrderRequestData& r) override {
+            if (r.Kind == backoffice::PrintCustomerSummary && !r.KeptKey.isEmpty()) ++kept;
+            return inner->EventDayOrderRequest(r);
+        }
+    } counting;
+    const auto count = [&] {
+        counting.inner = dispatch::SqlMode();
+        ASSERT_NE(counting.inner, nullptr);
+        dispatch::RegisterSqlModeHandlers(&counting);
+    };
+    struct Uncount {
+        Counting& c;
+        ~Uncount() {
+            if (dispatch::SqlMode() == &c) dispatch::RegisterSqlModeHandlers(c.inner);
+        }
+    } uncount{counting};
+    std::mutex lock;
+    int requests = 0;
+    QStringList shown;  // what the requests showed the till
+    backoffice::TEDOADOThread::SetTraceSink([&](const backoffice::TEDOADOThread::Trace& t) {
+        std::lock_guard<std::mutex> g(lock);
+        ++requests;
+        shown << t.tillTexts << t.logLines;
+    });
+    const auto texts = [&] {
+        std::lock_guard<std::mutex> g(lock);
+        return shown.join(QLatin1Char('|')).toStdString();
+    };
+    const auto ended = [&](int n) {
+        return waitFor([&] {
+            std::lock_guard<std::mutex> g(lock);
+            return requests >= n;
+        }, 20000);
+    };
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    ASSERT_NO_FATAL_FAILURE(count());
+    // Customer 12's order at the event under way, with one item to print.
+    objects::suites::TCustomer customer;
+    customer.LogicalID = 12;
+    customer.Name = QStringLiteral("Acme");
+    customer.Save();
+    ASSERT_TRUE(customer.DB->IsLoaded());
+    for (const QString& sql :
+         {QStringLiteral("insert into tblCustomerSuite (ID, CustomerID, SuiteID, Comments) values (1, %1, 1, '')").arg(customer.ID),
+          QStringLiteral("insert into tblSuiteOrder (ID, EventID, CustomerID, SuiteID, OrderType, OrderState, OrderNumber) "
+                         "values (901, 7, %1, 1, 'E', 'P', 901)")
+              .arg(customer.ID),
+          QStringLiteral("insert into tblSuiteOrderItem (ID, SuiteOrderID, StockID, BaseUnitQty, BaseUnitPrice) values (902, 901, 401, 2, 4.5)"),
+          // The till's receipt printer.
+          QStringLiteral("insert into tblTillPort (ID, TillID, ListPosition, PortNumber, PortTypeID) values (301, 205, 0, 2, 1)")})
+        ASSERT_TRUE(director->Run(sql)->IsSuccessful()) << sql.toStdString();
+    const auto sendNext = [&](uint16_t sale) {
+        QByteArray next = programtest::saleBlock(sale, 0, {programtest::saleRecord(100, 1, 450),
+                                                           programtest::saleRecord(sales::salerecord::Media, 1, 450)});
+        sales::SaleBlock(platform::ByteView(next)).setAreaNumber(1);
+        sim->message(TillId, 0, QByteArray(1, 'S') + next);
+    };
+    sendNext(813);
+    sendNext(814);
+    ASSERT_TRUE(waitFor([&] { return posts == 2; }, 20000)) << journal().toStdString();
+    EXPECT_EQ(counting.kept.load(), 2);
+    ASSERT_TRUE(ended(2)) << journal().toStdString();
+    // Each printed (nothing shown at the till) and stored its key with its
+    // receipts; the till has not taken them all yet.
+    EXPECT_EQ(texts(), "");
+    EXPECT_GT(number(QStringLiteral("select count(*) from tblTillUpdate where TillID = 205")), 0) << journal().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblKeptSalePost")), 2);
+    EXPECT_EQ(home.read(QStringLiteral("Unposted20260301.sls")).size(), 3 * 255) << "the file as the stop left it";
+    EXPECT_TRUE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
+
+    backoffice::SetKeptSaleStopHook({});
+    dispatch::RegisterSqlModeHandlers(counting.inner);
+    counting.kept = 0;
+    sim.reset();
+    Finalize();
+    backoffice::ResetSaleBindings();
+    programtest::endInProcess(window);
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    ASSERT_NO_FATAL_FAILURE(count());
+    sendNext(815);
+    sendNext(816);
+    // The file goes once every sale of it has been handed on or dropped.
+    ASSERT_TRUE(waitFor([&] { return !home.exists(QStringLiteral("Unposted20260301.sls")); }, 20000)) << journal().toStdString();
+    EXPECT_EQ(counting.kept.load(), 1) << "812 only";
+    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
+    const auto journalHas = [&](const QString& text) {
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            if (QString::fromLatin1(home.read(f)).contains(text)) return true;
+        return false;
+    };
+    for (uint16_t sale : {810, 811})
+        EXPECT_TRUE(waitFor([&] {
+            return journalHas(QStringLiteral(
+                "Sale already in the back office, not posted again from Unposted20260301.sls: Till ID 5, Sale ID %1").arg(sale));
+        })) << sale << "\n" << journal().toStdString();
+    ASSERT_TRUE(ended(3)) << journal().toStdString();
+    EXPECT_EQ(texts(), "") << "812 printed";
+    // 812's own key may be stored after its file's keys went.
+    EXPECT_LE(number(QStringLiteral("select count(*) from tblKeptSalePost")), 1) << "810's and 811's keys went with the file";
+    dispatch::RegisterSqlModeHandlers(counting.inner);
+    backoffice::TEDOADOThread::SetTraceSink({});
 }
 
 // A message profile the till sent is listed by the dialog that the menu's
