@@ -93,48 +93,48 @@ void ReloadFromDB(TBASEObject& object) {
 
 // ---- TEvent ---------------------------------------------------------------
 
-TEvent::TEvent() {
-    DB = std::make_unique<TEventDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = EventRef;
-    LoadFromReferenceFlag = EventRef != nullptr;
+// Reading the state and the cash-room flag also makes them the ones
+// loaded; a display flag stored as NULL reads as shown.
+const TKindDecl<TEvent>& TEvent::Kind() {
+    using E = TEvent;
+    using K = TColumnKind;
+    static const TKindDecl<E> k = [] {
+        auto cashroom = Column<&E::CashroomClosed>("CashroomClosed");
+        cashroom.read = [](E& e, const TFieldValue& f) { e.LoadedCashroomClosed = e.CashroomClosed = f.AsBoolean(); };
+        auto display = Column<&E::WantDisplay>("WantDisplay");
+        display.read = [](E& e, const TFieldValue& f) { e.WantDisplay = f.IsNull() || f.AsBoolean(); };
+        return TKindDecl<E>{
+            kEventTable,
+            {Column<&E::LogicalID>("LogicalID"), Column<&E::Description>("Description"),
+             Column<&E::EventTypeID>("EventTypeID"), Column<&E::TimeStart>("TimeStart", 0, crPlain, K::DateTime),
+             Column<&E::TimeEnd>("TimeEnd", 0, crPlain, K::DateTime),
+             Column<&E::DeliveryLeadTimeDays>("DeliveryLeadTimeDays"),
+             Custom<E>(
+                 "ProgressStateID", K::Integer, 0, [](const E& e) { return SqlInt(e.GetProgressStateAsInteger()); },
+                 [](E& e, const TFieldValue& f) {
+                     e.SetProgressStateAsInteger(f.AsInteger());
+                     e.LoadedProgressState = e.ProgressState;
+                 },
+                 [](E& to, const E& from) { to.ProgressState = from.ProgressState; },
+                 [](E& e) { e.ProgressState = esPending; }),
+             Column<&E::PostedTime>("PostedTime", 0, crPlain, K::DateTime), Column<&E::PostedBy>("PostedBy"), cashroom,
+             Column<&E::PrintChargeableOnly>("PrintChargeableOnly"), Column<&E::Budget>("Budget"), display},
+            {{},
+             {{QStringLiteral("SuiteADOClosed"), K::Flag},
+              {QStringLiteral("SuiteADOPrinted"), K::Flag},
+              {QStringLiteral("Code"), K::Text, 20}},
+             {},
+             {{QStringLiteral("ProgressStateID")}, {QStringLiteral("LogicalID")}}},
+            {.deletedByCode = true}};
+    }();
+    return k;
 }
+
+TEvent::TEvent() : TKindObject(EventRef) {}
 
 TEvent::~TEvent() = default;
 
-void TEvent::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* e = dynamic_cast<const TEvent*>(source);
-    if (!e)
-        return;
-    LogicalID = e->LogicalID;
-    Description = e->Description;
-    EventTypeID = e->EventTypeID;
-    TimeStart = e->TimeStart;
-    TimeEnd = e->TimeEnd;
-    DeliveryLeadTimeDays = e->DeliveryLeadTimeDays;
-    ProgressState = e->ProgressState;
-    PostedTime = e->PostedTime;
-    PostedBy = e->PostedBy;
-    CashroomClosed = e->CashroomClosed;
-    PrintChargeableOnly = e->PrintChargeableOnly;
-    Budget = e->Budget;
-    WantDisplay = e->WantDisplay;
-    Code = e->Code;
-}
-
-void TEvent::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Description.clear();
-    EventTypeID = 0;
-    TimeStart = TimeEnd = 0;
-    DeliveryLeadTimeDays = 0;
-    ProgressState = esPending;
-    PostedTime = 0;
-    PostedBy.clear();
-    CashroomClosed = PrintChargeableOnly = false;
-    Budget = 0;
+void TEvent::ClearRest() {
     WantDisplay = true;
     Code.clear();
     if (Locations)
@@ -422,74 +422,20 @@ bool TEvent::LoadFirstDatedEventAtTill(qint32 tillID, double time) {
 
 // ---- TEventDB ---------------------------------------------------------------
 
-namespace {
-const char* const kEventColumns[] = {"LogicalID", "Description", "EventTypeID", "TimeStart", "TimeEnd",
-                                     "DeliveryLeadTimeDays", "ProgressStateID", "PostedTime", "PostedBy",
-                                     "CashroomClosed", "PrintChargeableOnly", "Budget", "WantDisplay"};
-}
-
-void TEventDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : kEventColumns)
-        lines.Add(QLatin1String(c));
-}
-
 void TEventDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* e = static_cast<TEvent*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(e->LogicalID));
-    lines.AddValue(SqlText(e->Description));
-    lines.AddValue(SqlInt(e->EventTypeID));
-    lines.AddValue(SqlDate(e->TimeStart));
-    lines.AddValue(SqlDate(e->TimeEnd));
-    lines.AddValue(SqlInt(e->DeliveryLeadTimeDays));
-    lines.AddValue(SqlInt(e->GetProgressStateAsInteger()));
-    lines.AddValue(SqlDate(e->PostedTime));
-    lines.AddValue(SqlText(e->PostedBy));
-    lines.AddValue(SqlBool(e->CashroomClosed));
-    lines.AddValue(SqlBool(e->PrintChargeableOnly));
-    lines.AddValue(SqlFloat(e->Budget));
-    lines.AddValue(SqlBool(e->WantDisplay));
+    TKindDB::SetObjectStrings(lines);
     RefuseImpossibleValues(lines, TableName());
-}
-
-void TEventDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* e = static_cast<TEvent*>(OwnerObject());
-    auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
-    e->LogicalID = f("LogicalID").AsInteger();
-    e->Description = f("Description").AsString();
-    e->EventTypeID = f("EventTypeID").AsInteger();
-    e->TimeStart = f("TimeStart").AsDateTime();
-    e->TimeEnd = f("TimeEnd").AsDateTime();
-    e->DeliveryLeadTimeDays = f("DeliveryLeadTimeDays").AsInteger();
-    e->SetProgressStateAsInteger(f("ProgressStateID").AsInteger());
-    e->PostedTime = f("PostedTime").AsDateTime();
-    e->PostedBy = f("PostedBy").AsString();
-    e->CashroomClosed = f("CashroomClosed").AsBoolean();
-    e->PrintChargeableOnly = f("PrintChargeableOnly").AsBoolean();
-    e->Budget = f("Budget").AsFloat();
-    // A NULL flag reads as its default.
-    e->WantDisplay = f("WantDisplay").IsNull() || f("WantDisplay").AsBoolean();
-    e->LoadedProgressState = e->ProgressState;
-    e->LoadedCashroomClosed = e->CashroomClosed;
-}
-
-void TEventDB::NextObject(TBASEQuery& query) {
-    auto* m = static_cast<TmgrEvent*>(OwnerManager());
-    TEvent* e = m->Add();
-    e->DB->LoadObject(query);
-    e->DB->SetLoaded();
 }
 
 void TEventDB::GetSelectSQL(TSQLStrings& lines) {
     auto* m = dynamic_cast<TmgrEvent*>(OwnerManager());
     if (!m) {
-        GetSelectSQLFromFields(lines);
+        TKindDB::GetSelectSQL(lines);
         return;
     }
-    QStringList cols{QStringLiteral("E.ID")};
-    for (const char* c : kEventColumns)
+    Places().NewStatement();
+    QStringList cols;
+    for (const char* c : TEvent::Kind().Names())
         cols << QStringLiteral("E.") + QLatin1String(c);
     lines.Add(QStringLiteral("select DISTINCT ") + cols.join(QStringLiteral(", ")));
     lines.Add(QStringLiteral("from tblEvent E"));
@@ -561,13 +507,6 @@ void TEventDB::GetWhereFilterSQL(TSQLStrings& lines) {
     if (f.SuiteADOClosed != bfUnfiltered)
         lines.Add(f.SuiteADOClosed == bfFilterYes ? QStringLiteral("COALESCE(E.SuiteADOClosed, 'N') = 'Y'")
                                                   : QStringLiteral("COALESCE(E.SuiteADOClosed, 'N') <> 'Y'"));
-}
-
-void TEventDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Add(QStringLiteral("update tblEvent set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
 }
 
 void TfltEvent::Clear() {

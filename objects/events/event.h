@@ -37,6 +37,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "framework/bo/stakkum.h"
 #include "platform/hooks.h"
 
@@ -80,8 +81,21 @@ class TmgrEventHistory;
 class TEventHistory;
 class TmgrEvent;
 
-class TEvent : public TBASEObject {
+class TEventDB : public TKindDB<TEvent> {
 public:
+    using TKindDB::TKindDB;
+    // Refuses values the engines cannot store.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    // A list's select reads the events (E), joined to their history when
+    // its filter asks for it.
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by E.ID")); }
+};
+
+class TEvent : public TKindObject<TEvent, TEventDB> {
+public:
+    static const TKindDecl<TEvent>& Kind();
     TEvent();
     ~TEvent() override;
 
@@ -108,8 +122,6 @@ public:
     // EventStockReconcile hook); null until the first rebuild.
     std::unique_ptr<TBASEObjectManager> Stocks;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
@@ -216,22 +228,13 @@ public:
     void PerformEventStop_WriteTags();
     void PerformEventStop_TillOnline();
 
+protected:
+    void AssignRest(const TEvent& e) override { Code = e.Code; }
+    // A cleared event is shown; its lists held are emptied.
+    void ClearRest() override;
+
 private:
     void fireTriggers(bool closing, bool cashroom);
-};
-
-class TEventDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kEventTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by E.ID")); }
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
 };
 
 class TfltEvent : public TObjectFilter {

@@ -33,17 +33,7 @@ void provide(const char* name, TProcBody body) {
 
 void declareEventTable() {
     using K = TColumnKind;
-    DeclareTable({kEventTable,
-                  {{QStringLiteral("LogicalID"), K::Integer}, {QStringLiteral("Description"), K::Text, 50},
-                   {QStringLiteral("EventTypeID"), K::Integer}, {QStringLiteral("TimeStart"), K::DateTime},
-                   {QStringLiteral("TimeEnd"), K::DateTime}, {QStringLiteral("DeliveryLeadTimeDays"), K::Integer},
-                   {QStringLiteral("ProgressStateID"), K::Integer}, {QStringLiteral("PostedTime"), K::DateTime},
-                   {QStringLiteral("PostedBy"), K::Text, 50}, {QStringLiteral("CashroomClosed"), K::Flag},
-                   {QStringLiteral("PrintChargeableOnly"), K::Flag}, {QStringLiteral("Budget"), K::Float},
-                   {QStringLiteral("WantDisplay"), K::Flag}, {QStringLiteral("SuiteADOClosed"), K::Flag},
-                   {QStringLiteral("SuiteADOPrinted"), K::Flag}, {QStringLiteral("Code"), K::Text, 20}},
-                  {},
-                  {{QStringLiteral("ProgressStateID")}, {QStringLiteral("LogicalID")}}});
+    DeclareTable(TEvent::Kind().Table());
     // The captured sale's till, location and time, which the events of a
     // captured sale are found by.
     rows::DeclareRowTable({QStringLiteral("tblCapturedSaleNew"),
