@@ -269,15 +269,26 @@ void InstallVenueCompanions() {
 
 // ---- the companions' own combo operations ------------------------------------------
 
-void TSuiteGUI::SetComboBoxByLogicalID(QComboBox* box, qint32 logicalID) {
+namespace {
+
+// Selects the first entry carrying a T of that logical ID; none: the
+// selection stays.
+template <class T>
+void selectByLogicalID(QComboBox* box, qint32 logicalID) {
     for (int i = 0; box && i < box->count(); ++i) {
-        const auto* suite = dynamic_cast<const TSuite*>(ObjectOfEntry(box, i));
-        if (suite && suite->LogicalID == logicalID) {
+        const auto* o = dynamic_cast<const T*>(ObjectOfEntry(box, i));
+        if (o && o->LogicalID == logicalID) {
             box->setCurrentIndex(i);
             return;
         }
     }
 }
+
+} // namespace
+
+void TLocationGUI::SetComboBoxByLogicalID(QComboBox* box, qint32 logicalID) { selectByLogicalID<TLocation>(box, logicalID); }
+
+void TSuiteGUI::SetComboBoxByLogicalID(QComboBox* box, qint32 logicalID) { selectByLogicalID<TSuite>(box, logicalID); }
 
 void TPriceLevelGUI::LoadComboBoxWildcardWithDepartment(objects::TmgrPriceLevel& levels, QComboBox* box,
                                                         const QString& wildcard, TDepartment* department) {

@@ -23,6 +23,12 @@ class TmgrTagStatus;
 
 void InstallVenueCompanions();
 
+struct TLocationGUI {
+    // Selects the first entry whose object is a location of that logical
+    // ID; the selection stays when none is.
+    static void SetComboBoxByLogicalID(QComboBox* box, qint32 logicalID);
+};
+
 struct TSuiteGUI {
     // Selects the first entry whose object is a suite of that logical ID;
     // the selection stays when none is.

@@ -341,6 +341,25 @@ TEST_P(CompanionsTest, SuiteEventAndCardCombosSelectByTheirOwnField) {
         EXPECT_EQ(box.currentIndex(), 1) << none;
     }
 
+    // Locations the same way, an entry of another kind passed over.
+    TmgrLocation locations;
+    for (int n : {3, 9}) {
+        TLocation* l = locations.Add();
+        l->Description = QStringLiteral("Bar %1").arg(n);
+        l->LogicalID = n;
+    }
+    QComboBox locationBox;
+    suites.GUI->LoadComboBox(&locationBox);
+    locations.GUI->AddToComboBox(&locationBox);
+    ASSERT_EQ(locationBox.count(), 5);
+    locationBox.setCurrentIndex(0);
+    TLocationGUI::SetComboBoxByLogicalID(&locationBox, 9);
+    EXPECT_EQ(locationBox.currentIndex(), 4);
+    TLocationGUI::SetComboBoxByLogicalID(&locationBox, 4);
+    EXPECT_EQ(locationBox.currentIndex(), 4) << "a suite of logical ID 4 is no location";
+    TLocationGUI::SetComboBoxByLogicalID(&locationBox, 7);
+    EXPECT_EQ(locationBox.currentIndex(), 4);
+
     // An event's logical ID from the selected event; 0 for nothing or an entry of no event.
     TmgrEvent events;
     TEvent* finalEvent = events.Add();
