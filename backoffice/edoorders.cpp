@@ -32,6 +32,7 @@
 
 namespace backoffice {
 
+using namespace framework::bo;
 using namespace objects::suites;
 using objects::venue::TTillTable;
 using objects::venue::TTillTableItem;

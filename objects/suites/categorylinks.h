@@ -23,43 +23,43 @@ struct TCategoryLinkTable {
     bool printerType = false; // a PrinterTypeID column after CategoryID
 };
 
-class TCategoryLink : public TBASEObject {
+class TCategoryLink : public framework::bo::TBASEObject {
 public:
     explicit TCategoryLink(const TCategoryLinkTable& table);
     const TCategoryLinkTable& Table;
-    TBASEObject* Owner = nullptr; // the owning record (not owned)
+    framework::bo::TBASEObject* Owner = nullptr; // the owning record (not owned)
     venue::TStockCategory Category;
     qint32 PrinterTypeID = 0;
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Category.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TCategoryLinkDB : public TFieldListObjectDB {
+class TCategoryLinkDB : public framework::bo::TFieldListObjectDB {
 public:
-    TCategoryLinkDB(TABSTRACTObject* owner, const TCategoryLinkTable& table) : TFieldListObjectDB(owner), table_(table) {}
+    TCategoryLinkDB(framework::bo::TABSTRACTObject* owner, const TCategoryLinkTable& table) : TFieldListObjectDB(owner), table_(table) {}
     QString TableName() const override { return table_.table; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 
 private:
     const TCategoryLinkTable& table_;
 };
 
-class TCategoryLinkList : public TBASEObjectManager {
+class TCategoryLinkList : public framework::bo::TBASEObjectManager {
 public:
     explicit TCategoryLinkList(const TCategoryLinkTable& table);
     const TCategoryLinkTable& Table;
-    TBASEObject* Owner = nullptr; // the owning record; none: every row
+    framework::bo::TBASEObject* Owner = nullptr; // the owning record; none: every row
     TCategoryLink* Add();
-    TBASEObject* AddObject() override { return Add(); }
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
     TCategoryLink* GetItem(int i) const { return static_cast<TCategoryLink*>(ObjectByIndex(i)); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // No load; the first link whose category has the category's ID.
     TCategoryLink* ObjectByCategory(const venue::TStockCategory& category) const;
     QString GetLogicalIDList() const;

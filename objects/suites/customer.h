@@ -54,23 +54,23 @@ class TmgrCustomerSuite;
 
 // The payment type column of a customer and its rows: the ordinal plus one.
 template <class C>
-TKindColumn<C> PaymentTypeColumn() {
-    auto c = Column<&C::PaymentType, C>("PaymentTypeID");
+framework::bo::TKindColumn<C> PaymentTypeColumn() {
+    auto c = framework::bo::Column<&C::PaymentType, C>("PaymentTypeID");
     c.value = [](const C& o) { return framework::db::SqlInt(ReturnPaymentTypeAsInteger(o.PaymentType)); };
-    c.read = [](C& o, const TFieldValue& f) { o.PaymentType = ReturnIntegerAsPaymentType(f.AsInteger()); };
+    c.read = [](C& o, const framework::bo::TFieldValue& f) { o.PaymentType = ReturnIntegerAsPaymentType(f.AsInteger()); };
     return c;
 }
 
 class TCustomerCreditCard;
-class TCustomerCreditCardDB : public TKindDB<TCustomerCreditCard> {
+class TCustomerCreditCardDB : public framework::bo::TKindDB<TCustomerCreditCard> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TCustomerCreditCard : public TKindObject<TCustomerCreditCard, TCustomerCreditCardDB> {
+class TCustomerCreditCard : public framework::bo::TKindObject<TCustomerCreditCard, TCustomerCreditCardDB> {
 public:
-    static const TKindDecl<TCustomerCreditCard>& Kind();
+    static const framework::bo::TKindDecl<TCustomerCreditCard>& Kind();
     TCustomerCreditCard();
     TCustomer* Customer = nullptr; // not owned
     QString CardType, CardName, CardNumber;
@@ -79,10 +79,10 @@ public:
     // "MMYY".
     QString ExpirySpecial() const;
     QString DisplayString() const override { return CardName; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
 };
 
-class TmgrCustomerCreditCard : public TKindManager<TCustomerCreditCard, TCustomerCreditCardDB> {
+class TmgrCustomerCreditCard : public framework::bo::TKindManager<TCustomerCreditCard, TCustomerCreditCardDB> {
 public:
     TmgrCustomerCreditCard() : TKindManager(nullptr) {}
     TCustomer* Customer = nullptr; // none: every row
@@ -94,17 +94,17 @@ protected:
 };
 
 class TCustomerEscrowPayment;
-class TCustomerEscrowPaymentDB : public TKindDB<TCustomerEscrowPayment> {
+class TCustomerEscrowPaymentDB : public framework::bo::TKindDB<TCustomerEscrowPayment> {
 public:
     using TKindDB::TKindDB;
     // An amount that is no number refuses the statement.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TCustomerEscrowPayment : public TKindObject<TCustomerEscrowPayment, TCustomerEscrowPaymentDB> {
+class TCustomerEscrowPayment : public framework::bo::TKindObject<TCustomerEscrowPayment, TCustomerEscrowPaymentDB> {
 public:
-    static const TKindDecl<TCustomerEscrowPayment>& Kind();
+    static const framework::bo::TKindDecl<TCustomerEscrowPayment>& Kind();
     TCustomerEscrowPayment();
     TCustomer* Customer = nullptr; // not owned
     TPaymentType PaymentType = ptCash;
@@ -120,10 +120,10 @@ public:
     bool IsPaymentTypeCreditCard() const { return PaymentType == ptCreditCard; }
     void ImportPaymentDetailsFromCustomer();
     QString DisplayString() const override { return PaymentCCName; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
 };
 
-class TmgrCustomerEscrowPayment : public TKindManager<TCustomerEscrowPayment, TCustomerEscrowPaymentDB> {
+class TmgrCustomerEscrowPayment : public framework::bo::TKindManager<TCustomerEscrowPayment, TCustomerEscrowPaymentDB> {
 public:
     TmgrCustomerEscrowPayment() : TKindManager(nullptr) {}
     TCustomer* Customer = nullptr;
@@ -138,20 +138,20 @@ protected:
 // The order kinds a customer names a price level, family and charge for.
 enum TCustomerOrderKind : uint8_t { okADO = 0, okEDO = 1, okRestock = 2, okBanquet = 3, okOther = 4 };
 
-class TCustomerDB : public TKindDB<TCustomer> {
+class TCustomerDB : public framework::bo::TKindDB<TCustomer> {
 public:
-    explicit TCustomerDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    explicit TCustomerDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
     // An amount that is no number refuses the statement.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
     // By logical number when the customer matches by key and has one.
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TCustomer : public TKindObject<TCustomer, TCustomerDB> {
+class TCustomer : public framework::bo::TKindObject<TCustomer, TCustomerDB> {
 public:
-    static const TKindDecl<TCustomer>& Kind();
+    static const framework::bo::TKindDecl<TCustomer>& Kind();
     TCustomer();
     ~TCustomer() override;
 
@@ -225,10 +225,10 @@ public:
 
     QString DisplayString() const override;
     // Same logical number.
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
     void DestroySubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void LoadSubjects() override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
@@ -243,25 +243,25 @@ private:
     void setAddressLine(int i, const QString& text);
 };
 
-class TfltCustomer : public TObjectFilter {
+class TfltCustomer : public framework::bo::TObjectFilter {
 public:
     QString LogicalIDList;
     QString Name;
-    const TBASEObject* Suite = nullptr;
+    const framework::bo::TBASEObject* Suite = nullptr;
     qint32 EventTypeID = 0;
     qint32 EventID = 0;
     bool ExclusiveEventMatch = false;
-    TBooleanFilter Deleted = bfFilterNo;
-    TBooleanFilter Email = bfUnfiltered;
+    framework::bo::TBooleanFilter Deleted = framework::bo::bfFilterNo;
+    framework::bo::TBooleanFilter Email = framework::bo::bfUnfiltered;
     void Clear();
     bool Match(TCustomer& c) const;
 };
 
-class TmgrCustomer : public TKindManager<TCustomer, TCustomerDB> {
+class TmgrCustomer : public framework::bo::TKindManager<TCustomer, TCustomerDB> {
 public:
     TmgrCustomer();
     TfltCustomer Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TCustomer* ObjectByLogicalID(qint32 n);
     TCustomer* ObjectByCode(const QString&) {
         Load();

@@ -25,7 +25,7 @@ QString InvoiceStateToChar(int state);
 QString InvoiceStateToString(int state);
 TCustomerInvoiceState CharToInvoiceState(const QString& code);
 
-class TCustomerInvoice : public TBASEObject {
+class TCustomerInvoice : public framework::bo::TBASEObject {
 public:
     TCustomerInvoice();
     ~TCustomerInvoice() override;
@@ -58,10 +58,10 @@ public:
     bool GetCreditOrders(TmgrSuiteOrder& out);
     qint32 GetSaleID() const;
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return InvoiceNumber; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
@@ -72,35 +72,35 @@ private:
     bool numberProposed_ = false;
 };
 
-class TCustomerInvoiceDB : public TFieldListObjectDB {
+class TCustomerInvoiceDB : public framework::bo::TFieldListObjectDB {
 public:
-    explicit TCustomerInvoiceDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
+    explicit TCustomerInvoiceDB(framework::bo::TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
     QString TableName() const override { return kCustomerInvoiceTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TfltCustomerInvoice : public TObjectFilter {
+class TfltCustomerInvoice : public framework::bo::TObjectFilter {
 public:
     qint32 CustomerID = 0, SuiteID = 0, EventID = 0;
     QString InvoiceNumberText;
     double DateFrom = 0, DateTo = 0;
-    TBooleanFilter StateOpen = bfUnfiltered, StateIssued = bfUnfiltered, StateComplete = bfUnfiltered;
+    framework::bo::TBooleanFilter StateOpen = framework::bo::bfUnfiltered, StateIssued = framework::bo::bfUnfiltered, StateComplete = framework::bo::bfUnfiltered;
     // In memory only: the set state conditions are joined by OR.
     bool StatesAnyOf = false;
     void Clear();
     bool Match(const TCustomerInvoice& invoice) const;
 };
 
-class TmgrCustomerInvoice : public TBASEObjectManagerOf<TCustomerInvoice> {
+class TmgrCustomerInvoice : public framework::bo::TBASEObjectManagerOf<TCustomerInvoice> {
 public:
     TmgrCustomerInvoice();
     TfltCustomerInvoice Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     double PostDynamicTransactions(bool setDetails, TPaymentType type, const QString& cardType, const QString& cardName,
                                    const QString& cardNumber, double cardExpiry, double amount, bool replace, bool keepRemainder,
                                    qint32 excludedID);

@@ -31,7 +31,7 @@ inline const QString kCustomerSummaryTable = QStringLiteral("tblCustomerSummary"
 class TmgrCustomerSuiteStock;
 class TmgrSuiteOrder;
 
-class TCustomerSuiteStock : public TBASEObject {
+class TCustomerSuiteStock : public framework::bo::TBASEObject {
 public:
     TCustomerSuiteStock();
     const TCustomer* Customer = nullptr;  // not owned
@@ -40,29 +40,29 @@ public:
     double Quantity = 0;
     double MinimumLevel = 0;
     double CalculatedRestockQuantity() const { return MinimumLevel - Quantity >= 0 ? MinimumLevel - Quantity : 0; }
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TCustomerSuiteStockDB : public TFieldListObjectDB {
+class TCustomerSuiteStockDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kCustomerSuiteStockTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TfltCustomerSuiteStock : public TObjectFilter {
+class TfltCustomerSuiteStock : public framework::bo::TObjectFilter {
 public:
     const TCustomer* Customer = nullptr;
     const venue::TSuite* Suite = nullptr;
-    const TBASEObject* Stock = nullptr;
+    const framework::bo::TBASEObject* Stock = nullptr;
     TStockFamily* StockFamily = nullptr;
     void Clear() {
         Customer = nullptr;
@@ -72,14 +72,14 @@ public:
     }
 };
 
-class TmgrCustomerSuiteStock : public TBASEObjectManagerOf<TCustomerSuiteStock> {
+class TmgrCustomerSuiteStock : public framework::bo::TBASEObjectManagerOf<TCustomerSuiteStock> {
 public:
     TmgrCustomerSuiteStock();
     TfltCustomerSuiteStock Filter;
     TCustomerSuiteStock* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
-    TCustomerSuiteStock* ObjectByStock(const TBASEObject* stock);
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
+    TCustomerSuiteStock* ObjectByStock(const framework::bo::TBASEObject* stock);
     TCustomerSuiteStock* ObjectByCode(const QString&) {
         Load();
         return nullptr;
@@ -92,7 +92,7 @@ public:
 };
 
 // The customer's side of a link.
-class TCustomerSuite : public TBASEObject {
+class TCustomerSuite : public framework::bo::TBASEObject {
 public:
     TCustomerSuite();
     ~TCustomerSuite() override;
@@ -102,51 +102,51 @@ public:
     void ActivateSubjectsWithoutLoad();
     bool ValidateStocks() { return false; }
     void CompleteStocks() {}
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Suite.DisplayString(); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
     void CreateSubjects() override;
     void DestroySubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void LoadSubjects() override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
 };
 
-class TCustomerSuiteDB : public TFieldListObjectDB {
+class TCustomerSuiteDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kCustomerSuiteTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
     void ObjectsLoaded() override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TfltCustomerSuite : public TObjectFilter {
+class TfltCustomerSuite : public framework::bo::TObjectFilter {
 public:
     TCustomer* Customer = nullptr;
-    const TBASEObject* Suite = nullptr;
+    const framework::bo::TBASEObject* Suite = nullptr;
     void Clear() {
         Customer = nullptr;
         Suite = nullptr;
     }
 };
 
-class TmgrCustomerSuite : public TBASEObjectManagerOf<TCustomerSuite> {
+class TmgrCustomerSuite : public framework::bo::TBASEObjectManagerOf<TCustomerSuite> {
 public:
     TmgrCustomerSuite();
     TfltCustomerSuite Filter;
     TCustomerSuite* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // None for a suite of ID 0; the list is not loaded first.
-    TCustomerSuite* ObjectBySuite(const TBASEObject* suite) const;
+    TCustomerSuite* ObjectBySuite(const framework::bo::TBASEObject* suite) const;
     bool ExportSuitesAppend(venue::TmgrSuite* target) const;
     bool ExportSuites(venue::TmgrSuite* target) const;
     bool ImportSuites(const venue::TmgrSuite* source);
@@ -155,7 +155,7 @@ public:
 };
 
 // The suite's side of a link.
-class TSuiteCustomer : public TBASEObject {
+class TSuiteCustomer : public framework::bo::TBASEObject {
 public:
     TSuiteCustomer();
     ~TSuiteCustomer() override;
@@ -163,72 +163,72 @@ public:
     TCustomer Customer;
     QStringList Comments;
     std::unique_ptr<TmgrCustomerSuiteStock> Stocks;
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Customer.DisplayString(); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
     void SaveSubjects() override;
 };
 
-class TSuiteCustomerDB : public TFieldListObjectDB {
+class TSuiteCustomerDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kCustomerSuiteTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
     void ObjectsLoaded() override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TmgrSuiteCustomer : public TBASEObjectManagerOf<TSuiteCustomer> {
+class TmgrSuiteCustomer : public framework::bo::TBASEObjectManagerOf<TSuiteCustomer> {
 public:
     TmgrSuiteCustomer();
     const venue::TSuite* Suite = nullptr;
     TSuiteCustomer* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
-    TSuiteCustomer* ObjectByCustomer(const TBASEObject* customer) const;
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
+    TSuiteCustomer* ObjectByCustomer(const framework::bo::TBASEObject* customer) const;
     void SortByCustomerName();
     QString GetCustomerLogicalIDList() const;
 };
 
-class TCustomerSummary : public TBASEObject {
+class TCustomerSummary : public framework::bo::TBASEObject {
 public:
     TCustomerSummary();
     TEvent Event;
     TCustomer Customer;
     venue::TSuite Suite;
     bool Returned = false;
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Customer.DisplayString(); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TCustomerSummaryDB : public TFieldListObjectDB {
+class TCustomerSummaryDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kCustomerSummaryTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
     void ObjectsLoaded() override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TmgrCustomerSummary : public TBASEObjectManagerOf<TCustomerSummary> {
+class TmgrCustomerSummary : public framework::bo::TBASEObjectManagerOf<TCustomerSummary> {
 public:
     TmgrCustomerSummary();
-    const TBASEObject* FilterEvent = nullptr;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    const framework::bo::TBASEObject* FilterEvent = nullptr;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TCustomerSummary* ObjectByCustomerSuite(const TCustomer& customer, const venue::TSuite& suite) const;
     // One summary per customer and suite of the orders (whose event and
     // customer are loaded).
@@ -240,11 +240,11 @@ class TCustomerStakList : public TmgrCustomer {
 public:
     void SetStakList(const QString& list, bool) { Filter.LogicalIDList = list; }
 };
-using TCustomerStak = TStak<TCustomerStakList>;
+using TCustomerStak = framework::bo::TStak<TCustomerStakList>;
 
-class TCustomerStakkum : public TStakkum<TCustomerStakList> {
+class TCustomerStakkum : public framework::bo::TStakkum<TCustomerStakList> {
 public:
-    TCustomerStakkum() : TStakkum(QStringLiteral("TCustomerStakkum"), TStakLock::List) {
+    TCustomerStakkum() : TStakkum(QStringLiteral("TCustomerStakkum"), framework::bo::TStakLock::List) {
         GeneratingForLogicalIDs();
         LoadingForLogicalIDs();
     }

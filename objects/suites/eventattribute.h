@@ -21,8 +21,6 @@ class QComboBox;
 
 namespace objects::suites {
 
-using namespace framework::bo;
-
 class TEventType;
 
 inline const QString kEventAttributeTable = QStringLiteral("tblEventAttribute");
@@ -34,23 +32,23 @@ inline const QString kAttendanceForecastAttribute = QStringLiteral("Attendance F
 
 class TEventAttribute;
 
-class TEventAttributeDB : public TKindDB<TEventAttribute> {
+class TEventAttributeDB : public framework::bo::TKindDB<TEventAttribute> {
 public:
     using TKindDB::TKindDB;
     // A removed attribute's row is marked AttributeType = 'DELETED'.
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TEventAttribute : public TKindObject<TEventAttribute, TEventAttributeDB> {
+class TEventAttribute : public framework::bo::TKindObject<TEventAttribute, TEventAttributeDB> {
 public:
-    static const TKindDecl<TEventAttribute>& Kind();
+    static const framework::bo::TKindDecl<TEventAttribute>& Kind();
     TEventAttribute();
     QString Description, AttributeType;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrEventAttribute : public TKindManager<TEventAttribute, TEventAttributeDB> {
+class TmgrEventAttribute : public framework::bo::TKindManager<TEventAttribute, TEventAttributeDB> {
 public:
     TmgrEventAttribute();
     // Exact, letter case counting; null when none.
@@ -68,33 +66,33 @@ bool EventAttributeLogicalIDExists(qint32 id, qint32 logicalID);
 
 class TEventAttributeValue;
 
-class TEventAttributeValueDB : public TKindDB<TEventAttributeValue> {
+class TEventAttributeValueDB : public framework::bo::TKindDB<TEventAttributeValue> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
     // The rows' attributes, once the rows are read.
     void ObjectsLoaded() override;
 };
 
-class TEventAttributeValue : public TKindObject<TEventAttributeValue, TEventAttributeValueDB> {
+class TEventAttributeValue : public framework::bo::TKindObject<TEventAttributeValue, TEventAttributeValueDB> {
 public:
-    static const TKindDecl<TEventAttributeValue>& Kind();
+    static const framework::bo::TKindDecl<TEventAttributeValue>& Kind();
     TEventAttributeValue();
     qint32 EventID = 0; // kept by Clear; assigned only to a value of no event
     TEventAttribute Attribute;
     QString Value;
     qint32 Weight = 0;
     QString DisplayString() const override { return Value; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
 };
 
-class TfltEventAttributeValue : public TObjectFilter {
+class TfltEventAttributeValue : public framework::bo::TObjectFilter {
 public:
     qint32 EventID = 0, AttributeID = 0;
     void Clear() { EventID = AttributeID = 0; }
 };
 
-class TmgrEventAttributeValue : public TKindManager<TEventAttributeValue, TEventAttributeValueDB> {
+class TmgrEventAttributeValue : public framework::bo::TKindManager<TEventAttributeValue, TEventAttributeValueDB> {
 public:
     TmgrEventAttributeValue();
     TfltEventAttributeValue Filter;
@@ -121,26 +119,26 @@ protected:
 
 class TEventTypeAttribute;
 
-class TEventTypeAttributeDB : public TKindDB<TEventTypeAttribute> {
+class TEventTypeAttributeDB : public framework::bo::TKindDB<TEventTypeAttribute> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
     void ObjectsLoaded() override;
 };
 
-class TEventTypeAttribute : public TKindObject<TEventTypeAttribute, TEventTypeAttributeDB> {
+class TEventTypeAttribute : public framework::bo::TKindObject<TEventTypeAttribute, TEventTypeAttributeDB> {
 public:
-    static const TKindDecl<TEventTypeAttribute>& Kind();
+    static const framework::bo::TKindDecl<TEventTypeAttribute>& Kind();
     TEventTypeAttribute();
     TEventType* EventType = nullptr; // not owned; kept by Clear
     TEventAttribute Attribute;
     QString DefaultValue;
     qint32 DefaultWeight = 0;
     QString DisplayString() const override { return DefaultValue; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
 };
 
-class TmgrEventTypeAttribute : public TKindManager<TEventTypeAttribute, TEventTypeAttributeDB> {
+class TmgrEventTypeAttribute : public framework::bo::TKindManager<TEventTypeAttribute, TEventTypeAttributeDB> {
 public:
     explicit TmgrEventTypeAttribute(TEventType* owner = nullptr);
     TEventType* EventType;

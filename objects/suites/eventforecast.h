@@ -84,13 +84,13 @@ double ParLevelTransferQuantity(double parLevel, double onHand, double transferr
 
 // The till-sold quantity of the stock in each of the five most recent events
 // of the type that started before `before` (newest first; none: 0).
-std::vector<double> LoadHistoricalUsages(TBASEObjectDB& db, qint32 eventTypeID, double before, qint32 stockID);
+std::vector<double> LoadHistoricalUsages(framework::bo::TBASEObjectDB& db, qint32 eventTypeID, double before, qint32 stockID);
 struct TParLevelInputs {
     double ParLevel = 0, OnHand = 0, Transferred = 0;
 };
 // The active par level of the type, stand and stock, what the location holds
 // and what pre-event transfers of the event already send there.
-TParLevelInputs LoadParLevelInputs(TBASEObjectDB& db, qint32 eventTypeID, qint32 eventID, qint32 locationID, qint32 stockID);
+TParLevelInputs LoadParLevelInputs(framework::bo::TBASEObjectDB& db, qint32 eventTypeID, qint32 eventID, qint32 locationID, qint32 stockID);
 // The physical sold quantity of the stock in an event (at a location; 0:
 // all its stands), from the stand sheets.
 double PhysicalSoldQuantity(qint32 eventID, qint32 locationID, qint32 stockID);
@@ -160,7 +160,7 @@ private:
     TReorderFigures figures_;
 };
 
-class TEventStock : public TBASEObject {
+class TEventStock : public framework::bo::TBASEObject {
 public:
     TEventStock();
     TEvent* Event = nullptr; // the owner, not owned
@@ -181,18 +181,18 @@ public:
 
     // Runs CalcMain's recalculation and answers its figures.
     TReorderFigures RecalculateMain();
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return StockDescription; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrEventStock : public TBASEObjectManagerOf<TEventStock> {
+class TmgrEventStock : public framework::bo::TBASEObjectManagerOf<TEventStock> {
 public:
     explicit TmgrEventStock(TEvent* event = nullptr) : Event(event) {}
     TEvent* Event;
     TEventStock* Add();
-    TBASEObject* AddObject() override { return Add(); }
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
     TEventStock* ObjectByStockID(qint32 stockID) const;
     // The events other than the list's that start from `from` up to its
     // event's start, loaded; made by the first call (null before).

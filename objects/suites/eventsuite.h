@@ -19,32 +19,30 @@
 
 namespace objects::suites {
 
-using namespace framework::bo;
-
 inline const QString kEventSuiteTable = QStringLiteral("tblEventSuite");
 inline const QString kEventSuiteCustomerTable = QStringLiteral("tblEventSuiteCustomer");
 
 class TEventSuite;
 
 class TEventSuiteCustomer;
-class TEventSuiteCustomerDB : public TKindDB<TEventSuiteCustomer> {
+class TEventSuiteCustomerDB : public framework::bo::TKindDB<TEventSuiteCustomer> {
 public:
     using TKindDB::TKindDB;
     void ObjectsLoaded() override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TEventSuiteCustomer : public TKindObject<TEventSuiteCustomer, TEventSuiteCustomerDB> {
+class TEventSuiteCustomer : public framework::bo::TKindObject<TEventSuiteCustomer, TEventSuiteCustomerDB> {
 public:
-    static const TKindDecl<TEventSuiteCustomer>& Kind();
+    static const framework::bo::TKindDecl<TEventSuiteCustomer>& Kind();
     TEventSuiteCustomer() : TKindObject(nullptr) {}
     TEventSuite* EventSuite = nullptr; // the owner, not owned
     TCustomer Customer;
     QString DisplayString() const override { return QString(); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
 };
 
-class TmgrEventSuiteCustomer : public TKindManager<TEventSuiteCustomer, TEventSuiteCustomerDB> {
+class TmgrEventSuiteCustomer : public framework::bo::TKindManager<TEventSuiteCustomer, TEventSuiteCustomerDB> {
 public:
     explicit TmgrEventSuiteCustomer(TEventSuite* owner = nullptr);
     TEventSuite* EventSuite;
@@ -60,16 +58,16 @@ protected:
     void Added(TEventSuiteCustomer& c) override;
 };
 
-class TEventSuiteDB : public TKindDB<TEventSuite> {
+class TEventSuiteDB : public framework::bo::TKindDB<TEventSuite> {
 public:
     using TKindDB::TKindDB;
     void ObjectsLoaded() override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TEventSuite : public TKindObject<TEventSuite, TEventSuiteDB> {
+class TEventSuite : public framework::bo::TKindObject<TEventSuite, TEventSuiteDB> {
 public:
-    static const TKindDecl<TEventSuite>& Kind();
+    static const framework::bo::TKindDecl<TEventSuite>& Kind();
     TEventSuite();
     ~TEventSuite() override;
     objects::TEvent* Event = nullptr; // the owner, not owned
@@ -80,11 +78,11 @@ public:
     std::unique_ptr<TmgrEventSuiteCustomer> Customers;
 
     QString DisplayString() const override { return QString(); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -98,7 +96,7 @@ protected:
     void ClearRest() override { DefaultCustomers = true; }
 };
 
-class TfltEventSuite : public TObjectFilter {
+class TfltEventSuite : public framework::bo::TObjectFilter {
 public:
     objects::TEvent* Event = nullptr;
     const venue::TSuite* Suite = nullptr;
@@ -108,12 +106,12 @@ public:
     }
 };
 
-class TmgrEventSuite : public TKindManager<TEventSuite, TEventSuiteDB> {
+class TmgrEventSuite : public framework::bo::TKindManager<TEventSuite, TEventSuiteDB> {
 public:
     TmgrEventSuite();
     TfltEventSuite Filter;
     // None when either ID is 0; entries without an event never match.
-    TEventSuite* ObjectByEventSuite(const TBASEObject* event, const TBASEObject* suite) const;
+    TEventSuite* ObjectByEventSuite(const framework::bo::TBASEObject* event, const framework::bo::TBASEObject* suite) const;
     void ImportEventSuites(objects::TEvent* event, const venue::TmgrSuite* suites);
     bool ExportSuites(venue::TmgrSuite* target) const;
     bool ExportSuitesAppend(venue::TmgrSuite* target) const;

@@ -50,29 +50,29 @@ class TEventType;
 // ---- per-person amounts ----------------------------------------------------------
 
 class TEventTypeStock;
-class TEventTypeStockDB : public TKindDB<TEventTypeStock> {
+class TEventTypeStockDB : public framework::bo::TKindDB<TEventTypeStock> {
 public:
-    explicit TEventTypeStockDB(TABSTRACTObject* owner) : TKindDB(owner) { WithComputed = true; }
+    explicit TEventTypeStockDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { WithComputed = true; }
     // An amount that is no number refuses the statement.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ETS.ID")); }
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ETS.ID")); }
 };
 
-class TEventTypeStock : public TKindObject<TEventTypeStock, TEventTypeStockDB> {
+class TEventTypeStock : public framework::bo::TKindObject<TEventTypeStock, TEventTypeStockDB> {
 public:
-    static const TKindDecl<TEventTypeStock>& Kind();
+    static const framework::bo::TKindDecl<TEventTypeStock>& Kind();
     TEventTypeStock() : TKindObject(nullptr) {}
     TEventType* EventType = nullptr; // the owner, not owned
     qint32 StockID = 0;
     QString StockDescription; // read with the row
     double PerPersonAmount = 0;
     QString DisplayString() const override { return StockDescription; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrEventTypeStock : public TKindManager<TEventTypeStock, TEventTypeStockDB> {
+class TmgrEventTypeStock : public framework::bo::TKindManager<TEventTypeStock, TEventTypeStockDB> {
 public:
     explicit TmgrEventTypeStock(TEventType* owner = nullptr) : TKindManager(nullptr), EventType(owner) {}
     TEventType* EventType;
@@ -87,26 +87,26 @@ protected:
 // ---- default stands ------------------------------------------------------------------
 
 class TEventTypeLocation;
-class TEventTypeLocationDB : public TKindDB<TEventTypeLocation> {
+class TEventTypeLocationDB : public framework::bo::TKindDB<TEventTypeLocation> {
 public:
-    explicit TEventTypeLocationDB(TABSTRACTObject* owner) : TKindDB(owner) { WithComputed = true; }
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ETL.ID")); }
+    explicit TEventTypeLocationDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { WithComputed = true; }
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ETL.ID")); }
 };
 
-class TEventTypeLocation : public TKindObject<TEventTypeLocation, TEventTypeLocationDB> {
+class TEventTypeLocation : public framework::bo::TKindObject<TEventTypeLocation, TEventTypeLocationDB> {
 public:
-    static const TKindDecl<TEventTypeLocation>& Kind();
+    static const framework::bo::TKindDecl<TEventTypeLocation>& Kind();
     TEventTypeLocation() : TKindObject(nullptr) {}
     TEventType* EventType = nullptr;
     qint32 LocationID = 0;
     QString LocationDescription; // read with the row
     QString DisplayString() const override { return LocationDescription; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrEventTypeLocation : public TKindManager<TEventTypeLocation, TEventTypeLocationDB> {
+class TmgrEventTypeLocation : public framework::bo::TKindManager<TEventTypeLocation, TEventTypeLocationDB> {
 public:
     explicit TmgrEventTypeLocation(TEventType* owner = nullptr) : TKindManager(nullptr), EventType(owner) {}
     TEventType* EventType;
@@ -131,21 +131,21 @@ protected:
 // ---- par levels -------------------------------------------------------------------------
 
 class TEventTypeLocationStock;
-class TEventTypeLocationStockDB : public TKindDB<TEventTypeLocationStock> {
+class TEventTypeLocationStockDB : public framework::bo::TKindDB<TEventTypeLocationStock> {
 public:
-    explicit TEventTypeLocationStockDB(TABSTRACTObject* owner) : TKindDB(owner) { WithComputed = true; }
+    explicit TEventTypeLocationStockDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { WithComputed = true; }
     // An amount that is no number refuses the statement.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
     // A row of a stock that is no longer supplied, or is deleted, stays out of lists.
-    void LoadObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ETLS.ID")); }
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ETLS.ID")); }
 };
 
-class TEventTypeLocationStock : public TKindObject<TEventTypeLocationStock, TEventTypeLocationStockDB> {
+class TEventTypeLocationStock : public framework::bo::TKindObject<TEventTypeLocationStock, TEventTypeLocationStockDB> {
 public:
-    static const TKindDecl<TEventTypeLocationStock>& Kind();
+    static const framework::bo::TKindDecl<TEventTypeLocationStock>& Kind();
     TEventTypeLocationStock() : TKindObject(nullptr) {}
     TEventType* EventType = nullptr;
     qint32 StockID = 0;
@@ -166,14 +166,14 @@ public:
     void LoadHistoricalEventQuantities();
     void GenerateParLevelFromAverageHistoricalEventQuantity();
     QString DisplayString() const override { return StockDescription; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 protected:
     void AssignRest(const TEventTypeLocationStock& s) override;
     void ClearRest() override;
 };
 
-class TmgrEventTypeLocationStock : public TKindManager<TEventTypeLocationStock, TEventTypeLocationStockDB> {
+class TmgrEventTypeLocationStock : public framework::bo::TKindManager<TEventTypeLocationStock, TEventTypeLocationStockDB> {
 public:
     TmgrEventTypeLocationStock() : TKindManager(nullptr) {}
     // The filter (0: any).
@@ -199,21 +199,21 @@ protected:
 // ---- event types ------------------------------------------------------------------------
 
 class TEventType;
-class TEventTypeDB : public TKindDB<TEventType> {
+class TEventTypeDB : public framework::bo::TKindDB<TEventType> {
 public:
     using TKindDB::TKindDB;
     // An amount that is no number refuses the statement.
-    void SetObjectStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
     // A group made already follows the new row.
-    void LoadObject(TBASEQuery& query) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
 };
 
-class TEventType : public TKindObject<TEventType, TEventTypeDB> {
+class TEventType : public framework::bo::TKindObject<TEventType, TEventTypeDB> {
 public:
-    static const TKindDecl<TEventType>& Kind();
+    static const framework::bo::TKindDecl<TEventType>& Kind();
     TEventType();
     ~TEventType() override;
     QString Code, Description;
@@ -247,7 +247,7 @@ public:
     bool ExportHistoricalEvents(TmgrEvent* events);
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
     void LoadSubjects() override;
     void DestroySubjects() override;
@@ -260,21 +260,21 @@ protected:
     void ClearRest() override;
 };
 
-class TfltEventType : public TObjectFilter {
+class TfltEventType : public framework::bo::TObjectFilter {
 public:
     QString IDList;
-    TBooleanFilter HEGTypeAverage = bfUnfiltered;
+    framework::bo::TBooleanFilter HEGTypeAverage = framework::bo::bfUnfiltered;
     void Clear() {
         IDList.clear();
-        HEGTypeAverage = bfUnfiltered;
+        HEGTypeAverage = framework::bo::bfUnfiltered;
     }
 };
 
-class TmgrEventType : public TKindManager<TEventType, TEventTypeDB> {
+class TmgrEventType : public framework::bo::TKindManager<TEventType, TEventTypeDB> {
 public:
     TmgrEventType();
     TfltEventType Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TEventType* ObjectByCode(const QString& code);
     TEventType* DefaultEventType();
     // The one type with the ID is the default; every type is saved.
@@ -289,9 +289,9 @@ bool EventTypeNameExists(qint32 id, const QString& name);
 // without a default type or a row for the pair.
 double DefaultEventTypeParLevel(qint32 locationID, qint32 stockID);
 
-class TEventTypeStakkum : public TStakkum<TmgrEventType> {
+class TEventTypeStakkum : public framework::bo::TStakkum<TmgrEventType> {
 public:
-    TEventTypeStakkum() : TStakkum<TmgrEventType>(QStringLiteral("TEventTypeStakkum"), TStakLock::Creation) {}
+    TEventTypeStakkum() : framework::bo::TStakkum<TmgrEventType>(QStringLiteral("TEventTypeStakkum"), framework::bo::TStakLock::Creation) {}
 };
 // The store the data-access batch calls use.
 TEventTypeStakkum& EventTypeStore();

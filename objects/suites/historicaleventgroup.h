@@ -23,7 +23,7 @@ enum THistoricalEventGroupType : uint8_t { gtPercentage = 0, gtAverage = 1 };
 QString ReturnHistoricalEventGroupTypeAsChar(int type);
 THistoricalEventGroupType ReturnCharAsHistoricalEventGroupType(const QString& text);
 
-class THistoricalEventGroup : public TBASEObject {
+class THistoricalEventGroup : public framework::bo::TBASEObject {
 public:
     THistoricalEventGroup();
     QString Description;
@@ -43,10 +43,10 @@ public:
     // True when the event was loaded from a non-zero ID.
     bool IsEventSet(rows::TEvent& event);
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 private:
     friend class THistoricalEventGroupDB;
@@ -54,29 +54,29 @@ private:
     rows::TEvent* eventAt(int index);
 };
 
-class THistoricalEventGroupDB : public TFieldListObjectDB {
+class THistoricalEventGroupDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kHistoricalEventGroupTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TfltHistoricalEventGroup : public TObjectFilter {
+class TfltHistoricalEventGroup : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     void Clear() { IDList.clear(); }
 };
 
-class TmgrHistoricalEventGroup : public TBASEObjectManagerOf<THistoricalEventGroup> {
+class TmgrHistoricalEventGroup : public framework::bo::TBASEObjectManagerOf<THistoricalEventGroup> {
 public:
     TmgrHistoricalEventGroup();
     TfltHistoricalEventGroup Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     THistoricalEventGroup* ObjectByDescription(const QString& text);
     THistoricalEventGroup* DefaultObject();
     // On the listed groups: only the one of that ID stays default; all are written.

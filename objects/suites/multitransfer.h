@@ -30,12 +30,10 @@
 
 namespace objects::suites {
 
-using namespace framework::bo;
-
 class TStockMultiTransfer;
 class TStockMultiTransferLocation;
 
-class TStockMultiTransferItem : public TBASEObject {
+class TStockMultiTransferItem : public framework::bo::TBASEObject {
 public:
     TStockMultiTransferItem();
     TStockMultiTransferLocation* Entry = nullptr; // not owned
@@ -48,11 +46,11 @@ public:
     bool QuantitiesKnown = false;
     double Event1Qty = 0, Event2Qty = 0, Event3Qty = 0;
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     void Save() override { PostedAmount = Quantity.Amount; }
     QString DisplayString() const override { return Quantity.Stub->Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     qint32 StockID() const { return Quantity.Stub->ID; }
     double BaseAmount() const { return Quantity.Amount; }
     double GetVirtualUnitAmount() const { return Quantity.AmountFromDisplay(UnitType); }
@@ -86,7 +84,7 @@ public:
     QString DebugString() const;
 };
 
-class TStockMultiTransferLocation : public TBASEObject {
+class TStockMultiTransferLocation : public framework::bo::TBASEObject {
 public:
     explicit TStockMultiTransferLocation(TStockMultiTransfer* transfer = nullptr);
     TStockMultiTransfer* Transfer = nullptr; // not owned
@@ -94,14 +92,14 @@ public:
     QString LocationDescription;
     TmgrStockMultiTransferItem Items{this};
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     void Save() override {
         for (auto& i : Items.Items)
             i->Save();
     }
     QString DisplayString() const override { return LocationDescription; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void SetSubjectsRemoved() override;
     void SetLocation(qint32 locationID);
 
@@ -144,7 +142,7 @@ public:
     QString DebugString() const;
 };
 
-class TStockMultiTransfer : public TBASEObject {
+class TStockMultiTransfer : public framework::bo::TBASEObject {
 public:
     TStockMultiTransfer();
     QString Ref;
@@ -165,12 +163,12 @@ public:
     TmgrStockMultiTransferLocation Sources{this};
     TmgrStockMultiTransferLocation Destinations{this};
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     // No table: the entries' items take their posted amounts, nothing is stored.
     void Save() override;
     QString DisplayString() const override { return Ref; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void SetSubjectsRemoved() override;
 
     void GenerateUniqueTransferNumber();
@@ -246,10 +244,10 @@ private:
 // The multi-location transfers a screen has open. There is no table: a
 // list loads copies of the unit's reference list (StockMultiTransferRef),
 // which holds what was added to it.
-class TmgrStockMultiTransfer : public TBASEObjectManagerOf<TStockMultiTransfer> {
+class TmgrStockMultiTransfer : public framework::bo::TBASEObjectManagerOf<TStockMultiTransfer> {
 public:
     TmgrStockMultiTransfer();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // Loads; the first transfer of exactly that number, or none.
     TStockMultiTransfer* ObjectByTransferNumber(const QString& ref);
     // No load; the first transfer to that location. Throws

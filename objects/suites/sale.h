@@ -51,7 +51,7 @@ bool IsMediaExcludedFromTotal(qint32 logicalID);
 class TSale;
 class TmgrSale;
 
-class TSaleItem : public TBASEObject {
+class TSaleItem : public framework::bo::TBASEObject {
 public:
     TSaleItem();
     ~TSaleItem() override;
@@ -80,41 +80,41 @@ public:
     // field stays as it is. False when nothing was written.
     bool SetAdjusted();
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 private:
     qint32 stockLoaded_ = 0, clerkLoaded_ = 0;
 };
 
-class TSaleItemDB : public TFieldListObjectDB {
+class TSaleItemDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kSaleItemTable; }
     framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
 };
 
-class TmgrSaleItem : public TBASEObjectManagerOf<TSaleItem> {
+class TmgrSaleItem : public framework::bo::TBASEObjectManagerOf<TSaleItem> {
 public:
     TmgrSaleItem();
     TSale* Sale = nullptr; // the owning sale; none: every row
     TSaleItem* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
-    TSaleItem* ObjectByStock(const TBASEObject* stock) const;
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
+    TSaleItem* ObjectByStock(const framework::bo::TBASEObject* stock) const;
     double CalculatedTotalPrice() const;
 };
 
-class TSaleTransaction : public TBASEObject {
+class TSaleTransaction : public framework::bo::TBASEObject {
 public:
     TSaleTransaction();
     TSale* Sale = nullptr; // not owned
@@ -129,42 +129,42 @@ public:
     bool IsIncludedInBAlance();
     bool SetAdjusted();
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Media.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 private:
     qint32 mediaLoaded_ = 0;
 };
 
-class TSaleTransactionDB : public TFieldListObjectDB {
+class TSaleTransactionDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kSaleTransactionTable; }
     framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
 };
 
-class TmgrSaleTransaction : public TBASEObjectManagerOf<TSaleTransaction> {
+class TmgrSaleTransaction : public framework::bo::TBASEObjectManagerOf<TSaleTransaction> {
 public:
     TmgrSaleTransaction();
     TSale* Sale = nullptr;
     TSaleTransaction* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     double CalculatedTotalAmount() const;
     TSaleTransaction* ItemByMediaCashType(venue::TMediaCashType type) const;
     TSaleTransaction* ItemByLogicalID(qint32 logicalID) const;
 };
 
-class TSale : public TBASEObject {
+class TSale : public framework::bo::TBASEObject {
 public:
     TSale();
     ~TSale() override;
@@ -219,15 +219,15 @@ public:
     void WriteRecieptJournalWOTotals(QStringList& lines, venue::TTill& target, int portIndex);
     void WriteRecieptToSend(QStringList& lines, venue::TTill& target, int portIndex);
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return SaleNumber; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     // Header, lines and payments in one transaction (see the header).
     void Save() override;
     void CreateSubjects() override;
     void DestroySubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void LoadSubjects() override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
@@ -243,31 +243,31 @@ private:
     qint32 eventLoaded_ = 0, locationLoaded_ = 0, tillLoaded_ = 0, clerkLoaded_ = 0, memberLoaded_ = 0;
 };
 
-class TSaleDB : public TFieldListObjectDB {
+class TSaleDB : public framework::bo::TFieldListObjectDB {
 public:
-    explicit TSaleDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
+    explicit TSaleDB(framework::bo::TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
     QString TableName() const override { return kSaleTable; }
     framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itIncrementMax; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
     // "ORDER BY ID", then the filter's TopCount as the engine's limit.
-    void GetOrderSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
 };
 
 // The sale filter. Object criteria match by the object's ID; an unset
 // criterion is null, 0, 0.0 or empty text. Lists are comma-separated: an
 // entry that is not a number (a sale number: digits in single quotes) is
 // left out, and a list whose entries are all left out matches no sale.
-class TfltSale : public TObjectFilter {
+class TfltSale : public framework::bo::TObjectFilter {
 public:
-    const TBASEObject* Event = nullptr;
-    const TBASEObject* Till = nullptr;
-    const TBASEObject* Clerk = nullptr;
-    const TBASEObject* Location = nullptr;
+    const framework::bo::TBASEObject* Event = nullptr;
+    const framework::bo::TBASEObject* Till = nullptr;
+    const framework::bo::TBASEObject* Clerk = nullptr;
+    const framework::bo::TBASEObject* Location = nullptr;
     QString LogicalIDList;
     quint8 ItemsPresence = 0;
     double QuantityFrom = 0;
@@ -275,29 +275,29 @@ public:
     double DateFrom = 0;
     double DateTo = 0;
     QString SaleNumberList;
-    const TBASEObject* Stock = nullptr;
-    const TBASEObject* Media = nullptr;
+    const framework::bo::TBASEObject* Stock = nullptr;
+    const framework::bo::TBASEObject* Media = nullptr;
     qint32 TopCount = 0;
     double QuantityTo = 0;
     double TotalPriceTo = 0;
-    const TBASEObject* Account = nullptr;
+    const framework::bo::TBASEObject* Account = nullptr;
     QString StringDataText;
     double UnitPriceFrom = 0;
     double UnitPriceTo = 0;
     QString IDList;
     double AmountFrom = 0;
     double AmountTo = 0;
-    const TBASEObject* Department = nullptr;
+    const framework::bo::TBASEObject* Department = nullptr;
     void Clear();
 };
 
-class TmgrSale : public TBASEObjectManagerOf<TSale> {
+class TmgrSale : public framework::bo::TBASEObjectManagerOf<TSale> {
 public:
     TmgrSale();
     TfltSale Filter;
     TSale* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // Loads the list; sales have no code, so none.
     TSale* ObjectByCode(const QString& text);
     // The summary receipt of every sale, lines ended by CR LF (salereceipt.cpp).

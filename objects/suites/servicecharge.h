@@ -29,26 +29,26 @@ QString ChargeValueAsString(int type, double percent, double fixed);
 // The columns a service charge and a suite discount share: the description,
 // the type stored as "P" or "F", and the values with two decimals.
 template <class C>
-std::vector<TKindColumn<C>> ChargeColumns() {
-    auto type = Column<&C::ChargeType, C>("ChargeType", 1, crPlain, TColumnKind::Text);
+std::vector<framework::bo::TKindColumn<C>> ChargeColumns() {
+    auto type = framework::bo::Column<&C::ChargeType, C>("ChargeType", 1, framework::bo::crPlain, framework::bo::TColumnKind::Text);
     type.value = [](const C& c) { return framework::db::SqlText(c.GetChargeTypeAsChar()); };
-    type.read = [](C& c, const TFieldValue& f) { c.SetChargeTypeAsChar(f.AsString()); };
-    return {Column<&C::Description, C>("Description"), type,
-            Column<&C::PercentValue, C>("PercentValue", 0, crHundredths),
-            Column<&C::FixedValue, C>("FixedValue", 0, crHundredths)};
+    type.read = [](C& c, const framework::bo::TFieldValue& f) { c.SetChargeTypeAsChar(f.AsString()); };
+    return {framework::bo::Column<&C::Description, C>("Description"), type,
+            framework::bo::Column<&C::PercentValue, C>("PercentValue", 0, framework::bo::crHundredths),
+            framework::bo::Column<&C::FixedValue, C>("FixedValue", 0, framework::bo::crHundredths)};
 }
 
 class TServiceCharge;
-class TServiceChargeDB : public TKindDB<TServiceCharge> {
+class TServiceChargeDB : public framework::bo::TKindDB<TServiceCharge> {
 public:
     using TKindDB::TKindDB;
     // An amount that is no number refuses the statement.
-    void SetObjectStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
 };
 
-class TServiceCharge : public TKindObject<TServiceCharge, TServiceChargeDB> {
+class TServiceCharge : public framework::bo::TKindObject<TServiceCharge, TServiceChargeDB> {
 public:
-    static const TKindDecl<TServiceCharge>& Kind();
+    static const framework::bo::TKindDecl<TServiceCharge>& Kind();
     TServiceCharge();
     QString Description;
     TChargeType ChargeType = ctPercent;
@@ -66,7 +66,7 @@ public:
     QString DisplayString() const override { return Description; }
 };
 
-class TmgrServiceCharge : public TKindManager<TServiceCharge, TServiceChargeDB> {
+class TmgrServiceCharge : public framework::bo::TKindManager<TServiceCharge, TServiceChargeDB> {
 public:
     TmgrServiceCharge();
     // Exact, case-sensitive description; loads the list.
@@ -74,15 +74,15 @@ public:
 };
 
 class TServiceDescription;
-class TServiceDescriptionDB : public TKindDB<TServiceDescription> {
+class TServiceDescriptionDB : public framework::bo::TKindDB<TServiceDescription> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TServiceDescription : public TKindObject<TServiceDescription, TServiceDescriptionDB> {
+class TServiceDescription : public framework::bo::TKindObject<TServiceDescription, TServiceDescriptionDB> {
 public:
-    static const TKindDecl<TServiceDescription>& Kind();
+    static const framework::bo::TKindDecl<TServiceDescription>& Kind();
     TServiceDescription();
     QString Description;
     bool IsDefault = false;
@@ -92,7 +92,7 @@ public:
     QString DisplayString() const override { return Description; }
 };
 
-class TfltServiceDescription : public TObjectFilter {
+class TfltServiceDescription : public framework::bo::TObjectFilter {
 public:
     // 0 any, 1 default only, 2 non-default only.
     int IsDefault = 0;
@@ -100,7 +100,7 @@ public:
     bool MatchIsDefault(const TServiceDescription& d) const;
 };
 
-class TmgrServiceDescription : public TKindManager<TServiceDescription, TServiceDescriptionDB> {
+class TmgrServiceDescription : public framework::bo::TKindManager<TServiceDescription, TServiceDescriptionDB> {
 public:
     TmgrServiceDescription();
     TfltServiceDescription Filter;

@@ -15,14 +15,13 @@
 
 namespace objects::suites {
 
-using namespace framework::bo;
 using framework::db::TSqlValue;
 
 // Half away from zero to `places` decimals, bound as that number.
 TSqlValue SqlPlaces(double v, int places);
 // Refuses the lines when the value is NaN or infinite, so nothing that is
 // no amount reaches the server; answers whether it was finite.
-bool CheckAmount(TSQLStrings& lines, double v, const QString& what);
+bool CheckAmount(framework::bo::TSQLStrings& lines, double v, const QString& what);
 // The value with exactly `places` decimals ("0" without a point for 0).
 QString FloatToNPlaceString(double v, int places);
 // "$" and two decimals.
@@ -30,7 +29,7 @@ QString FloatToCurrencyString(double v);
 
 // True when a row other than `id` (every row for 0) holds the name in the
 // column, ignoring letter case as the back office's collation does.
-bool NameExistsElsewhere(TBASEObjectDB& db, const QString& column, const QString& name, qint32 id);
+bool NameExistsElsewhere(framework::bo::TBASEObjectDB& db, const QString& column, const QString& name, qint32 id);
 
 // Declares a table of these kinds: its columns in their order first, then
 // any column another kind declared for the same table; indexes of both.
@@ -38,22 +37,22 @@ void DeclareOwnTable(const framework::db::TTableDecl& table);
 
 // The soft-delete statement the suite kinds offer (used only when the
 // companion's audit-delete switch is on, which none of them sets).
-void SoftDeleteLines(TBASEObjectDB& db, TSQLStrings& lines);
+void SoftDeleteLines(framework::bo::TBASEObjectDB& db, framework::bo::TSQLStrings& lines);
 
 // A light holder of a row another folder keeps (tblTag, tblMember): its
 // ID, logical number and one text column, read by ID. Loaded() is true
 // when the row was found.
-class TRowHolder : public TBASEObject {
+class TRowHolder : public framework::bo::TBASEObject {
 public:
     TRowHolder(const QString& table, const QString& textColumn, bool hasLogicalID);
     qint32 LogicalID = 0;
     QString Text;
     bool Found = false;
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     void Load() override;
     QString DisplayString() const override { return Text; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     const QString Table, TextColumn;
     const bool HasLogicalID;
 };

@@ -14,16 +14,16 @@ namespace objects::suites {
 inline const QString kSuiteDiscountTable = QStringLiteral("tblSuiteDiscount");
 
 class TSuiteDiscount;
-class TSuiteDiscountDB : public TKindDB<TSuiteDiscount> {
+class TSuiteDiscountDB : public framework::bo::TKindDB<TSuiteDiscount> {
 public:
     using TKindDB::TKindDB;
     // An amount that is no number refuses the statement.
-    void SetObjectStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
 };
 
-class TSuiteDiscount : public TKindObject<TSuiteDiscount, TSuiteDiscountDB> {
+class TSuiteDiscount : public framework::bo::TKindObject<TSuiteDiscount, TSuiteDiscountDB> {
 public:
-    static const TKindDecl<TSuiteDiscount>& Kind();
+    static const framework::bo::TKindDecl<TSuiteDiscount>& Kind();
     TSuiteDiscount();
     ~TSuiteDiscount() override;
     QString Description;
@@ -43,7 +43,7 @@ public:
     QString DisplayString() const override { return Description; }
     void CreateSubjects() override;
     void DestroySubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void LoadSubjects() override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
@@ -53,7 +53,7 @@ protected:
     void ClearRest() override;
 };
 
-class TmgrSuiteDiscount : public TKindManager<TSuiteDiscount, TSuiteDiscountDB> {
+class TmgrSuiteDiscount : public framework::bo::TKindManager<TSuiteDiscount, TSuiteDiscountDB> {
 public:
     TmgrSuiteDiscount();
     TSuiteDiscount* ObjectByDescription(const QString& text);

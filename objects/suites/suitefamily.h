@@ -16,45 +16,45 @@ namespace objects::suites {
 inline const QString kSuiteFamilyTable = QStringLiteral("tblSuiteFamily");
 inline const QString kSuiteFamilyPantryTable = QStringLiteral("tblSuiteFamilyPantry");
 
-class TSuiteFamilyPantry : public TBASEObject {
+class TSuiteFamilyPantry : public framework::bo::TBASEObject {
 public:
     TSuiteFamilyPantry();
-    TBASEObject* Family = nullptr; // the owning family (not owned)
+    framework::bo::TBASEObject* Family = nullptr; // the owning family (not owned)
     TSuitePantry Pantry;
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Pantry.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TSuiteFamilyPantryDB : public TFieldListObjectDB {
+class TSuiteFamilyPantryDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kSuiteFamilyPantryTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TmgrSuiteFamilyPantry : public TBASEObjectManagerOf<TSuiteFamilyPantry> {
+class TmgrSuiteFamilyPantry : public framework::bo::TBASEObjectManagerOf<TSuiteFamilyPantry> {
 public:
     TmgrSuiteFamilyPantry();
-    TBASEObject* Family = nullptr;
+    framework::bo::TBASEObject* Family = nullptr;
     TSuiteFamilyPantry* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // No load; the first entry whose pantry has the pantry's ID.
-    TSuiteFamilyPantry* ObjectByPantry(const TBASEObject* pantry) const;
+    TSuiteFamilyPantry* ObjectByPantry(const framework::bo::TBASEObject* pantry) const;
     QString GetPantryIDList() const;
     // As the category lists' SetLogicalIDList, by pantry ID.
     void SetPantryIDList(const QString& text);
     void AddPantryStubByID(qint32 id);
 };
 
-class TSuiteFamily : public TBASEObject {
+class TSuiteFamily : public framework::bo::TBASEObject {
 public:
     TSuiteFamily();
     ~TSuiteFamily() override;
@@ -69,13 +69,13 @@ public:
     TSuiteFamilyPantry* PantryByIndex(int n);
     QString PantryNames(int count);
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
     void DestroySubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void LoadSubjects() override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
@@ -85,23 +85,23 @@ private:
     qint32 clerkLoaded_ = 0, locationLoaded_ = 0;
 };
 
-class TSuiteFamilyDB : public TFieldListObjectDB {
+class TSuiteFamilyDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kSuiteFamilyTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TfltSuiteFamily : public TObjectFilter {
+class TfltSuiteFamily : public framework::bo::TObjectFilter {
 public:
     QString IDList;
-    const TBASEObject* Clerk = nullptr;  // matched by ID
-    const TBASEObject* Pantry = nullptr; // matched by ID
+    const framework::bo::TBASEObject* Clerk = nullptr;  // matched by ID
+    const framework::bo::TBASEObject* Pantry = nullptr; // matched by ID
     void Clear() {
         IDList.clear();
         Clerk = Pantry = nullptr;
@@ -111,11 +111,11 @@ public:
     bool MatchPantry(TSuiteFamily& f) const;
 };
 
-class TmgrSuiteFamily : public TBASEObjectManagerOf<TSuiteFamily> {
+class TmgrSuiteFamily : public framework::bo::TBASEObjectManagerOf<TSuiteFamily> {
 public:
     TmgrSuiteFamily();
     TfltSuiteFamily Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSuiteFamily* ObjectByCode(const QString&) {
         Load();
         return nullptr;

@@ -123,7 +123,7 @@ class TCustomerInvoice;
 
 // ---- lines -----------------------------------------------------------------------------
 
-class TSuiteOrderItem : public TBASEObject {
+class TSuiteOrderItem : public framework::bo::TBASEObject {
 public:
     TSuiteOrderItem();
     ~TSuiteOrderItem() override;
@@ -171,46 +171,46 @@ public:
     QString CategoryText() const;
     QString DocketName() const;
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Stock().Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void Save() override;
 };
 
-class TSuiteOrderItemDB : public TFieldListObjectDB {
+class TSuiteOrderItemDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kSuiteOrderItemTable; }
     framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
     void ObjectsLoaded() override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
 };
 
-class TfltSuiteOrderItem : public TObjectFilter {
+class TfltSuiteOrderItem : public framework::bo::TObjectFilter {
 public:
     TSuiteOrder* SuiteOrder = nullptr;
-    const TBASEObject* Stock = nullptr;
+    const framework::bo::TBASEObject* Stock = nullptr;
     quint8 InvoicedMode = 0;
     void Clear() { Stock = nullptr; }
 };
 
-class TmgrSuiteOrderItem : public TBASEObjectManagerOf<TSuiteOrderItem> {
+class TmgrSuiteOrderItem : public framework::bo::TBASEObjectManagerOf<TSuiteOrderItem> {
 public:
     TmgrSuiteOrderItem();
     TfltSuiteOrderItem Filter;
     TSuiteOrderItem* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
-    TSuiteOrderItem* ObjectByStock(const TBASEObject* stock) const;
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
+    TSuiteOrderItem* ObjectByStock(const framework::bo::TBASEObject* stock) const;
     TSuiteOrderItem* ObjectByStockID(qint32 stockID) const;
-    TSuiteOrderItem* ObjectByStockUnremoved(const TBASEObject* stock) const;
+    TSuiteOrderItem* ObjectByStockUnremoved(const framework::bo::TBASEObject* stock) const;
     TSuiteOrderItem* ObjectByPLU(const QString& text) const;
     double CalculatedTotalPrice(bool flag) const;
     double CalculatedDiscountableItemsPrice(TSuiteDiscount* discount, bool flag) const;
@@ -239,7 +239,7 @@ public:
 
 // ---- payments -----------------------------------------------------------------------
 
-class TSuiteOrderTransaction : public TBASEObject {
+class TSuiteOrderTransaction : public framework::bo::TBASEObject {
 public:
     TSuiteOrderTransaction();
     ~TSuiteOrderTransaction() override;
@@ -274,34 +274,34 @@ public:
     // Posts a settled payment of a complete order into its sale once.
     void Save() override;
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 private:
     std::unique_ptr<TSuiteOrder> ownOrder_;
     friend class TSuiteOrderTransactionDB;
 };
 
-class TSuiteOrderTransactionDB : public TFieldListObjectDB {
+class TSuiteOrderTransactionDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kSuiteOrderTransactionTable; }
     framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
     void ObjectsLoaded() override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
 };
 
-class TfltSuiteOrderTransaction : public TObjectFilter {
+class TfltSuiteOrderTransaction : public framework::bo::TObjectFilter {
 public:
     TSuiteOrder* SuiteOrder = nullptr;
-    const TBASEObject* Customer = nullptr;
+    const framework::bo::TBASEObject* Customer = nullptr;
     quint8 CashMode = 0, CreditCardMode = 0, EscrowMode = 0, InvoicedMode = 0;
     void Clear() {
         Customer = nullptr;
@@ -309,14 +309,14 @@ public:
     }
 };
 
-class TmgrSuiteOrderTransaction : public TBASEObjectManagerOf<TSuiteOrderTransaction> {
+class TmgrSuiteOrderTransaction : public framework::bo::TBASEObjectManagerOf<TSuiteOrderTransaction> {
 public:
     TmgrSuiteOrderTransaction();
     TfltSuiteOrderTransaction Filter;
     bool OwnsOrders = false;
     TSuiteOrderTransaction* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSuiteOrderTransaction* ObjectByDynamicPayment() const;
     TSuiteOrderTransaction* ObjectByInvoicePaymentDynamic() const;
     double CalculatedTotalAmount() const;
@@ -352,7 +352,7 @@ struct TCardCheckResult {
 using TCardCheck = std::function<TCardCheckResult(const TCardCheckRequest&)>;
 void SetSuiteCardCheck(TCardCheck check);
 
-class TSuiteOrder : public TBASEObject {
+class TSuiteOrder : public framework::bo::TBASEObject {
 public:
     TSuiteOrder();
     ~TSuiteOrder() override;
@@ -494,15 +494,15 @@ public:
     bool PrintUnPrintedItems();
     void PrintTillReceipt(qint32 tillLogicalID, double suiteDiscountAmount, double serviceChargeAmount, const QString& text);
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void Load() override;
     void Save() override;
     void CreateSubjects() override;
     void DestroySubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void LoadSubjects() override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
@@ -542,68 +542,68 @@ private:
     std::map<std::tuple<int, qint32, qint32>, TEventTaxRow> eventTax_;
 };
 
-class TSuiteOrderDB : public TFieldListObjectDB {
+class TSuiteOrderDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kSuiteOrderTable; }
     framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetCreateSQL(TSQLStrings& lines) override;
-    void GetUpdateSQL(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetCreateSQL(framework::bo::TSQLStrings& lines) override;
+    void GetUpdateSQL(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
     void ObjectsLoaded() override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
 
 private:
     bool writing_ = false;
 };
 
-class TfltSuiteOrder : public TObjectFilter {
+class TfltSuiteOrder : public framework::bo::TObjectFilter {
 public:
-    const TBASEObject* CustomerInvoice = nullptr;
-    const TBASEObject* Customer = nullptr;
-    const TBASEObject* Event = nullptr;
-    const TBASEObject* Suite = nullptr;
-    const TBASEObject* Clerk = nullptr;
-    const TBASEObject* Captain = nullptr;
+    const framework::bo::TBASEObject* CustomerInvoice = nullptr;
+    const framework::bo::TBASEObject* Customer = nullptr;
+    const framework::bo::TBASEObject* Event = nullptr;
+    const framework::bo::TBASEObject* Suite = nullptr;
+    const framework::bo::TBASEObject* Clerk = nullptr;
+    const framework::bo::TBASEObject* Captain = nullptr;
     const TStockFamily* StockFamily = nullptr;
     double DateFrom = 0, DateTo = 0;
     QString PLU;
     TSuiteOrderTypes OrderTypes;
     TSuiteOrderStates OrderStates;
     TSuiteOrderRequestTypes RequestTypes;
-    TBooleanFilter InternalOrder = bfUnfiltered;
-    TBooleanFilter InvoicedCustomer = bfUnfiltered;
+    framework::bo::TBooleanFilter InternalOrder = framework::bo::bfUnfiltered;
+    framework::bo::TBooleanFilter InvoicedCustomer = framework::bo::bfUnfiltered;
     QString OrderNumberText;
     QString EventList;
     qint32 TableNumber = 0;
-    TBooleanFilter TableNumberExists = bfUnfiltered;
+    framework::bo::TBooleanFilter TableNumberExists = framework::bo::bfUnfiltered;
     qint32 DBQueryLimit = 0;
     void Clear();
     bool Match(TSuiteOrder& order) const;
 };
 
-class TmgrSuiteOrder : public TBASEObjectManagerOf<TSuiteOrder> {
+class TmgrSuiteOrder : public framework::bo::TBASEObjectManagerOf<TSuiteOrder> {
 public:
     TmgrSuiteOrder();
     TfltSuiteOrder Filter;
     TSuiteOrder* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSuiteOrder* ObjectByOrderNumber(const QString& text);
     TSuiteOrder* ObjectByCode(const QString&) {
         Load();
         return nullptr;
     }
-    int CountEventOrdersPrintable(const TBASEObject* event) const;
-    int SetEventAdvanceDayOrdersComplete(const TBASEObject* event);
-    int SetEventEventDayOrdersComplete(const TBASEObject* event);
-    void SetEventOrdersPrinted(const TBASEObject* event, TEnumSuiteOrderType type);
+    int CountEventOrdersPrintable(const framework::bo::TBASEObject* event) const;
+    int SetEventAdvanceDayOrdersComplete(const framework::bo::TBASEObject* event);
+    int SetEventEventDayOrdersComplete(const framework::bo::TBASEObject* event);
+    void SetEventOrdersPrinted(const framework::bo::TBASEObject* event, TEnumSuiteOrderType type);
     QString EventDecriptions() const;
     void SortByEventCustomerSuite();
     void GetConsolidatedReceiptItems(QString& text);
@@ -629,7 +629,7 @@ extern TmgrSuiteOrder* SuiteOrderRef;
 
 bool SuiteOrderNumberExists(qint32 id, const QString& number);
 QString SuiteOrderLastOrderNumber();
-qint32 GetNextTableNumber(const TBASEObject* event);
+qint32 GetNextTableNumber(const framework::bo::TBASEObject* event);
 
 // A card payment through the card verification dialog (approved: true).
 bool PostCreditCardPayment(TSuiteOrder& order, double first, double second, TSuiteOrderTransaction& transaction,

@@ -21,8 +21,6 @@
 
 namespace objects::suites::detail {
 
-using namespace framework::bo;
-
 // A kind's column list, made once: every row's statement shares it, so the
 // kept statement shapes know it by its storage instead of comparing each
 // name, and no row makes its names again.
@@ -33,7 +31,7 @@ inline QStringList columnList(std::initializer_list<const char*> names) {
         out << QString::fromLatin1(c);
     return out;
 }
-inline void setColumns(TSQLStrings& lines, const QStringList& columns) {
+inline void setColumns(framework::bo::TSQLStrings& lines, const QStringList& columns) {
     // A list still shared with the last row's columns is let go, not
     // cleared into a fresh buffer of its own.
     lines.Lines = QStringList();
@@ -58,7 +56,7 @@ inline bool optionTrue(int id) {
 }
 
 // Runs one bound statement on the companion's connection; raises when it fails.
-inline std::unique_ptr<framework::db::TBASEQuery> run(TBASEObjectDB& db, const QString& sql, const framework::db::TSqlValues& values = {}) {
+inline std::unique_ptr<framework::db::TBASEQuery> run(framework::bo::TBASEObjectDB& db, const QString& sql, const framework::db::TSqlValues& values = {}) {
     framework::db::TQtDatabaseDirector* d = venue::QtDirectorOf(db);
     if (!d)
         throw framework::Exception(QStringLiteral("No database for ") + db.TableName());
@@ -74,11 +72,11 @@ inline std::unique_ptr<framework::db::TBASEQuery> run(TBASEObjectDB& db, const Q
 // `restore` puts the object back as it was before each new attempt. False
 // when the body failed or the database refused; the database's text, when
 // it gave one, in `error`.
-bool InWriteTransaction(TBASEObjectDB& db, const std::function<bool()>& body, const std::function<void()>& restore,
+bool InWriteTransaction(framework::bo::TBASEObjectDB& db, const std::function<bool()>& body, const std::function<void()>& restore,
                         QString& error);
 
 // Loads a held record by its ID, keeping the ID when the row is gone.
-inline void loadHeld(TBASEObject& o, const QString& directorCode) {
+inline void loadHeld(framework::bo::TBASEObject& o, const QString& directorCode) {
     const qint32 id = o.ID;
     if (id == 0)
         return;
@@ -88,7 +86,7 @@ inline void loadHeld(TBASEObject& o, const QString& directorCode) {
         o.ID = id;
 }
 
-inline bool failedRows(TBASEObjectManager* m) {
+inline bool failedRows(framework::bo::TBASEObjectManager* m) {
     if (!m)
         return false;
     auto g = m->LockList();
@@ -99,7 +97,7 @@ inline bool failedRows(TBASEObjectManager* m) {
 }
 
 template <class T>
-std::vector<T*> rowsOf(const TBASEObjectManager* m) {
+std::vector<T*> rowsOf(const framework::bo::TBASEObjectManager* m) {
     std::vector<T*> out;
     if (!m)
         return out;

@@ -18,7 +18,7 @@ namespace objects::suites {
 
 inline const QString kSuitePantryTable = QStringLiteral("tblSuitePantry");
 
-class TSuitePantry : public TBASEObject {
+class TSuitePantry : public framework::bo::TBASEObject {
 public:
     TSuitePantry();
     QString Description;
@@ -38,43 +38,43 @@ public:
     TStockFamily& GetStockFamily();
     venue::TTill& GetTill();
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 private:
     qint32 familyLoaded_ = 0, tillLoaded_ = 0;
 };
 
-class TSuitePantryDB : public TFieldListObjectDB {
+class TSuitePantryDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kSuitePantryTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TfltSuitePantry : public TObjectFilter {
+class TfltSuitePantry : public framework::bo::TObjectFilter {
 public:
     QString IDList;
-    TBooleanFilter ReceiptPrinter = bfUnfiltered;
+    framework::bo::TBooleanFilter ReceiptPrinter = framework::bo::bfUnfiltered;
     void Clear() {
         IDList.clear();
-        ReceiptPrinter = bfUnfiltered;
+        ReceiptPrinter = framework::bo::bfUnfiltered;
     }
     bool MatchReceiptPrinter(const TSuitePantry& p) const { return MatchBoolean(ReceiptPrinter, p.ReceiptPrinter); }
 };
 
-class TmgrSuitePantry : public TBASEObjectManagerOf<TSuitePantry> {
+class TmgrSuitePantry : public framework::bo::TBASEObjectManagerOf<TSuitePantry> {
 public:
     TmgrSuitePantry();
     TfltSuitePantry Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSuitePantry* ObjectByCode(const QString&) {
         Load();
         return nullptr;

@@ -36,7 +36,7 @@ private:
     qint32 loaded_ = 0;
 };
 
-class TSuiteStock : public TBASEObject {
+class TSuiteStock : public framework::bo::TBASEObject {
 public:
     TSuiteStock();
     venue::TSuite Suite;
@@ -46,31 +46,31 @@ public:
     bool Active = false; // a row made by Add stays inactive until set
     venue::TSuite& GetSuite();
     double CalculatedRestockQuantity() const { return MinimumLevel - Quantity > 0 ? MinimumLevel - Quantity : 0; }
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 private:
     qint32 suiteLoaded_ = 0;
 };
 
-class TSuiteStockDB : public TFieldListObjectDB {
+class TSuiteStockDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kSuiteStockTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TfltSuiteStock : public TObjectFilter {
+class TfltSuiteStock : public framework::bo::TObjectFilter {
 public:
     const venue::TSuite* Suite = nullptr;
-    const TBASEObject* Stock = nullptr;
+    const framework::bo::TBASEObject* Stock = nullptr;
     const TStockFamily* Family = nullptr;
     void Clear() {
         Suite = nullptr;
@@ -79,14 +79,14 @@ public:
     }
 };
 
-class TmgrSuiteStock : public TBASEObjectManagerOf<TSuiteStock> {
+class TmgrSuiteStock : public framework::bo::TBASEObjectManagerOf<TSuiteStock> {
 public:
     TmgrSuiteStock();
     TfltSuiteStock Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // Load the list, then the first row of the item.
-    TSuiteStock* ObjectByStock(const TBASEObject* stock);
-    TSuiteStock* ObjectByStockStub(const TBASEObject* stub) { return ObjectByStock(stub); }
+    TSuiteStock* ObjectByStock(const framework::bo::TBASEObject* stock);
+    TSuiteStock* ObjectByStockStub(const framework::bo::TBASEObject* stub) { return ObjectByStock(stub); }
     TSuiteStock* ObjectByCode(const QString&) {
         Load();
         return nullptr;
@@ -100,7 +100,7 @@ public:
     void SetSuite(const venue::TSuite& suite);
 };
 
-class TSuiteStockLink : public TBASEObject {
+class TSuiteStockLink : public framework::bo::TBASEObject {
 public:
     TSuiteStockLink();
     TStockRef Stock;
@@ -108,28 +108,28 @@ public:
     TStockRef StockLink2;
     qint32 StockQuantityFamilyID = 0;
     bool IncludeItemPrices = false;
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TSuiteStockLinkDB : public TFieldListObjectDB {
+class TSuiteStockLinkDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kSuiteStockLinkTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TfltSuiteStockLink : public TObjectFilter {
+class TfltSuiteStockLink : public framework::bo::TObjectFilter {
 public:
     QString IDList;
-    const TBASEObject* Stock = nullptr;
-    const TBASEObject* Category = nullptr;
+    const framework::bo::TBASEObject* Stock = nullptr;
+    const framework::bo::TBASEObject* Category = nullptr;
     // Part of the item's code or description, any letter case; "%" and "_" stand for themselves.
     QString CodeOrDesc;
     void Clear() {
@@ -140,65 +140,65 @@ public:
     bool MatchCodeOrDesc(const TStock& stock) const;
 };
 
-class TmgrSuiteStockLink : public TBASEObjectManagerOf<TSuiteStockLink> {
+class TmgrSuiteStockLink : public framework::bo::TBASEObjectManagerOf<TSuiteStockLink> {
 public:
     TmgrSuiteStockLink();
     TfltSuiteStockLink Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSuiteStockLink* ObjectByCode(const QString&) {
         Load();
         return nullptr;
     }
 };
 
-class TSuiteStockFamilyItemEx : public TBASEObject {
+class TSuiteStockFamilyItemEx : public framework::bo::TBASEObject {
 public:
     TSuiteStockFamilyItemEx();
     const TStockFamily* Family = nullptr; // the family of its list
     TStockRef Stock;
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Stock.Stock.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TSuiteStockFamilyItemExDB : public TFieldListObjectDB {
+class TSuiteStockFamilyItemExDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kSuiteStockFamilyItemExTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TmgrSuiteStockFamilyItemEx : public TBASEObjectManagerOf<TSuiteStockFamilyItemEx> {
+class TmgrSuiteStockFamilyItemEx : public framework::bo::TBASEObjectManagerOf<TSuiteStockFamilyItemEx> {
 public:
     TmgrSuiteStockFamilyItemEx();
     TStockFamily StockFamily; // its ID is set by the caller
     TSuiteStockFamilyItemEx* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
-    TSuiteStockFamilyItemEx* ObjectByStock(const TBASEObject* stock) const;
-    TSuiteStockFamilyItemEx* ObjectByStockStub(const TBASEObject* stub) const { return ObjectByStock(stub); }
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
+    TSuiteStockFamilyItemEx* ObjectByStock(const framework::bo::TBASEObject* stock) const;
+    TSuiteStockFamilyItemEx* ObjectByStockStub(const framework::bo::TBASEObject* stub) const { return ObjectByStock(stub); }
     void AddStockStubByID(qint32 id);
 };
 
 class TSuiteType;
-using TSuiteTypeDB = TKindDB<TSuiteType>;
+using TSuiteTypeDB = framework::bo::TKindDB<TSuiteType>;
 
-class TSuiteType : public TKindObject<TSuiteType> {
+class TSuiteType : public framework::bo::TKindObject<TSuiteType> {
 public:
-    static const TKindDecl<TSuiteType>& Kind();
+    static const framework::bo::TKindDecl<TSuiteType>& Kind();
     TSuiteType();
     QString Description;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrSuiteType : public TKindManager<TSuiteType> {
+class TmgrSuiteType : public framework::bo::TKindManager<TSuiteType> {
 public:
     TmgrSuiteType();
     TSuiteType* ObjectByDescription(const QString& text);

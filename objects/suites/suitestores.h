@@ -21,21 +21,21 @@ public:
     void SetStakList(const QString& list, bool) { Filter.LogicalIDList = list; }
 };
 
-using TSuiteStak = TStak<TSuiteStakList>;
-using TSuitePantryStak = TStak<TmgrSuitePantry>;
+using TSuiteStak = framework::bo::TStak<TSuiteStakList>;
+using TSuitePantryStak = framework::bo::TStak<TmgrSuitePantry>;
 
-class TSuiteStakkum : public TStakkum<TSuiteStakList> {
+class TSuiteStakkum : public framework::bo::TStakkum<TSuiteStakList> {
 public:
-    TSuiteStakkum() : TStakkum(QStringLiteral("TSuiteStakkum"), TStakLock::List) {
+    TSuiteStakkum() : TStakkum(QStringLiteral("TSuiteStakkum"), framework::bo::TStakLock::List) {
         GeneratingForLogicalIDs();
         LoadingForLogicalIDs();
     }
 };
 
-class TSuitePantryStakkum : public TStakkum<TmgrSuitePantry> {
+class TSuitePantryStakkum : public framework::bo::TStakkum<TmgrSuitePantry> {
 public:
     // Its set request's load failure names "ids" only.
-    TSuitePantryStakkum() : TStakkum(QStringLiteral("TSuitePantryStakkum"), TStakLock::List) { GeneratingForLogicalIDs(); }
+    TSuitePantryStakkum() : TStakkum(QStringLiteral("TSuitePantryStakkum"), framework::bo::TStakLock::List) { GeneratingForLogicalIDs(); }
 };
 
 } // namespace objects::suites

@@ -70,11 +70,11 @@ TVendorSortOrder ReturnCharAsVendorSortOrder(const QString& text);
 QString ReturnVendorSortOrderAsChar(TVendorSortOrder order);
 
 class TVendingWorkstation;
-using TVendingWorkstationDB = TKindDB<TVendingWorkstation>;
+using TVendingWorkstationDB = framework::bo::TKindDB<TVendingWorkstation>;
 
-class TVendingWorkstation : public TKindObject<TVendingWorkstation> {
+class TVendingWorkstation : public framework::bo::TKindObject<TVendingWorkstation> {
 public:
-    static const TKindDecl<TVendingWorkstation>& Kind();
+    static const framework::bo::TKindDecl<TVendingWorkstation>& Kind();
     TVendingWorkstation();
     qint32 WorkstationID = 0;
     qint32 LocationID = 0;
@@ -83,10 +83,10 @@ public:
     TVendorSortOrder VendorSortOrder = vsoBadge;
     QString GetVendorSortOrderAsChar() const { return ReturnVendorSortOrderAsChar(VendorSortOrder); }
     void SetVendorSortOrderAsChar(const QString& text) { VendorSortOrder = ReturnCharAsVendorSortOrder(text); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrVendingWorkstation : public TKindManager<TVendingWorkstation> {
+class TmgrVendingWorkstation : public framework::bo::TKindManager<TVendingWorkstation> {
 public:
     TmgrVendingWorkstation();
     TVendingWorkstation* ObjectByWorkstation(qint32 workstationID) const;
@@ -117,17 +117,17 @@ qint32 ThisWorkstationID();
 QString FormatTrailerEscapes(const QString& text);
 
 class TVendingCategory;
-class TVendingCategoryDB : public TKindDB<TVendingCategory> {
+class TVendingCategoryDB : public framework::bo::TKindDB<TVendingCategory> {
 public:
-    explicit TVendingCategoryDB(TABSTRACTObject* owner) : TKindDB(owner) { WithComputed = true; }
-    void GetSelectSQL(TSQLStrings& lines) override;
+    explicit TVendingCategoryDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { WithComputed = true; }
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
     // A stored 0 reads as 1.
-    void LoadObject(TBASEQuery& query) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
 };
 
-class TVendingCategory : public TKindObject<TVendingCategory, TVendingCategoryDB> {
+class TVendingCategory : public framework::bo::TKindObject<TVendingCategory, TVendingCategoryDB> {
 public:
-    static const TKindDecl<TVendingCategory>& Kind();
+    static const framework::bo::TKindDecl<TVendingCategory>& Kind();
     TVendingCategory();
     qint32 CategoryID = 0;
     qint32 CategoryLogicalID = 0; // read with the row, not stored
@@ -137,13 +137,13 @@ public:
     bool StoredZero = false;
     void Save() override;
     QString DisplayString() const override { return CategoryDescription; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 protected:
     void ClearRest() override { MinimumLoadQty = 1; }
 };
 
-class TmgrVendingCategory : public TKindManager<TVendingCategory, TVendingCategoryDB> {
+class TmgrVendingCategory : public framework::bo::TKindManager<TVendingCategory, TVendingCategoryDB> {
 public:
     TmgrVendingCategory();
     TVendingCategory* ObjectByCategory(qint32 categoryID) const;
@@ -160,11 +160,11 @@ double VendingCategoryQuantity(qint32 categoryID);
 class TmgrVendorTypeCategory;
 
 class TVendorType;
-using TVendorTypeDB = TKindDB<TVendorType>;
+using TVendorTypeDB = framework::bo::TKindDB<TVendorType>;
 
-class TVendorType : public TKindObject<TVendorType> {
+class TVendorType : public framework::bo::TKindObject<TVendorType> {
 public:
-    static const TKindDecl<TVendorType>& Kind();
+    static const framework::bo::TKindDecl<TVendorType>& Kind();
     TVendorType();
     ~TVendorType() override;
     QString Description;
@@ -172,11 +172,11 @@ public:
     // The categories the type carries (vendortypecategory.h).
     std::unique_ptr<TmgrVendorTypeCategory> Categories;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -186,7 +186,7 @@ public:
     void ExportCategories(objects::TmgrStockCategory* categories);
 };
 
-class TmgrVendorType : public TKindManager<TVendorType> {
+class TmgrVendorType : public framework::bo::TKindManager<TVendorType> {
 public:
     TmgrVendorType();
     TVendorType* ObjectByDescription(const QString& text);
@@ -196,16 +196,16 @@ extern TmgrVendorType* VendorTypeRef;
 bool VendorTypeNameExists(qint32 id, const QString& description);
 
 class TVendorClerk;
-class TVendorClerkDB : public TKindDB<TVendorClerk> {
+class TVendorClerkDB : public framework::bo::TKindDB<TVendorClerk> {
 public:
     using TKindDB::TKindDB;
     // A balance that is no number refuses the statement.
-    void SetObjectStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
 };
 
-class TVendorClerk : public TKindObject<TVendorClerk, TVendorClerkDB> {
+class TVendorClerk : public framework::bo::TKindObject<TVendorClerk, TVendorClerkDB> {
 public:
-    static const TKindDecl<TVendorClerk>& Kind();
+    static const framework::bo::TKindDecl<TVendorClerk>& Kind();
     TVendorClerk();
     qint32 ClerkID = 0;
     qint32 VendorTypeID = 0;
@@ -217,14 +217,14 @@ public:
     QString DisplayString() const override;
     QString DisplayStringFor(TVendorSortOrder order) const;
     bool ClerkLogicalIDExistsInIDList(const QString& list);
-    bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
 
 private:
     mutable venue::TClerk clerk_;
     mutable qint32 clerkLoaded_ = 0;
 };
 
-class TmgrVendorClerk : public TKindManager<TVendorClerk, TVendorClerkDB> {
+class TmgrVendorClerk : public framework::bo::TKindManager<TVendorClerk, TVendorClerkDB> {
 public:
     TmgrVendorClerk();
     TVendorClerk* ObjectByClerk(qint32 clerkID);
@@ -257,7 +257,7 @@ public:
 
 class TVendorEventOrder;
 
-class TVendorEventOrderItem : public TBASEObject {
+class TVendorEventOrderItem : public framework::bo::TBASEObject {
 public:
     TVendorEventOrderItem();
     ~TVendorEventOrderItem() override;
@@ -281,30 +281,30 @@ public:
     void ReconcileTaxByStock();
     void ReconcileTaxByEventStock();
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 private:
     friend class TVendorEventOrderItemDB;
     qint32 stockLoaded_ = 0;
 };
 
-class TVendorEventOrderItemDB : public TFieldListObjectDB {
+class TVendorEventOrderItemDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kVendorEventOrderItemTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
 };
 
-class TmgrVendorEventOrderItem : public TBASEObjectManagerOf<TVendorEventOrderItem> {
+class TmgrVendorEventOrderItem : public framework::bo::TBASEObjectManagerOf<TVendorEventOrderItem> {
 public:
     TmgrVendorEventOrderItem();
     // The filter.
@@ -313,8 +313,8 @@ public:
     bool AllVendorOrders = false;
 
     TVendorEventOrderItem* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     double CalculatedTotalPrice() const;
     double CalculatedSubTotalPrice() const;
     double CalculatedTotalReturnedPrice() const;
@@ -343,28 +343,28 @@ private:
 };
 
 class TVendorEventOrderTransaction;
-class TVendorEventOrderTransactionDB : public TKindDB<TVendorEventOrderTransaction> {
+class TVendorEventOrderTransactionDB : public framework::bo::TKindDB<TVendorEventOrderTransaction> {
 public:
     using TKindDB::TKindDB;
     // An amount that is no number refuses the statement.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
 };
 
-class TVendorEventOrderTransaction : public TKindObject<TVendorEventOrderTransaction, TVendorEventOrderTransactionDB> {
+class TVendorEventOrderTransaction : public framework::bo::TKindObject<TVendorEventOrderTransaction, TVendorEventOrderTransactionDB> {
 public:
-    static const TKindDecl<TVendorEventOrderTransaction>& Kind();
+    static const framework::bo::TKindDecl<TVendorEventOrderTransaction>& Kind();
     TVendorEventOrderTransaction() : TKindObject(nullptr) {}
     TVendorEventOrder* VendorEventOrder = nullptr; // not owned
     double Amount = 0;
     double DateCreated = 0;
     QString DisplayString() const override { return QString::number(Amount, 'f', 2); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
 class TmgrVendorEventOrderTransaction
-    : public TKindManager<TVendorEventOrderTransaction, TVendorEventOrderTransactionDB> {
+    : public framework::bo::TKindManager<TVendorEventOrderTransaction, TVendorEventOrderTransactionDB> {
 public:
     TmgrVendorEventOrderTransaction() : TKindManager(nullptr) {}
     TVendorEventOrder* VendorEventOrder = nullptr;
@@ -380,19 +380,19 @@ protected:
 using TPrintDone = std::function<void(bool sent)>;
 
 class TVendorEventOrder;
-class TVendorEventOrderDB : public TKindDB<TVendorEventOrder> {
+class TVendorEventOrderDB : public framework::bo::TKindDB<TVendorEventOrder> {
 public:
     using TKindDB::TKindDB;
     // The state read is also the state loaded.
-    void LoadObject(TBASEQuery& query) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
 };
 
-class TVendorEventOrder : public TKindObject<TVendorEventOrder, TVendorEventOrderDB> {
+class TVendorEventOrder : public framework::bo::TKindObject<TVendorEventOrder, TVendorEventOrderDB> {
 public:
-    static const TKindDecl<TVendorEventOrder>& Kind();
+    static const framework::bo::TKindDecl<TVendorEventOrder>& Kind();
     TVendorEventOrder();
     ~TVendorEventOrder() override;
 
@@ -451,12 +451,12 @@ public:
     bool PrintReceipt(bool orderReceipt, TPrintDone done = {});
 
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
     void LoadSubjects() override;
     void DestroySubjects() override;
     void SaveSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
     void ensureSubjects();
@@ -475,7 +475,7 @@ private:
     qint32 clerkLoaded_ = 0, eventLoaded_ = 0, locationLoaded_ = 0, saleLoaded_ = 0;
 };
 
-class TfltVendorEventOrder : public TObjectFilter {
+class TfltVendorEventOrder : public framework::bo::TObjectFilter {
 public:
     QString ExcludedIDs;
     qint32 VendorClerkID = 0;
@@ -488,11 +488,11 @@ public:
     void Clear();
 };
 
-class TmgrVendorEventOrder : public TKindManager<TVendorEventOrder, TVendorEventOrderDB> {
+class TmgrVendorEventOrder : public framework::bo::TKindManager<TVendorEventOrder, TVendorEventOrderDB> {
 public:
     TmgrVendorEventOrder();
     TfltVendorEventOrder Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TVendorEventOrder* ObjectByOrderNumber(const QString& number);
     // This list := a copy of each order of the source not removed, with a
     // copy of each of its lines not removed (both orders' subjects loaded

@@ -13,40 +13,38 @@
 
 namespace objects::suites {
 
-using namespace framework::bo;
-
 inline const QString kVendorTypeCategoryTable = QStringLiteral("tblVendorTypeCategory");
 
 class TVendorType;
 
 class TVendorTypeCategory;
 
-class TVendorTypeCategoryDB : public TKindDB<TVendorTypeCategory> {
+class TVendorTypeCategoryDB : public framework::bo::TKindDB<TVendorTypeCategory> {
 public:
     using TKindDB::TKindDB;
     // The categories and commission groups, once the rows are read.
     void ObjectsLoaded() override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TVendorTypeCategory : public TKindObject<TVendorTypeCategory, TVendorTypeCategoryDB> {
+class TVendorTypeCategory : public framework::bo::TKindObject<TVendorTypeCategory, TVendorTypeCategoryDB> {
 public:
-    static const TKindDecl<TVendorTypeCategory>& Kind();
+    static const framework::bo::TKindDecl<TVendorTypeCategory>& Kind();
     TVendorTypeCategory();
     TVendorType* VendorType = nullptr; // the owner, not owned
     objects::TStockCategory Category;
     bool CategoryActive = false;
     venue::TCommissionGroup CommissionGroup;
     QString DisplayString() const override { return Category.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrVendorTypeCategory : public TKindManager<TVendorTypeCategory, TVendorTypeCategoryDB> {
+class TmgrVendorTypeCategory : public framework::bo::TKindManager<TVendorTypeCategory, TVendorTypeCategoryDB> {
 public:
     explicit TmgrVendorTypeCategory(TVendorType* owner = nullptr);
     TVendorType* VendorType;
     // Without loading.
-    TVendorTypeCategory* ObjectByCategory(const TBASEObject* category) const;
+    TVendorTypeCategory* ObjectByCategory(const framework::bo::TBASEObject* category) const;
     // Removed entries included; "," between.
     QString GetCategoryIDList() const;
     QString GetCategoryActiveIDList() const;

@@ -17,8 +17,6 @@
 
 namespace objects::suites {
 
-using namespace framework::bo;
-
 inline const QString kVolunteerTypeTable = QStringLiteral("tblVolunteerType");
 
 struct TVolunteerContact {
@@ -26,17 +24,17 @@ struct TVolunteerContact {
 };
 
 class TVolunteerType;
-class TVolunteerTypeDB : public TKindDB<TVolunteerType> {
+class TVolunteerTypeDB : public framework::bo::TKindDB<TVolunteerType> {
 public:
-    explicit TVolunteerTypeDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  ORDER BY Description ")); }
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    explicit TVolunteerTypeDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("  ORDER BY Description ")); }
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TVolunteerType : public TKindObject<TVolunteerType, TVolunteerTypeDB> {
+class TVolunteerType : public framework::bo::TKindObject<TVolunteerType, TVolunteerTypeDB> {
 public:
-    static const TKindDecl<TVolunteerType>& Kind();
+    static const framework::bo::TKindDecl<TVolunteerType>& Kind();
     TVolunteerType();
     QString Code, Description;
     qint32 DepartmentID = 0;
@@ -47,22 +45,22 @@ public:
     bool IsDeleted = false;
     QString DisplayString() const override { return Description; }
     // Same code, letter case counting.
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 };
 
-class TfltVolunteerType : public TObjectFilter {
+class TfltVolunteerType : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     qint32 DepartmentID = 0;
-    TBooleanFilter IsDeleted = bfFilterNo;
+    framework::bo::TBooleanFilter IsDeleted = framework::bo::bfFilterNo;
     // Keeps the ID list.
     void Clear() {
         DepartmentID = 0;
-        IsDeleted = bfFilterNo;
+        IsDeleted = framework::bo::bfFilterNo;
     }
 };
 
-class TmgrVolunteerType : public TKindManager<TVolunteerType, TVolunteerTypeDB> {
+class TmgrVolunteerType : public framework::bo::TKindManager<TVolunteerType, TVolunteerTypeDB> {
 public:
     TmgrVolunteerType();
     TfltVolunteerType Filter;

@@ -17,6 +17,7 @@
 #include "tests/objects/suites/suitefixture.h"
 #include "tests/support/fixedclock.h"
 
+using namespace framework::bo;
 using namespace objects::suites;
 
 namespace suitetest {

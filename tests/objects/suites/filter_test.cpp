@@ -1,6 +1,7 @@
 #include "objects/suites/sale.h"
 #include "tests/objects/suites/suitefixture.h"
 
+using namespace framework::bo;
 using namespace objects::suites;
 
 namespace suitetest {

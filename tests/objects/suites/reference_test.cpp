@@ -7,6 +7,7 @@
 #include "objects/suites/suitestock.h"
 #include "tests/objects/suites/suitefixture.h"
 
+using namespace framework::bo;
 using namespace objects::suites;
 
 namespace suitetest {
