@@ -144,7 +144,7 @@ void TEDOADOThread::closingSteps() {
     sendAcknowledgement();
     const QStringList lines = trace_.logLines;
     const auto post = [lines] {
-        for (const QString& l : lines) tillstore::PostActivityLine(l, false, false, true, true);
+        for (const QString& l : lines) tillstore::PostActivityLine(l, platform::MainListed);
     };
     if (!lines.isEmpty()) platform::runOnMain(post);
     std::lock_guard<std::mutex> g(traceLock);

@@ -440,7 +440,7 @@ MemberReplies ProgramMemberReplies() {
     r.auditPair = [](uint16_t tillId, uint16_t area, uint32_t member) {
         dispatch::WriteAJLHeaderAndMoney(tillId, area, member, 0);
     };
-    r.journal = [](const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); };
+    r.journal = [](const QString& text) { tillstore::PostActivityLine(text, platform::JournalOnly); };
     return r;
 }
 

@@ -71,8 +71,8 @@ bool OpenProgramBackOffice() {
         ok = false;
     }
     if (!ok) {
-        tillstore::PostActivityLine(QStringLiteral("Error: the back office could not be reached, SQL till updates wait"),
-                                    false, true, true, false);
+        tillstore::PostActivityLine(
+            QStringLiteral("Error: the back office could not be reached, SQL till updates wait"), platform::Ordinary);
         if (ownManager) framework::FreeAppMgr();
         ownManager = false;
     }

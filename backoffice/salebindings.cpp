@@ -267,7 +267,7 @@ bool ReportDataAccessResult(int32_t resultId) {
         char buffer[256] = {};
         message(buffer);
         const int length = uint8_t(buffer[0]);
-        tillstore::PostActivityLine(platform::fromCp1252(buffer + 1, length), false, true, true, false);
+        tillstore::PostActivityLine(platform::fromCp1252(buffer + 1, length), platform::Ordinary);
     }
     return false;
 }

@@ -34,7 +34,7 @@ QString money(int64_t cents) {
 QString padCut(const QString& s, int width) { return s.left(width).leftJustified(width, QLatin1Char(' ')); }
 
 void journal(const QString& text) {
-    auto post = [text] { tillstore::PostActivityLine(text, false, false, false, false); };
+    auto post = [text] { tillstore::PostActivityLine(text, platform::JournalOnly); };
     if (platform::isMainThread()) post();
     else platform::runOnMain(post);
 }

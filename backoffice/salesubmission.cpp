@@ -107,11 +107,12 @@ struct Submission {
 };
 
 void refused(uint16_t tillId, uint16_t saleNumber, int32_t code) {
-    tillstore::PostActivityLine(QStringLiteral("WebServiceDll SubmitSQLSaleError: Sale failed, Till %1, Sale %2, Code %3")
-                                    .arg(tillId)
-                                    .arg(saleNumber)
-                                    .arg(code),
-                                false, true, true, false);
+    tillstore::PostActivityLine(
+        QStringLiteral("WebServiceDll SubmitSQLSaleError: Sale failed, Till %1, Sale %2, Code %3")
+            .arg(tillId)
+            .arg(saleNumber)
+            .arg(code),
+        platform::Ordinary);
 }
 
 class SubmissionWorker final : public QThread {
@@ -174,10 +175,11 @@ protected:
                 submitted().underway.erase(job.key);
             }
             tillstore::PostActivityLine(
-                QStringLiteral("Sale not sent to the sales-submission library, the program is closing: Till %1, Sale %2")
+                QStringLiteral(
+                    "Sale not sent to the sales-submission library, the program is closing: Till %1, Sale %2")
                     .arg(job.tillId)
                     .arg(job.saleNumber),
-                false, false, false, false);
+                platform::JournalOnly);
         }
         idleCv_.notify_all();
     }
@@ -280,7 +282,7 @@ void QueueSqlSaleSubmission(SaleLibraries& libraries, const KelvoSaleRecord& sal
         QStringLiteral("Sale not sent to the sales-submission library, the program is closing: Till %1, Sale %2")
             .arg(tillId)
             .arg(saleNumber),
-        false, false, false, false);
+        platform::JournalOnly);
 }
 
 bool WaitForSaleSubmissions(int timeoutMs) {

@@ -83,8 +83,9 @@ void StoreMessageProfile(const dispatch::Process_Struct& msg, const tillstore::T
     row.MessageString = QByteArray("nQ\xFF\0\0", 5) + QByteArray(reinterpret_cast<const char*>(msg.Data + 8), entries * 8);
     row.Save();
     if (row.DB->IsSaveErr())
-        tillstore::PostActivityLine(QStringLiteral("Error Storing Message Profile, Till %1, Part %2").arg(tillId).arg(part),
-                                    false, true, true, false);
+        tillstore::PostActivityLine(
+            QStringLiteral("Error Storing Message Profile, Till %1, Part %2").arg(tillId).arg(part),
+            platform::Ordinary);
 }
 
 dispatch::SqlModeHandlers& ProgramSqlModeHandlers() {

@@ -58,8 +58,7 @@ constexpr uint16_t TipsIn = 65503, TipsOut = 65523;
 constexpr uint16_t PaymentMediaMarkFirst = 65496, PaymentMediaMarkLast = 65503;
 constexpr int32_t StaffMemberLimit = 60000;
 
-void shown(const QString& text) { tillstore::PostActivityLine(text, false, true, true, true); }
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
+void shown(const QString& text) { tillstore::PostActivityLine(text, platform::OrdinaryMain); }
 
 // Kind and overwrite flag of the last record's Value.
 std::pair<int, uint8_t> kindOfMarker(uint16_t v) {
@@ -373,7 +372,7 @@ bool ExportRun::run() {
 
     tillstore::FindTillRecord(tillRecord_, tillId_);
     if (!tillRecord_) {
-        journalOnly(QString::asprintf("Unable to load till structure, (till# %u)", unsigned(tillId_)));
+        platform::postJournalOnly(QString::asprintf("Unable to load till structure, (till# %u)", unsigned(tillId_)));
         return false;
     }
     if (till().tillId() == 0 || till().scheduledPriceLevel() == 0) {
@@ -889,7 +888,8 @@ bool ExportRun::eventDayOrder() {
     o.requestKind = kind_ == 20 ? 0 : 3;
     if (kind_ == 20) {
         if (!services_.findOnlineTill(tillId_, o.endpoint)) {
-            journalOnly(QStringLiteral("Unable to send EDO to till, till not online (Till#%1)").arg(tillId_));
+            platform::postJournalOnly(
+                QStringLiteral("Unable to send EDO to till, till not online (Till#%1)").arg(tillId_));
             keepUnposted(QStringLiteral("its till is not online"));
             return true;
         }
@@ -1135,10 +1135,11 @@ int SqlSaleExport::PostKeptSales() {
             const bool answer = run.run();
             if (answer && run.held()) {
                 changed = true;
-                journalOnly(QStringLiteral("Sale already in the back office, not posted again from %1: Till ID %2, Sale ID %3")
-                                .arg(name)
-                                .arg(sale.sale.tillId)
-                                .arg(sale.sale.saleNumber));
+                platform::postJournalOnly(
+                    QStringLiteral("Sale already in the back office, not posted again from %1: Till ID %2, Sale ID %3")
+                        .arg(name)
+                        .arg(sale.sale.tillId)
+                        .arg(sale.sale.saleNumber));
             } else if (answer && !run.kept()) {
                 ++posted;
                 changed = true;

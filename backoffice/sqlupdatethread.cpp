@@ -58,9 +58,9 @@ std::vector<uint32_t> ReadIDList(const QString& text, uint32_t maximum, size_t l
     return out;
 }
 
-void PostStatusLine(const QString& text) { tillstore::PostActivityLine(text, true, true, true, false); }
-void PostOrdinaryLine(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
-void PostJournalLine(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
+void PostStatusLine(const QString& text) { tillstore::PostActivityLine(text, platform::Status); }
+void PostOrdinaryLine(const QString& text) { tillstore::PostActivityLine(text, platform::Ordinary); }
+void PostJournalLine(const QString& text) { tillstore::PostActivityLine(text, platform::JournalOnly); }
 
 TThreadSQLTillUpdate::TThreadSQLTillUpdate(updates::TillUpdateThreadSlot& slot,
                                            const updates::SQLTillUpdateRequest& request)

@@ -400,7 +400,7 @@ HandheldSend programSend() {
 }
 
 void journal(const QString& text) {
-    auto post = [text] { tillstore::PostActivityLine(text, false, false, false, false); };
+    auto post = [text] { tillstore::PostActivityLine(text, platform::JournalOnly); };
     if (platform::isMainThread()) post();
     else platform::runOnMain(post);
 }

@@ -28,7 +28,7 @@ namespace {
 
 constexpr double OneMinute = 1.0 / 1440.0;
 
-void shown(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
+void shown(const QString& text) { tillstore::PostActivityLine(text, platform::Ordinary); }
 
 bool reply(uint16_t till, const QByteArray& bytes, const tillstore::SRMStruct& endpoint) {
     return tillstore::QueueTillMessage(tillstore::LocalDataKind, 0, 0, till, int(bytes.size()),

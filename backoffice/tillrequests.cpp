@@ -30,8 +30,8 @@ void startReceiptWorker() {
     receipts = std::make_unique<TSaleReceiptThread>();
     if (!receipts->Run()) {
         receipts.reset();
-        tillstore::PostActivityLine(QStringLiteral("Error: the sale receipt worker could not be started"), false, true,
-                                    true, false);
+        tillstore::PostActivityLine(QStringLiteral("Error: the sale receipt worker could not be started"),
+                                    platform::Ordinary);
         return;
     }
     SetProgramSaleReceiptThread(receipts.get());
@@ -54,16 +54,15 @@ int32_t RequestSaleReceiptOnWorker(uint16_t tillId, int32_t saleNumber) {
     // can have it, so nothing is looked for.
     if (saleNumber <= 0) {
         tillstore::PostActivityLine(
-            QStringLiteral("Sale receipt of till %1 not sent: %2 is not a sale number").arg(tillId).arg(saleNumber), false,
-            false, false, false);
+            QStringLiteral("Sale receipt of till %1 not sent: %2 is not a sale number").arg(tillId).arg(saleNumber),
+            platform::JournalOnly);
         return 0;
     }
     TSaleReceiptThread* t = ProgramSaleReceiptThread();
     if (!t) {
-        tillstore::PostActivityLine(QStringLiteral("Sale receipt %1 of till %2 not sent: no receipt worker")
-                                        .arg(saleNumber)
-                                        .arg(tillId),
-                                    false, false, false, false);
+        tillstore::PostActivityLine(
+            QStringLiteral("Sale receipt %1 of till %2 not sent: no receipt worker").arg(saleNumber).arg(tillId),
+            platform::JournalOnly);
         return 0;
     }
     t->AddReceiptRequest(tillId, saleNumber);

@@ -27,7 +27,6 @@ namespace {
 constexpr int RetryLimit = 100;
 
 QString ticks() { return QString::number(platform::tickCount()); }
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
 
 QString inFolder(const QString& folder, const QString& name) { return folder.isEmpty() ? name : folder + name; }
 
@@ -126,12 +125,13 @@ void fTrans_Thread_Call::RunApprovalExchange() {
         log(QStringLiteral("wait for pb to return"));
         if (!waitForProgram(pid, Waits().program)) {
             log(QStringLiteral("Timed-out while hanging for Protobase"));
-            journalOnly(QStringLiteral("Card request of till %1, reference %2, amount %3, card %4 is unresolved: the "
-                                       "approval program did not answer in time")
-                            .arg(params_.TillNumber)
-                            .arg(replyRef)
-                            .arg(QString::fromLatin1(SignedCentsText(amount_)))
-                            .arg(MaskedCardText(cardData_)));
+            platform::postJournalOnly(
+                QStringLiteral("Card request of till %1, reference %2, amount %3, card %4 is unresolved: the "
+                               "approval program did not answer in time")
+                    .arg(params_.TillNumber)
+                    .arg(replyRef)
+                    .arg(QString::fromLatin1(SignedCentsText(amount_)))
+                    .arg(MaskedCardText(cardData_)));
             late_ = LateWatch{pid, requestPath_, answerPath_};
             refuse("Timeout", 32, alternateRef_);
             return;
@@ -199,11 +199,12 @@ bool fTrans_Thread_Call::WriteApprovalRequest() {
         const QString folder = ExchangeFolder(params_.InputFolder);
         const int kept = KeepStaleAnswers(folder, params_.TillNumber);
         if (kept > 0)
-            journalOnly(QStringLiteral("Card answers of till %1 that came after their request was given up: %2 kept "
-                                       "as .pld in %3")
-                            .arg(params_.TillNumber)
-                            .arg(kept)
-                            .arg(folder.isEmpty() ? QDir::currentPath() : folder));
+            platform::postJournalOnly(
+                QStringLiteral("Card answers of till %1 that came after their request was given up: %2 kept "
+                               "as .pld in %3")
+                    .arg(params_.TillNumber)
+                    .arg(kept)
+                    .arg(folder.isEmpty() ? QDir::currentPath() : folder));
         requestPath_ = inFolder(folder, InputFolderName(params_.TillNumber, params_.CardRefNumber, ".inp"));
         answerPath_ = inFolder(folder, InputFolderName(params_.TillNumber, params_.CardRefNumber, ".out"));
         if (!content) return false;
@@ -367,23 +368,26 @@ void fTrans_Thread_Call::watchLateAnswer() {
         QFile::remove(kept);
         if (QFile::rename(w.answerPath, kept)) {
             QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner);
-            journalOnly(QStringLiteral("Late answer of the approval program for till %1, reference %2 kept as %3; "
-                                       "check it before the card is tendered again")
-                            .arg(params_.TillNumber)
-                            .arg(alternateRef_)
-                            .arg(kept));
+            platform::postJournalOnly(
+                QStringLiteral("Late answer of the approval program for till %1, reference %2 kept as %3; "
+                               "check it before the card is tendered again")
+                    .arg(params_.TillNumber)
+                    .arg(alternateRef_)
+                    .arg(kept));
             return;
         }
     }
     if (!ended)
-        journalOnly(QStringLiteral("The approval program for till %1, reference %2 is still running; its answer "
-                                   "will not be read")
-                        .arg(params_.TillNumber)
-                        .arg(alternateRef_));
+        platform::postJournalOnly(
+            QStringLiteral("The approval program for till %1, reference %2 is still running; its answer "
+                           "will not be read")
+                .arg(params_.TillNumber)
+                .arg(alternateRef_));
     else
-        journalOnly(QStringLiteral("The approval program for till %1, reference %2 ended late without an answer")
-                        .arg(params_.TillNumber)
-                        .arg(alternateRef_));
+        platform::postJournalOnly(
+            QStringLiteral("The approval program for till %1, reference %2 ended late without an answer")
+                .arg(params_.TillNumber)
+                .arg(alternateRef_));
 }
 
 platform::Hook<double(const QString& cardType)>& CardTypeSignatureLimit() {

@@ -61,7 +61,7 @@ void CardWorkers::StartCardRequest(const dispatch::CardRequest& request) {
         tillstore::PostActivityLine(QStringLiteral("Card request of till %1 refused: longer than its %2-byte block")
                                         .arg(request.TillID)
                                         .arg(RequestBlock::Size),
-                                    false, false, false, false);
+                                    platform::JournalOnly);
         refuseBusy(record, TooLongRefusal);
         return;
     }
@@ -128,7 +128,7 @@ bool CardWorkers::Start(const Thread_Struct& record) {
         tillstore::PostActivityLine(QStringLiteral("Card request of till %1 refused: %2 card requests are running")
                                         .arg(record.TillNumber)
                                         .arg(cap_),
-                                    false, false, false, false);
+                                    platform::JournalOnly);
         refuseBusy(record, BusyRefusal);
         return false;
     }

@@ -471,7 +471,7 @@ void fTrans_Thread_Call::AddApprovalToList() {
 
 void fTrans_Thread_Call::PostLog() {
     if (!log_) return;
-    for (const QString& line : *log_) tillstore::PostActivityLine(line, false, false, false, false);
+    for (const QString& line : *log_) tillstore::PostActivityLine(line, platform::JournalOnly);
 }
 
 } // namespace cards

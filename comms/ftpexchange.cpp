@@ -121,9 +121,9 @@ FtpExchangeServices programServices() {
         if (updates::SQLDataAccessCore::LoadFunction("ProcessOrvaneSales", updates::DataAccessLibraryPath(), true))
             updates::SQLDataAccessCore::ProcessOrvaneSales(QDir::toNativeSeparators(folder));
         else
-            platform::postActivity(QStringLiteral("FTP: The sales import is not available: the collected sales wait in ") +
-                                       folder,
-                                   {false, false, false, false});
+            platform::postActivity(
+                QStringLiteral("FTP: The sales import is not available: the collected sales wait in ") + folder,
+                platform::JournalOnly);
     };
     s.showImage = [](int image) {
         QLabel* picture = links::FtpPicture();
@@ -188,10 +188,10 @@ FtpExchange::~FtpExchange() {
 
 // ---- lines
 
-void FtpExchange::status(const QString& line) { platform::postActivity(line, {true, true, true, false}); }
-void FtpExchange::ordinary(const QString& line) { platform::postActivity(line, {false, true, true, false}); }
-void FtpExchange::error(const QString& line) { platform::postActivity(line, {false, false, true, false}); }
-void FtpExchange::journal(const QString& line) { platform::postActivity(line, {false, false, false, false}); }
+void FtpExchange::status(const QString& line) { platform::postActivity(line, platform::Status); }
+void FtpExchange::ordinary(const QString& line) { platform::postActivity(line, platform::Ordinary); }
+void FtpExchange::error(const QString& line) { platform::postActivity(line, platform::Listed); }
+void FtpExchange::journal(const QString& line) { platform::postActivity(line, platform::JournalOnly); }
 int FtpExchange::digit() const { return HeadOfficeMode() ? 0 : 1; }
 
 QString FtpExchange::programFolder() const { return withSlash(QDir::cleanPath(platform::programFolder())); }

@@ -62,7 +62,7 @@ Secrets loadForWrite() {
     const std::optional<QByteArray> bytes = platform::readWholeFile(FtpSecretsPath());
     const QString kept = platform::keepCopyAside(FtpSecretsPath(), bytes.value_or(QByteArray()));
     platform::postActivity(QStringLiteral("FTP: The site settings file could not be read and was kept as ") + kept,
-                           {false, false, true, false});
+                           platform::Listed);
     return {};
 }
 

@@ -32,8 +32,6 @@ std::atomic<uint32_t> requestNumber{0};
 
 constexpr int HeaderSize = 5, EntrySize = 28;
 
-void journalOnly(const QString& line) { platform::postActivity(line, {false, false, false, false}); }
-
 // The fields of one answer line: texts in double quotes (a doubled quote
 // inside stands for one), the others as they stand, trimmed.
 QList<QByteArray> fieldsOf(const QByteArray& line, QList<bool>& quoted) {
@@ -161,7 +159,8 @@ void Loyalty_Thread::run() {
     platform::runOnMain([&] { updates::GetTillAreaAndPriceLevels(t, area, levels); });
 
     if (!writeRequest(requestPath)) {
-        journalOnly(QStringLiteral("Couldn't write the request for the third party Member node: ") + requestPath);
+        platform::postJournalOnly(QStringLiteral("Couldn't write the request for the third party Member node: ") +
+                                  requestPath);
         return;
     }
     QFile::remove(answerPath);
@@ -175,7 +174,7 @@ void Loyalty_Thread::run() {
     node.setWorkingDirectory(folder);
     node.start();
     if (!node.waitForStarted(10000)) {
-        journalOnly(QStringLiteral("Couldn't spawn third party Member node"));
+        platform::postJournalOnly(QStringLiteral("Couldn't spawn third party Member node"));
         cleanUp();
         return;
     }
@@ -190,7 +189,7 @@ void Loyalty_Thread::run() {
     if (!ended) {
         node.kill();
         node.waitForFinished(2000);
-        journalOnly(QStringLiteral("Timed-out while waiting for third party Member response"));
+        platform::postJournalOnly(QStringLiteral("Timed-out while waiting for third party Member response"));
         cleanUp();
         return;
     }
@@ -288,8 +287,8 @@ void Loyalty_Thread::run() {
                     if (!updates::GetTillAreaRecord(t, a) || a.memberTypePriceLevel(entry.memberType()) != 48) return;
                     dispatch::SendOpenDrawer(tillId, t.deviceType(), r_.endpoint);
                     dispatch::WriteAJLHeaderAndMoney(tillId, uint16_t(a.number()), entry.MemberID(), 0);
-                    journalOnly(QStringLiteral("Sent door command to ") + t.name() + QStringLiteral(", Loyalty# ") +
-                                QString::number(entry.MemberID()));
+                    platform::postJournalOnly(QStringLiteral("Sent door command to ") + t.name() +
+                                              QStringLiteral(", Loyalty# ") + QString::number(entry.MemberID()));
                 });
             }
         } else {

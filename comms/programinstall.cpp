@@ -70,7 +70,7 @@ void InstallIntoProgram() {
         static bool said = false;
         if (!said)
             platform::postActivity(QStringLiteral("The FTP schedule does not run: this edition has no FTP exchange"),
-                                   {false, false, false, false});
+                                   platform::JournalOnly);
         said = true;
     };
     static MemberLinks members;
@@ -87,7 +87,7 @@ void InstallIntoProgram() {
         r.till = till.size() ? QByteArray(reinterpret_cast<const char*>(till.data()), int(till.size())) : QByteArray();
         if (path.isEmpty() || !StartLoyaltyThread(r))
             platform::postActivity(QStringLiteral("No member node for the posting of member %1").arg(member),
-                                   {false, false, false, false});
+                                   platform::JournalOnly);
     };
     tillstore::SetSaleAmountHooks(std::move(h));
 

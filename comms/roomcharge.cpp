@@ -175,7 +175,7 @@ MessageStateMachine::~MessageStateMachine() {
 bool MessageStateMachine::portOpen() const { return port_->isOpen(); }
 
 void MessageStateMachine::Log(const QString& text) {
-    platform::postActivity(QStringLiteral("Room Interface: ") + text, {false, false, false, false});
+    platform::postActivity(QStringLiteral("Room Interface: ") + text, platform::JournalOnly);
 }
 
 int MessageStateMachine::nextSequence() {
@@ -269,7 +269,7 @@ void MessageStateMachine::OnResendTimer() {
                             .arg(QString::number(double(k.amount) / 100.0, 'f', 2))
                             .arg(k.account)
                             .arg(k.tillId),
-                        {false, false, true, false});
+                        platform::Listed);
                 }
         }
         current_.reset();
@@ -473,7 +473,7 @@ void MessageStateMachine::saveKept() {
                QByteArray::number(k.account) + ' ' + QByteArray::number(k.amount) + '\n';
     if (!platform::replaceFileAtomic(PostingsPath(), out))
         platform::postActivity(QStringLiteral("Room Interface: the posting queue cannot be written: ") + PostingsPath(),
-                               {false, false, true, false});
+                               platform::Listed);
 }
 
 // ---- the program's link

@@ -24,12 +24,7 @@ namespace {
 // The desktop's program that opens a file with the program it belongs to.
 constexpr const char* kViewerProgram = "xdg-open";
 
-void postHelpLine(const QString& text) {
-    platform::ActivityFlags flags;
-    flags.show = true;
-    flags.mainList = true;
-    platform::postActivity(text, flags);
-}
+void postHelpLine(const QString& text) { platform::postActivity(text, platform::MainListed); }
 } // namespace
 
 QString HelpViewer::viewerPath() { return QStandardPaths::findExecutable(QLatin1String(kViewerProgram)); }

@@ -30,7 +30,9 @@ template <class Try>
 void retried(Try attempt, bool mainList) {
     for (int i = 0; i < WriteAttempts; ++i)
         if (attempt()) return;
-    tillstore::PostActivityLine(QStringLiteral("Error: Unable to write to AJL file!"), false, !mainList, true, mainList);
+    tillstore::PostActivityLine(
+        QStringLiteral("Error: Unable to write to AJL file!"),
+        platform::ActivityFlags{.transient = false, .replacePrevious = !mainList, .show = true, .mainList = mainList});
 }
 } // namespace
 

@@ -47,16 +47,14 @@ void PostUnexpected(const Process_Struct& msg) {
                                     .arg(unsigned(msg.type()))
                                     .arg(msg.Length)
                                     .arg(msg.TillID),
-                                false, true, true, false);
+                                platform::Ordinary);
 }
 
 void PostUnhandled(const Process_Struct& msg, const QString& family) {
     PostUnexpected(msg);
-    tillstore::PostActivityLine(QStringLiteral("No %1 handler for Msg Type %2, Till %3")
-                                    .arg(family)
-                                    .arg(unsigned(msg.type()))
-                                    .arg(msg.TillID),
-                                false, false, false, false);
+    tillstore::PostActivityLine(
+        QStringLiteral("No %1 handler for Msg Type %2, Till %3").arg(family).arg(unsigned(msg.type())).arg(msg.TillID),
+        platform::JournalOnly);
 }
 
 } // namespace dispatch

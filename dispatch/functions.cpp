@@ -31,7 +31,6 @@ constexpr int NotesPiece = 254;
 constexpr int AreaNameWidth = 16;
 constexpr uint8_t ReceiptPrinter = 1;
 
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
 bool sqlMode() { return tillstore::SqlModeActive(); }
 
 tillstore::TillStruct storedTill(uint16_t tillId) {
@@ -46,7 +45,7 @@ tillstore::ListStruct* storeOf(tillstore::StoreKind kind) {
 }
 
 void noEngine(const QString& what, uint16_t tillId) {
-    journalOnly(QStringLiteral("No update engine handler for %1, Till %2").arg(what).arg(tillId));
+    platform::postJournalOnly(QStringLiteral("No update engine handler for %1, Till %2").arg(what).arg(tillId));
 }
 
 // The till's receipt printer: one of its own serial ports, else a printer
@@ -83,7 +82,9 @@ void pluNotes(uint16_t tillId, const QByteArray& text, const tillstore::SRMStruc
     if (printerTill != tillId) {
         tillstore::TActiveTills* online = tillstore::OnlineTills();
         if (!online || !online->FindTill(printerTill, route)) {
-            journalOnly(QStringLiteral("PLU notes of till %1 not printed, printer till %2 not online").arg(tillId).arg(printerTill));
+            platform::postJournalOnly(QStringLiteral("PLU notes of till %1 not printed, printer till %2 not online")
+                                          .arg(tillId)
+                                          .arg(printerTill));
             return;
         }
     }
@@ -160,9 +161,10 @@ bool keypadChange(uint16_t tillId, uint16_t code, const tillstore::SRMStruct& ep
 void eventDayOrder(const Process_Struct& msg, int kind, const tillstore::SRMStruct& ep) {
     if (!sqlMode()) {
         // The event-day orders live in the back office only.
-        journalOnly(QStringLiteral("%1 not printed in file mode, Till %2")
-                        .arg(kind == 4 ? QStringLiteral("Event-day order summary") : QStringLiteral("Suite exceptions"))
-                        .arg(msg.TillID));
+        platform::postJournalOnly(
+            QStringLiteral("%1 not printed in file mode, Till %2")
+                .arg(kind == 4 ? QStringLiteral("Event-day order summary") : QStringLiteral("Suite exceptions"))
+                .arg(msg.TillID));
         return;
     }
     SqlModeHandlers* h = SqlMode();
@@ -178,7 +180,8 @@ void eventDayOrder(const Process_Struct& msg, int kind, const tillstore::SRMStru
         r.D = msg.u16(5);
     }
     if (!h->EventDayOrderRequest(r))
-        journalOnly(QStringLiteral("Event-day order request %1 not started, Till %2").arg(kind).arg(msg.TillID));
+        platform::postJournalOnly(
+            QStringLiteral("Event-day order request %1 not started, Till %2").arg(kind).arg(msg.TillID));
 }
 
 void priorityProcessing(uint16_t code, uint16_t tillId, uint16_t area, const QByteArray& text) {
@@ -235,9 +238,9 @@ bool ProcessFunctionRequest(const Process_Struct& msg, const tillstore::SRMStruc
         if (sqlMode())
             Office().RequestSaleReceipt(tillId, text.trimmed().toInt());
         else
-            journalOnly(QStringLiteral("Sale receipt %1 not requested in file mode, Till %2")
-                            .arg(text.trimmed().toInt())
-                            .arg(tillId));
+            platform::postJournalOnly(QStringLiteral("Sale receipt %1 not requested in file mode, Till %2")
+                                          .arg(text.trimmed().toInt())
+                                          .arg(tillId));
     } else {
         if (!SendReply(tillId, ep, {ReplyQ}, 0)) return false;
         WriteAJLFunctionText(tillId, code, text);
@@ -250,7 +253,7 @@ bool HandleSaleBufferState(Process_Struct& msg, const TillStartInfo& info, const
     const uint16_t tillId = uint16_t(msg.TillID);
     const QString tick = QString::number(platform::tickCount());
     if (msg.Data[1] != 0) {
-        journalOnly(tick + QStringLiteral(" Still has sale, To ") + QString::number(tillId));
+        platform::postJournalOnly(tick + QStringLiteral(" Still has sale, To ") + QString::number(tillId));
         return true;
     }
     SaleIntake* sales = Sales();
@@ -260,12 +263,14 @@ bool HandleSaleBufferState(Process_Struct& msg, const TillStartInfo& info, const
     }
     const std::optional<bool> cleared =
         sales->ClearTillSaleBuffer(tillId, TillContext{info.Name, info.AreaNumber, info.AreaName, ep});
-    if (!cleared) journalOnly(QStringLiteral("The sales intake keeps no sale buffers, Till %1").arg(tillId));
+    if (!cleared)
+        platform::postJournalOnly(QStringLiteral("The sales intake keeps no sale buffers, Till %1").arg(tillId));
     if (!cleared.value_or(false)) {
-        journalOnly(tick + QStringLiteral(" Failed: Clearing sale buffer, Till ") + QString::number(tillId));
+        platform::postJournalOnly(tick + QStringLiteral(" Failed: Clearing sale buffer, Till ") +
+                                  QString::number(tillId));
         return true;
     }
-    journalOnly(tick + QStringLiteral(" Cleared sale buffer, Till ") + QString::number(tillId));
+    platform::postJournalOnly(tick + QStringLiteral(" Cleared sale buffer, Till ") + QString::number(tillId));
     const tillstore::TillStruct till = storedTill(tillId);
     if (till.data()) {
         std::vector<uint8_t> copy(till.data(), till.data() + tillstore::TillStruct::Size);

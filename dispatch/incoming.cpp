@@ -31,7 +31,6 @@ constexpr uint8_t TypePeripheral = 'D';
 constexpr uint16_t CardRangeFirst = 0xF000, CardRangeLast = 0xF100, CardTextRequest = 0xF00D;
 constexpr int CardAttempts = 5;
 
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
 QString ticks() { return QString::number(platform::tickCount()); }
 
 bool knownTill(uint16_t tillId, SRMStruct& ep) {
@@ -66,15 +65,16 @@ void startCardRequest(const Process_Struct& msg) {
         // An oversized request runs no thread: the card family refuses it
         // and journals the refusal itself.
         if (!req.Oversized)
-            journalOnly(ticks() + QStringLiteral(", Till#%1, Ref#%2 About to run CC thread").arg(tillId).arg(msg.u16(3)));
+            platform::postJournalOnly(
+                ticks() + QStringLiteral(", Till#%1, Ref#%2 About to run CC thread").arg(tillId).arg(msg.u16(3)));
         try {
             cards->StartCardRequest(req);
             return;
         } catch (...) {
-            journalOnly(QStringLiteral("CC thread raised an exception"));
+            platform::postJournalOnly(QStringLiteral("CC thread raised an exception"));
         }
     }
-    journalOnly(QStringLiteral("CC thread raised to many exceptions"));
+    platform::postJournalOnly(QStringLiteral("CC thread raised to many exceptions"));
 }
 
 // Answers true when the message was dealt with here (and is not queued).
@@ -148,7 +148,7 @@ void ColdBootNotice(Process_Struct& msg) {
     if (tillstore::SqlModeActive())
         Office().TillInformationSet(tillId, {QString::number(uint32_t(msg.u16(1)) + 65536u * msg.u16(9)), QString(),
                                              QString(), QString(), QString(), QString(), QString()});
-    tillstore::PostActivityLine(line, false, true, true, false);
+    tillstore::PostActivityLine(line, platform::Ordinary);
 }
 
 void TillMessageReceived(int portSlot, uint32_t tillId, const uint8_t* data, int length, uint8_t slot,
@@ -168,11 +168,11 @@ void TillMessageReceived(int portSlot, uint32_t tillId, const uint8_t* data, int
     bool countsAsSale = false;
     if (type == TypeSale) {
         countsAsSale = msg->Data[5] == 0;
-        journalOnly(ticks() + QStringLiteral("Push Sale %1 Sale ID %2, RawItems %3, RawItems %4")
-                                  .arg(tillId)
-                                  .arg(msg->u16(1))
-                                  .arg(msg->u16(3))
-                                  .arg(msg->Data[3]));
+        platform::postJournalOnly(ticks() + QStringLiteral("Push Sale %1 Sale ID %2, RawItems %3, RawItems %4")
+                                                .arg(tillId)
+                                                .arg(msg->u16(1))
+                                                .arg(msg->u16(3))
+                                                .arg(msg->Data[3]));
     }
     if (Links().countTraffic) Links().countTraffic(till, countsAsSale);
 
@@ -180,12 +180,13 @@ void TillMessageReceived(int portSlot, uint32_t tillId, const uint8_t* data, int
     if (type == TypeFunction) {
         if (cardCode(msg->u16(1))) {
             priority = 2;
-            journalOnly(ticks() + QStringLiteral(" Push CC Msg"));
+            platform::postJournalOnly(ticks() + QStringLiteral(" Push CC Msg"));
         } else {
             priority = 1;
         }
     } else if (type == TypeSale && tillstore::SystemSettings().salesIntake() == 0) {
-        journalOnly(QStringLiteral("Sale dropped while sales intake is off, Till %1 Sale ID %2").arg(tillId).arg(msg->u16(1)));
+        platform::postJournalOnly(
+            QStringLiteral("Sale dropped while sales intake is off, Till %1 Sale ID %2").arg(tillId).arg(msg->u16(1)));
         return;
     }
 
@@ -216,7 +217,8 @@ void TillMessageReceived(int portSlot, uint32_t tillId, const uint8_t* data, int
         break;
     }
     if (!PushToProcessQueue(std::move(msg), priority))
-        journalOnly(QStringLiteral("No message processing, message type %1 of till %2 dropped").arg(type).arg(tillId));
+        platform::postJournalOnly(
+            QStringLiteral("No message processing, message type %1 of till %2 dropped").arg(type).arg(tillId));
 }
 
 } // namespace dispatch

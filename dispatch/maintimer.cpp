@@ -19,11 +19,10 @@ namespace {
 constexpr int SecondsPerDay = 86400;
 constexpr double CurrencyScale = 10000.0;   // a date-time kept as currency
 
-void ordinary(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
 void journalOnce(bool& reported, const QString& text) {
     if (reported) return;
     reported = true;
-    tillstore::PostActivityLine(text, false, false, false, false);
+    tillstore::PostActivityLine(text, platform::JournalOnly);
 }
 } // namespace
 
@@ -47,7 +46,7 @@ void MainTimer::Tick() {
         else
             journalOnce(rplReported_, QStringLiteral("RPL drop files are not imported: there is no RPL exchange"));
     } catch (const std::exception&) {
-        ordinary(QStringLiteral("Exception while processing timer1 event"));
+        platform::postOrdinary(QStringLiteral("Exception while processing timer1 event"));
     }
     const int minute = platform::clock().now().time().minute();
     if (minute != lastMinute_) {
@@ -92,7 +91,7 @@ void MainTimer::EveryMinute() {
             if (tillstore::RecordStores* stores = tillstore::RecordStores::instance())
                 tillstore::RemindDSaleExists(stores->tills());
     } catch (const std::exception&) {
-        ordinary(QStringLiteral("Exception while processing timer2 event"));
+        platform::postOrdinary(QStringLiteral("Exception while processing timer2 event"));
     }
 }
 

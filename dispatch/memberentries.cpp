@@ -43,7 +43,7 @@ void sendEntries(const tillstore::TillStruct& till, const tillstore::SRMStruct& 
     if (!builder) {
         tillstore::PostActivityLine(
             QStringLiteral("No member entry builder, member %1 not sent to till %2").arg(member).arg(till.tillId()),
-            false, false, false, false);
+            platform::JournalOnly);
         return;
     }
     const int m = std::max(1, builder->MaxRecordsPerMessage(memberentry::HeaderSize, memberentry::EntrySize, ep));

@@ -37,8 +37,6 @@ constexpr uint32_t MemberModulus = 1000000000u;
 constexpr int MemberNode = 1, RoomInterface = 2;
 constexpr int JournalTextLimit = 255;
 
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
-
 tillstore::TillStruct storedTill(uint16_t tillId) {
     uint8_t* p = nullptr;
     if (tillstore::ProcessTillStore()) tillstore::FindTillRecord(p, tillId);
@@ -94,7 +92,10 @@ MemberLink linkFor(uint8_t port, const tillstore::AreaStruct& area) {
 }
 
 void noMemberService(const QString& what, uint32_t member, uint16_t tillId) {
-    journalOnly(QStringLiteral("No %1 for member requests, member %2 of till %3 not answered").arg(what).arg(member).arg(tillId));
+    platform::postJournalOnly(QStringLiteral("No %1 for member requests, member %2 of till %3 not answered")
+                                  .arg(what)
+                                  .arg(member)
+                                  .arg(tillId));
 }
 
 // Member-link modes 1 and 2 go to their services; false for any other mode.
@@ -181,7 +182,7 @@ void doorSwipe(uint8_t port, const QByteArray& text, int length, const tillstore
     const uint32_t member = masked ? MemberNumberThroughMask(text, std::min(length - 3, MaskLength),
                                                              platform::toCp1252(area.dataInputMask()))
                                    : MemberNumberFromDigits(text, length - 2);
-    journalOnly(QStringLiteral("String % to # ") + QString::number(member));
+    platform::postJournalOnly(QStringLiteral("String % to # ") + QString::number(member));
     const tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
     const MemberLink system{s.memberLink1On(), s.memberLink1Path(), 0};
     if (linkedService(system, 3, 1, member, till, ' ', ep)) return;
@@ -197,8 +198,8 @@ void doorSwipe(uint8_t port, const QByteArray& text, int length, const tillstore
     if (type == 0 || !area.data() || area.number() == 0 || area.memberTypePriceLevel(type) != OpensTheDoor) return;
     SendOpenDrawer(till.tillId(), till.deviceType(), ep);
     WriteAJLHeaderAndMoney(till.tillId(), uint16_t(till.areaNumber()), member, 0);
-    journalOnly(QStringLiteral("Sent door command to ") + till.name() + QStringLiteral(", Loyalty# ") +
-                QString::number(member));
+    platform::postJournalOnly(QStringLiteral("Sent door command to ") + till.name() + QStringLiteral(", Loyalty# ") +
+                              QString::number(member));
 }
 
 void memberRequest(uint8_t port, const Process_Struct& msg, const QByteArray& text, const tillstore::TillStruct& till,
@@ -275,8 +276,9 @@ void HandlePeripheralMessage(Process_Struct& msg) {
     const tillstore::TillStruct till = storedTill(tillId);
     // Escaped as the journal's K and V lines are: a till's CR or LF never
     // breaks the line.
-    journalOnly(QStringLiteral("Port Msg In: Port# %1, String ").arg(port) +
-                platform::fromCp1252(EscapeAJLText(journalledText(port, text, till), 4 * JournalTextLimit)));
+    platform::postJournalOnly(
+        QStringLiteral("Port Msg In: Port# %1, String ").arg(port) +
+        platform::fromCp1252(EscapeAJLText(journalledText(port, text, till), 4 * JournalTextLimit)));
     const int length = msg.Length;
     if (port == SessionStart) {
         if (till.data()) sessionStart(text, length - 3, till, ep);

@@ -38,8 +38,6 @@ constexpr int PrintMargin = 200;        // device units from the page's corner
 constexpr int PrinterErrorHeader = 3;   // type, till word dropped on the way on
 constexpr int PrinterErrorText = 255;   // d[5] to d[259]
 
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
-
 bool sendable(const PrintData& part) { return part.length >= uint32_t(SendableLength); }
 
 bool findOnline(uint16_t tillId, SRMStruct& ep) {
@@ -132,11 +130,15 @@ private:
             lock.unlock();
             QString chosen, error;
             if (printJob(job, chosen, error))
-                journalOnly(QStringLiteral("Printer Redirection printed on %1, Till %2, Lines %3")
-                                .arg(chosen).arg(job.sourceTill).arg(job.lines.size()));
+                platform::postJournalOnly(QStringLiteral("Printer Redirection printed on %1, Till %2, Lines %3")
+                                              .arg(chosen)
+                                              .arg(job.sourceTill)
+                                              .arg(job.lines.size()));
             else
-                journalOnly(QStringLiteral("Printer Redirection could not print on %1, Till %2: %3")
-                                .arg(chosen).arg(job.sourceTill).arg(error));
+                platform::postJournalOnly(QStringLiteral("Printer Redirection could not print on %1, Till %2: %3")
+                                              .arg(chosen)
+                                              .arg(job.sourceTill)
+                                              .arg(error));
             lock.lock();
         }
         running_ = false;
@@ -242,8 +244,11 @@ TillPortNode* SendRedirectedPrints(uint32_t sourceTill, const RemoteTillNode& de
         bool all = true;
         for (const PrintData& part : port.parts) {
             if (!sendable(part)) continue;
-            journalOnly(QStringLiteral("Printer Redirection sent to Destination %1, PortID: %2, Length %3")
-                            .arg(destination.ID).arg(port.ID).arg(part.length));
+            platform::postJournalOnly(
+                QStringLiteral("Printer Redirection sent to Destination %1, PortID: %2, Length %3")
+                    .arg(destination.ID)
+                    .arg(port.ID)
+                    .arg(part.length));
             if (!sendPart(part, sourceTill, to, ep)) all = false;
         }
         if (!all) return &port;
@@ -254,8 +259,11 @@ TillPortNode* SendRedirectedPrints(uint32_t sourceTill, const RemoteTillNode& de
     if (forceDeviceOnline() && seen && seen->FindTill(to, ep)) {
         for (const PrintData& part : port.parts) {
             if (!sendable(part)) continue;
-            journalOnly(QStringLiteral("Printer Redirection sent to an Invalid Destination %1, PortID: %2, Length %3")
-                            .arg(destination.ID).arg(port.ID).arg(part.length));
+            platform::postJournalOnly(
+                QStringLiteral("Printer Redirection sent to an Invalid Destination %1, PortID: %2, Length %3")
+                    .arg(destination.ID)
+                    .arg(port.ID)
+                    .arg(part.length));
             sendPart(part, sourceTill, to, ep);
         }
     }
@@ -295,7 +303,8 @@ TillPortNode* PrintOnServerOrBackup(TillPortNode& port, uint32_t sourceTill, Pro
     bool all = true;
     for (const PrintData& part : port.parts) {
         if (!sendable(part)) continue;
-        journalOnly(QStringLiteral("Printer Redirection from %1 to Backup till %2").arg(destination).arg(backup));
+        platform::postJournalOnly(
+            QStringLiteral("Printer Redirection from %1 to Backup till %2").arg(destination).arg(backup));
         // The backup prints on its own port, not on the one the job named.
         if (!sendPart(part, sourceTill, backup, ep, uint8_t(backupPort))) all = false;
     }
@@ -319,13 +328,14 @@ void ReturnRedirectedPrints(TillPortNode& port, uint32_t sourceTill, const Proce
         if (online) sendPart(part, sourceTill, uint16_t(sourceTill), ep);
     }
     if (parts > 0 && !listed)
-        journalOnly(QStringLiteral("Printer Redirection returned to Till %1%2, Destination %3, PortID: %4, "
-                                   "Length %5: there is no printer-error window")
-                        .arg(sourceTill)
-                        .arg(online ? QString() : QStringLiteral(" (offline, not delivered)"))
-                        .arg(msg.u16(1))
-                        .arg(msg.Data[4])
-                        .arg(bytes));
+        platform::postJournalOnly(
+            QStringLiteral("Printer Redirection returned to Till %1%2, Destination %3, PortID: %4, "
+                           "Length %5: there is no printer-error window")
+                .arg(sourceTill)
+                .arg(online ? QString() : QStringLiteral(" (offline, not delivered)"))
+                .arg(msg.u16(1))
+                .arg(msg.Data[4])
+                .arg(bytes));
     port.parts.clear();
 }
 
@@ -343,7 +353,8 @@ bool ForwardPrinterError(Process_Struct& msg) {
     out[0] = msg.Data[3];
     out[1] = msg.Data[4];
     std::memcpy(out + 2, msg.Data + TextOffset, PrinterErrorText);
-    journalOnly(QStringLiteral("Printer Redirection from %1 to Backup till %2").arg(printerTill).arg(backup));
+    platform::postJournalOnly(
+        QStringLiteral("Printer Redirection from %1 to Backup till %2").arg(printerTill).arg(backup));
     const int length = std::min<int>(msg.Length - PrinterErrorHeader, int(sizeof out));
     return SendReply(backup, ep, QByteArray(reinterpret_cast<const char*>(out), length), 2);
 }
@@ -397,9 +408,13 @@ void ResendRedirectedPrints() {
                     [](const TillNode& till, const RemoteTillNode& remote, const TillPortNode& port) {
                         const auto n = std::count_if(port.parts.begin(), port.parts.end(), sendable);
                         if (n > 0)
-                            journalOnly(QStringLiteral("Printer Redirection dropped an unfinished job of Till %1 for "
-                                                       "Destination %2, PortID: %3, Parts %4")
-                                            .arg(till.ID).arg(remote.ID).arg(port.ID).arg(n));
+                            platform::postJournalOnly(
+                                QStringLiteral("Printer Redirection dropped an unfinished job of Till %1 for "
+                                               "Destination %2, PortID: %3, Parts %4")
+                                    .arg(till.ID)
+                                    .arg(remote.ID)
+                                    .arg(port.ID)
+                                    .arg(n));
                     });
 }
 

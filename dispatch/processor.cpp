@@ -31,9 +31,7 @@ namespace {
 constexpr int MaxTableDestination = 255;
 constexpr int MessageEntrySize = 8;
 
-void ordinary(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
-void mainList(const QString& text) { tillstore::PostActivityLine(text, false, false, true, true); }
+void mainList(const QString& text) { tillstore::PostActivityLine(text, platform::MainListed); }
 
 bool sqlMode() { return tillstore::SqlModeActive(); }
 
@@ -63,7 +61,7 @@ bool forwardTillMessage(Process_Struct& msg, const SRMStruct& ep) {
     tillstore::TActiveTills* online = tillstore::OnlineTills();
     if (online && online->FindTill(destination, to)) {
         SendReply(destination, to, bytes, 2);
-        journalOnly(QStringLiteral("Sent Msg to Destination %1").arg(destination));
+        platform::postJournalOnly(QStringLiteral("Sent Msg to Destination %1").arg(destination));
     } else {
         mainList(QStringLiteral("Bounce Msg, till not online # %1, Send back to %2").arg(destination).arg(sender));
         SendReply(sender, ep, bytes, 2);
@@ -78,7 +76,8 @@ void tableOrRedirect(Process_Struct& msg, const SRMStruct& ep) {
         return;
     }
     if (msg.u16(1) > MaxTableDestination) {
-        journalOnly(QStringLiteral("Redirect Table Msg# %1, From %2, To %3").arg(code).arg(msg.TillID).arg(msg.u16(1)));
+        platform::postJournalOnly(
+            QStringLiteral("Redirect Table Msg# %1, From %2, To %3").arg(code).arg(msg.TillID).arg(msg.u16(1)));
         forwardTillMessage(msg, ep);
         return;
     }
@@ -134,10 +133,10 @@ void coldBootWithReset(Process_Struct& msg, uint16_t tillId) {
         // The row keeps the last sale the till made before it booted.
         writeBootLogRow(till, ResetAtTill);
         till.setLastSaleNumber(0);
-        ordinary(QStringLiteral("%1 %2 (v%3)").arg(QStringLiteral("cold boot"), info.Name,
-                                                     versionOf(msg.u16(1), msg.u16(9))));
+        platform::postOrdinary(QStringLiteral("%1 %2 (v%3)")
+                                   .arg(QStringLiteral("cold boot"), info.Name, versionOf(msg.u16(1), msg.u16(9))));
     } else {
-        ordinary(QStringLiteral("%1 %2").arg(QStringLiteral("cold boot"), info.Name));
+        platform::postOrdinary(QStringLiteral("%1 %2").arg(QStringLiteral("cold boot"), info.Name));
     }
 }
 
@@ -170,10 +169,13 @@ void coldBootWithReload(Process_Struct& msg, uint16_t tillId) {
         s.setBuild(msg.u16(9));
     }
     const TillStruct shown = till.data() ? till : TillStruct(platform::ByteView(scratch.data(), scratch.size()));
-    ordinary(QStringLiteral("%1 %2 (v%3)").arg(QStringLiteral("cold boot")).arg(tillId).arg(tillstore::FormatTillCodeVersion(shown)));
+    platform::postOrdinary(QStringLiteral("%1 %2 (v%3)")
+                               .arg(QStringLiteral("cold boot"))
+                               .arg(tillId)
+                               .arg(tillstore::FormatTillCodeVersion(shown)));
     TillStartInfo info;
     if (till.data() && tillstore::TillCodeVersionDiffers(till)) {
-        ordinary(QStringLiteral("ERROR: No Code upgrade to ") + FormatTillName(&till, tillId));
+        platform::postOrdinary(QStringLiteral("ERROR: No Code upgrade to ") + FormatTillName(&till, tillId));
         HandleTillStart(tillId, &msg, info, true, true, 0);
     } else {
         HandleTillStart(tillId, &msg, info, true, true, 1);
@@ -196,15 +198,18 @@ void moduleAnnouncement(const Process_Struct& msg) {
         SendReply(0, module, {0x0A, 0x01}, 0);
     }
     const QString version = tillstore::FormatFixed(msg.u16(1) * 0.01, 2);
-    ordinary((msg.Address.isEmpty() ? QStringLiteral("online, ICM Kelvonet v") : QStringLiteral("online, ECM Kelvonet v")) +
-             version);
+    platform::postOrdinary(
+        (msg.Address.isEmpty() ? QStringLiteral("online, ICM Kelvonet v") : QStringLiteral("online, ECM Kelvonet v")) +
+        version);
 }
 
 bool saleRecord(Process_Struct& msg, const TillStartInfo& info, const SRMStruct& ep) {
     const TillStruct till = storedTill(uint16_t(msg.TillID));
     if (till.data() && till.tillId() != 0) till.setUpdate(tillstore::ukDelayedSaleReminder, 1);
     if (tillstore::SystemSettings().salesIntake() == 0) {
-        journalOnly(QStringLiteral("Sale not taken while sales intake is off, Till %1 Sale ID %2").arg(msg.TillID).arg(msg.u16(1)));
+        platform::postJournalOnly(QStringLiteral("Sale not taken while sales intake is off, Till %1 Sale ID %2")
+                                      .arg(msg.TillID)
+                                      .arg(msg.u16(1)));
         return true;
     }
     SaleIntake* sales = Sales();
@@ -216,7 +221,7 @@ bool saleRecord(Process_Struct& msg, const TillStartInfo& info, const SRMStruct&
         TillContext ctx{info.Name, info.AreaNumber, info.AreaName, ep};
         return sales->HandleTillSaleMessage(msg, ctx, 0);
     } catch (...) {
-        journalOnly(QStringLiteral("Exception in Store Sales ") + QString::number(platform::tickCount()));
+        platform::postJournalOnly(QStringLiteral("Exception in Store Sales ") + QString::number(platform::tickCount()));
         return true;
     }
 }
@@ -282,7 +287,8 @@ bool ProcessTillMessage(Process_Struct& msg) {
         TillStartInfo info;
         if (!HandleTillStart(tillId, &msg, info, false, true, 1).data()) return true;
         SyncTillUpdateFlagsById(tillId);
-        ordinary(QStringLiteral("%1 %2 (v%3)").arg(QStringLiteral("power up"), info.Name, versionOf(msg.u16(1), msg.u16(9))));
+        platform::postOrdinary(QStringLiteral("%1 %2 (v%3)")
+                                   .arg(QStringLiteral("power up"), info.Name, versionOf(msg.u16(1), msg.u16(9))));
         return true;
     }
     case 'U':
@@ -318,7 +324,7 @@ bool ProcessTillMessage(Process_Struct& msg) {
     case 'H':
         return HandleTipOrTakings(msg, ep, info);
     case 'Z':
-        ordinary(QStringLiteral("Rec 90 %1").arg(tillId));
+        platform::postOrdinary(QStringLiteral("Rec 90 %1").arg(tillId));
         return true;
     case 'h':
         return HandleSaleBufferState(msg, info, ep);

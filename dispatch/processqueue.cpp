@@ -11,7 +11,6 @@
 namespace dispatch {
 
 namespace {
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
 
 TThreadProcessMsg* processingThread = nullptr;
 } // namespace
@@ -104,7 +103,7 @@ void TProcessQueue::LogState(const QString& text) {
         std::lock_guard<std::mutex> lock(logMu_);
         logText_ = text;
     }
-    journalOnly(text);
+    platform::postJournalOnly(text);
 }
 
 // ---- TThreadProcessMsg
@@ -138,7 +137,7 @@ void TThreadProcessMsg::LogError(const QString& text) {
         std::lock_guard<std::mutex> lock(errorMu_);
         errorText_ = text;
     }
-    journalOnly(text);
+    platform::postJournalOnly(text);
 }
 
 void TThreadProcessMsg::ProcessOnMainThread(Process_Struct& msg) {
@@ -207,7 +206,7 @@ void TerminateProcessingThread(int limitMs) {
         delete t;
         return;
     }
-    journalOnly(QStringLiteral("The message processing thread did not end in time"));
+    platform::postJournalOnly(QStringLiteral("The message processing thread did not end in time"));
 }
 
 bool PushToProcessQueue(std::unique_ptr<Process_Struct> msg, int priority) {

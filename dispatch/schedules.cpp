@@ -103,8 +103,8 @@ void forEachEntry(tillstore::StoreKind kind, Visit visit) {
         if (e.number() != 0 && visit(e)) changed = true;
     }
     if (changed && !store.SaveFile())
-        tillstore::PostActivityLine(QStringLiteral("Unable to save the schedule file %1").arg(store.FileName()), false,
-                                    true, true, false);
+        tillstore::PostActivityLine(QStringLiteral("Unable to save the schedule file %1").arg(store.FileName()),
+                                    platform::Ordinary);
 }
 } // namespace
 
@@ -253,8 +253,9 @@ void RunPriceLevelSchedules(const QDateTime& now) {
                 return false;
             });
     } catch (const std::exception& ex) {
-        tillstore::PostActivityLine(QStringLiteral("Price level schedules stopped part-way: ") + QString::fromUtf8(ex.what()),
-                                    false, false, false, false);
+        tillstore::PostActivityLine(
+            QStringLiteral("Price level schedules stopped part-way: ") + QString::fromUtf8(ex.what()),
+            platform::JournalOnly);
     }
     for (const auto& [area, pair] : pairs) {
         if (area == 0) continue;

@@ -27,9 +27,6 @@ constexpr int CodeUpgradeStart = 10000;
 constexpr uint8_t SorrelDeviceType = 12;
 constexpr int ModemPortType = 2;
 
-void ordinary(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
-
 bool sqlMode() { return tillstore::SqlModeActive(); }
 
 // The stored record of the till (a view into the store), or an empty view.
@@ -49,7 +46,7 @@ void closeUpdateRecord(uint32_t dbTag, int flag) {
     if (UpdateEngine* u = Updates())
         u->CloseTillUpdateRecord(dbTag, flag);
     else
-        journalOnly(QStringLiteral("No update engine to close update record %1").arg(dbTag));
+        platform::postJournalOnly(QStringLiteral("No update engine to close update record %1").arg(dbTag));
 }
 
 QString completionText(int kind) {
@@ -121,9 +118,9 @@ void TillSendFailed(int portSlot, int count, uint32_t dbTag, int kind, uint16_t 
 
     TillStruct till = storedTill(tillId);
     const TillStruct* rec = till.data() ? &till : nullptr;
-    ordinary(QStringLiteral("Error ") + SendErrorName(code, kind) + QStringLiteral(", Till:") +
-             FormatTillName(rec, tillId) + QStringLiteral(" Type:") + UpdateKindName(kind) + QStringLiteral(" Count:") +
-             CountText(count));
+    platform::postOrdinary(QStringLiteral("Error ") + SendErrorName(code, kind) + QStringLiteral(", Till:") +
+                           FormatTillName(rec, tillId) + QStringLiteral(" Type:") + UpdateKindName(kind) +
+                           QStringLiteral(" Count:") + CountText(count));
     if (!rec) return;
     QApplication::beep();
 
@@ -132,7 +129,7 @@ void TillSendFailed(int portSlot, int count, uint32_t dbTag, int kind, uint16_t 
     if (kind == tillstore::ukCodeUpgrade && code != 5) {
         const bool online = onlineEndpoint(tillId, ep);
         if (online && links.deviceDeQueue) links.deviceDeQueue(ep.Port, tillId, &ep);
-        ordinary(QStringLiteral("ERROR: No Code upgrade to ") + FormatTillName(rec, tillId));
+        platform::postOrdinary(QStringLiteral("ERROR: No Code upgrade to ") + FormatTillName(rec, tillId));
         if (sqlMode()) {
             closeUpdateRecord(dbTag, 1);
             if (online && links.sendGetInformation) links.sendGetInformation(ep, till.deviceType());
@@ -165,8 +162,8 @@ void TillSendFailed(int portSlot, int count, uint32_t dbTag, int kind, uint16_t 
     } else if (sqlMode()) {
         closeUpdateRecord(dbTag, 1);
         if (kind != tillstore::ukCodeUpgrade)
-            ordinary(QStringLiteral("ERROR: No Update type: ") + UpdateKindName(kind) + QStringLiteral(", to ") +
-                     FormatTillName(rec, tillId));
+            platform::postOrdinary(QStringLiteral("ERROR: No Update type: ") + UpdateKindName(kind) +
+                                   QStringLiteral(", to ") + FormatTillName(rec, tillId));
     }
 }
 
@@ -183,15 +180,15 @@ void TillMessageSent(int portSlot, int count, uint32_t dbTag, int kind, uint16_t
         if (!onlineEndpoint(tillId, ep)) return;
         UpdateEngine* u = Updates();
         if (!u)
-            journalOnly(QStringLiteral("No update engine for the code upgrade of ") + name);
+            platform::postJournalOnly(QStringLiteral("No update engine for the code upgrade of ") + name);
         else if (!u->StartRAMCodeDownload(dbTag, till, ep))
-            journalOnly(QStringLiteral("The code download to %1 could not be started").arg(name));
+            platform::postJournalOnly(QStringLiteral("The code download to %1 could not be started").arg(name));
         return;
     }
     if (count != 0 && kind != tillstore::ukPriceLevelChange) {
-        tillstore::PostActivityLine(QStringLiteral("Sent.. ") + name + QStringLiteral(", Type:") + UpdateKindName(kind) +
-                                        QStringLiteral(" Count:") + CountText(count),
-                                    true, true, true, false);
+        tillstore::PostActivityLine(QStringLiteral("Sent.. ") + name + QStringLiteral(", Type:") +
+                                        UpdateKindName(kind) + QStringLiteral(" Count:") + CountText(count),
+                                    platform::Status);
         return;
     }
 
@@ -199,9 +196,10 @@ void TillMessageSent(int portSlot, int count, uint32_t dbTag, int kind, uint16_t
     bool changed = false;
     if (kind == tillstore::ukCodeReset || kind == tillstore::ukSalesReset) return;
     if (kind == tillstore::ukPriceLevelChange) {
-        if (count != 0) ordinary(QStringLiteral("%1%2) to %3").arg(QStringLiteral("PLC(plv ")).arg(count).arg(name));
+        if (count != 0)
+            platform::postOrdinary(QStringLiteral("%1%2) to %3").arg(QStringLiteral("PLC(plv ")).arg(count).arg(name));
     } else {
-        ordinary(QStringLiteral("%1 %2").arg(completionText(kind), name));
+        platform::postOrdinary(QStringLiteral("%1 %2").arg(completionText(kind), name));
     }
     if (kind == tillstore::ukPLUs || kind == tillstore::ukMembers || kind == tillstore::ukClerks) {
         if (till.update(kind) != 1) {
@@ -210,7 +208,8 @@ void TillMessageSent(int portSlot, int count, uint32_t dbTag, int kind, uint16_t
             changed = true;
         }
         if (till.update(tillstore::ukPLUReset) != 1) {
-            journalOnly(QStringLiteral("Reset all_f flag in %1, Till %2").arg(pendingListName(kind)).arg(tillId));
+            platform::postJournalOnly(
+                QStringLiteral("Reset all_f flag in %1, Till %2").arg(pendingListName(kind)).arg(tillId));
             till.setUpdate(tillstore::ukPLUReset, 0);
             changed = true;
         }

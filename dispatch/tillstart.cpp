@@ -18,9 +18,6 @@ namespace {
 constexpr uint8_t SorrelDeviceType = 12;
 constexpr int FurtherFlag = 23;   // the flag start-ups may clear
 
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
-void ordinary(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
-
 bool sqlMode() { return tillstore::SqlModeActive(); }
 
 TillStruct view(uint8_t* p) { return p ? TillStruct(platform::ByteView(p, TillStruct::Size)) : TillStruct(); }
@@ -68,7 +65,7 @@ void ResetTillFlags(const TillStruct& till) {
     }
     for (int kind = 0; kind <= tillstore::ukSalesReset; ++kind)
         if (kind != tillstore::ukCodeUpgrade && kind != tillstore::ukCodeReset) till.setUpdate(kind, 1);
-    journalOnly(QStringLiteral("ResetTillFlags - all_f, Till %1").arg(till.tillId()));
+    platform::postJournalOnly(QStringLiteral("ResetTillFlags - all_f, Till %1").arg(till.tillId()));
     till.setUpdate(tillstore::ukPLUReset, 1);
     for (size_t list : {TillStruct::PendingPLUs, TillStruct::PendingMembers, TillStruct::PendingClerks}) {
         till.setPending(list, 0, -1);
@@ -81,7 +78,10 @@ void SyncTillUpdateFlags(const TillStruct& till) {
     if (!till.data()) return;
     if (till.deviceType() == 10) ResetTillFlags(till);
     auto settle = [&](int kind) {
-        journalOnly(QStringLiteral("Synch Update Flag %1 - Count %2, Till %3").arg(kind).arg(till.update(kind)).arg(till.tillId()));
+        platform::postJournalOnly(QStringLiteral("Synch Update Flag %1 - Count %2, Till %3")
+                                      .arg(kind)
+                                      .arg(till.update(kind))
+                                      .arg(till.tillId()));
         till.setUpdate(kind, 1);
     };
     for (int kind = 0; kind <= tillstore::ukKeypadChange; ++kind) {
@@ -126,9 +126,9 @@ TillStruct FindOrAddStartingTill(uint16_t tillId, Process_Struct* start, TillSta
             const uint8_t t = r.deviceType;
             const bool checked = !(t == 2 || (t >= 7 && t <= 11)) && t < 250;
             if (differs && checked)
-                ordinary(QStringLiteral("%1: %2 %3!")
-                             .arg(platform::TranslateText(QStringLiteral("Warning")), till.name(),
-                                  platform::TranslateText(QStringLiteral("Firmware mismatch"))));
+                platform::postOrdinary(QStringLiteral("%1: %2 %3!")
+                                           .arg(platform::TranslateText(QStringLiteral("Warning")), till.name(),
+                                                platform::TranslateText(QStringLiteral("Firmware mismatch"))));
         }
         takeOverVersions(till, r);
         if (!reportsSixAsFive(tillId, r.deviceType) && r.deviceType != till.deviceType())
@@ -137,7 +137,7 @@ TillStruct FindOrAddStartingTill(uint16_t tillId, Process_Struct* start, TillSta
         if (clearFlag23) till.setUpdate(FurtherFlag, 0);
         if (resetFlags) {
             if (till.deviceType() == SorrelDeviceType && r.second > r.first) {
-                ordinary(QStringLiteral("Sorrel requires code upgrade!, %1").arg(till.name()));
+                platform::postOrdinary(QStringLiteral("Sorrel requires code upgrade!, %1").arg(till.name()));
             } else {
                 ResetTillFlags(till);
                 if (sqlMode()) {
@@ -164,7 +164,7 @@ TillStruct FindOrAddStartingTill(uint16_t tillId, Process_Struct* start, TillSta
     takeOverVersions(added, r);
     if (sqlMode()) reportInformation(tillId, r, added.deviceType());
     tills->AddRecord(fresh.data(), fresh.data(), true);
-    journalOnly(QStringLiteral(">Till #%1 \"%2\" added").arg(tillId).arg(info.Name));
+    platform::postJournalOnly(QStringLiteral(">Till #%1 \"%2\" added").arg(tillId).arg(info.Name));
     return view(tills->FindRecord(tillId));
 }
 

@@ -33,8 +33,6 @@ constexpr int CashTip = 0, Takings = 1;
 constexpr int StateAuthorised = 0, StateFinal = 1;
 constexpr int TipTypeCard = 0, TipTypeCash = 1;
 
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
-
 platform::LocalDatabase* tables() {
     localdb::LocalData* data = localdb::ProgramLocalData();
     return data ? &data->Database1 : nullptr;
@@ -46,14 +44,14 @@ QDateTime now() { return platform::clock().now(); }
 bool run(const QString& sql, const QVariantList& values, const QString& what) {
     platform::LocalDatabase* db = tables();
     if (!db) {
-        journalOnly(what + QStringLiteral(" not stored: there are no local tables"));
+        platform::postJournalOnly(what + QStringLiteral(" not stored: there are no local tables"));
         return false;
     }
     try {
         db->exec(sql, values);
         return true;
     } catch (const std::exception& e) {
-        journalOnly(what + QStringLiteral(" not stored: ") + QString::fromUtf8(e.what()));
+        platform::postJournalOnly(what + QStringLiteral(" not stored: ") + QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -64,9 +62,9 @@ int64_t codeNumber(const QByteArray& text, const QString& what, uint16_t tillId)
     bool ok = false;
     const int64_t n = text.trimmed().toLongLong(&ok);
     if (ok) return n;
-    journalOnly(QStringLiteral("Card tip of till %1: %2 \"%3\" is not a number, kept as 0")
-                    .arg(tillId)
-                    .arg(what, QString::fromLatin1(text)));
+    platform::postJournalOnly(QStringLiteral("Card tip of till %1: %2 \"%3\" is not a number, kept as 0")
+                                  .arg(tillId)
+                                  .arg(what, QString::fromLatin1(text)));
     return 0;
 }
 
@@ -190,13 +188,15 @@ bool HandleTipOrTakings(Process_Struct& msg, const tillstore::SRMStruct& ep, con
         tillstore::GetCurrentTimeRecord(time);
         SendTillDisplayLine(tillId, QStringLiteral("Successful"));
         if (!tillstore::AppendClerkClockRecord(0, time, date, int32_t(clerk & 0xFFFF)))
-            journalOnly(QStringLiteral("Clerk clock record of clerk %1 not written, Till %2").arg(clerk & 0xFFFF).arg(tillId));
+            platform::postJournalOnly(
+                QStringLiteral("Clerk clock record of clerk %1 not written, Till %2").arg(clerk & 0xFFFF).arg(tillId));
         SendTillDisplayLine(tillId, QString());
         SaleIntake* sales = Sales();
         if (!sales || !sales->StartConsolidatedReport(uint16_t(clerk), time, date, tillId, 0, 1, 6))
-            journalOnly(QStringLiteral("No consolidated report for clerk %1, Till %2: the report cannot be started")
-                            .arg(clerk & 0xFFFF)
-                            .arg(tillId));
+            platform::postJournalOnly(
+                QStringLiteral("No consolidated report for clerk %1, Till %2: the report cannot be started")
+                    .arg(clerk & 0xFFFF)
+                    .arg(tillId));
     }
     return true;
 }

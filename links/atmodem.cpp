@@ -131,7 +131,7 @@ void AtModemDevice::startAnswering() {
     if (!openPort()) {
         platform::postActivity(QStringLiteral("Modem %1 cannot wait for calls: %2")
                                    .arg(selected_, port_ ? port_->errorText() : QStringLiteral("no port")),
-                               {false, false, false, false});
+                               platform::JournalOnly);
         return;
     }
     rx_.clear();
@@ -314,7 +314,7 @@ void AtModemDevice::onTimeout() {
         } else {
             step_ = Step::None;
             platform::postActivity(QStringLiteral("Modem %1 did not answer its initialisation").arg(selected_),
-                                   {false, false, false, false});
+                                   platform::JournalOnly);
         }
         return;
     case Step::Dial:

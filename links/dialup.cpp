@@ -19,14 +19,9 @@ namespace links {
 
 namespace {
 
-constexpr platform::ActivityFlags Ordinary{false, true, true, false};
-constexpr platform::ActivityFlags JournalOnly{false, false, false, false};
 constexpr uint8_t RemotePort = 2;
 constexpr int PortRecords = tillstore::SystemSettingsStruct::PortSlotCount;
 constexpr uint32_t ConnectHangupMs = 30000;
-
-void ordinary(const QString& text) { platform::postActivity(text, Ordinary); }
-void journal(const QString& text) { platform::postActivity(text, JournalOnly); }
 
 TapiDeviceFactory& factory() {
     static TapiDeviceFactory f;
@@ -85,22 +80,22 @@ bool DialUp(uint8_t* recordBytes, bool dial) {
                 (port->TapiDevice && port->TapiDevice->State() != TapiState::Idle))
                 continue;
             port->CreateNet();
-            journal(QStringLiteral("Found available remote port%1").arg(i + 1));
+            platform::postJournalOnly(QStringLiteral("Found available remote port%1").arg(i + 1));
             if (!port->TapiDevice) {
                 try {
-                    journal(QStringLiteral("Defining new tapi object"));
+                    platform::postJournalOnly(QStringLiteral("Defining new tapi object"));
                     TTapiDevice* made = makeDevice(*port);
                     if (!made) throw std::runtime_error("no dial-up device");
                     port->TapiDevice = made;
-                    journal(QStringLiteral("tapi object created"));
+                    platform::postJournalOnly(QStringLiteral("tapi object created"));
                     made->SetComPort(port->GetApdComPort());
-                    journal(QStringLiteral("Assigned async port to tapi device"));
+                    platform::postJournalOnly(QStringLiteral("Assigned async port to tapi device"));
                     made->MaxAttempts = 1;
                     made->RetryWait = 5;
                     made->AnswerOnRing = 1;
-                    journal(QStringLiteral("tapi retry wait set"));
+                    platform::postJournalOnly(QStringLiteral("tapi retry wait set"));
                 } catch (...) {
-                    ordinary(QStringLiteral("Exception creating a tapi device"));
+                    platform::postOrdinary(QStringLiteral("Exception creating a tapi device"));
                     if (record) {
                         record->setErrorCount(1);
                         record->setAvoidPort(0);
@@ -111,15 +106,16 @@ bool DialUp(uint8_t* recordBytes, bool dial) {
             TTapiDevice* device = port->TapiDevice;
             device->SetSelectedDevice(port->ModemName);
             if (port->ModemName.isEmpty() || device->GetComNumber() != i + 1) {
-                journal(QStringLiteral("Tapi device does not match the com port"));
+                platform::postJournalOnly(QStringLiteral("Tapi device does not match the com port"));
                 continue;
             }
             port->ModemName = device->SelectedDevice();
-            journal(QStringLiteral("Selected tapi device - %1 on port%2").arg(port->ModemName).arg(device->GetComNumber()));
+            platform::postJournalOnly(
+                QStringLiteral("Selected tapi device - %1 on port%2").arg(port->ModemName).arg(device->GetComNumber()));
             device->OnTapiConnect = TapiConnected;
             device->OnTapiPortOpen = [](TTapiDevice*) {};
             device->OnTapiFail = tapiTapiFail;
-            journal(QStringLiteral("assigned tapi events"));
+            platform::postJournalOnly(QStringLiteral("assigned tapi events"));
             port->HangupScale = HangupTimeScale();
             if (!record) {
                 if (port->AutoAnswer) {
@@ -141,20 +137,20 @@ bool DialUp(uint8_t* recordBytes, bool dial) {
         if (record) {
             if (modemPortExists) {
                 record->setErrorCount(1);
-                ordinary(QStringLiteral("Tapi devices busy"));
+                platform::postOrdinary(QStringLiteral("Tapi devices busy"));
             } else {
-                ordinary(QStringLiteral("No tapi devices found"));
+                platform::postOrdinary(QStringLiteral("No tapi devices found"));
             }
         }
         return false;
     } catch (...) {
-        journal(QStringLiteral("Exception during dialup routine"));
+        platform::postJournalOnly(QStringLiteral("Exception during dialup routine"));
         return false;
     }
 }
 
 void TapiConnected(TTapiDevice* device) {
-    ordinary(QStringLiteral("Connected at %1").arg(device ? device->GetBPSRate() : 0));
+    platform::postOrdinary(QStringLiteral("Connected at %1").arg(device ? device->GetBPSRate() : 0));
     if (TBKelvoNet2* port = portOf(device)) {
         port->SetOpen(true);
         port->StartHangupTimer(ConnectHangupMs);
@@ -176,23 +172,23 @@ void ModemHungUp(TTapiDevice* device) {
         const bool lineFailed = code != 0 && code != tapi::LINEDISCONNECTMODE_NORMAL &&
                                 code != tapi::LINEDISCONNECTMODE_FORWARDED && code != tapi::LINEDISCONNECTMODE_NOANSWER;
         if (!found) {
-            ordinary(QStringLiteral("Unexpected modem hangup, redial not set"));
+            platform::postOrdinary(QStringLiteral("Unexpected modem hangup, redial not set"));
         } else if (const tillstore::DialupStruct record = dialupRecord(found); lineFailed) {
             record.setErrorCount(1);
             record.setAvoidPort(device->GetComNumber());
-            ordinary(QStringLiteral("Unexpected modem hangup, redial set for another port"));
+            platform::postOrdinary(QStringLiteral("Unexpected modem hangup, redial set for another port"));
         } else if (record.errorCount() != 0) {
-            ordinary(QStringLiteral("Unexpected modem hangup, redial not set"));
+            platform::postOrdinary(QStringLiteral("Unexpected modem hangup, redial not set"));
         } else {
             record.setErrorCount(1);
             record.setAvoidPort(0);
-            ordinary(QStringLiteral("Unexpected modem hangup, redial set"));
+            platform::postOrdinary(QStringLiteral("Unexpected modem hangup, redial set"));
         }
     }
     port->SetOpen(false);
     if (port->TapiDevice && port->TapiDevice->CancelledFromHere()) {
         if (port->AutoAnswer) postModemReset(port->Tag);
-        ordinary(QStringLiteral("Connection terminated"));
+        platform::postOrdinary(QStringLiteral("Connection terminated"));
     }
 }
 

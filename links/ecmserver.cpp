@@ -40,7 +40,7 @@ constexpr int IdentifiedByteAbove = 210;
 constexpr uint32_t LongWaitKind = 6;
 constexpr int InformationKind = 18;
 
-void postLine(const QString& text) { platform::postActivity(text, {false, false, true, false}); }
+void postLine(const QString& text) { platform::postActivity(text, platform::Listed); }
 EcmWatch& watch() {
     static EcmWatch w;
     return w;
@@ -48,7 +48,6 @@ EcmWatch& watch() {
 void listChanged() {
     if (watch().listChanged) watch().listChanged();
 }
-void journal(const QString& text) { platform::postActivity(text, {false, false, false, false}); }
 
 // The message types after which no answer is awaited.
 bool noReplyType(uint8_t t) {
@@ -227,7 +226,8 @@ void TWEZUZuvuro::expireUnidentified() {
         if (!store || !found) continue;
         store->DeleteRecord(found);
         if (!store->IsMemoryOnly()) store->SaveFile();
-        journal(QStringLiteral("ECM record removed (never identified after discovery), ID: ") + QString::number(ecmId));
+        platform::postJournalOnly(QStringLiteral("ECM record removed (never identified after discovery), ID: ") +
+                                  QString::number(ecmId));
     }
     if (removed) savePending();
     if (awaiting_.empty()) graceTimer_->stop();
@@ -245,7 +245,7 @@ void TWEZUZuvuro::clientConnect(QTcpSocket* s) {
             return;
         }
         s->setReadBufferSize(ReadBufferBytes);
-        journal(QStringLiteral("Ethernet Up") + ConnectionText(*c));
+        platform::postJournalOnly(QStringLiteral("Ethernet Up") + ConnectionText(*c));
         clients_.push_back(c);
         EthernetConnections().add(c);
         connect(s, &QTcpSocket::readyRead, c, [this, c] { dataAvailable(c); });
@@ -346,8 +346,9 @@ void TWEZUZuvuro::dispatch(TTcpECMClient& c, const QByteArray& record) {
             // settled when it went out, and this is the only notice of its
             // failure: it applies to that message, the last one sent.
             if (c.OutFrame.isEmpty() || c.AwaitingReply) {
-                journal(QStringLiteral("ECM send failure ignored, nothing outstanding (code %1): ").arg(r.failCode) +
-                        ConnectionText(c));
+                platform::postJournalOnly(
+                    QStringLiteral("ECM send failure ignored, nothing outstanding (code %1): ").arg(r.failCode) +
+                    ConnectionText(c));
                 break;
             }
             LastSentFailed(c, r.failCode);
@@ -717,10 +718,10 @@ void TEcmDiscovery::dataAvailable() {
         const QByteArray reply = services::ecm::MakeDiscoveryReply(ecm_.serverPort(), serverAddress(d.destinationAddress()),
                                                                 password.toLatin1());
         socket_->writeDatagram(reply, d.senderAddress(), quint16(d.senderPort()));
-        journal(QStringLiteral("ECM discovery answered, ID: %1, from %2:%3")
-                    .arg(id)
-                    .arg(d.senderAddress().toString())
-                    .arg(d.senderPort()));
+        platform::postJournalOnly(QStringLiteral("ECM discovery answered, ID: %1, from %2:%3")
+                                      .arg(id)
+                                      .arg(d.senderAddress().toString())
+                                      .arg(d.senderPort()));
     }
 }
 

@@ -35,7 +35,7 @@ constexpr int TillSlots = 9;
 constexpr uint8_t SaleDelete = 'A';
 constexpr int InformationKind = 18;
 
-void postLine(const QString& text) { platform::postActivity(text, {false, false, true, false}); }
+void postLine(const QString& text) { platform::postActivity(text, platform::Listed); }
 
 QString tagsText(uint16_t tillId, int type, int count, int dbTag) {
     return QStringLiteral("TillID: %1 Type:%2 Count:%3 DBTag:%4").arg(tillId).arg(type).arg(count).arg(dbTag);
@@ -208,7 +208,7 @@ void postSaleDeleteLine(uint16_t tillId, const uint8_t* data) {
     line += QString::number(data[1] | (data[2] << 8));
     line += QLatin1String(", Items ");
     line += QString::number(data[3]);
-    platform::postActivity(line, {false, false, false, false});
+    platform::postActivity(line, platform::JournalOnly);
 }
 } // namespace
 
@@ -270,7 +270,7 @@ bool EthernetRouter::QueueTillMessage(int type, int count, int dbTag, uint16_t t
     if (!result) {
         const QString line = QStringLiteral("Error pushing Msg to queue, ") + tags();
         if (alreadySaid)
-            platform::postActivity(line, {false, false, false, false});
+            platform::postActivity(line, platform::JournalOnly);
         else
             postLine(line);
     }
@@ -334,7 +334,7 @@ void SupersedeOlder(EthernetConnection& fresh, const QString& serverTag) {
 }
 
 void EthernetConnectionDown(EthernetConnection& c) {
-    platform::postActivity(QStringLiteral("Ethernet Down") + ConnectionText(c), {false, false, false, false});
+    platform::postActivity(QStringLiteral("Ethernet Down") + ConnectionText(c), platform::JournalOnly);
     c.Tag.store(1);
     // No push can reach it once it is off the registry.
     EthernetConnections().remove(&c);
@@ -363,10 +363,9 @@ void DeliverInRecord(const services::EthernetInRecord& r, const EthernetConnecti
             sink->TillMessageReceived(port, r.tillId, socket, int(r.message.size()),
                                       reinterpret_cast<const uint8_t*>(r.message.constData()));
         else
-            platform::postActivity(QStringLiteral("Till message not handled, TillID: %1 Type:%2")
-                                       .arg(r.tillId)
-                                       .arg(uint8_t(r.message[0])),
-                                   {false, false, false, false});
+            platform::postActivity(
+                QStringLiteral("Till message not handled, TillID: %1 Type:%2").arg(r.tillId).arg(uint8_t(r.message[0])),
+                platform::JournalOnly);
         break;
     case services::inrecord::SendFailed:
         if (sink) sink->TillSendFailed(port, r.count, r.dbTag, r.type, r.tillId, r.failCode);

@@ -61,7 +61,7 @@ void EthernetServers::Start() {
     Stop();
     const auto failed = [](const char* server, const QString& error) {
         platform::postActivity(QStringLiteral("Exception opening %1: ").arg(QLatin1String(server)) + error,
-                               {false, false, true, false});
+                               platform::Listed);
     };
     QString error;
     if (tillstore::SystemSettings().ethernetTills() != 0) {
@@ -99,7 +99,7 @@ void EthernetServers::Timer2Timer() {
         if (ecm_) ecm_->Watchdog();
     } catch (const std::exception& e) {
         platform::postActivity(QStringLiteral("Exception in Timer2: ") + QString::fromLocal8Bit(e.what()),
-                               {false, false, true, false});
+                               platform::Listed);
     }
     timer2_->start();
 }

@@ -151,7 +151,7 @@ void TBKelvoNet2::DeQueueAll() {
 void TBKelvoNet2::Dial(const QString& number) {
     if (!Net || !TapiDevice) return;
     platform::postActivity(platform::TranslateText(QStringLiteral("Dialling")) + QLatin1Char(' ') + number,
-                           {false, false, true, true});
+                           platform::MainListed);
     TapiDevice->Dial(number);
     if (!HangupTimer) makeHangupTimer();
     HangupTimer->stop();

@@ -39,7 +39,7 @@ void ListenAcceptor::ready() {
                 platform::postActivity(QStringLiteral("Server exception occured: QTcpServer: ") +
                                            QString::fromLocal8Bit(std::strerror(errno)) +
                                            QStringLiteral(" (accepting paused)"),
-                                       {false, false, true, false});
+                                       platform::Listed);
             paused_ = true;
             ++refused_;
             notifier_->setEnabled(false);

@@ -42,9 +42,6 @@ using services::HKEY_CURRENT_USER;
 using services::HKEY_LOCAL_MACHINE;
 namespace regsection = services::regsection;
 
-constexpr platform::ActivityFlags Ordinary{false, true, true, false};
-constexpr platform::ActivityFlags JournalOnly{false, false, false, false};
-
 enum PortType : uint8_t { PortNone = 0, PortLocal = 1, PortRemote = 2, PortRetired = 4, PortRF = 5 };
 
 LinkSettings linkSettings;
@@ -411,9 +408,9 @@ void OpenPortsAndServers() {
             addLabelledPanel(*ui, name, 60, QStringLiteral("zlblCom%1").arg(comPort), QStringLiteral("Com %1").arg(comPort),
                              &panel);
         if (e >= PortSlotTable::Count - 1) {
-            platform::postActivity(QStringLiteral("Error: Unable to open port#%1").arg(comPort), Ordinary);
+            platform::postActivity(QStringLiteral("Error: Unable to open port#%1").arg(comPort), platform::Ordinary);
             platform::postActivity(QStringLiteral("Port#%1: no slot left beside the Ethernet slot").arg(comPort),
-                                   JournalOnly);
+                                   platform::JournalOnly);
             markUnopened(panel, comPort, QStringLiteral("no slot left"));
             continue;
         }
@@ -446,11 +443,11 @@ void OpenPortsAndServers() {
         if (!port->GetOpen()) {
             platform::SerialPort* serial = port->GetApdComPort();
             const QString reason = serial ? serial->errorText() : QString();
-            platform::postActivity(QStringLiteral("Error: Unable to open port#%1").arg(comPort), Ordinary);
+            platform::postActivity(QStringLiteral("Error: Unable to open port#%1").arg(comPort), platform::Ordinary);
             platform::postActivity(QStringLiteral("Port#%1: %2 %3")
                                        .arg(comPort)
                                        .arg(platform::SerialPort::deviceForComNumber(comPort), reason),
-                                   JournalOnly);
+                                   platform::JournalOnly);
             markUnopened(panel, comPort, reason);
             freePort(e);
             continue;
@@ -637,14 +634,14 @@ void CountPostedSale(int64_t amountCents) {
 
 void PortOnline(TKelvoNet2* sender) {
     const int n = slotOf(sender);
-    platform::postActivity(QStringLiteral("Port Online %1").arg(n), JournalOnly);
+    platform::postActivity(QStringLiteral("Port Online %1").arg(n), platform::JournalOnly);
     TBKelvoNet2* port = PortSlots().at(n);
     if (statusBarOwner() && port && port->StatusPanel) setBevel(port->StatusPanel, true);
 }
 
 void PortOffline(TKelvoNet2* sender) {
     const int n = slotOf(sender);
-    platform::postActivity(QStringLiteral("Port Offline %1").arg(n), JournalOnly);
+    platform::postActivity(QStringLiteral("Port Offline %1").arg(n), platform::JournalOnly);
     // During the main window's destruction only the line is written.
     if (services::MainState().shuttingDown.load() != 0) return;
     TBKelvoNet2* port = PortSlots().at(n);
@@ -701,12 +698,12 @@ void PortMsgCountRefresh(TKelvoNet2* sender) { ShowPortStatus(slotOf(sender)); }
 
 extern "C" void HostOutputProcedure(const char* const* lines, int32_t count) {
     for (int32_t i = 0; lines && i < count; ++i)
-        platform::postActivity(platform::fromCp1252(QByteArray(lines[i] ? lines[i] : "")), Ordinary);
+        platform::postActivity(platform::fromCp1252(QByteArray(lines[i] ? lines[i] : "")), platform::Ordinary);
 }
 
 extern "C" void HostSaleOutputProcedure(const char* const* lines, int32_t count, double amount) {
     for (int32_t i = 0; lines && i < count; ++i)
-        platform::postActivity(platform::fromCp1252(QByteArray(lines[i] ? lines[i] : "")), {false, false, true, true});
+        platform::postActivity(platform::fromCp1252(QByteArray(lines[i] ? lines[i] : "")), platform::MainListed);
     CountPostedSale(int64_t(std::trunc(amount * 100.0)));
 }
 

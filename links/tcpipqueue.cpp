@@ -15,7 +15,7 @@ uint16_t u16At(const QByteArray& r, int off) {
 
 // A line, not a box: the senders run where nothing may wait for an operator.
 void postDropped(const QString& text, const QString& detail) {
-    platform::postActivity(platform::TranslateText(text) + detail, {false, false, true, false});
+    platform::postActivity(platform::TranslateText(text) + detail, platform::Listed);
 }
 
 } // namespace

@@ -31,8 +31,7 @@ constexpr int AckFromVersion = 110, LongAckFromVersion = 119, ManyPerPollAbove =
 
 std::atomic<int> runningReaders{0};
 
-void postLine(const QString& text) { platform::postActivity(text, {false, false, true, false}); }
-void journal(const QString& text) { platform::postActivity(text, {false, false, false, false}); }
+void postLine(const QString& text) { platform::postActivity(text, platform::Listed); }
 
 } // namespace
 
@@ -357,7 +356,7 @@ void TTCPRead::ClientExecute() {
                 const services::EthernetInRecord r = services::DecodeInRecord(services::Dialect::Threaded, 0, record);
                 if (r.version > services::linkversion::FullTagsAbove) {
                     c_->LinkVersion = r.version;
-                    journal(QStringLiteral(" Brontel Version ") + QString::number(r.version));
+                    platform::postJournalOnly(QStringLiteral(" Brontel Version ") + QString::number(r.version));
                 }
                 if (c_->LinkVersion.load() < CodeUpgradeVersion)
                     postLine(QStringLiteral("Unable to do Code upgrades with this version of ZUZuvuro. Requires "
@@ -583,7 +582,7 @@ void TTCPIPServer::clientConnect(const std::shared_ptr<TTCPReadConnection>& c) {
     }
     newestFrom_.insert(address, c.get());
     c->LinkVersion = tillstore::SystemSettings().linkVersion();
-    journal(QStringLiteral("Ethernet Up") + ConnectionText(*c));
+    platform::postJournalOnly(QStringLiteral("Ethernet Up") + ConnectionText(*c));
     clients_.emplace(c->number(), c);
     EthernetConnections().add(c.get());
     c->admitted = true;

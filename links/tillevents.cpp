@@ -16,7 +16,6 @@ namespace links {
 namespace {
 platform::ObjectHook<TillEventSink> installedSink{"links.tillEventSink"};
 
-void journal(const QString& text) { platform::postActivity(text, {false, false, false, false}); }
 } // namespace
 
 void InstallTillEventSink(TillEventSink* sink) { installedSink.install(sink); }
@@ -25,7 +24,11 @@ TillEventSink* tillEventSink() { return installedSink.get(); }
 void TillDeviceUp(int port, uint16_t tillId, const QString& address, uint8_t slot,
                   const tillstore::EthernetSocket& route) {
     if (tillId == 0) return;
-    journal(QStringLiteral("%1 Device Up, Port %2, %3, Device %4").arg(platform::tickCount()).arg(address).arg(slot).arg(tillId));
+    platform::postJournalOnly(QStringLiteral("%1 Device Up, Port %2, %3, Device %4")
+                                  .arg(platform::tickCount())
+                                  .arg(address)
+                                  .arg(slot)
+                                  .arg(tillId));
     tillstore::SRMStruct endpoint;
     endpoint.TillID = tillId;
     endpoint.Port = int16_t(port);
@@ -47,7 +50,7 @@ void TillDeviceUp(int port, uint16_t tillId, const QString& address, uint8_t slo
 }
 
 void TillDeviceDown(uint16_t tillId) {
-    journal(QStringLiteral("Device Down %1").arg(tillId));
+    platform::postJournalOnly(QStringLiteral("Device Down %1").arg(tillId));
     tillstore::TActiveTills* online = tillstore::OnlineTills();
     tillstore::SRMStruct endpoint;
     if (online && online->FindTill(tillId, endpoint)) {

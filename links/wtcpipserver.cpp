@@ -25,8 +25,7 @@ const QString SettingsKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System 
 constexpr int DumpBytes = 300;
 constexpr int CodeUpgradeVersion = 200;
 
-void postLine(const QString& text) { platform::postActivity(text, {false, false, true, false}); }
-void journal(const QString& text) { platform::postActivity(text, {false, false, false, false}); }
+void postLine(const QString& text) { platform::postActivity(text, platform::Listed); }
 
 // Why a whole record is garbage no interface sends, or empty: a device up
 // for till 0, a till number beyond 16 bits, or a slot beyond the nine.
@@ -168,7 +167,7 @@ void TWTCPIPServer::clientConnect(QTcpSocket* s) {
         s->setReadBufferSize(ReadBufferBytes);
         auto* c = new TTcpSrvClient(s, address, this);
         SupersedeOlder(*c, QStringLiteral("TCP"));
-        journal(QStringLiteral("Ethernet Up") + ConnectionText(*c));
+        platform::postJournalOnly(QStringLiteral("Ethernet Up") + ConnectionText(*c));
         clients_.push_back(c);
         EthernetConnections().add(c);
         c->frameTimer.setSingleShot(true);

@@ -26,7 +26,7 @@ int reportsMade = 0;
 
 void report(const QString& text) {
     ++reportsMade;
-    tillstore::PostActivityLine(text, false, true, true, false);
+    tillstore::PostActivityLine(text, platform::Ordinary);
 }
 
 bool isTableType(FieldType t) {

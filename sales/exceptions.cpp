@@ -40,8 +40,8 @@ constexpr int PrintDeviceType = 1;   // the till type printer texts go to by def
 constexpr char MemberNodeSelector = 32;
 constexpr int MemberBalanceRequest = 2;
 
-void ordinary(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
+void ordinary(const QString& text) { tillstore::PostActivityLine(text, platform::Ordinary); }
+void journalOnly(const QString& text) { tillstore::PostActivityLine(text, platform::JournalOnly); }
 
 bool onlineEndpoint(uint16_t tillId, SRMStruct& ep) {
     tillstore::TActiveTills* online = tillstore::OnlineTills();

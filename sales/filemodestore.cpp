@@ -40,9 +40,12 @@ namespace sales {
 
 namespace {
 
-void journal(const QString& line) { tillstore::PostActivityLine(line, false, false, false, false); }
-void journalMain(const QString& line) { tillstore::PostActivityLine(line, false, false, false, true); }
-void shown(const QString& line) { tillstore::PostActivityLine(line, false, true, true, true); }
+void journal(const QString& line) { tillstore::PostActivityLine(line, platform::JournalOnly); }
+void journalMain(const QString& line) {
+    tillstore::PostActivityLine(
+        line, platform::ActivityFlags{.transient = false, .replacePrevious = false, .show = false, .mainList = true});
+}
+void shown(const QString& line) { tillstore::PostActivityLine(line, platform::OrdinaryMain); }
 
 // The work a posting owes: an append that must be whole before the file
 // takes another, an append that may wait for its file (account.chg), and a

@@ -22,7 +22,7 @@ namespace {
 
 constexpr char CR = '\r';
 
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
+void journalOnly(const QString& text) { tillstore::PostActivityLine(text, platform::JournalOnly); }
 
 struct PagerJob {
     int comNumber = 0;

@@ -83,7 +83,7 @@ void launch(const std::function<void(const ReportRequest&)>& starter, const char
                                     .arg(QLatin1String(report))
                                     .arg(q.tillId)
                                     .arg(q.kind),
-                                false, false, false, false);
+                                platform::JournalOnly);
 }
 } // namespace
 

@@ -54,7 +54,7 @@ bool HandleTillSaleMessage(uint32_t messageTillId, const QByteArray& data, const
     if (!sqlMode && (!till.areaNumber || *till.areaNumber == 0)) {
         tillstore::PostActivityLine(
             QStringLiteral("Sales not downloaded. %1, %2").arg(QStringLiteral("Location not assigned"), till.tillName),
-            false, true, true, true);
+            platform::OrdinaryMain);
         return true;
     }
     QByteArray block = data.mid(int(saleblock::MessageBlockOffset), int(saleblock::Size));
@@ -90,10 +90,11 @@ bool HandleTillSaleMessage(uint32_t messageTillId, const QByteArray& data, const
 bool DispatchTillSale(const SaleToPost& sale, uint16_t& clerk) {
     SaleStores* stores = installedStores.load();
     if (!stores) {
-        tillstore::PostActivityLine(QStringLiteral("Sale not posted, no sale store: Till ID %1, Sale ID %2")
-                                        .arg(sale.tillId)
-                                        .arg(sale.saleNumber),
-                                    false, false, false, true);
+        tillstore::PostActivityLine(
+            QStringLiteral("Sale not posted, no sale store: Till ID %1, Sale ID %2")
+                .arg(sale.tillId)
+                .arg(sale.saleNumber),
+            platform::ActivityFlags{.transient = false, .replacePrevious = false, .show = false, .mainList = true});
         return false;
     }
     SaleToStore s{sale, &clerk};
@@ -134,7 +135,7 @@ bool PostTillSale(const SaleToPost& sale) {
                                         .arg(sale.till ? sale.till->tillName : QString())
                                         .arg(last)
                                         .arg(next),
-                                    false, true, true, true);
+                                    platform::OrdinaryMain);
     }
     t.setLastSaleId(sale.saleNumber);
     t.setLastClerkId(clerk);

@@ -21,7 +21,7 @@ using platform::Money;
 
 namespace {
 
-void journal(const QString& line) { tillstore::PostActivityLine(line, false, false, false, false); }
+void journal(const QString& line) { tillstore::PostActivityLine(line, platform::JournalOnly); }
 
 double money(int32_t cents) { return Money::fromCents(cents).toDouble(); }
 

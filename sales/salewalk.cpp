@@ -45,7 +45,7 @@ SaleWalkServices& services() {
 constexpr char Separator[] = "    --------------------------";
 constexpr int TextBytes = salerecord::TextItemBytes;
 
-void journal(const QString& line) { tillstore::PostActivityLine(line, false, false, false, false); }
+void journal(const QString& line) { tillstore::PostActivityLine(line, platform::JournalOnly); }
 
 QString money(Money m) { return AmountText(m, 9); }
 QString money11(Money m) { return AmountText(m, 11); }
@@ -78,7 +78,7 @@ private:
         if (!in_.showSaleLines) return;
         QString t = line;
         if (currency) tillstore::InsertCurrencySymbol(t);
-        tillstore::PostActivityLine(t, false, true, true, true);
+        tillstore::PostActivityLine(t, platform::OrdinaryMain);
     }
     void showSubTotal() {
         show(QString::fromLatin1(Separator));
@@ -229,8 +229,8 @@ bool Walk::run() {
             }
         }
         if (block.recordCountByte() > saleblock::MaxRecords)
-            tillstore::PostActivityLine(QStringLiteral("To many items %1").arg(block.recordCountByte()), false, true,
-                                        true, true);
+            tillstore::PostActivityLine(QStringLiteral("To many items %1").arg(block.recordCountByte()),
+                                        platform::OrdinaryMain);
         for (int i = 0; i < block.recordCount(); ++i) {
             ++entry_;
             if (skipNext_) {

@@ -14,7 +14,7 @@ namespace sales {
 namespace {
 std::atomic<SharedSaleSyncs*> installed{nullptr};
 
-void journal(const QString& line) { tillstore::PostActivityLine(line, false, false, false, false); }
+void journal(const QString& line) { tillstore::PostActivityLine(line, platform::JournalOnly); }
 } // namespace
 
 void InstallSharedSaleSyncs(SharedSaleSyncs* syncs) { installed.store(syncs); }

@@ -18,7 +18,7 @@ using namespace salesbuffer;
 
 namespace {
 
-void journal(const QString& line) { tillstore::PostActivityLine(line, false, false, false, false); }
+void journal(const QString& line) { tillstore::PostActivityLine(line, platform::JournalOnly); }
 
 struct Header {
     uint32_t count = 0;
@@ -229,7 +229,7 @@ bool keepRefusedSale(BufferFile& f, const Header& h, uint16_t storedTill, uint16
                                     .arg(name)
                                     .arg(storedTill)
                                     .arg(storedSale),
-                                false, true, true, true);
+                                platform::OrdinaryMain);
     return true;
 }
 

@@ -164,9 +164,9 @@ TActivityWindowQueue* ActivityQueue() {
     return globalQueue.get();
 }
 
-void PostActivityLine(const QString& text, bool transient, bool replacePrevious, bool show, bool mainList) {
+void PostActivityLine(const QString& text, const platform::ActivityFlags& flags) {
     std::lock_guard lk(globalMu);
-    if (globalQueue) globalQueue->Post(text, transient, replacePrevious, show, mainList);
+    if (globalQueue) globalQueue->Post(text, flags.transient, flags.replacePrevious, flags.show, flags.mainList);
 }
 
 void CreateActivityQueue() {
@@ -175,9 +175,7 @@ void CreateActivityQueue() {
         if (!globalQueue) globalQueue = std::make_unique<TActivityWindowQueue>();
     }
     journalFailures = {};
-    platform::setActivitySink([](const QString& text, const platform::ActivityFlags& f) {
-        PostActivityLine(text, f.transient, f.replacePrevious, f.show, f.mainList);
-    });
+    platform::setActivitySink([](const QString& text, const platform::ActivityFlags& f) { PostActivityLine(text, f); });
 }
 
 void DestroyActivityQueue() {
@@ -347,7 +345,7 @@ void WriteActivityListLine(QTreeWidget* list, const QString& text, bool transien
     {
         platform::FileHandle journal(openJournal());
         if (!journal.valid())
-            PostActivityLine(QStringLiteral("Unable to open Activity Window Journal!"), false, false, false, false);
+            PostActivityLine(QStringLiteral("Unable to open Activity Window Journal!"), platform::JournalOnly);
     }
     journalLines({&text});
 }

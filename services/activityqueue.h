@@ -17,6 +17,8 @@
 #include <vector>
 #include <QString>
 
+#include "platform/activity.h"
+
 class QTreeWidget;
 class QWidget;
 
@@ -69,7 +71,7 @@ void CreateActivityQueue();
 // Closes and frees the queue; posts after this are dropped without harm.
 void DestroyActivityQueue();
 // Post to the process queue from any thread; dropped when there is none.
-void PostActivityLine(const QString& text, bool transient, bool replacePrevious, bool show, bool mainList);
+void PostActivityLine(const QString& text, const platform::ActivityFlags& flags);
 
 // The main window's two activity lists (one text column; each node's
 // Qt::UserRole data holds its Transient flag). The update list counts as

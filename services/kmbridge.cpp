@@ -68,18 +68,12 @@ struct SaleBuffer {
 std::unique_ptr<SaleBuffer> saleBuffer;
 
 void postDetailed(const QString& text) {
-    platform::ActivityFlags flags;
-    flags.show = DetailedLogging.load();
-    flags.mainList = false;
-    platform::postActivity(text, flags);
+    platform::postActivity(
+        text, platform::ActivityFlags{
+                  .transient = false, .replacePrevious = false, .show = DetailedLogging.load(), .mainList = false});
 }
 
-void postShown(const QString& text) {
-    platform::ActivityFlags flags;
-    flags.show = true;
-    flags.mainList = false;
-    platform::postActivity(text, flags);
-}
+void postShown(const QString& text) { platform::postActivity(text, platform::Listed); }
 
 QByteArray cp(const QString& s) { return platform::toCp1252(s); }
 

@@ -17,12 +17,9 @@ ModuleBinder installed;
 QStringList standInLoaded;
 
 void postMiss(const char* exportName, const QString& library) {
-    platform::ActivityFlags flags;
-    flags.show = true;
-    flags.mainList = true;
-    platform::postActivity(QStringLiteral("Unable to load function ") + QLatin1String(exportName) +
-                               QStringLiteral(" from DLL ") + library,
-                           flags);
+    platform::postActivity(
+        QStringLiteral("Unable to load function ") + QLatin1String(exportName) + QStringLiteral(" from DLL ") + library,
+        platform::MainListed);
 }
 
 void* standInLoad(const char* exportName, const QString& library, bool quiet) {

@@ -88,10 +88,7 @@ QStringList StopAllWorkers(std::chrono::milliseconds limit) {
         if (!w.join(left)) late << w.name;
     }
     for (const QString& name : late) {
-        platform::ActivityFlags journalOnly;
-        journalOnly.show = false;
-        journalOnly.mainList = false;
-        platform::postActivity(name + QStringLiteral(" did not stop in time"), journalOnly);
+        platform::postActivity(name + QStringLiteral(" did not stop in time"), platform::JournalOnly);
     }
     return late;
 }

@@ -44,7 +44,7 @@ NoToolButtonTable& noTable() {
 }
 
 void reportToolButtonError(const std::exception& e) {
-    services::PostActivityLine(QStringLiteral("Tool buttons: ") + QString::fromLocal8Bit(e.what()), false, false, true, false);
+    services::PostActivityLine(QStringLiteral("Tool buttons: ") + QString::fromLocal8Bit(e.what()), platform::Listed);
 }
 
 } // namespace
@@ -110,7 +110,7 @@ MainWindowLaunch::~MainWindowLaunch() {
 
 void MainWindowLaunch::Started() {
     if (!commands_.listen())
-        services::PostActivityLine(QStringLiteral("Launch commands cannot be received"), false, false, true, false);
+        services::PostActivityLine(QStringLiteral("Launch commands cannot be received"), platform::Listed);
     ReloadToolButtons();
 }
 
@@ -196,8 +196,8 @@ void MainWindowLaunch::LaunchCashUpProgram() {
     // A tool program that does not start is not reported; the cash-up
     // command says why nothing opened.
     if (!QFileInfo(components::LocalPath(path)).isExecutable()) {
-        services::PostActivityLine(QStringLiteral("Cash Up: no cash-up program %1").arg(components::LocalPath(path)), false,
-                                   false, true, false);
+        services::PostActivityLine(QStringLiteral("Cash Up: no cash-up program %1").arg(components::LocalPath(path)),
+                                   platform::Listed);
         return;
     }
     components::LaunchToolProgram(*this, path);

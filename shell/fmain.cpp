@@ -57,7 +57,7 @@ void runPeriodicWork(int timerIntervalMs) {
     try {
         if (!sqlMode()) call(services::Hooks().processTillUpdateRound, timerIntervalMs);
     } catch (const std::exception&) {
-        services::PostActivityLine(QStringLiteral("Exception while processing timer1 event"), false, true, true, false);
+        services::PostActivityLine(QStringLiteral("Exception while processing timer1 event"), platform::Ordinary);
     }
 }
 
@@ -111,8 +111,8 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner), state(services::MainSta
     // and the warning journalled instead, so no loop waits for a click.
     confirm = [this](const QString& text) {
         if (!DisplayPresent()) {
-            services::PostActivityLine(text + QStringLiteral(" - answered No: there is no display to ask on"), false, false,
-                             true, true);
+            services::PostActivityLine(text + QStringLiteral(" - answered No: there is no display to ask on"),
+                                       platform::MainListed);
             return false;
         }
         return QMessageBox::question(this, QGuiApplication::applicationDisplayName(), text,
@@ -120,7 +120,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner), state(services::MainSta
     };
     warn = [this](const QString& text, const QString& caption) {
         if (!DisplayPresent()) {
-            services::PostActivityLine(caption + QStringLiteral(": ") + text, false, false, true, true);
+            services::PostActivityLine(caption + QStringLiteral(": ") + text, platform::MainListed);
             return;
         }
         QMessageBox::warning(this, caption, text);
@@ -178,8 +178,8 @@ void TfrmMain::FormCreate() {
     try {
         call(services::Hooks().buildLocalTables, kitchenMonitorAnswered);
     } catch (const std::exception& e) {
-        services::PostActivityLine(QStringLiteral("Exception in FormCreate ") + QString::fromLocal8Bit(e.what()), false, true,
-                         true, false);
+        services::PostActivityLine(QStringLiteral("Exception in FormCreate ") + QString::fromLocal8Bit(e.what()),
+                                   platform::Ordinary);
     }
 
     tillstore::RecordStores* stores = tillstore::RecordStores::instance();
@@ -343,7 +343,10 @@ void TfrmMain::FormDestroy() {
     }
     call(hooks.lorvetFinit);
 
-    services::PostActivityLine(tillstore::BaseName() + QStringLiteral(" Shutdown"), false, false, services::DetailedLogging.load(), false);
+    services::PostActivityLine(
+        tillstore::BaseName() + QStringLiteral(" Shutdown"),
+        platform::ActivityFlags{
+            .transient = false, .replacePrevious = false, .show = services::DetailedLogging.load(), .mainList = false});
     services::FlushActivityWindowQueue(false);
     services::DestroyActivityQueue();
 

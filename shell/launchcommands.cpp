@@ -89,12 +89,7 @@ void LaunchCommands::runPending() {
 
 void LaunchCommands::LaunchDialogMsg(int32_t command, int32_t data) {
     if (host_.sqlMode() || !IsLaunchCommand(command)) {
-        platform::ActivityFlags flags;
-        flags.transient = false;
-        flags.replacePrevious = false;
-        flags.show = true;
-        flags.mainList = false;
-        platform::postActivity(InvalidLaunchDialogText(command, data), flags);
+        platform::postActivity(InvalidLaunchDialogText(command, data), platform::Listed);
         return;
     }
     OpenDialog(command, data);

@@ -80,9 +80,7 @@ void logonMaster(LogonResult& result) {
     result.outcome = LogonOutcome::Master;
     result.hint = platform::TranslateText(QStringLiteral("Logoff")) + QStringLiteral(" Master");
     LogOnMasterRights();
-    platform::ActivityFlags flags;
-    flags.mainList = true;
-    platform::postActivity(QStringLiteral("Logon Master"), flags);
+    platform::postActivity(QStringLiteral("Logon Master"), platform::MainListed);
 }
 } // namespace
 

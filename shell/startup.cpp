@@ -194,11 +194,13 @@ std::unique_ptr<TfrmMain> StartProgram(const QStringList& arguments) {
     if (hooks.createLoadedLibraries) hooks.createLoadedLibraries();
 
     services::CreateActivityQueue();
-    services::PostActivityLine(tillstore::BaseName() + QStringLiteral(" Startup, version ") + tillstore::ProgramVersionText(),
-                     false, false, services::DetailedLogging.load(), false);
+    services::PostActivityLine(
+        tillstore::BaseName() + QStringLiteral(" Startup, version ") + tillstore::ProgramVersionText(),
+        platform::ActivityFlags{
+            .transient = false, .replacePrevious = false, .show = services::DetailedLogging.load(), .mainList = false});
     // What was posted before there was a queue (the files and settings
     // read above) is shown and journalled too.
-    for (const QString& early : platform::takeUnsunkActivity()) services::PostActivityLine(early, false, false, true, true);
+    for (const QString& early : platform::takeUnsunkActivity()) services::PostActivityLine(early, platform::MainListed);
 
     tillstore::RecordStores::install(tillstore::RecordStores::Create());
 
@@ -228,7 +230,7 @@ void refuseWithoutInstanceLock(const services::InstanceCheck& instance) {
     std::fprintf(stderr, "%s\n", qPrintable(text));
     platform::makeOwnerFolder(platform::programFolder());
     services::CreateActivityQueue();
-    services::PostActivityLine(text, false, false, true, true);
+    services::PostActivityLine(text, platform::MainListed);
     services::FlushActivityWindowQueue(false);
     services::DestroyActivityQueue();
     if (DisplayPresent()) showBox(QStringLiteral("Error"), text, QMessageBox::Critical);

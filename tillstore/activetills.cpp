@@ -19,7 +19,7 @@ std::atomic<TActiveTills*> seenList{nullptr};
 
 // Detailed lines reach only the journal while detailed logging is off,
 // which it is for the whole run.
-void postDetailed(const QString& text) { PostActivityLine(text, false, false, false, false); }
+void postDetailed(const QString& text) { PostActivityLine(text, platform::JournalOnly); }
 
 QString attr(const QString& v) { return v.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;")); }
 

@@ -135,8 +135,8 @@ bool ClerkTypeRights(uint16_t clerkType, uint8_t* rights) {
         return true;
     }
     std::memset(rights, RightDenied, AccessRightCount);
-    PostActivityLine(QStringLiteral("Clerk type %1 not found, no access rights given").arg(clerkType), false, true, true,
-                     true);
+    PostActivityLine(QStringLiteral("Clerk type %1 not found, no access rights given").arg(clerkType),
+                     platform::OrdinaryMain);
     return false;
 }
 

@@ -65,7 +65,7 @@ bool ConvertRecordFile(ListStruct& list, const QByteArray& oldLayoutBlock, const
                              .arg(old.version)
                              .arg(old.build)
                              .arg(why),
-                         false, false, true, true);
+                         platform::MainListed);
         return false;
     };
     const auto backup = platform::readWholeFile(backupPath);

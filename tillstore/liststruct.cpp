@@ -872,7 +872,7 @@ bool ListStruct::LoadFile(uint32_t& count) {
         PostActivityLine(QStringLiteral("Record file %1 %2; it is left as it is and this store starts empty, "
                                         "its changes are not saved")
                              .arg(fileName_, why),
-                         false, false, true, true);
+                         platform::MainListed);
         return false;
     };
     // A change that a crash cut short is undone before anything is read.
@@ -909,7 +909,7 @@ bool ListStruct::LoadFile(uint32_t& count) {
                 .arg(fileName_)
                 .arg(content.size())
                 .arg(kept.isEmpty() ? QString() : QStringLiteral(", what it held is kept as ") + kept),
-            false, false, true, true);
+            platform::MainListed);
         return false;
     }
     const QByteArray block = content.mid(recordfile::LayoutOffset, recordfile::LayoutSize);
@@ -937,7 +937,7 @@ bool ListStruct::LoadFile(uint32_t& count) {
                              .arg(firstZeroKeyed)
                              .arg(kept.isEmpty() ? QStringLiteral("and no copy of the file could be written")
                                                  : QStringLiteral("the file as it was is kept as ") + kept),
-                         false, false, true, true);
+                         platform::MainListed);
     }
     if (whole < content.size()) cutPartialTail(content, whole);
     return full;
@@ -971,7 +971,7 @@ void ListStruct::cutPartialTail(const QByteArray& content, qint64 whole) {
                                         "and cannot be cut back; its changes are not saved")
                              .arg(fileName_)
                              .arg(content.size() - whole),
-                         false, false, true, true);
+                         platform::MainListed);
         return;
     }
     PostActivityLine(QStringLiteral("Record file %1 ends inside a record: %2 bytes after the last whole record are "
@@ -979,7 +979,7 @@ void ListStruct::cutPartialTail(const QByteArray& content, qint64 whole) {
                          .arg(fileName_)
                          .arg(content.size() - whole)
                          .arg(kept),
-                     false, false, true, true);
+                     platform::MainListed);
 }
 
 qint64 ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& full, uint32_t& zeroKeyed,
@@ -1078,7 +1078,7 @@ bool ListStruct::convertOnLoad(const QByteArray& oldLayoutBlock, const QByteArra
         PostActivityLine(QStringLiteral("Record file %1 is in an older layout and no backup of it could be written; "
                                         "it is left as it is and this store starts empty, its changes are not saved")
                              .arg(fileName_),
-                         false, false, true, true);
+                         platform::MainListed);
         return false;
     }
     const QString backupPath = platform::programPath(name);
@@ -1103,7 +1103,7 @@ bool ListStruct::convertOnLoad(const QByteArray& oldLayoutBlock, const QByteArra
                          .arg(old.version)
                          .arg(old.build)
                          .arg(name),
-                     false, false, true, true);
+                     platform::MainListed);
     return true;
 }
 

@@ -285,7 +285,7 @@ void postDeniedRights(const std::vector<std::pair<uint16_t, QString>>& clerkType
                                         "type setup")
                              .arg(number)
                              .arg(name),
-                         false, false, true, true);
+                         platform::MainListed);
 }
 
 } // namespace

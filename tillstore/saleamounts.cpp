@@ -217,7 +217,7 @@ uint8_t LogMemberBalance(uint32_t memberId, double& points, bool log) {
     points = found ? c.pointsBalance() : 0.0;
     // Signed: a member whose points went below zero shows a negative balance.
     PostActivityLine(QString::asprintf("Mem #%lu balance %lld", (unsigned long)memberId, (long long)std::trunc(points)),
-                     false, false, false, false);
+                     platform::JournalOnly);
     return found ? c.loyaltyMember() : 0;
 }
 
@@ -228,8 +228,8 @@ void LogAccountBalance(uint32_t memberId, int32_t& balance, bool log) {
     const QString name = account ? CustomerStruct(platform::ByteView(rec)).name() : QStringLiteral("Unknown");
     if (log) PostNameLine(name);
     balance = account ? CustomerStruct(platform::ByteView(rec)).accountBalance() : 0;
-    PostActivityLine(QString::asprintf("Acc #%lu balance %li", (unsigned long)memberId, (long)balance), false, false,
-                     false, false);
+    PostActivityLine(QString::asprintf("Acc #%lu balance %li", (unsigned long)memberId, (long)balance),
+                     platform::JournalOnly);
 }
 
 int UpdateMemberBalance(uint32_t memberId, int32_t fallback, int32_t amount, QByteArray* recordOut) {

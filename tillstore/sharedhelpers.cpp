@@ -9,17 +9,12 @@ QString ProgramVersionText() {
     return QStringLiteral("%1.%2.%3").arg(ProgramVersionMajor).arg(ProgramVersionMinor).arg(ProgramVersionBuild);
 }
 
-void PostActivityLine(const QString& text, bool transient, bool replacePrevious, bool show, bool mainList) {
-    platform::ActivityFlags flags;
-    flags.transient = transient;
-    flags.replacePrevious = replacePrevious;
-    flags.show = show;
-    flags.mainList = mainList;
+void PostActivityLine(const QString& text, const platform::ActivityFlags& flags) {
     platform::postActivity(text, flags);
 }
 
 void PostNameLine(const QString& name) {
-    PostActivityLine(QStringLiteral("    %1").arg(name, -16), false, true, true, true);
+    PostActivityLine(QStringLiteral("    %1").arg(name, -16), platform::OrdinaryMain);
 }
 
 bool CopyTextN(const char* source, char* target, size_t length) {

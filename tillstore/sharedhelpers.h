@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <QString>
 
+#include "platform/activity.h"
+
 namespace tillstore {
 
 class ListStruct;
@@ -20,7 +22,7 @@ QString ProgramVersionText();
 
 // Posts a line to the activity window (and its journal unless transient),
 // from any thread.
-void PostActivityLine(const QString& text, bool transient, bool replacePrevious, bool show, bool mainList);
+void PostActivityLine(const QString& text, const platform::ActivityFlags& flags);
 // The name line of a clerk or member look-up: four spaces and the name
 // left-aligned in 16 characters, replacing the main list's last line.
 void PostNameLine(const QString& name);

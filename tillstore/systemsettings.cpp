@@ -263,11 +263,7 @@ QString implausible(const SystemSettingsStruct& block, bool wholeBlock) {
     return {};
 }
 
-void reportSettingsFile(const QString& text) {
-    platform::ActivityFlags flags;
-    flags.mainList = true;
-    platform::postActivity(text, flags);
-}
+void reportSettingsFile(const QString& text) { platform::postActivity(text, platform::MainListed); }
 } // namespace
 
 bool SaveSystemSettings(const SystemSettingsStruct& block) {

@@ -91,8 +91,8 @@ bool QueueCountedTillMessage(int kind, int* counter, int tag2, uint16_t tillId, 
 }
 
 bool SendDSaleExists(uint16_t tillId, const SRMStruct& endpoint, int deviceType) {
-    PostActivityLine(QStringLiteral("%1 Sending DSale Exists, To %2").arg(platform::tickCount()).arg(tillId), false,
-                     false, false, false);
+    PostActivityLine(QStringLiteral("%1 Sending DSale Exists, To %2").arg(platform::tickCount()).arg(tillId),
+                     platform::JournalOnly);
     const uint8_t payload = 'h';
     return QueueTillMessage(DelayedSaleKind, 0, 0, tillId, 1, &payload, &endpoint, NormalPriority, deviceType);
 }

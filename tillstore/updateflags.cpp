@@ -224,8 +224,8 @@ bool ClearTerminalsKeypad(ListStruct& tills) {
 void ResetPLUFlags(ListStruct& tills) {
     writtenBack(tills, [](const TillStruct& t) {
         for (int k : {int(ukPLUs), int(ukCategories), int(ukMembers), int(ukClerks)}) t.setUpdate(k, 1);
-        PostActivityLine(QString::asprintf("ResetPLUFlags - all_f, Till %u", unsigned(t.tillId())), false, false,
-                         false, false);
+        PostActivityLine(QString::asprintf("ResetPLUFlags - all_f, Till %u", unsigned(t.tillId())),
+                         platform::JournalOnly);
         t.setUpdate(ukPLUReset, 1);
         for (size_t list : {TillStruct::PendingPLUs, TillStruct::PendingMembers, TillStruct::PendingClerks})
             SetPendingListAll(t, list);

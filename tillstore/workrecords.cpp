@@ -42,7 +42,7 @@ bool LoadTradingDateFile(const TradingDateStruct& record) {
                          .arg(TradingDateFileName())
                          .arg(n)
                          .arg(TradingDateStruct::Size),
-                     false, false, true, true);
+                     platform::MainListed);
     return SaveTradingDateFile(record);
 }
 

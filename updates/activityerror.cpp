@@ -23,8 +23,6 @@ void SetDataAccessLibraryPath(const QString& path) {
     libraryPath = path;
 }
 
-void LogActivityError(const QString& text) {
-    tillstore::PostActivityLine(text, false, false, true, true);
-}
+void LogActivityError(const QString& text) { tillstore::PostActivityLine(text, platform::MainListed); }
 
 } // namespace updates

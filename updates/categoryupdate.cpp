@@ -375,8 +375,8 @@ bool HandleCategoryUpdate(const TillStruct& till, const AreaStruct& area, const 
     if (till.deviceType() == KitchenSystem) {
         if (services::KMSendGroups())
             tillstore::PostActivityLine(
-                QStringLiteral("%1 %2").arg(QStringLiteral("Category update to"), FormatTillName(till)), false, false,
-                true, true);
+                QStringLiteral("%1 %2").arg(QStringLiteral("Category update to"), FormatTillName(till)),
+                platform::MainListed);
         sent = true;
         till.setUpdate(tillstore::ukCategories, 0);
         return true;

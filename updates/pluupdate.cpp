@@ -198,10 +198,10 @@ bool HandlePLUUpdate(const TillStruct& till, const AreaStruct& area, const Price
         if (services::KMSendPLUs(till.bytes().sub(TillStruct::PendingPLUs, 4 * TillStruct::PendingListLength))) {
             for (int i = 0; i < TillStruct::PendingListLength; ++i) till.setPending(TillStruct::PendingPLUs, i, 0);
             tillstore::PostActivityLine(
-                QStringLiteral("%1 %2").arg(ServingBackOffice() ? QStringLiteral("Stock update to")
-                                                                       : QStringLiteral("PLU update to"),
-                                            FormatTillName(till)),
-                false, false, true, true);
+                QStringLiteral("%1 %2").arg(
+                    ServingBackOffice() ? QStringLiteral("Stock update to") : QStringLiteral("PLU update to"),
+                    FormatTillName(till)),
+                platform::MainListed);
         }
         sent = true;
         till.setUpdate(tillstore::ukPLUs, 0);

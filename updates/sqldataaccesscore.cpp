@@ -70,7 +70,7 @@ Fn lorvet(Binding& b, const char* exportName) {
             tillstore::PostActivityLine(QStringLiteral("No screen library ") + platform::programFolder() +
                                             platform::libraryFileName(library) +
                                             QStringLiteral(": the tills' screens are not shown"),
-                                        false, false, true, false);
+                                        platform::Listed);
         return address;
     });
 }

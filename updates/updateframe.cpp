@@ -175,9 +175,11 @@ bool NoTillResets() { return ask(noTillResets); }
 bool NoRamUpdates() { return ask(noRamUpdates); }
 
 void PostDetailLine(const QString& text) {
-    tillstore::PostActivityLine(text, false, false, ask(detailLines), false);
+    tillstore::PostActivityLine(
+        text, platform::ActivityFlags{
+                  .transient = false, .replacePrevious = false, .show = ask(detailLines), .mainList = false});
 }
 
-void PostUpdateLine(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
+void PostUpdateLine(const QString& text) { tillstore::PostActivityLine(text, platform::Ordinary); }
 
 } // namespace updates

@@ -23,7 +23,7 @@ void postResult(const EcmUpgradeResult& r) {
     const QString line = r.sent ? QStringLiteral("Sent ECM Code upgrade")
                                 : QStringLiteral("Failed ECM Code upgrade") +
                                       (r.reason.isEmpty() ? QString() : QStringLiteral(", ") + r.reason);
-    platform::postActivity(line, {false, true, true, false});
+    platform::postActivity(line, platform::Ordinary);
 }
 
 size_t readFile(char* buffer, size_t size, size_t count, void* file) {

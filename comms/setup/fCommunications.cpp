@@ -75,9 +75,7 @@ QString weekday(int d) {
     return TranslateText(QLatin1String(names[d]));
 }
 
-void postTransient(const QString& text) {
-    platform::postActivity(text, {true, true, true, false});
-}
+void postTransient(const QString& text) { platform::postActivity(text, platform::Status); }
 
 QString timeOffsetText(int32_t minutes) {
     return QString::asprintf("%02i:%02i", minutes / 60, minutes % 60);
@@ -1147,7 +1145,7 @@ void TfrmCommunications::cmbOKClick() {
     if (portsLoaded_) WriteModemAssignments(settings_, modems_);
     if (!commit.Run()) {
         platform::postActivity(QLatin1String(components::SaveFailedText));
-        platform::postActivity(commit.failure(), {false, false, false, false});
+        platform::postActivity(commit.failure(), platform::JournalOnly);
         // Back to what the grid showed.
         for (const auto& [site, password] : entered)
             if (uint8_t* r = ftp_->FindRecord(site)) FTPStruct(platform::ByteView(r, FTPStruct::Size)).setPassword(password);

@@ -111,10 +111,7 @@ TApplicationManager::TApplicationManager() {
             log->Write(category, text);
             return;
         }
-        platform::ActivityFlags journalOnly;
-        journalOnly.show = false;
-        journalOnly.mainList = false;
-        platform::postActivity(category + QStringLiteral(": ") + text, journalOnly);
+        platform::postActivity(category + QStringLiteral(": ") + text, platform::JournalOnly);
     });
 }
 

@@ -24,10 +24,7 @@ void WorkLog(const QString& category, const QString& text) {
         s(category, text);
         return;
     }
-    platform::ActivityFlags journalOnly;
-    journalOnly.show = false;
-    journalOnly.mainList = false;
-    platform::postActivity(category + QStringLiteral(": ") + text, journalOnly);
+    platform::postActivity(category + QStringLiteral(": ") + text, platform::JournalOnly);
 }
 
 void SetWorkLogSink(WorkLogSink s) {

@@ -70,7 +70,7 @@ QDateEdit* dateEdit(QWidget* parent, const char* name) {
     return e;
 }
 
-void journal(const QString& text) { services::PostActivityLine(text, false, false, false, false); }
+void journal(const QString& text) { services::PostActivityLine(text, platform::JournalOnly); }
 
 } // namespace
 

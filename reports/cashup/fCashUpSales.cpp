@@ -45,7 +45,7 @@ constexpr int PieceLength = 254;
 constexpr int32_t NoSubtotalMedia = 9996;
 const QString ComponentStateKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\TfrmCashUp");
 
-void journal(const QString& text) { services::PostActivityLine(text, false, false, false, false); }
+void journal(const QString& text) { services::PostActivityLine(text, platform::JournalOnly); }
 TillStruct tillAt(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
 QByteArray optionsOf(const tillstore::TillPortStruct& port) {
     const platform::ByteView v = port.bytes().sub(tillstore::TillPortStruct::OptionSet, 32);

@@ -245,8 +245,7 @@ TfrmKeypad::~TfrmKeypad() {
 
 void TfrmKeypad::commit() {
     if (!editor_->Commit()) {
-        services::PostActivityLine(QStringLiteral("Keypad Setup not saved: ") + editor_->failure(), false, false, true,
-                                   false);
+        services::PostActivityLine(QStringLiteral("Keypad Setup not saved: ") + editor_->failure(), platform::Listed);
         message(platform::TranslateText(QString::fromLatin1(components::SaveFailedText)), translated("Error"));
         return;
     }

@@ -196,8 +196,8 @@ QString RPLExportRefusal(const QString& fileName) {
 
 bool ExportRPLIntoProgramFolder(const QString& fileName, const RplSections& sections) {
     if (const QString why = RPLExportRefusal(fileName); !why.isEmpty()) {
-        tillstore::PostActivityLine(QStringLiteral("RPL export to %1 refused: %2").arg(fileName, why), false, true,
-                                    true, false);
+        tillstore::PostActivityLine(QStringLiteral("RPL export to %1 refused: %2").arg(fileName, why),
+                                    platform::Ordinary);
         return false;
     }
     return ExportRPLFile(platform::programPath(fileName), sections, 0, 0, true);

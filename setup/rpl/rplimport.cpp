@@ -80,8 +80,6 @@ bool importsHeld = false;
 int sliceMs = 20;
 RplMessageBox messageBox;
 
-void journal(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
-
 // The largest file a run takes, in megabytes: a machine setting, so that a
 // site whose head office sends more can raise it.
 qint64 fileSizeCeiling() {
@@ -112,7 +110,8 @@ public:
             try {
                 tx_.emplace(data->Database1);
             } catch (const platform::LocalTableError& e) {
-                journal(QStringLiteral("RPL import: the local tables take each row on its own (%1)").arg(e.message()));
+                platform::postOrdinary(
+                    QStringLiteral("RPL import: the local tables take each row on its own (%1)").arg(e.message()));
             }
         }
     }
@@ -121,7 +120,9 @@ public:
         try {
             tx_->commit();
         } catch (const platform::LocalTableError& e) {
-            journal(QStringLiteral("RPL import: local-table rows of lines up to here were not stored (%1)").arg(e.message()));
+            platform::postOrdinary(
+                QStringLiteral("RPL import: local-table rows of lines up to here were not stored (%1)")
+                    .arg(e.message()));
         }
         tx_.reset();
     }
@@ -169,7 +170,7 @@ public:
         if (refusal_ != Refusal::None) {
             file_.reset();
             if (entry_ != Entry::DropFile) {
-                journal(refusalText(path_, refusal_, refusedSize_, ceiling_));
+                platform::postOrdinary(refusalText(path_, refusal_, refusedSize_, ceiling_));
                 cannotOpen();
             }
             return false;
@@ -207,7 +208,7 @@ public:
         }
         symbol_.emplace(ReadTillTextEntry(state_.tillTextFile, 0));
         state_.currency = &*symbol_;
-        tillstore::PostActivityLine(QStringLiteral("Processing RPL file"), true, true, true, false);
+        tillstore::PostActivityLine(QStringLiteral("Processing RPL file"), platform::Status);
         return true;
     }
 
@@ -249,7 +250,7 @@ public:
         SliceRows rows;
         for (int n = 0;; ++n) {
             if (budgetMs >= 0 && (n & 31) == 31 && clock.elapsed() >= budgetMs) {
-                tillstore::PostActivityLine(QStringLiteral("Processing %1").arg(lineNumber_), true, true, true, false);
+                tillstore::PostActivityLine(QStringLiteral("Processing %1").arg(lineNumber_), platform::Status);
                 rows.commit();
                 return false;
             }
@@ -283,14 +284,14 @@ private:
         if (messageBox)
             messageBox(text, QStringLiteral("Error"));
         else
-            journal(text);
+            platform::postOrdinary(text);
     }
 
     void reportLinesLeftOut() {
         if (linesLeftOut_ == 0) return;
-        journal(QStringLiteral("RPL file %1: %2 more line messages were not journalled")
-                    .arg(QFileInfo(path_).fileName())
-                    .arg(linesLeftOut_));
+        platform::postOrdinary(QStringLiteral("RPL file %1: %2 more line messages were not journalled")
+                                   .arg(QFileInfo(path_).fileName())
+                                   .arg(linesLeftOut_));
         linesLeftOut_ = 0;
     }
 
@@ -484,7 +485,7 @@ private:
         RaiseDeferredTillFlags(state_, stores_->tills());
         raiseRequestedFlags();
         reportLinesLeftOut();
-        journal(QStringLiteral("Processed RPL file"));
+        platform::postOrdinary(QStringLiteral("Processed RPL file"));
         uint8_t changed = 0;
         tillstore::RemoveCatFromProducts(stores_->store(StoreKind::PLU), state_.deletedCategories.data(), changed);
         restoreStoreModes();
@@ -492,8 +493,9 @@ private:
         for (StoreKind k : RewrittenStores) {
             tillstore::ListStruct& s = stores_->store(k);
             if (!s.SaveFile())
-                journal(QStringLiteral("RPL import: the record file %1 could not be written; it is left as it was")
-                            .arg(s.FileName()));
+                platform::postOrdinary(
+                    QStringLiteral("RPL import: the record file %1 could not be written; it is left as it was")
+                        .arg(s.FileName()));
         }
         // The tills' flags are in memory: the deferred whole write takes them
         // to the file at the next timer tick.
@@ -533,30 +535,33 @@ private:
             // Kept aside, so that the timer does not meet it again.
             const QString aside = path_ + QStringLiteral(".unread");
             const bool kept = entry_ != Entry::Dialog && platform::files().rename(path_, aside);
-            journal(QStringLiteral("RPL file %1 could not be read past line %2: none of its record changes were kept%3")
-                        .arg(name)
-                        .arg(lineNumber_)
-                        .arg(kept ? QStringLiteral("; it is kept as %1").arg(QFileInfo(aside).fileName())
-                                  : QString()));
+            platform::postOrdinary(
+                QStringLiteral("RPL file %1 could not be read past line %2: none of its record changes were kept%3")
+                    .arg(name)
+                    .arg(lineNumber_)
+                    .arg(kept ? QStringLiteral("; it is kept as %1").arg(QFileInfo(aside).fileName()) : QString()));
             break;
         }
         case Stop::TooLarge:
-            journal(QStringLiteral("RPL file %1 grew past the %2 MB an import takes while it was read (line %3): "
-                                   "none of its record changes were kept")
-                        .arg(name, megabytes(ceiling_))
-                        .arg(lineNumber_));
+            platform::postOrdinary(
+                QStringLiteral("RPL file %1 grew past the %2 MB an import takes while it was read (line %3): "
+                               "none of its record changes were kept")
+                    .arg(name, megabytes(ceiling_))
+                    .arg(lineNumber_));
             break;
         case Stop::CutShort:
-            journal(QStringLiteral("RPL file %1 was cut short while it was read (line %2): none of its record "
-                                   "changes were kept")
-                        .arg(name)
-                        .arg(lineNumber_));
+            platform::postOrdinary(
+                QStringLiteral("RPL file %1 was cut short while it was read (line %2): none of its record "
+                               "changes were kept")
+                    .arg(name)
+                    .arg(lineNumber_));
             break;
         case Stop::Closing:
-            journal(QStringLiteral("RPL file %1 stopped at line %2 as the program closes: none of its record "
-                                   "changes were kept; it is read again at the next start")
-                        .arg(name)
-                        .arg(lineNumber_));
+            platform::postOrdinary(
+                QStringLiteral("RPL file %1 stopped at line %2 as the program closes: none of its record "
+                               "changes were kept; it is read again at the next start")
+                    .arg(name)
+                    .arg(lineNumber_));
             break;
         case Stop::None:
             break;
@@ -618,8 +623,8 @@ void stopOnClose() {
 bool runWhole(const QString& path, ImportRun::Entry entry, const RplSections& sections,
               tillstore::ListStruct* taxStore) {
     if (current) {
-        journal(QStringLiteral("RPL file %1 is not imported now: another import is under way")
-                    .arg(QFileInfo(path).fileName()));
+        platform::postOrdinary(QStringLiteral("RPL file %1 is not imported now: another import is under way")
+                                   .arg(QFileInfo(path).fileName()));
         return false;
     }
     current = std::make_unique<ImportRun>(path, entry, sections, taxStore);
@@ -667,7 +672,7 @@ void RegisterBuiltInRPLLineKinds() {
 void ReportRPLLine(const char* text, uint16_t line) {
     // A file of junk gives a bounded journal: the run counts what it leaves out.
     if (current && !current->countLineMessage()) return;
-    journal(QString::fromLatin1(text) + QString::number(line));
+    platform::postOrdinary(QString::fromLatin1(text) + QString::number(line));
 }
 
 int RPLImportTillTextFile() { return current ? current->tillTextFile() : -1; }
@@ -752,7 +757,7 @@ void RunProgramRPLFile() {
                                  .arg(why == ImportRun::Refusal::TooLarge ? qint64(st.st_mtim.tv_sec) : 0);
         if (refusedReported == seen) return;
         refusedReported = seen;
-        journal(ImportRun::refusalText(path, why, st.st_size, ceiling));
+        platform::postOrdinary(ImportRun::refusalText(path, why, st.st_size, ceiling));
     };
     if (!S_ISREG(st.st_mode)) {
         refuse(ImportRun::Refusal::NotRegular, 0);
@@ -774,9 +779,9 @@ void RunProgramRPLFile() {
             refuse(current->refusal(), ceiling);
         } else if (current->sideFilesMissing() && waitingReported != path) {
             waitingReported = path;
-            journal(QStringLiteral("RPL file %1 waits: its side files (%2, %3, %4) cannot be opened")
-                        .arg(QFileInfo(path).fileName(), tillstore::LevyFileName(), TillTextFileName(),
-                             tillstore::ButtonUpdateFileName()));
+            platform::postOrdinary(QStringLiteral("RPL file %1 waits: its side files (%2, %3, %4) cannot be opened")
+                                       .arg(QFileInfo(path).fileName(), tillstore::LevyFileName(), TillTextFileName(),
+                                            tillstore::ButtonUpdateFileName()));
         }
         current.reset();
         return;

@@ -181,7 +181,7 @@ RplResult importMember(RplLine& line, bool account) {
     rec.bytes().setRawText(124, 21, home);
     rec.bytes().setRawText(145, 21, other);
 
-    if (!override.isEmpty()) tillstore::PostActivityLine(override, false, true, true, false);
+    if (!override.isEmpty()) tillstore::PostActivityLine(override, platform::Ordinary);
     if (tillstore::SystemSettings().tillSideMemberPoints() != 0 && !isNew && rec.toByteArray() == before)
         return RplResult::Accepted;
     storeRecord(rec);

@@ -70,7 +70,7 @@ RplResult importTill(RplLine& line) {
         tillstore::PostActivityLine(
             QString::asprintf("Till %li is not available to be updated on this system, line #%hu", long(id),
                               line.number),
-            false, true, true, false);
+            platform::Ordinary);
         return RplResult::Accepted;
     }
     QByteArray name = till.bytes().rawText(2, 17);

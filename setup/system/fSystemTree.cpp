@@ -384,11 +384,10 @@ private:
             save.afterCommit.push_back(
                 [] {
                     // Journalled; shown only while detailed logging is on.
-                    platform::ActivityFlags f;
-                    f.replacePrevious = true;
-                    f.show = false;
-                    f.mainList = false;
-                    platform::postActivity(QStringLiteral("In All Areas Sleep mode"), f);
+                    platform::postActivity(
+                        QStringLiteral("In All Areas Sleep mode"),
+                        platform::ActivityFlags{
+                            .transient = false, .replacePrevious = true, .show = false, .mainList = false});
                 });
     }
 

@@ -896,8 +896,7 @@ bool TfrmArea::Save() {
     for (TOvcCustomTable1* g : {ggPLC.get(), ggKPC.get(), ggMTList.get()})
         if (g) g->ClearList();
     if (!commit.Run()) {
-        services::PostActivityLine(QStringLiteral("Locations not saved: ") + commit.failure(), false, false, true,
-                                   false);
+        services::PostActivityLine(QStringLiteral("Locations not saved: ") + commit.failure(), platform::Listed);
         const QString text = TranslateText(components::SaveFailedText);
         if (ShowMessage) ShowMessage(windowTitle(), text);
         else QMessageBox::critical(this, windowTitle(), text);

@@ -50,7 +50,7 @@ int32_t selectedId(const QComboBox* box) {
 }
 
 void report(const QString& what, const std::exception& e) {
-    services::PostActivityLine(what + QString::fromUtf8(e.what()), false, false, true, false);
+    services::PostActivityLine(what + QString::fromUtf8(e.what()), platform::Listed);
 }
 
 } // namespace
@@ -521,7 +521,7 @@ void TfrmArea::ggTransfersDelete(TransferStruct* t) {
     if (!data_) return;
     t->Key = 0;
     if (localdb::SaveTransferToDB(data_->qryGeneral2, t->Data()) == 0) {
-        services::PostActivityLine(QStringLiteral("Stock movement not deleted: ") + t->Code, false, false, true, false);
+        services::PostActivityLine(QStringLiteral("Stock movement not deleted: ") + t->Code, platform::Listed);
         message(windowTitle(), TranslateText(components::SaveFailedText));
     }
 }

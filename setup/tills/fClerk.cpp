@@ -310,7 +310,7 @@ void TfrmClerk::wireClerkList() {
             if (zeroRows) clerkrows::DeleteZeroRows(q, QStringLiteral("Clerks"));
         } catch (const std::exception& e) {
             services::PostActivityLine(QStringLiteral("Clerk Setup: clerks not read: ") + QString::fromUtf8(e.what()),
-                                       false, false, true, false);
+                                       platform::Listed);
         }
     };
     g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
@@ -503,8 +503,7 @@ bool TfrmClerk::Save() {
     // (No till copy: no edit flagged a till, and the till store stays.)
     if (tills_) commit.makeTillsLive(st->slot(tillstore::StoreKind::Till), tills_);
     if (!commit.Run()) {
-        services::PostActivityLine(QStringLiteral("Clerk Setup not saved: ") + commit.failure(), false, false, true,
-                                   false);
+        services::PostActivityLine(QStringLiteral("Clerk Setup not saved: ") + commit.failure(), platform::Listed);
         const QString text = TranslateText(components::SaveFailedText);
         if (ShowSaveError) ShowSaveError(text);
         else QMessageBox::warning(this, TranslateText("Error"), text);

@@ -499,8 +499,9 @@ void TfrmClerk::LoadClockDay() {
                 ggClockIn->AddTList(counter, store.FindRecord(counter));
             }
         } catch (const std::exception& ex) {
-            services::PostActivityLine(QStringLiteral("Clerk Setup: clock records not read: ") + QString::fromUtf8(ex.what()),
-                                       false, false, true, false);
+            services::PostActivityLine(
+                QStringLiteral("Clerk Setup: clock records not read: ") + QString::fromUtf8(ex.what()),
+                platform::Listed);
         }
     }
     ggClockIn->SetRows();

@@ -73,8 +73,8 @@ std::unique_ptr<ListStruct> loadStore(localdb::LocalData* data, const QString& t
         });
         if (zero) clerkrows::DeleteZeroRows(q, table);
     } catch (const std::exception& e) {
-        services::PostActivityLine(table + QStringLiteral(" not read: ") + QString::fromUtf8(e.what()), false, false,
-                                   true, false);
+        services::PostActivityLine(table + QStringLiteral(" not read: ") + QString::fromUtf8(e.what()),
+                                   platform::Listed);
     }
     return store;
 }

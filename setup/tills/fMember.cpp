@@ -575,8 +575,7 @@ bool TfrmMember::Save() {
     if (tills_) commit.makeTillsLive(st->slot(tillstore::StoreKind::Till), tills_);
     commit.makeLive(st->slot(tillstore::StoreKind::Customer), committed_);
     if (!commit.Run()) {
-        services::PostActivityLine(QStringLiteral("Member Setup not saved: ") + commit.failure(), false, false, true,
-                                   false);
+        services::PostActivityLine(QStringLiteral("Member Setup not saved: ") + commit.failure(), platform::Listed);
         const QString text = QString::fromLatin1(components::SaveFailedText);
         if (ShowSaveError) ShowSaveError(text);
         else QMessageBox::warning(this, QStringLiteral("Error"), text);

@@ -763,8 +763,7 @@ bool TfrmPLU::Save() {
     if (upsizes_) commit.makeLive(stores_->slot(tillstore::StoreKind::Upsize), upsizes_);
 
     if (!commit.Run()) {
-        services::PostActivityLine(QStringLiteral("Product Setup not saved: ") + commit.failure(), false, false, true,
-                                   false);
+        services::PostActivityLine(QStringLiteral("Product Setup not saved: ") + commit.failure(), platform::Listed);
         const QString text = TranslateText(components::SaveFailedText);
         if (ShowSaveError) ShowSaveError(text);
         else QMessageBox::critical(this, windowTitle(), text);

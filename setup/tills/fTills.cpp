@@ -1032,8 +1032,7 @@ bool TfrmTills::Save() {
     // (No location copy: no change reached a location, and the store stays.)
     if (areas_) commit.makeLive(stores_->slot(tillstore::StoreKind::Area), areas_);
     if (!commit.Run()) {
-        services::PostActivityLine(QStringLiteral("Till Setup not saved: ") + commit.failure(), false, false, true,
-                                   false);
+        services::PostActivityLine(QStringLiteral("Till Setup not saved: ") + commit.failure(), platform::Listed);
         const QString text = TranslateText(components::SaveFailedText);
         if (ShowSaveError) ShowSaveError(text);
         else QMessageBox::warning(this, TranslateText("Error"), text);

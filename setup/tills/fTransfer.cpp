@@ -48,7 +48,7 @@ QPointer<TfrmTransfer>& instance() {
 }
 TransferItemStruct* itemOf(void* p) { return static_cast<TransferItemStruct*>(p); }
 void report(const QString& what, const std::exception& e) {
-    services::PostActivityLine(what + QString::fromUtf8(e.what()), false, false, false, false);
+    services::PostActivityLine(what + QString::fromUtf8(e.what()), platform::JournalOnly);
 }
 void setLabel(char* field, const QString& text) {
     std::fill(field, field + 51, '\0');
@@ -528,7 +528,7 @@ bool TfrmTransfer::Store() {
         ok = false;
     }
     if (!ok) {
-        services::PostActivityLine(QStringLiteral("Stock movement not saved: ") + t.Code, false, false, true, false);
+        services::PostActivityLine(QStringLiteral("Stock movement not saved: ") + t.Code, platform::Listed);
         message(TranslateText(components::SaveFailedText));
         return false;
     }

@@ -80,9 +80,9 @@ TEST_F(QueueLine, UnknownTillComesUpAndIsAskedForItsInformation) {
     // and has no till record: a journal-only line and an information request.
     net.OnDeviceUp = [this](TKelvoNet2* sender, uint16_t id) {
         ups.append(id);
-        platform::postActivity(QString::number(platform::tickCount()) + QStringLiteral(" Device Up, Port , 0, Device ") +
-                                   QString::number(id),
-                               {false, false, false, false});
+        platform::postActivity(QString::number(platform::tickCount()) +
+                                   QStringLiteral(" Device Up, Port , 0, Device ") + QString::number(id),
+                               platform::JournalOnly);
         sender->SendRx(0, 0, 0, id, 0, QByteArray("R"));
     };
     replyTo({{'R', TillSimulator::infoPayload(150, 100, 95, 1, 3)}});

@@ -304,8 +304,8 @@ TEST_F(ProgramWindow, SplitActivityListsSavedOnShowBothListsAfterARestart) {
     EXPECT_EQ(ui->pnlUpdateATW->width(), 250);
     EXPECT_FALSE(ui->pnlATW->geometry().intersects(ui->pnlUpdateATW->geometry()));
 
-    services::PostActivityLine(QStringLiteral("main line after the restart"), false, false, true, true);
-    services::PostActivityLine(QStringLiteral("update line after the restart"), false, false, true, false);
+    services::PostActivityLine(QStringLiteral("main line after the restart"), platform::MainListed);
+    services::PostActivityLine(QStringLiteral("update line after the restart"), platform::Listed);
     services::FlushActivityWindowQueue(true);
     auto texts = [](const QTreeWidget* list) {
         QStringList out;

@@ -67,7 +67,7 @@ public:
 } // namespace
 
 TEST_F(ActivityQueueTest, LineFromAWorkerReachesTheJournalAfterTheDrain) {
-    std::thread worker([] { platform::postActivity("Till 3 online", {false, true, true, false}); });
+    std::thread worker([] { platform::postActivity("Till 3 online", platform::Ordinary); });
     worker.join();
     EXPECT_TRUE(journal().isEmpty());
     services::FlushActivityWindowQueue(true);

@@ -195,7 +195,7 @@ TEST_F(MainWindow, DestructionStopsEveryWorkerBeforeTheStoresGo) {
     EXPECT_EQ(order, QStringList({"start 3", "servers", "processing", "ports", "worker joined", "finit", "database"}));
     EXPECT_EQ(services::RegisteredWorkerCount(), 0);
     EXPECT_EQ(services::ActivityQueue(), nullptr);
-    services::PostActivityLine("after shutdown", false, false, true, true);  // dropped without harm
+    services::PostActivityLine("after shutdown", platform::MainListed); // dropped without harm
     services::CreateActivityQueue();
 }
 

@@ -203,18 +203,18 @@ TEST(MainUi, ClearSaleTotalsAsksFirst) {
 TEST(MainUi, ActivityListsTrimAndReplaceOnScreen) {
     MainUiFixture f;
     services::CreateActivityQueue();
-    for (int i = 0; i < 1001; ++i) services::PostActivityLine(QStringLiteral("line %1").arg(i), false, false, true, true);
+    for (int i = 0; i < 1001; ++i) services::PostActivityLine(QStringLiteral("line %1").arg(i), platform::MainListed);
     services::FlushActivityWindowQueue(true);
     QTreeWidget* lst = f.window->findChild<QTreeWidget*>("lstATW");
     ASSERT_NE(lst, nullptr);
     EXPECT_EQ(lst->topLevelItemCount(), 1001);
     // More than 1000 on screen: the next line cuts the list back to 900 first.
-    services::PostActivityLine(QStringLiteral("waiting"), true, false, true, true);
+    services::PostActivityLine(QStringLiteral("waiting"), platform::StatusMain);
     FlushActivityWindowQueue(true);
     EXPECT_EQ(lst->topLevelItemCount(), 901);
     EXPECT_EQ(lst->topLevelItem(0)->text(0), "line 101");
     EXPECT_EQ(lst->topLevelItem(900)->text(0), "waiting");
-    PostActivityLine(QStringLiteral("done"), false, true, true, true);
+    PostActivityLine(QStringLiteral("done"), platform::OrdinaryMain);
     FlushActivityWindowQueue(true);
     EXPECT_EQ(lst->topLevelItemCount(), 901);
     EXPECT_EQ(lst->topLevelItem(lst->topLevelItemCount() - 1)->text(0), "done");

@@ -99,7 +99,7 @@ TEST(SharedHelpers, PostActivityLinePassesTheFlagsInOrder) {
         got = text;
         flags = f;
     });
-    PostActivityLine("x", true, true, true, false);
+    PostActivityLine("x", platform::Status);
     platform::setActivitySink(nullptr);
     EXPECT_EQ(got, "x");
     EXPECT_TRUE(flags.transient);
