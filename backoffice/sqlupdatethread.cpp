@@ -258,7 +258,7 @@ bool TThreadSQLTillUpdate::ResetPLUs(uint16_t tillId, uint16_t terminalType, con
     }
     LoadTillRecordFromSQL(SQLUpdateContext, tillId, copy, false);
     copy.bytes().fill(tillstore::TillStruct::GraphicList, 3 * tillstore::TillStruct::GraphicListLength, 0);
-    copy.setByte949(1);
+    copy.setGraphicListState(1);
     OnMain([&] {
         uint8_t* rec = nullptr;
         tillstore::FindTillRecord(rec, tillId);

@@ -229,8 +229,8 @@ bool saleRecord(Process_Struct& msg, const TillStartInfo& info, const SRMStruct&
 void screenData(const Process_Struct& msg) {
     const uint16_t tillId = uint16_t(msg.TillID);
     const TillStruct till = storedTill(tillId);
-    // The online byte of the record (919) is set while the till's screen is open.
-    if (!sqlMode() && till.data() && till.tillId() != 0 && till.byte919() == 0) {
+    // The snoop byte is set while the till is asked for its screen.
+    if (!sqlMode() && till.data() && till.tillId() != 0 && till.snoop() == 0) {
         if (ScreenMirror().remove) ScreenMirror().remove(tillId);
         return;
     }

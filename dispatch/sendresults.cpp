@@ -144,7 +144,7 @@ void TillSendFailed(int portSlot, int count, uint32_t dbTag, int kind, uint16_t 
             till.setGraphicByte(i, 0);
             till.setGraphicChanged(i, 0);
         }
-        till.setByte949(1);
+        till.setGraphicListState(1);
     }
     if (code == 1) {
         closeUpdateRecord(dbTag, 0);

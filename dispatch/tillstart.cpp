@@ -56,12 +56,13 @@ void clearSorrelKeypad(const TillStruct& till) {
 } // namespace
 
 void ResetTillFlags(const TillStruct& till) {
-    // The run-time word at 1100 and the online byte at 919.
-    till.setWord1100(0);
-    till.setByte919(0);
+    // The button update starts again from its first entry, and a till that
+    // restarts reports no key presses until it is asked again.
+    till.setButtonUpdatePosition(0);
+    till.setSnoop(0);
     if (till.deviceType() == SorrelDeviceType) {
         if (!sqlMode()) clearSorrelKeypad(till);
-        till.setByte949(1);
+        till.setGraphicListState(1);
     }
     for (int kind = 0; kind <= tillstore::ukSalesReset; ++kind)
         if (kind != tillstore::ukCodeUpgrade && kind != tillstore::ukCodeReset) till.setUpdate(kind, 1);
@@ -100,14 +101,14 @@ void SyncTillUpdateFlagsById(uint16_t tillId) {
 }
 
 TillStruct HandleTillStart(uint16_t tillId, Process_Struct* start, TillStartInfo& info, bool resetFlags,
-                           bool clearFlag23, uint8_t updateByte) {
+                           bool clearFurtherFlag, uint8_t updateByte) {
     info.Name.clear();
     info.AreaName.clear();
-    return FindOrAddStartingTill(tillId, start, info, resetFlags, clearFlag23, updateByte);
+    return FindOrAddStartingTill(tillId, start, info, resetFlags, clearFurtherFlag, updateByte);
 }
 
 TillStruct FindOrAddStartingTill(uint16_t tillId, Process_Struct* start, TillStartInfo& info, bool resetFlags,
-                                 bool clearFlag23, uint8_t updateByte) {
+                                 bool clearFurtherFlag, uint8_t updateByte) {
     tillstore::ListStruct* tills = tillstore::ProcessTillStore();
     if (!tills || tillId == 0) return {};
     TillStruct till = view(tills->FindRecord(tillId));
@@ -134,7 +135,7 @@ TillStruct FindOrAddStartingTill(uint16_t tillId, Process_Struct* start, TillSta
         if (!reportsSixAsFive(tillId, r.deviceType) && r.deviceType != till.deviceType())
             till.SetDeviceType(r.deviceType);
         if (sqlMode()) reportInformation(tillId, r, till.deviceType());
-        if (clearFlag23) till.setUpdate(FurtherFlag, 0);
+        if (clearFurtherFlag) till.setUpdate(FurtherFlag, 0);
         if (resetFlags) {
             if (till.deviceType() == SorrelDeviceType && r.second > r.first) {
                 platform::postOrdinary(QStringLiteral("Sorrel requires code upgrade!, %1").arg(till.name()));

@@ -31,8 +31,8 @@ struct TillStartInfo {
 // The till's record in the till store (an empty view when there is none
 // and none was added). Without a start message it only fills the info.
 tillstore::TillStruct HandleTillStart(uint16_t tillId, Process_Struct* start, TillStartInfo& info, bool resetFlags,
-                                      bool clearFlag23, uint8_t updateByte);
+                                      bool clearFurtherFlag, uint8_t updateByte);
 tillstore::TillStruct FindOrAddStartingTill(uint16_t tillId, Process_Struct* start, TillStartInfo& info,
-                                            bool resetFlags, bool clearFlag23, uint8_t updateByte);
+                                            bool resetFlags, bool clearFurtherFlag, uint8_t updateByte);
 
 } // namespace dispatch

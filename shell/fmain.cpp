@@ -45,9 +45,9 @@ void call(const Fn& hook, Args&&... args) {
 
 // Flags of a till record the till walk at start-up normalises.
 constexpr size_t TillIdOffset = 0;
-constexpr size_t TillWalkField1 = 2119;   // becomes -1
-constexpr size_t TillWalkField2 = 5628;   // at most 0
-constexpr size_t TillUpdateWord19 = 96;   // 1 when set
+constexpr size_t ScheduledPriceLevelOffset = 2119; // becomes -1
+constexpr size_t ScheduledKeypadOffset = 5628;     // at most 0
+constexpr size_t DSaleCounterOffset = 96;          // 1 when set
 constexpr size_t TillUpdateWords = 20;    // kinds 0 to 15: at most 1
 constexpr size_t TillOnlineByte = 19;
 
@@ -206,16 +206,16 @@ void TfrmMain::WalkTillRecords(tillstore::ListStruct& tills) {
         platform::ByteView rec(copy);
         if (rec.u16(TillIdOffset) == 0) break;
         bool changed = false;
-        if (rec.i32(TillWalkField1) != -1) {
-            rec.setI32(TillWalkField1, -1);
+        if (rec.i32(ScheduledPriceLevelOffset) != -1) {
+            rec.setI32(ScheduledPriceLevelOffset, -1);
             changed = true;
         }
-        if (rec.i32(TillWalkField2) > 0) {
-            rec.setI32(TillWalkField2, 0);
+        if (rec.i32(ScheduledKeypadOffset) > 0) {
+            rec.setI32(ScheduledKeypadOffset, 0);
             changed = true;
         }
-        if (rec.u32(TillUpdateWord19) > 1) {
-            rec.setU32(TillUpdateWord19, 1);
+        if (rec.u32(DSaleCounterOffset) > 1) {
+            rec.setU32(DSaleCounterOffset, 1);
             changed = true;
         }
         for (size_t kind = 0; kind < 16; ++kind) {

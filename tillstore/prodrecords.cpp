@@ -74,7 +74,7 @@ void GroupStruct::InitNew(const std::vector<GroupStruct>& rows) const {
         }
     }
     setNumber(n);
-    setByte20(0);
+    v_.setU8(20, 0);
     setName(numberedName(TranslateText(QStringLiteral("Group")), n, true));
 }
 
@@ -82,8 +82,8 @@ void UpsizeStruct::Clear() const {
     setNumber(0);
     setChanged(0);
     setName(QString());
-    setWord36(0);
-    setLong38(0);
+    setCategory(0);
+    setOffset(0);
 }
 
 void PLUPromoStruct::Clear() const {

@@ -89,7 +89,6 @@ public:
     TS_U16(number, setNumber, 0)
     TS_U8(changed, setChanged, 2)
     TS_TEXT(name, setName, 3, 17)
-    TS_U8(byte20, setByte20, 20)
 
     // The lowest number from 1 that none of the rows' groups carries.
     void InitNew(const std::vector<GroupStruct>& rows) const;
@@ -104,8 +103,9 @@ public:
     TS_U16(number, setNumber, 0)
     TS_U16(changed, setChanged, 2)
     TS_TEXT(name, setName, 4, 32)
-    TS_U16(word36, setWord36, 36)
-    TS_I32(long38, setLong38, 38)
+    // The logical ID of its category, and its offset.
+    TS_U16(category, setCategory, 36)
+    TS_I32(offset, setOffset, 38)
 
     void Clear() const;
     void InitNew(const ListStruct& store) const;

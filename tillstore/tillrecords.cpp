@@ -73,7 +73,7 @@ void TillStruct::ClearUpdateFlags() const {
 }
 
 void TillStruct::SetDefaults() const {
-    setByte5600(32);
+    v_.setU8(5600, 32);
     SetAllUpdateFlags();
     setButtonUpdatePosition(0);
     FormatName();
@@ -90,10 +90,10 @@ void TillStruct::SetDefaults() const {
     setDeviceOption(0);
     setCodeFile(QString());
     setRequiredCodeVersion(0);
-    setByte919(0);
-    setByte949(1);
+    v_.setU8(919, 0);
+    setGraphicListState(1);
     v_.fill(GraphicList, 3 * GraphicListLength, 0);
-    setWord1100(0);
+    setKitchenMode(0);
     v_.setI32(5551, 0);
     for (size_t off : {5555, 5557, 5559, 5561, 5567, 5569, 5571, 5573, 5581, 5583, 5585}) v_.setU16(off, 0);
     setDate(today());
@@ -226,7 +226,7 @@ void AreaStruct::SetDefaults() const {
     setMemberLookupMode(1);
     setDataInputMask(QStringLiteral("-XXXXXXXX-------------------"));
     setMasterTill(0);
-    setByte960(4);
+    v_.setU8(960, 4);
     setActivePriceLevels(0x1E);
     setInstructionEscape(QString());
     setNormalEscape(QString());

@@ -73,8 +73,9 @@ public:
     // Pending lists: entry 0 = -1 means "all".
     int32_t pending(size_t list, int i) const { return v_.i32(list + 4 * size_t(i)); }
     void setPending(size_t list, int i, int32_t value) const { v_.setI32(list + 4 * size_t(i), value); }
-    TS_U8(byte919, setByte919, 919)
-    TS_U8(byte949, setByte949, 949)
+    // 1 after the graphic list is cleared; a keypad's picture update keeps its
+    // slot counter here.
+    TS_U8(graphicListState, setGraphicListState, 949)
     // Graphic list entry i: graphic number, a byte, changed flag.
     uint8_t graphicNumber(int i) const { return v_.u8(GraphicList + 3 * size_t(i)); }
     void setGraphicNumber(int i, uint8_t n) const { v_.setU8(GraphicList + 3 * size_t(i), n); }
@@ -84,14 +85,14 @@ public:
     void setGraphicChanged(int i, uint8_t n) const { v_.setU8(GraphicList + 3 * size_t(i) + 2, n); }
     // The "DSale Exists" reminder counter: the pending-update word of kind 19.
     TS_I32(dSaleCounter, setDSaleCounter, 96)
-    TS_U16(word1100, setWord1100, 1100)
-    // 0 off, 1 on, 2 auto (the same word as word1100).
+    // 0 off, 1 on, 2 auto.
     TS_U16(kitchenMode, setKitchenMode, 1100)
     TS_I32(scheduledPriceLevel, setScheduledPriceLevel, 2119)
     TS_U8(deviceType, setDeviceTypeByte, 2123)
     TS_I32(areaNumber, setAreaNumber, 2124)
     TS_I32(keypadNumber, setKeypadNumber, 2128)
-    TS_U8(byte2132, setByte2132, 2132)
+    // Non-zero: the till has a magnetic-stripe reader.
+    TS_U8(magStripe, setMagStripe, 2132)
     TS_I32(receiptMode, setReceiptMode, 2133)
     TS_I32(journalMode, setJournalMode, 2137)
     TillPortStruct port(int k) const { return TillPortStruct(v_.sub(PortsOffset + TillPortStruct::Size * size_t(k), TillPortStruct::Size)); }
@@ -113,7 +114,6 @@ public:
     QDate date() const { return dateWords(v_, 5593); }
     void setDate(const QDate& d) const { setDateWords(v_, 5593, d); }
     TS_U8(lastPriceLevel, setLastPriceLevel, 5599)
-    TS_U8(byte5600, setByte5600, 5600)
     TS_U16(build, setBuild, 5622)
     // A timed member session on the till's member ports: its start (seconds
     // since 1970) and the member swiped.
@@ -173,7 +173,6 @@ public:
     TS_U8(memberLookupMode, setMemberLookupMode, 915)
     TS_TEXT(dataInputMask, setDataInputMask, 916, 41)
     TS_U16(masterTill, setMasterTill, 958)
-    TS_U8(byte960, setByte960, 960)
     TS_U16(activePriceLevels, setActivePriceLevels, 962)
     TS_U8(printPLUNumbers, setPrintPLUNumbers, 964)
     TS_TEXT(instructionEscape, setInstructionEscape, 966, 41)

@@ -297,14 +297,14 @@ void SetTerminalsAreaFlagForMarkedAreas(ListStruct& tills, const ListStruct* are
     });
 }
 
-void SetTerminalsAreaPLUFlags(bool kind18Only, uint16_t family, uint16_t plu, ListStruct& tills,
+void SetTerminalsAreaPLUFlags(bool forceUpdateOnly, uint16_t family, uint16_t plu, ListStruct& tills,
                               const ListStruct* areas) {
     areas = areaStore(areas);
     inPlace(tills, [&](const TillStruct& t) {
         const uint8_t* a = areaOf(t, areas);
         if (!a) return;
         if (family != 0 && areaView(a).familyNumber() != family) return;
-        if (kind18Only) {
+        if (forceUpdateOnly) {
             t.setUpdate(ukForceUpdate, 1);
             return;
         }

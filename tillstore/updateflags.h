@@ -82,7 +82,7 @@ void SetTerminalsKeypadFlagForKind(ListStruct& tills, uint8_t deviceType);  // t
 // The area store defaults to the process-wide one.
 void SetTerminalsAreaFlagByAreaKey(uint16_t key, ListStruct& tills, const ListStruct* areas = nullptr);
 void SetTerminalsAreaFlagForMarkedAreas(ListStruct& tills, const ListStruct* areas = nullptr);
-void SetTerminalsAreaPLUFlags(bool kind18Only, uint16_t family, uint16_t plu, ListStruct& tills,
+void SetTerminalsAreaPLUFlags(bool forceUpdateOnly, uint16_t family, uint16_t plu, ListStruct& tills,
                               const ListStruct* areas = nullptr);
 
 // ---- graphic lists (in place)

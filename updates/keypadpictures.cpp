@@ -111,7 +111,7 @@ void StoreTillGraphics(const TillStruct& till, const KeypadGraphicsTable& table)
         till.setGraphicChanged(i, 0);
         if (e.graphic == 0) break;
     }
-    till.setByte949(table.slotCounter);
+    till.setGraphicListState(table.slotCounter);
 }
 
 QString GraphicSizePrefix(int sizeIndex, int fallback) {

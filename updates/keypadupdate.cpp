@@ -187,7 +187,7 @@ bool SendKeypadUpdate(UpdateThread* thread, int tag2, const TillStruct& till, co
     s.backOfficeKeypad = backOffice;
     s.priceKeyCount = (till.codeVersion() >= 586 ? 1 : 4) + (area.memberLookupMode() == 2 ? 1 : 0);
     s.nextVirtualKey = s.priceKeyCount + 2;
-    if (dt == GraphicTouch) s.graphics.slotCounter = std::max<uint8_t>(1, till.byte949());
+    if (dt == GraphicTouch) s.graphics.slotCounter = std::max<uint8_t>(1, till.graphicListState());
     const int layout = keypad.layoutType();
     const KeypadLayoutKeys keys = KeypadLayoutKeysOf(layout);
     s.virtualKeyCodes = keys.virtualCodes;

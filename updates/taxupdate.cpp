@@ -96,7 +96,7 @@ bool SendPLUReset(const TillStruct& till, const PriceLevelSet& levels, const SRM
             till.setGraphicByte(i, 0);
             till.setGraphicChanged(i, 0);
         }
-        till.setByte949(1);
+        till.setGraphicListState(1);
         till.setUpdate(tillstore::ukKeypad, 1);
         if (BackOfficeUpdateSource* office = ServingBackOffice()) office->QueueTillUpdate(till.tillId(), tillstore::ukKeypad, QString());
     }

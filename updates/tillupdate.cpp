@@ -132,7 +132,7 @@ int AssignPortSlot(UpdateThread*, const TillPortStruct& port, uint8_t* slotMap, 
 
 bool SendJournalMode(UpdateSeries& s, const TillStruct& t, const AreaStruct* area) {
     uint8_t j = uint8_t(t.journalMode());
-    const uint16_t kitchen = t.word1100();
+    const uint16_t kitchen = t.kitchenMode();
     if (t.codeVersion() >= 600) {
         if (!s.Send(TillSettingByte(99, kitchen == 1 ? 1 : 0))) return false;
         if (kitchen != 0) j = 0;
@@ -207,7 +207,7 @@ bool SendTillUpdate(UpdateThread* thread, const TillStruct& till, const SRMStruc
         if (t.codeVersion() >= 580 && !s.Send(TillSettingByte(85, uint8_t(t.setting85())))) return false;
         if (dt != Brask) {
             if (!SendJournalMode(s, t, area)) return false;
-            if (!s.Send(TillSettingByte(4, uint8_t(t.receiptMode()))) || !s.Send(TillSettingByte(22, t.byte2132())))
+            if (!s.Send(TillSettingByte(4, uint8_t(t.receiptMode()))) || !s.Send(TillSettingByte(22, t.magStripe())))
                 return false;
             if (t.codeVersion() >= 500) {
                 UpdateMessage name(TillSetting, 34);

@@ -754,8 +754,8 @@ bool TfrmComboWizard::finish() {
         EnterNamedRecord(u.data(), tillstore::UpsizeStruct::Size, *upsizes_);
         if (u.number() == 0) continue;
         u.setChanged(1);
-        u.setWord36(EnterComboCategory(d->Category, *categories_));
-        u.setLong38(d->Offset1);
+        u.setCategory(EnterComboCategory(d->Category, *categories_));
+        u.setOffset(d->Offset1);
         upsizes_->PutRecord(u.number(), u.data(), 0, tillstore::UpsizeStruct::Size);
     }
     return true;

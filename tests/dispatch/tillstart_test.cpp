@@ -55,6 +55,19 @@ TEST_F(TillStartTest, ResetMarksEverythingButCodeUpgradeAndResetForResending) {
     EXPECT_EQ(lines(), QStringList{QStringLiteral("ResetTillFlags - all_f, Till 7")});
 }
 
+TEST_F(TillStartTest, ResetRestartsTheButtonUpdateAndSnoopButKeepsTheTillsSettings) {
+    const TillStruct t = addTill(7);
+    t.setKitchenMode(2);
+    t.setMagStripe(1);
+    t.setButtonUpdatePosition(40);
+    t.setSnoop(1);
+    ResetTillFlags(t);
+    EXPECT_EQ(t.buttonUpdatePosition(), 0);
+    EXPECT_EQ(t.snoop(), 0);
+    EXPECT_EQ(t.kitchenMode(), 2);
+    EXPECT_EQ(t.magStripe(), 1);
+}
+
 TEST_F(TillStartTest, AStartFromAnUnknownTillAddsItsRecord) {
     Process_Struct m = startMessage(2005, 612, 3, 4, 5, 10203);
     TillStartInfo info;

@@ -392,7 +392,7 @@ TEST_F(ProgramTillUpdates, GraphicTouchTillGetsItsKeyPictureOnce) {
         EXPECT_EQ(till.graphicByte(0), 1) << "its slot";
         EXPECT_EQ(till.graphicChanged(0), 0);
         EXPECT_EQ(till.graphicNumber(1), 0);
-        EXPECT_EQ(till.byte949(), 2) << "the next free slot";
+        EXPECT_EQ(till.graphicListState(), 2) << "the next free slot";
         till.setUpdate(tillstore::ukKeypad, 1);
         tillstore::ProcessTillStore()->AddRecord(till.data(), till.data(), true);
     });

@@ -286,7 +286,7 @@ TEST_F(ToolWindows, ATillsMirroredScreenGetsItsKeypadPanelUntilTheTillGoesOfflin
     till.setName(QStringLiteral("Bar"));
     till.setKeypadNumber(4);
     till.setScheduledKeypad(3);
-    till.setByte919(1);   // its screen is open
+    till.setSnoop(1); // its screen is asked for
 
     sim.queueFrame(7, QByteArray("9SCREEN", 7));
     sim.queueFrame(7, QByteArray("9MORE", 5));
@@ -336,7 +336,7 @@ TEST_F(ToolWindows, ASecondStartInOneProcessProcessesTheTillsMessagesToo) {
         }
         uint8_t* record = tillOnTheLine(7);
         ASSERT_NE(record, nullptr);
-        tillOf(record).setByte919(1);   // its screen is open
+        tillOf(record).setSnoop(1); // its screen is asked for
         const QByteArray screen = "9RUN" + QByteArray::number(run);
         sim.queueFrame(7, screen);
         ASSERT_TRUE(testsupport::waitFor(

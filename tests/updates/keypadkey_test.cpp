@@ -72,8 +72,8 @@ const Conversion Conversions[] = {
      [](KeypadTest& t) {
          Record<tillstore::UpsizeStruct> u;
          u.setNumber(4);
-         u.setWord36(3);
-         u.setLong38(0x0105);
+         u.setCategory(3);
+         u.setOffset(0x0105);
          t.put(StoreKind::Upsize, u);
      },
      83, (3 << 8) + 5, "Large"},

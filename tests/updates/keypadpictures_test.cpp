@@ -70,7 +70,7 @@ TEST_F(KeypadPictures, SizeIndexOfEachKeySize) {
 TEST_F(KeypadPictures, PictureTheTillListsKeepsItsSlotAndIsNotSentAgain) {
     graphic(5, "menu.gif", 1, QByteArray(10, 'x'));
     holds(0, 5, 2, 0);
-    till.setByte949(3);
+    till.setGraphicListState(3);
     table.slotCounter = 3;
     for (int size : {5, 0, 2, 3, 4}) GraphicImageNumber(5, size, table, till);
     EXPECT_EQ(table.entries[0].image, (std::array<uint8_t, 6>{8, 8, 9, 10, 11, 12}));
@@ -112,7 +112,7 @@ TEST_F(KeypadPictures, SingleSizePictureOfOneChunk) {
     EXPECT_EQ(tag1s(), (QList<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(till.graphicNumber(0), 9);
     EXPECT_EQ(till.graphicByte(0), 1);
-    EXPECT_EQ(till.byte949(), 2);
+    EXPECT_EQ(till.graphicListState(), 2);
 }
 
 TEST_F(KeypadPictures, EmptyPictureSendsOnlyItsEnd) {
@@ -155,14 +155,14 @@ TEST_F(KeypadPictures, TillRemembersThePicturesThatGotASlot) {
     EXPECT_EQ(till.graphicNumber(41), 42);
     EXPECT_EQ(till.graphicByte(41), 42);
     EXPECT_EQ(till.graphicNumber(42), 0);
-    EXPECT_EQ(till.byte949(), 43);
+    EXPECT_EQ(till.graphicListState(), 43);
 }
 
 // Image numbers are one byte: past slot 42 a slot this keypad leaves free
 // is reused, and with none free the picture gets no image number.
 TEST_F(KeypadPictures, ImageNumbersNeverPassAByte) {
     holds(0, 200, 5, 0);
-    till.setByte949(43);
+    till.setGraphicListState(43);
     table.slotCounter = 43;
     EXPECT_EQ(GraphicImageNumber(100, 0, table, till), 1) << "slot 1 reused";
     EXPECT_EQ(GraphicImageNumber(200, 0, table, till), 25) << "its own slot 5";

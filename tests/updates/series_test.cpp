@@ -384,7 +384,7 @@ TEST_F(TillUpdateTest, DeviceFiltersAndKitchenMode) {
     area.setForcedPLU(0, 19499);
     till.setForcedPLU(0, 19499);
     till.setForcedPLU(1, 55);
-    till.setWord1100(1);
+    till.setKitchenMode(1);
     till.setJournalMode(1);
     ASSERT_TRUE(SendTillUpdate(nullptr, till, &endpoint, 0, &area));
     QList<QByteArray> p = payloads();
@@ -524,7 +524,7 @@ TEST_F(TaxTest, PriceLevelChangeAndPLUReset) {
     EXPECT_EQ(payloads(), (QList<QByteArray>{hex("7A A5 A5 02")}));
     EXPECT_EQ(till.update(tillstore::ukKeypad), 1);
     EXPECT_EQ(till.graphicNumber(0), 0);
-    EXPECT_EQ(till.byte949(), 1);
+    EXPECT_EQ(till.graphicListState(), 1);
 
     // In SQL mode the keypad row the reset asks for is queued through the
     // back office serving the updates.

@@ -89,8 +89,8 @@ TEST(UpsizePage, AnEditedUpsizeKeepsItsCategoryAndOffsetAndFlagsTheKeypadsADelet
     uint8_t* p = site.store(StoreKind::Upsize).FindRecord(1);
     ASSERT_NE(p, nullptr);
     const UpsizeStruct u(platform::ByteView(p, UpsizeStruct::Size));
-    EXPECT_EQ(u.word36(), 2);
-    EXPECT_EQ(u.long38(), -150);
+    EXPECT_EQ(u.category(), 2);
+    EXPECT_EQ(u.offset(), -150);
     EXPECT_EQ(site.store(StoreKind::Upsize).FindRecord(2), nullptr);
     EXPECT_TRUE(keypadFlagged(site));
 }

@@ -223,7 +223,7 @@ TEST(ComboWizard, DefaultsGiveTheFamilysPLUsRulesAndUpsizes) {
         const tillstore::UpsizeStruct u(
             platform::ByteView(c.upsizes->FindRecord(uint32_t(i + 1)), tillstore::UpsizeStruct::Size));
         EXPECT_EQ(u.name(), QLatin1String(upsizes[i].name));
-        EXPECT_EQ(u.long38(), upsizes[i].offset);
+        EXPECT_EQ(u.offset(), upsizes[i].offset);
     }
     // Every till is told of the new PLUs.
     const tillstore::TillStruct t(platform::ByteView(c.tills->FindRecord(1), tillstore::TillStruct::Size));
