@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dispatch/families.h"
+#include "dispatch/messagetypes.h"
 #include "dispatch/peripheral.h"
 #include "dispatch/processqueue.h"
 #include "dispatch/processstruct.h"
@@ -21,13 +22,6 @@ using tillstore::SRMStruct;
 using tillstore::TillStruct;
 
 namespace {
-constexpr uint8_t TypeSale = 'S';
-constexpr uint8_t TypeFunction = 'F';
-constexpr uint8_t TypeSnapshot = 0x01;
-constexpr uint8_t TypeStockHandheld = 0x07;
-constexpr uint8_t TypePresence = 0x0A;
-constexpr uint8_t TypeColdBoot = 0xA1;
-constexpr uint8_t TypePeripheral = 'D';
 constexpr uint16_t CardRangeFirst = 0xF000, CardRangeLast = 0xF100, CardTextRequest = 0xF00D;
 constexpr int CardAttempts = 5;
 
@@ -166,7 +160,7 @@ void TillMessageReceived(int portSlot, uint32_t tillId, const uint8_t* data, int
     const uint16_t till = uint16_t(tillId);
 
     bool countsAsSale = false;
-    if (type == TypeSale) {
+    if (type == tmSaleRecord) {
         countsAsSale = msg->Data[5] == 0;
         platform::postJournalOnly(ticks() + QStringLiteral("Push Sale %1 Sale ID %2, RawItems %3, RawItems %4")
                                                 .arg(tillId)
@@ -177,14 +171,14 @@ void TillMessageReceived(int portSlot, uint32_t tillId, const uint8_t* data, int
     if (Links().countTraffic) Links().countTraffic(till, countsAsSale);
 
     int priority = 0;
-    if (type == TypeFunction) {
+    if (type == tmFunctionRequest) {
         if (cardCode(msg->u16(1))) {
             priority = 2;
             platform::postJournalOnly(ticks() + QStringLiteral(" Push CC Msg"));
         } else {
             priority = 1;
         }
-    } else if (type == TypeSale && tillstore::SystemSettings().salesIntake() == 0) {
+    } else if (type == tmSaleRecord && tillstore::SystemSettings().salesIntake() == 0) {
         platform::postJournalOnly(
             QStringLiteral("Sale dropped while sales intake is off, Till %1 Sale ID %2").arg(tillId).arg(msg->u16(1)));
         return;
@@ -192,25 +186,25 @@ void TillMessageReceived(int portSlot, uint32_t tillId, const uint8_t* data, int
 
     SRMStruct ep;
     switch (type) {
-    case TypePresence:
+    case tmPresence:
         if (knownTill(till, ep)) SendReply(till, ep, {0x8A}, 2);
         return;
-    case TypeStockHandheld:
+    case tmStockHandheld:
         if (stockHandheld(*msg)) return;
         break;
-    case TypeSnapshot:
+    case tmSnapshot:
         if (snapshot(*msg)) return;
         break;
-    case TypeFunction:
+    case tmFunctionRequest:
         if (cardCode(msg->u16(1)) && msg->u16(1) != CardTextRequest) {
             startCardRequest(*msg);
             return;
         }
         break;
-    case TypeColdBoot:
+    case tmColdBoot:
         ColdBootNotice(*msg);
         return;
-    case TypePeripheral:
+    case tmPeripheral:
         HandlePeripheralMessage(*msg);
         return;
     default:

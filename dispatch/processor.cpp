@@ -7,6 +7,7 @@
 #include "dispatch/families.h"
 #include "dispatch/functions.h"
 #include "dispatch/incoming.h"
+#include "dispatch/messagetypes.h"
 #include "dispatch/replies.h"
 #include "dispatch/sendresults.h"
 #include "dispatch/tillstart.h"
@@ -263,26 +264,26 @@ bool ProcessTillMessage(Process_Struct& msg) {
         online->TillOnline(ep, tillId, int16_t(msg.Port), true, msg.Slot, msg.Address);
 
     switch (msg.type()) {
-    case 0x00:
+    case tmTillToTill:
         tableOrRedirect(msg, ep);
         return true;
-    case 0x04:
+    case tmBanquet:
         services::BanquetPassMessage(int32_t(msg.TillID), msg.Data, msg.Length);
         return true;
-    case 0x05:
-    case 0x85:
+    case tmKitchenMonitor:
+    case tmKitchenMonitorAlt:
         services::KMPassMessage(int32_t(msg.TillID), msg.Data, msg.Length);
         return true;
-    case '3':
+    case tmMessageProfile:
         messageProfile(msg);
         return true;
-    case 'R': {
+    case tmTillInformation: {
         zeroShortBuild(msg);
         TillStartInfo info;
         HandleTillStart(tillId, &msg, info, false, false, 1);
         return true;
     }
-    case 'T': {
+    case tmPowerUp: {
         zeroShortBuild(msg);
         TillStartInfo info;
         if (!HandleTillStart(tillId, &msg, info, false, true, 1).data()) return true;
@@ -291,17 +292,17 @@ bool ProcessTillMessage(Process_Struct& msg) {
                                    .arg(QStringLiteral("power up"), info.Name, versionOf(msg.u16(1), msg.u16(9))));
         return true;
     }
-    case 'U':
+    case tmColdBootWithReset:
         zeroShortBuild(msg);
         coldBootWithReset(msg, tillId);
         return true;
-    case 0x7F:
+    case tmPrinterError:
         HandlePrinterError(msg, ep);
         return true;
-    case 0xA1:
+    case tmColdBoot:
         ColdBootNotice(msg);
         return true;
-    case 0xC0:
+    case tmColdBootWithReload:
         zeroShortBuild(msg);
         coldBootWithReload(msg, tillId);
         return true;
@@ -312,28 +313,28 @@ bool ProcessTillMessage(Process_Struct& msg) {
     TillStartInfo info;
     HandleTillStart(tillId, nullptr, info, false, true, 1);
     switch (msg.type()) {
-    case 'S':
+    case tmSaleRecord:
         return saleRecord(msg, info, ep);
-    case '9':
+    case tmScreenData:
         screenData(msg);
         return true;
-    case 'E':
+    case tmKeypadChange:
         return keypadChange(msg, ep);
-    case 'F':
+    case tmFunctionRequest:
         return ProcessFunctionRequest(msg, ep, info.AreaNumber);
-    case 'H':
+    case tmTipOrTakings:
         return HandleTipOrTakings(msg, ep, info);
-    case 'Z':
+    case tmRecord90:
         platform::postOrdinary(QStringLiteral("Rec 90 %1").arg(tillId));
         return true;
-    case 'h':
+    case tmSaleBufferState:
         return HandleSaleBufferState(msg, info, ep);
-    case 'y':
+    case tmAccepted:
         return true;
-    case '~':
+    case tmKitchenSaleItems:
         kitchenItems(msg);
         return true;
-    case 0x09:
+    case tmModuleOnline:
         moduleAnnouncement(msg);
         return true;
     default:
