@@ -145,6 +145,13 @@ void SetPendingListAll(const TillStruct& till, size_t list) {
     for (int i = 1; i < TillStruct::PendingListLength; ++i) till.setPending(list, i, 0);
 }
 
+void SetFullReloadFlags(const TillStruct& till) {
+    for (int k : {ukLevy, ukButtons, ukKeypad, ukPLUs, ukCategories, ukMembers, ukClerks, ukPLUReset})
+        till.setUpdate(k, 1);
+    for (size_t list : {TillStruct::PendingPLUs, TillStruct::PendingMembers, TillStruct::PendingClerks})
+        SetPendingListAll(till, list);
+}
+
 void AddToPLUPendingList(const TillStruct& till, uint16_t plu) {
     // Numbers compare as 16 bits: a list entry may hold a wider value.
     addToPending(till, TillStruct::PendingPLUs, plu, [plu](int32_t e) { return uint16_t(e) == plu; });

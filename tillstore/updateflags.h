@@ -47,6 +47,10 @@ void AddToPLUPendingList(const TillStruct& till, uint16_t plu);
 void AddToMemberPendingList(const TillStruct& till, uint32_t member);
 void AddToClerkPendingList(const TillStruct& till, uint16_t clerk);
 void SetPendingListAll(const TillStruct& till, size_t list);
+// Everything the till holds of the till data pending again (levy, buttons,
+// keypads, PLUs, categories, members, clerks, the PLU reset), every pending
+// list "all": the till reloads it all.
+void SetFullReloadFlags(const TillStruct& till);
 
 // ---- every till, written back
 bool SetTerminals_SystemFlag(ListStruct& tills);

@@ -318,7 +318,7 @@ private:
             while (uint8_t* p = s_.tills().Next(t)) {
                 const tillstore::TillStruct till(platform::ByteView(p, tillstore::TillStruct::Size));
                 if (till.tillId() == 0) break;
-                if (till.areaNumber() == area.number()) till.setUpdate(5, 1);
+                if (till.areaNumber() == area.number()) till.setUpdate(tillstore::ukArea, 1);
             }
         }
         return true;

@@ -769,21 +769,21 @@ bool TfrmArea::ggAreaListFlagUpdate(uint32_t key, void* item, int value) {
         if (uint32_t(t.areaNumber()) != key) return;
         switch (value) {
         case 0: t.setUpdate(tillstore::ukArea, 1); break;
-        case 1: t.setUpdate(21, 1); break;
+        case 1: t.setUpdate(tillstore::ukPLUReset, 1); break;
         case 2:
-            t.setUpdate(9, 1);
+            t.setUpdate(tillstore::ukPLUs, 1);
             tillstore::SetPendingListAll(t, TillStruct::PendingPLUs);
             break;
         case 3:
-            t.setUpdate(11, 1);
+            t.setUpdate(tillstore::ukMembers, 1);
             tillstore::SetPendingListAll(t, TillStruct::PendingMembers);
             break;
         case 4:
-            t.setUpdate(12, 1);
+            t.setUpdate(tillstore::ukClerks, 1);
             tillstore::SetPendingListAll(t, TillStruct::PendingClerks);
             break;
-        case 5: t.setUpdate(22, 1); break;
-        case 6: t.setUpdate(6, 1); break;
+        case 5: t.setUpdate(tillstore::uk22, 1); break;
+        case 6: t.setUpdate(tillstore::ukKeypad, 1); break;
         default: break;
         }
     });

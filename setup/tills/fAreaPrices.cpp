@@ -365,7 +365,7 @@ void TfrmArea::wireMember() {
             const TillStruct till(platform::ByteView(t, TillStruct::Size));
             if (till.tillId() == 0) break;
             if (till.areaNumber() != n) continue;
-            till.setUpdate(11, 1);
+            till.setUpdate(tillstore::ukMembers, 1);
             tillstore::SetPendingListAll(till, TillStruct::PendingMembers);
         }
         return true;

@@ -61,8 +61,6 @@ void forEachTill(ListStruct& tills, F&& f) {
     }
 }
 
-constexpr int kButtons = 3, kLevy = 4, kKeypad = 6, kPLU = 9, kCategory = 10, kMembers = 11, kClerk = 12,
-              kResetPLUs = 21;
 constexpr uint32_t kClerkCapacity = 60000;
 
 TOvcCustomTable1* newGrid(QWidget* parent, const char* name) {
@@ -437,12 +435,10 @@ bool TfrmClerk::ggClerkListFlagUpdate(uint32_t key, void* item, int value) {
     ListStruct* tills = TillCopy();
     if (!tills) return true;
     forEachTill(*tills, [&](const TillStruct& t) {
-        t.setUpdate(kClerk, 1);
+        t.setUpdate(tillstore::ukClerks, 1);
         tillstore::AddToClerkPendingList(t, uint16_t(key));
         if (value != 0) {
-            for (int k : {kButtons, kLevy, kKeypad, kPLU, kCategory, kMembers, kClerk, kResetPLUs}) t.setUpdate(k, 1);
-            for (size_t list : {TillStruct::PendingPLUs, TillStruct::PendingMembers, TillStruct::PendingClerks})
-                tillstore::SetPendingListAll(t, list);
+            tillstore::SetFullReloadFlags(t);
         }
     });
     return true;

@@ -55,8 +55,6 @@ QPointer<TfrmMember>& instance() {
 CustomerStruct cust(uint8_t* p) { return CustomerStruct(platform::ByteView(p, CustomerStruct::Size)); }
 platform::ByteView raw(uint8_t* p) { return platform::ByteView(p, CustomerStruct::Size); }
 constexpr size_t kPrevious = 4, kResend = 204;
-constexpr int kButtons = 3, kLevy = 4, kKeypad = 6, kPLU = 9, kCategory = 10, kMembers = 11, kClerk = 12,
-              kResetPLUs = 21;
 
 } // namespace
 
@@ -493,7 +491,7 @@ bool TfrmMember::tblMemberFlagUpdate(uint32_t, void* item, int value) {
         if (t.tillId() == 0) break;
         for (bool on : {c.loyaltyMember() != 0, c.accountHolder() != 0})
             if (on) {
-                t.setUpdate(kMembers, 1);
+                t.setUpdate(tillstore::ukMembers, 1);
                 tillstore::AddToMemberPendingList(t, c.MemberID());
             }
         if (value == 0) continue;
@@ -503,9 +501,7 @@ bool TfrmMember::tblMemberFlagUpdate(uint32_t, void* item, int value) {
                 a && platform::ByteView(a, 2).u16(0) != 0 && a[2178] == 0)
                 setting = a[2179];
         if (setting != 0) continue;   // member data comes from the host
-        for (int k : {kButtons, kLevy, kKeypad, kPLU, kCategory, kMembers, kClerk, kResetPLUs}) t.setUpdate(k, 1);
-        for (size_t list : {TillStruct::PendingPLUs, TillStruct::PendingMembers, TillStruct::PendingClerks})
-            tillstore::SetPendingListAll(t, list);
+        tillstore::SetFullReloadFlags(t);
     }
     return true;
 }

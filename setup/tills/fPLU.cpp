@@ -63,9 +63,6 @@ void forEachTill(ListStruct& tills, F&& f) {
     }
 }
 
-constexpr int kLevy = 4, kButtons = 3, kKeypad = 6, kPLU = 9, kCategory = 10, kMembers = 11, kClerk = 12,
-              kResetPLUs = 21;
-
 TOvcCustomTable1* newGrid(QWidget* parent, const char* name) {
     auto* g = new TOvcCustomTable1(parent);
     g->setObjectName(QString::fromLatin1(name));
@@ -94,12 +91,6 @@ TfrmPLU* TfrmPLU::Instance() { return instance().data(); }
 ListStruct* TfrmPLU::TillCopy() const {
     if (!tills_ && stores_) tills_ = components::WorkingTillCopy(stores_->tills());
     return tills_.get();
-}
-
-void TfrmPLU::fullReset(const TillStruct& t) const {
-    for (int k : {kLevy, kButtons, kClerk, kMembers, kCategory, kPLU, kKeypad, kResetPLUs}) t.setUpdate(k, 1);
-    for (size_t list : {TillStruct::PendingPLUs, TillStruct::PendingMembers, TillStruct::PendingClerks})
-        tillstore::SetPendingListAll(t, list);
 }
 
 TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
@@ -439,10 +430,10 @@ bool TfrmPLU::ggPLUListFlagUpdate(uint32_t key, void* item, int value) {
     if (item) prod(static_cast<uint8_t*>(item)).setChanged(1);
     if (!TillCopy()) return true;
     forEachTill(*TillCopy(), [&](const TillStruct& t) {
-        if (t.deviceType() == 15 || t.deviceType() == 9) t.setUpdate(kKeypad, 1);
-        t.setUpdate(kPLU, 1);
+        if (t.deviceType() == 15 || t.deviceType() == 9) t.setUpdate(tillstore::ukKeypad, 1);
+        t.setUpdate(tillstore::ukPLUs, 1);
         tillstore::AddToPLUPendingList(t, uint16_t(key));
-        if (value != 0) fullReset(t);
+        if (value != 0) tillstore::SetFullReloadFlags(t);
     });
     return true;
 }
@@ -704,7 +695,7 @@ bool TfrmPLU::Save() {
         tillstore::SystemSettingsStruct block = live;
         block.setGroupAutoInsert(ins);
         block.setGroupAutoSort(sort);
-        forEachTill(*TillCopy(), [](const TillStruct& t) { t.setUpdate(kCategory, 1); });
+        forEachTill(*TillCopy(), [](const TillStruct& t) { t.setUpdate(tillstore::ukCategories, 1); });
         commit.writeSettings(block);
     }
 

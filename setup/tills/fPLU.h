@@ -252,8 +252,6 @@ private:
     void cmbOKClick();
     void btnUpgradeClick();
 
-    // Flags of every till of the copy.
-    void fullReset(const tillstore::TillStruct& till) const;
     void flagCategoryControl(QWidget* control, size_t offset, int value, bool on);
     void comboChanged(QComboBox* box, size_t offset, int width, bool link1);
     uint8_t* currentCategory() const;

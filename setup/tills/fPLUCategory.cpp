@@ -34,7 +34,6 @@ namespace {
 
 CategoryStruct cat(uint8_t* p) { return CategoryStruct(platform::ByteView(p, CategoryStruct::Size)); }
 
-constexpr int kKeypad = 6, kPLU = 9, kCategory = 10;
 constexpr uint16_t kLinkBase = 20000;
 constexpr int kMaxModifiers = 50;
 
@@ -246,18 +245,18 @@ bool TfrmPLU::ggCatListFlagUpdate(uint32_t, void* item, int value) {
         const TillStruct t(platform::ByteView(p, TillStruct::Size));
         if (t.tillId() == 0) break;
         if (t.deviceType() == 253) {
-            t.setUpdate(kPLU, 1);
+            t.setUpdate(tillstore::ukPLUs, 1);
             tillstore::SetPendingListAll(t, TillStruct::PendingPLUs);
-            t.setUpdate(kCategory, 1);
+            t.setUpdate(tillstore::ukCategories, 1);
             continue;
         }
-        if (t.deviceType() == 15 || t.deviceType() == 9) t.setUpdate(kKeypad, 1);
-        t.setUpdate(kCategory, 1);
+        if (t.deviceType() == 15 || t.deviceType() == 9) t.setUpdate(tillstore::ukKeypad, 1);
+        t.setUpdate(tillstore::ukCategories, 1);
         if (value == 2) {
-            t.setUpdate(kPLU, 1);
+            t.setUpdate(tillstore::ukPLUs, 1);
             tillstore::SetPendingListAll(t, TillStruct::PendingPLUs);
         } else if (value > 0) {
-            fullReset(t);
+            tillstore::SetFullReloadFlags(t);
         }
     }
     return true;
@@ -493,8 +492,8 @@ void TfrmPLU::flagModifierEdit() {
     while (uint8_t* p = TillCopy()->Next(cursor)) {
         const TillStruct t(platform::ByteView(p, TillStruct::Size));
         if (t.tillId() == 0) break;
-        t.setUpdate(kKeypad, 1);
-        t.setUpdate(kPLU, 1);
+        t.setUpdate(tillstore::ukKeypad, 1);
+        t.setUpdate(tillstore::ukPLUs, 1);
         tillstore::SetPendingListAll(t, TillStruct::PendingPLUs);
     }
 }
