@@ -1,5 +1,8 @@
 #include "objects/stock/stockfamily.h"
+#include "objects/stock/stockcategory.h"
+#include "objects/stock/stockfamilyitem.h"
 #include "objects/stock/stockstockfamily.h"
+#include "objects/stock/stocktransfer.h"
 
 #include "framework/app/appmgr.h"
 #include "framework/common/commonconvert.h"
@@ -174,9 +177,201 @@ const TKindDecl<TStockFamily>& TStockFamily::Kind() {
 
 TStockFamily::TStockFamily() : TKindObject(StockFamilyRef) { GUI->ShowRemovedAsInactive = true; }
 
+TStockFamily::~TStockFamily() = default;
+
 void TStockFamily::ClearRest() {
     CategoryIDs.clear(); GroupIDs.clear(); StockIDs.clear();
     LinksChanged = false;
+    if (Items)
+        Items->Clear();
+}
+
+void TStockFamily::CreateSubjects() {
+    Items = std::make_unique<TmgrStockFamilyItem>();
+    Items->Filter.Family = this;
+    SubjectState = sbCreated;
+}
+
+void TStockFamily::LoadSubjects() {
+    if (!Items)
+        CreateSubjects();
+    Items->DB->DirectorCode = DB->DirectorCode;
+    Items->Clear();
+    if (ID != 0)
+        Items->Load();
+    SubjectState = sbActivated;
+}
+
+void TStockFamily::DestroySubjects() {
+    Items.reset();
+    SubjectState = sbUncreated;
+}
+
+void TStockFamily::AssignSubjects(const TBASEObject* source) {
+    auto* s = dynamic_cast<const TStockFamily*>(source);
+    if (s && s->Items) {
+        if (!Items)
+            CreateSubjects();
+        Items->Assign(s->Items.get());
+        for (int i = 0; i < Items->GetCount(); ++i)
+            Items->GetItem(i)->Family = this;
+    }
+    SubjectState = sbActivated;
+}
+
+void TStockFamily::SetSubjectsNew() {
+    if (Items) {
+        Items->SetAllNew();
+        Items->SetNew();
+    }
+    SubjectState = sbCreated;
+}
+
+void TStockFamily::SetSubjectsRemoved() {
+    if (Items)
+        Items->SetAllRemoved();
+}
+
+TmgrStockFamilyItem& TStockFamily::GetItems() {
+    if (SubjectState != sbActivated || !Items)
+        LoadSubjects();
+    return *Items;
+}
+
+TStockFamilyItem* TStockFamily::StockItem(int n) {
+    TmgrStockFamilyItem& items = GetItems();
+    return n >= 1 && n <= items.GetCount() ? items.GetItem(n - 1) : nullptr;
+}
+
+TStock* TStockFamily::StockStub(int n) {
+    TStockFamilyItem* item = StockItem(n);
+    return item ? &item->GetStub() : nullptr;
+}
+
+QString TStockFamily::StockStubName(int n) {
+    const TStock* stub = StockStub(n);
+    return stub ? stub->Description : QString();
+}
+
+QString TStockFamily::StockStubNames(int count) {
+    TmgrStockFamilyItem& items = GetItems();
+    const int size = items.GetCount();
+    QStringList names;
+    int p = 0;
+    for (int round = 0; round < count; ++round) {
+        while (p < size && items.GetItem(p)->IsRemoved())
+            ++p;
+        if (p < size && !items.GetItem(p)->GetStub().Description.isEmpty())
+            names << items.GetItem(p)->GetStub().Description;
+        ++p;
+    }
+    QString out = names.join(QStringLiteral(" , "));
+    if (p < size && !items.GetItem(p)->IsRemoved())
+        out += QStringLiteral(" ...");
+    return out;
+}
+
+bool TStockFamily::HasStockStub(const TBASEObject* stub) { return stub && GetItems().ObjectByStockStub(stub) != nullptr; }
+
+void TStockFamily::StripNonSuppliedItems() {
+    TmgrStockFamilyItem& items = GetItems();
+    for (int i = 0; i < items.GetCount(); ++i)
+        if (!items.GetItem(i)->GetStub().IsSupplied())
+            items.GetItem(i)->SetRemoved();
+    items.StripRemoved();
+}
+
+void TStockFamily::ImportFamily(const TStockFamily* other) {
+    if (!other)
+        return;
+    TStockFamily copy;
+    copy.Assign(other);
+    copy.ID = other->ID;
+    TmgrStockFamilyItem& theirs = copy.GetItems();
+    TmgrStockFamilyItem& mine = GetItems();
+    for (int i = 0; i < theirs.GetCount(); ++i) {
+        TStockFamilyItem* added = mine.Add();
+        added->AssignNew(theirs.GetItem(i));
+        added->Family = this;
+    }
+}
+
+void TStockFamily::ImportInclusiveFamily(TStockFamily* other) {
+    if (!other)
+        return;
+    TmgrStockFamilyItem& mine = GetItems();
+    for (int i = 0; i < mine.GetCount(); ++i)
+        if (!other->HasStockStub(&mine.GetItem(i)->Stub))
+            mine.GetItem(i)->SetRemoved();
+    mine.StripRemoved();
+}
+
+void TStockFamily::ImportInclusiveFamilies(TmgrStockFamily* families) {
+    if (!families || families->GetCount() == 0)
+        return;
+    TmgrStockFamilyItem& mine = GetItems();
+    TmgrStockFamilyItem& first = families->GetItem(0)->GetItems();
+    for (int i = 0; i < first.GetCount(); ++i) {
+        const TStockFamilyItem* item = first.GetItem(i);
+        bool everywhere = true;
+        // The further families' members as the caller loaded them.
+        for (int f = 1; f < families->GetCount() && everywhere; ++f) {
+            const TStockFamily* other = families->GetItem(f);
+            everywhere = other->Items && other->Items->ObjectByStockStub(&item->Stub) != nullptr;
+        }
+        if (everywhere) {
+            TStockFamilyItem* added = mine.Add();
+            added->AssignNew(item);
+            added->Family = this;
+        }
+    }
+}
+
+void TStockFamily::ImportStockTransferItems(TBASEObject* transfer) {
+    auto* t = dynamic_cast<TStockTransfer*>(transfer);
+    if (!t)
+        return;
+    TmgrStockTransferItem& theirs = t->GetItems();
+    TmgrStockFamilyItem& mine = GetItems();
+    for (int i = 0; i < theirs.GetCount(); ++i) {
+        const TStockTransferItem* item = theirs.GetItem(i);
+        if (item->IsRemoved() || item->StockID == 0)
+            continue;
+        TStock probe;
+        probe.ID = item->StockID;
+        TStockFamilyItem* own = mine.ObjectByStockStub(&probe);
+        if (!own) {
+            own = mine.Add();
+            own->Family = this;
+            own->Stub.ID = item->StockID;
+            own->GetStub();
+            own->SetChanged();
+            SetChanged();
+        } else if (own->IsRemoved()) {
+            own->SetUnRemoved();
+        }
+    }
+}
+
+void TStockFamily::ExportCategories(TmgrStockCategory* categories) {
+    if (!categories)
+        return;
+    TmgrStockFamilyItem& mine = GetItems();
+    for (int i = 0; i < mine.GetCount(); ++i) {
+        const qint32 categoryID = mine.GetItem(i)->GetStub().CategoryID;
+        if (categoryID == 0)
+            continue;
+        if (TBASEObject* known = categories->ObjectByID(categoryID)) {
+            if (known->IsRemoved())
+                known->SetUnRemoved();
+            continue;
+        }
+        TStockCategory category;
+        category.ID = categoryID;
+        category.Load();
+        if (category.DB->IsLoaded())
+            categories->Add()->Assign(&category);
+    }
 }
 
 void TStockFamily::AssignRest(const TStockFamily& s) {
@@ -246,13 +441,20 @@ QList<qint32> TStockFamily::MemberStockIDs() {
     return out;
 }
 
+bool TStockFamily::StockExistsInItems(qint32 stockID) {
+    auto* d = dynamic_cast<TQtDatabaseDirector*>(DB->DatabaseDirector());
+    auto q = d ? d->Run(QStringLiteral("select ID from tblStockFamilyItem where StockID = ? and FamilyID = ?"), {SqlInt(stockID), SqlInt(ID)})
+               : nullptr;
+    return q && q->IsSuccessful() && !q->GetEOF();
+}
+
 bool TStockFamily::StockAssignedByInheritance(qint32 stockID) {
     auto* d = dynamic_cast<TQtDatabaseDirector*>(DB->DatabaseDirector());
     auto rowExists = [&](const QString& sql) {
         auto q = d ? d->Run(sql, {SqlInt(stockID), SqlInt(ID)}) : nullptr;
         return q && q->IsSuccessful() && !q->GetEOF();
     };
-    return rowExists(QStringLiteral("select ID from tblStockFamilyItem where StockID = ? and FamilyID = ?")) &&
+    return StockExistsInItems(stockID) &&
            !rowExists(QStringLiteral("select ID from tblStockFamilyStock where StockID = ? and StockFamilyID = ?"));
 }
 

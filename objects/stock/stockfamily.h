@@ -21,6 +21,9 @@
 //   sp_tblTillUpdate_AddStockFamily (family)        kind 50 with the
 //     family's id for every till (when no other body is registered).
 
+#include <memory>
+#include <vector>
+
 #include <QStringList>
 
 #include "framework/bo/bmanager.h"
@@ -41,6 +44,11 @@ constexpr int kFamilyListPartLength = 3000;
 QStringList FamilyListParts(const QString& list, bool* more = nullptr);
 
 class TStockFamily;
+class TStockFamilyItem;
+class TmgrStockFamilyItem;
+class TmgrStockFamily;
+class TmgrStockCategory;
+class TStock;
 class TStockFamilyDB : public TKindDB<TStockFamily> {
 public:
     using TKindDB::TKindDB;
@@ -51,6 +59,7 @@ class TStockFamily : public TKindObject<TStockFamily, TStockFamilyDB> {
 public:
     static const TKindDecl<TStockFamily>& Kind();
     TStockFamily();
+    ~TStockFamily() override;
     QString Description;
     QStringList Comments;
     qint32 DepartmentID = 0;
@@ -69,6 +78,47 @@ public:
     // The stock is a member, but through a group, category or family link
     // only: no direct link of its own.
     bool StockAssignedByInheritance(qint32 stockID);
+    // A member row for the stock in tblStockFamilyItem.
+    bool StockExistsInItems(qint32 stockID);
+
+    // The members (tblStockFamilyItem), read when the subjects are
+    // activated. Edits in memory are never stored: a reload reads the rows
+    // again.
+    std::unique_ptr<TmgrStockFamilyItem> Items;
+    void CreateSubjects() override;
+    void LoadSubjects() override;
+    void DestroySubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+    // The members, read first when the subjects are not active.
+    TmgrStockFamilyItem& GetItems();
+
+    QString GetCommentsAsString() const { return Comments.join(QStringLiteral("  ")); }
+    // 1-based; null out of range.
+    TStockFamilyItem* StockItem(int n);
+    TStock* StockStub(int n);
+    QString StockStubName(int n);
+    // Up to count descriptions of members not removed, joined by " , ",
+    // then " ..." when a member not removed follows.
+    QString StockStubNames(int count);
+    bool HasStockStub(const TBASEObject* stub);
+    // Drops every member that is not a supplied item.
+    void StripNonSuppliedItems();
+    // The set operations on the members; a null argument does nothing.
+    // Every other family's members, duplicates included.
+    void ImportFamily(const TStockFamily* other);
+    // Keeps only the members the other family has too.
+    void ImportInclusiveFamily(TStockFamily* other);
+    // The first family's members that every further family has (their
+    // members as the caller loaded them).
+    void ImportInclusiveFamilies(TmgrStockFamily* families);
+    // Every stock of a transfer's items not removed: added when missing,
+    // restored when removed. Anything but a stock transfer does nothing.
+    void ImportStockTransferItems(TBASEObject* transfer);
+    // The members' categories into the list: a missing one is read and
+    // added, a removed one restored.
+    void ExportCategories(TmgrStockCategory* categories);
 
 protected:
     void AssignRest(const TStockFamily& s) override;

@@ -1,5 +1,8 @@
 #include "objects/stock/stocktransfer.h"
 
+#include "objects/stock/stockfamily.h"
+#include "objects/stock/stockfamilyitem.h"
+
 #include <cmath>
 
 #include "framework/app/appinterfaces.h"
@@ -532,23 +535,32 @@ void TStockTransfer::Save() {
 }
 
 void TStockTransfer::Save_FamilyStockItems() {
-    const qint32 family =
+    const qint32 familyID =
         IsMultiLocation()
             ? scalar(*DB, QStringLiteral("select COALESCE(StockFamilyID, 0) from tblLocationType where ID = ?"), {SqlInt(DestLocationTypeID)}).toInt()
             : scalar(*DB, QStringLiteral("select COALESCE(StockFamilyID, 0) from tblLocation where ID = ?"), {SqlInt(DestLocationID)}).toInt();
-    if (family == 0 || !scalar(*DB, QStringLiteral("select ID from tblStockFamily where ID = ?"), {SqlInt(family)}).isValid())
+    if (familyID == 0)
         return;
-    TmgrStockTransferItem& items = GetItems();
-    for (int i = 0; i < items.GetCount(); ++i) {
-        const TStockTransferItem* item = items.GetItem(i);
-        if (item->IsRemoved() || item->StockID == 0)
+    TStockFamily family;
+    family.ID = familyID;
+    family.Load();
+    if (!family.DB->IsLoaded())
+        return;
+    family.ImportStockTransferItems(this);
+    // The members the family lacked join it as single-item links, so the
+    // back office resolves them into its members too.
+    TmgrStockFamilyItem& members = family.GetItems();
+    for (int i = 0; i < members.GetCount(); ++i) {
+        const TStockFamilyItem* m = members.GetItem(i);
+        if (m->ID != 0 || m->IsRemoved())
             continue;
         const QVariant has = scalar(*DB, QStringLiteral("select count(*) from tblStockFamilyStock where StockFamilyID = ? and StockID = ?"),
-                                    {SqlInt(family), SqlInt(item->StockID)});
+                                    {SqlInt(familyID), SqlInt(m->Stub.ID)});
         if (has.toInt() == 0)
             RunBound(*DB, QStringLiteral("insert into tblStockFamilyStock (StockFamilyID, StockID) values (?, ?)"),
-                     {SqlInt(family), SqlInt(item->StockID)});
+                     {SqlInt(familyID), SqlInt(m->Stub.ID)});
     }
+    family.Save();
 }
 
 bool TStockTransfer::ForceCompletionOfTransfer() {

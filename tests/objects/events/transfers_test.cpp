@@ -8,6 +8,7 @@
 #include "framework/db/zavaruviager.h"
 #include "objects/events/eventtransfers.h"
 #include "objects/stock/purchasingsql.h"
+#include "objects/stock/stockfamily.h"
 #include "objects/stock/stocktransfer.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/venuequery.h"
@@ -610,6 +611,42 @@ TEST_P(Transfers, TheDatedEventLookUpTreatsARunWithoutAnEndAsOpen) {
     run(open->ID, 46000.5, 46000.8);
     EXPECT_EQ(ds->Query_tblEvent_LocationAndTime(bar, 46000.6), open->ID);
     EXPECT_EQ(ds->Query_tblEvent_LocationAndTime(bar, 46000.9), 0);
+}
+
+
+// A transfer into a location with a stock family brings the stock it moves
+// into the family: a stock the family lacks gets its single-item link once,
+// a member already there gets none, and a location without a family gets
+// nothing.
+TEST_P(Transfers, ATransferBringsItsStockIntoTheDestinationsFamily) {
+    const qint32 cellar = location(102, QStringLiteral("Cellar")), bar = location(101, QStringLiteral("Bar"));
+    const qint32 kiosk = location(103, QStringLiteral("Kiosk"));
+    TStockFamily family;
+    family.Description = QStringLiteral("Bar stock");
+    family.Save();
+    ASSERT_GT(family.ID, 0);
+    auto ale = storeItem(QStringLiteral("ALE"), 302);
+    Exec(QStringLiteral("insert into tblStockFamilyItem (FamilyID, StockID) values (%1, %2)").arg(family.ID).arg(ale->ID));
+    Exec(QStringLiteral("update tblLocation set StockFamilyID = %1 where ID = %2").arg(family.ID).arg(bar));
+    auto links = [&](qint32 s) {
+        return Number(QStringLiteral("select count(*) from tblStockFamilyStock where StockFamilyID = %1 and StockID = %2").arg(family.ID).arg(s));
+    };
+
+    transfer(cellar, bar, tsComplete, 4);
+    EXPECT_EQ(links(stock), 1);
+    transfer(cellar, bar, tsComplete, 2);
+    EXPECT_EQ(links(stock), 1) << "a stock is linked once";
+    const qint32 aleStock = stock;
+    stock = ale->ID;
+    transfer(cellar, bar, tsComplete, 1);
+    EXPECT_EQ(links(ale->ID), 0) << "a member needs no link of its own";
+    stock = aleStock;
+    // The family row is saved with its members' summary.
+    EXPECT_EQ(Text(QStringLiteral("select ItemDescriptions from tblStockFamily where ID = %1").arg(family.ID)), ale->Description);
+
+    const qint64 before = Number(QStringLiteral("select count(*) from tblStockFamilyStock"));
+    transfer(cellar, kiosk, tsComplete, 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockFamilyStock")), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Transfers, DB_ENGINES);

@@ -182,5 +182,203 @@ TEST_P(FamilyTest, MembersAreReadWithTheirStubsAndNeverWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, FamilyTest, DB_ENGINES);
 
+// The family's members as its subject: read when asked, looked up by
+// position and by stub, summarised, and reshaped by the set operations in
+// memory only (the member table keeps its rows).
+class FamilyMembersTest : public StockTest {
+protected:
+    // A stored family holding the stocks as members, in this order.
+    std::unique_ptr<TStockFamily> family(const QString& name, const std::vector<const objects::TStock*>& stocks) {
+        auto f = std::make_unique<TStockFamily>();
+        f->Description = name;
+        f->Save();
+        EXPECT_GT(f->ID, 0);
+        for (const objects::TStock* s : stocks)
+            Exec(QStringLiteral("insert into tblStockFamilyItem (FamilyID, StockID) values (%1, %2)").arg(f->ID).arg(s->ID));
+        return f;
+    }
+    static QStringList names(TStockFamily& f) {
+        QStringList out;
+        for (int n = 1; f.StockItem(n); ++n)
+            out << f.StockStubName(n);
+        return out;
+    }
+};
+
+TEST_P(FamilyMembersTest, SubjectReadsTheMembersAndAnswersByPositionAndStub) {
+    std::vector<std::unique_ptr<objects::TStock>> s;
+    for (int i = 1; i <= 6; ++i)
+        s.push_back(storeItem(QStringLiteral("S%1").arg(i), i));
+    auto six = family(QStringLiteral("Six"), {s[0].get(), s[1].get(), s[2].get(), s[3].get(), s[4].get(), s[5].get()});
+    auto five = family(QStringLiteral("Five"), {s[0].get(), s[1].get(), s[2].get(), s[3].get(), s[4].get()});
+    auto none = family(QStringLiteral("None"), {});
+
+    TStockFamily f;
+    f.ID = six->ID;
+    f.Load();
+    ASSERT_TRUE(f.DB->IsLoaded());
+    EXPECT_EQ(f.GetItems().GetCount(), 6);
+    EXPECT_EQ(f.StockItem(1)->Family, &f);
+    EXPECT_EQ(f.StockStub(6)->ID, s[5]->ID);
+    for (int n : {0, -1, 7}) {
+        EXPECT_EQ(f.StockItem(n), nullptr) << n;
+        EXPECT_EQ(f.StockStub(n), nullptr) << n;
+        EXPECT_EQ(f.StockStubName(n), QString()) << n;
+    }
+    EXPECT_TRUE(f.HasStockStub(s[2].get()));
+    objects::TStock stranger;
+    stranger.ID = s[5]->ID + 100;
+    EXPECT_FALSE(f.HasStockStub(&stranger));
+    EXPECT_FALSE(f.HasStockStub(nullptr));
+    EXPECT_TRUE(f.StockExistsInItems(s[0]->ID));
+    EXPECT_FALSE(f.StockExistsInItems(stranger.ID));
+
+    const QString firstFive = QStringList{s[0]->Description, s[1]->Description, s[2]->Description, s[3]->Description,
+                                          s[4]->Description}
+                                  .join(QStringLiteral(" , "));
+    EXPECT_EQ(f.StockStubNames(5), firstFive + QStringLiteral(" ..."));
+    TStockFamily f5;
+    f5.ID = five->ID;
+    f5.Load();
+    EXPECT_EQ(f5.StockStubNames(5), firstFive);
+    // A removed member is passed over, and one removed at the end ends the
+    // summary without the dots.
+    f.StockItem(2)->SetRemoved();
+    f.StockItem(6)->SetRemoved();
+    const QString skipping =
+        QStringList{s[0]->Description, s[2]->Description, s[3]->Description, s[4]->Description}.join(QStringLiteral(" , "));
+    EXPECT_EQ(f.StockStubNames(4), skipping);
+    EXPECT_EQ(f.StockStubNames(2), s[0]->Description + QStringLiteral(" , ") + s[2]->Description + QStringLiteral(" ..."));
+
+    // A reload reads the rows again: edits in memory are gone.
+    f.Load();
+    f.ActivateSubjects(true, true);
+    EXPECT_EQ(f.GetItems().GetCount(), 6);
+    EXPECT_FALSE(f.StockItem(2)->IsRemoved());
+
+    // No members, and a family never stored.
+    TStockFamily empty;
+    empty.ID = none->ID;
+    empty.Load();
+    EXPECT_EQ(empty.StockItem(1), nullptr);
+    EXPECT_EQ(empty.StockStubNames(5), QString());
+    EXPECT_FALSE(empty.HasStockStub(s[0].get()));
+    TStockFamily fresh;
+    EXPECT_EQ(fresh.GetItems().GetCount(), 0);
+
+    // A copy takes the members; a clear empties them.
+    TStockFamily copy;
+    copy.Assign(&f);
+    EXPECT_EQ(names(copy), names(f));
+    EXPECT_EQ(copy.StockItem(1)->Family, &copy);
+    copy.Clear();
+    EXPECT_EQ(copy.Items->GetCount(), 0);
+}
+
+TEST_P(FamilyMembersTest, SetOperationsReshapeTheMembersInMemoryOnly) {
+    auto a = storeItem(QStringLiteral("A"), 1);
+    auto b = storeItem(QStringLiteral("B"), 2);
+    auto c = storeItem(QStringLiteral("C"), 3);
+    auto d = storeItem(QStringLiteral("D"), 4);
+    // A recipe among the members: not supplied.
+    Exec(QStringLiteral("update tblStock set StockType = 'R' where ID = %1").arg(c->ID));
+    auto fa = family(QStringLiteral("FA"), {a.get(), b.get(), c.get(), d.get()});
+    auto fb = family(QStringLiteral("FB"), {d.get(), b.get(), c.get()});
+    auto fc = family(QStringLiteral("FC"), {c.get(), d.get()});
+    const qint64 rows = Number("select count(*) from tblStockFamilyItem");
+    auto loaded = [](qint32 id) {
+        auto f = std::make_unique<TStockFamily>();
+        f->ID = id;
+        f->Load();
+        return f;
+    };
+
+    {
+        auto f = loaded(fa->ID);
+        f->StripNonSuppliedItems();
+        EXPECT_EQ(names(*f), (QStringList{a->Description, b->Description, d->Description}));
+    }
+    {
+        // Intersection with another family; a null family does nothing.
+        auto f = loaded(fa->ID);
+        auto other = loaded(fb->ID);
+        f->ImportInclusiveFamily(other.get());
+        EXPECT_EQ(names(*f), (QStringList{b->Description, c->Description, d->Description}));
+        f->ImportInclusiveFamily(nullptr);
+        EXPECT_EQ(f->GetItems().GetCount(), 3);
+    }
+    {
+        // Every member of the other, duplicates included, as new members.
+        auto f = loaded(fc->ID);
+        f->ImportFamily(fb.get());
+        EXPECT_EQ(names(*f), (QStringList{c->Description, d->Description, d->Description, b->Description, c->Description}));
+        EXPECT_TRUE(f->StockItem(3)->IsNew());
+        EXPECT_EQ(f->StockItem(3)->Family, f.get());
+        f->ImportFamily(nullptr);
+        EXPECT_EQ(f->GetItems().GetCount(), 5);
+        f->Save();
+    }
+    struct Case {
+        const char* what;
+        std::vector<qint32> families;
+        QStringList want;
+    };
+    const std::vector<Case> cases{
+        {"in every further family", {fa->ID, fb->ID, fc->ID}, {c->Description, d->Description}},
+        {"a further family holding every stub", {fc->ID, fa->ID}, {c->Description, d->Description}},
+        {"a single family copies all", {fb->ID}, {d->Description, b->Description, c->Description}},
+        {"no families", {}, {}},
+    };
+    for (const Case& k : cases) {
+        TmgrStockFamily list;
+        for (qint32 id : k.families) {
+            TStockFamily* f = list.Add();
+            f->ID = id;
+            f->Load();
+            f->GetItems();
+        }
+        TStockFamily target;
+        target.ImportInclusiveFamilies(&list);
+        EXPECT_EQ(names(target), k.want) << k.what;
+    }
+    TStockFamily target;
+    target.ImportInclusiveFamilies(nullptr);
+    EXPECT_EQ(target.GetItems().GetCount(), 0);
+    EXPECT_EQ(Number("select count(*) from tblStockFamilyItem"), rows);
+}
+
+TEST_P(FamilyMembersTest, MembersCategoriesAreAddedOrRestoredInTheList) {
+    auto beer = std::make_unique<TStockCategory>();
+    beer->LogicalID = 1;
+    beer->Description = QStringLiteral("Beer");
+    beer->Save();
+    auto wine = std::make_unique<TStockCategory>();
+    wine->LogicalID = 2;
+    wine->Description = QStringLiteral("Wine");
+    wine->Save();
+    auto ale = storeItem(QStringLiteral("ALE"), 1, beer->ID);
+    auto lager = storeItem(QStringLiteral("LAGER"), 2, beer->ID);
+    auto red = storeItem(QStringLiteral("RED"), 3, wine->ID);
+    auto loose = storeItem(QStringLiteral("LOOSE"), 4);
+    auto f = family(QStringLiteral("Bar"), {ale.get(), lager.get(), red.get(), loose.get()});
+
+    TmgrStockCategory list;
+    TStockCategory* known = list.Add();
+    known->Assign(wine.get());
+    known->ID = wine->ID;
+    known->SetRemoved();
+    TStockFamily bar;
+    bar.ID = f->ID;
+    bar.Load();
+    bar.ExportCategories(&list);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_FALSE(known->IsRemoved());
+    ASSERT_NE(list.ByID(beer->ID), nullptr);
+    EXPECT_EQ(list.ByID(beer->ID)->Description, beer->Description);
+    bar.ExportCategories(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FamilyMembersTest, DB_ENGINES);
+
 } // namespace
 } // namespace stocktest
