@@ -15,6 +15,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/till.h"
 
 namespace objects::venue {
@@ -29,30 +30,25 @@ inline const QString kTillMessageQueueTable = QStringLiteral("tblTillMessageQueu
 
 // ---- prompts
 
-class TTillPrompt : public TBASEObject {
+class TTillPrompt;
+
+class TTillPromptDB : public TKindDB<TTillPrompt> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TTillPrompt : public TKindObject<TTillPrompt, TTillPromptDB> {
+public:
+    static const TKindDecl<TTillPrompt>& Kind();
     TTillPrompt();
     qint32 LogicalID = 0;
     QString Description;
     QString Definition;
     QString DefaultDefinition;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     bool LogicalIDExistsInIDList(const QString& list) const;
-};
-
-class TTillPromptDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTillPromptTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
 class TfltTillPrompt : public TObjectFilter {
@@ -61,50 +57,48 @@ public:
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrTillPrompt : public TBASEObjectManagerOf<TTillPrompt> {
+class TmgrTillPrompt : public TKindManager<TTillPrompt, TTillPromptDB> {
 public:
     TmgrTillPrompt();
     TfltTillPrompt Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TTillPrompt* ObjectByLogicalID(qint32 logicalID);
+
+protected:
+    bool Matches(const TTillPrompt& p) const override;
 };
 
 // ---- priority message actions and messages
 
-class TTillPriorityMessageAction : public TBASEObject {
+class TTillPriorityMessageAction : public TKindObject<TTillPriorityMessageAction> {
 public:
+    static const TKindDecl<TTillPriorityMessageAction>& Kind();
     TTillPriorityMessageAction();
     QString Description;
     bool NeedTill = false;
     bool NeedPort = false;
     bool NeedExe = false;
     bool NeedStringData = false;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     // "No Action" for action 0.
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
 };
 
-class TTillPriorityMessageActionDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTillPriorityMessageActionTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrTillPriorityMessageAction : public TBASEObjectManagerOf<TTillPriorityMessageAction> {
+class TmgrTillPriorityMessageAction : public TKindManager<TTillPriorityMessageAction> {
 public:
     TmgrTillPriorityMessageAction();
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
 };
 
-class TTillPriorityMessage : public TBASEObject {
+class TTillPriorityMessage;
+
+class TTillPriorityMessageDB : public TKindDB<TTillPriorityMessage> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereSQL(TSQLStrings& lines) override;
+};
+
+class TTillPriorityMessage : public TKindObject<TTillPriorityMessage, TTillPriorityMessageDB> {
+public:
+    static const TKindDecl<TTillPriorityMessage>& Kind();
     TTillPriorityMessage();
     qint32 LogicalID = 0;
     QString Description;
@@ -113,8 +107,6 @@ public:
     qint32 PortNumber = 0;
     QString StringData;
     QString Message;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     // The action and till out of their references (ID 0 loads nothing).
@@ -122,92 +114,62 @@ public:
     TTill& GetTill();
 };
 
-class TTillPriorityMessageDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTillPriorityMessageTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereSQL(TSQLStrings& lines) override;
-};
-
-class TmgrTillPriorityMessage : public TBASEObjectManagerOf<TTillPriorityMessage> {
+class TmgrTillPriorityMessage : public TKindManager<TTillPriorityMessage, TTillPriorityMessageDB> {
 public:
     TmgrTillPriorityMessage();
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
     TTillPriorityMessage* ObjectByLogicalID(qint32 logicalID);
 };
 
 // ---- user-defined messages
 
-class TUserDefinedMessage : public TBASEObject {
+class TUserDefinedMessage : public TKindObject<TUserDefinedMessage> {
 public:
+    static const TKindDecl<TUserDefinedMessage>& Kind();
     TUserDefinedMessage();
     qint32 LogicalID = 0;
     QString Code; // in memory only
     QString Description;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
     void SetLogicalIDAsString(const QString& text);
+
+protected:
+    void AssignRest(const TUserDefinedMessage& source) override { Code = source.Code; }
+    void ClearRest() override { Code.clear(); }
 };
 
-class TUserDefinedMessageDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kUserDefinedMessageTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-};
-
-class TmgrUserDefinedMessage : public TBASEObjectManagerOf<TUserDefinedMessage> {
+class TmgrUserDefinedMessage : public TKindManager<TUserDefinedMessage> {
 public:
     TmgrUserDefinedMessage();
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
     TUserDefinedMessage* ObjectByCode(const QString& code);
 };
 
 // ---- the message queue
 
-class TTillMessageQueue : public TBASEObject {
+class TTillMessageQueue;
+
+class TTillMessageQueueDB : public TKindDB<TTillMessageQueue> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by OrderID  ")); }
+};
+
+class TTillMessageQueue : public TKindObject<TTillMessageQueue, TTillMessageQueueDB> {
+public:
+    // MessageString is selected with the row and written by Save's own
+    // statement.
+    static const TKindDecl<TTillMessageQueue>& Kind();
     TTillMessageQueue();
     qint32 TillLogicalID = 0;
     QByteArray MessageString;
     qint32 OrderID = 0;
     qint32 ProfileID = 0;
     double MessageDate = 0;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return QString::fromLatin1(MessageString); }
     // The row, then (unless removed) its bytes, in one transaction.
     void Save() override;
-};
-
-class TTillMessageQueueDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTillMessageQueueTable; }
-    // The columns of insert and update; selects add MessageString.
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by OrderID  ")); }
-
-private:
-    bool selecting_ = false;
 };
 
 class TfltTillMessageQueue : public TObjectFilter {
@@ -218,11 +180,13 @@ public:
     void Clear() { TillLogicalID = OrderID = ProfileID = 0; }
 };
 
-class TmgrTillMessageQueue : public TBASEObjectManagerOf<TTillMessageQueue> {
+class TmgrTillMessageQueue : public TKindManager<TTillMessageQueue, TTillMessageQueueDB> {
 public:
     TmgrTillMessageQueue();
     TfltTillMessageQueue Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    bool Matches(const TTillMessageQueue& m) const override;
 };
 
 extern TmgrTillPrompt* TillPromptRef;
