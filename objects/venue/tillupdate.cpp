@@ -26,13 +26,34 @@ bool isNumberPayload(const QByteArray& b) {
 }
 } // namespace
 
-TTillUpdate::TTillUpdate() {
-    DB = std::make_unique<TTillUpdateDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    Till.LoadFromReferenceFlag = false;
-    ReferenceManager = TillUpdateRef;
-    LoadFromReferenceFlag = TillUpdateRef != nullptr;
+const TKindDecl<TTillUpdate>& TTillUpdate::Kind() {
+    using R = TTillUpdate;
+    static const TKindDecl<R> k{
+        kTillUpdateTable,
+        {Reference<&R::Till>("TillID"), Column<&R::UpdateTypeID>("UpdateTypeID"), Column<&R::Updating>("Updating"),
+         Custom<R>(
+             "IDList", TColumnKind::Blob, 0,
+             [](const R& u) { return SqlBlob(TillUpdatePayloadColumns(u.IDList).bytes); },
+             [](R& u, const TFieldValue& f) { u.IDList = f.AsBytes(); },
+             [](R& to, const R& from) { to.IDList = from.IDList; }, [](R& u) { u.IDList.clear(); }),
+         Column<&R::Priority>("Priority"),
+         // A row whose IDList holds no bytes keeps its payload here.
+         Custom<R>(
+             "Data", TColumnKind::Text, 0,
+             [](const R& u) { return SqlText(TillUpdatePayloadColumns(u.IDList).text); },
+             [](R& u, const TFieldValue& f) {
+                 if (u.IDList.isEmpty())
+                     u.IDList = f.AsString().toLatin1();
+             },
+             [](R&, const R&) {}, [](R&) {}),
+         Custom<R>(
+             "Created", TColumnKind::DateTime, 0,
+             [](const R&) { return SqlDate(platform::toDateTimeValue(platform::clock().now())); }, nullptr,
+             [](R&, const R&) {}, [](R&) {})}};
+    return k;
 }
+
+TTillUpdate::TTillUpdate() : TKindObject(TillUpdateRef) { Till.LoadFromReferenceFlag = false; }
 
 TTill& TTillUpdate::GetTill() {
     if (!Till.DB->IsLoaded() && Till.ID != 0) {
@@ -40,27 +61,6 @@ TTill& TTillUpdate::GetTill() {
         Till.Load();
     }
     return Till;
-}
-
-void TTillUpdate::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TTillUpdate*>(source);
-    if (!s)
-        return;
-    Till.Assign(&s->Till);
-    UpdateTypeID = s->UpdateTypeID;
-    Updating = s->Updating;
-    IDList = s->IDList;
-    Priority = s->Priority;
-}
-
-void TTillUpdate::Clear() {
-    TBASEObject::Clear();
-    Till.Clear();
-    UpdateTypeID = 0;
-    Updating = false;
-    IDList.clear();
-    Priority = 0;
 }
 
 bool TTillUpdate::TillIDExistsInIDList(const QString& list) const { return NumberInList(Till.ID, list); }
@@ -71,41 +71,6 @@ void TTillUpdate::DetermineExtraData() {
         return;
     ExtraData = LocationPriceLevelIDListByID(location);
     ExtraData2.clear();
-}
-
-void TTillUpdateDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"TillID", "UpdateTypeID", "Updating", "IDList", "Priority", "Data", "Created"})
-        lines.Add(QLatin1String(c));
-}
-
-void TTillUpdateDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* u = static_cast<TTillUpdate*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(u->Till.ID));
-    lines.AddValue(SqlInt(u->UpdateTypeID));
-    lines.AddValue(SqlBool(u->Updating));
-    const TTillUpdatePayload p = TillUpdatePayloadColumns(u->IDList);
-    lines.AddValue(SqlBlob(p.bytes));
-    lines.AddValue(SqlInt(u->Priority));
-    lines.AddValue(SqlText(p.text));
-    lines.AddValue(SqlDate(platform::toDateTimeValue(platform::clock().now())));
-}
-
-void TTillUpdateDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* u = static_cast<TTillUpdate*>(OwnerObject());
-    u->Till.Clear();
-    u->Till.ID = q.FieldByName(QStringLiteral("TillID")).AsInteger();
-    u->UpdateTypeID = q.FieldByName(QStringLiteral("UpdateTypeID")).AsInteger();
-    u->Updating = q.FieldByName(QStringLiteral("Updating")).AsBoolean();
-    const QByteArray bytes = q.FieldByName(QStringLiteral("IDList")).AsBytes();
-    u->IDList = bytes.isEmpty() ? q.FieldByName(QStringLiteral("Data")).AsString().toLatin1() : bytes;
-    u->Priority = q.FieldByName(QStringLiteral("Priority")).AsInteger();
-}
-
-void TTillUpdateDB::NextObject(TBASEQuery& q) {
-    static_cast<TmgrTillUpdate*>(OwnerManager())->Add()->DB->LoadObject(q);
 }
 
 void TTillUpdateDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -133,35 +98,20 @@ void TTillUpdateDB::GetOrderSQL(TSQLStrings& lines) {
             lines.Add(d->Dialect().Limit(m->Filter.TopCount));
 }
 
-TmgrTillUpdate::TmgrTillUpdate() {
-    DB = std::make_unique<TTillUpdateDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = TillUpdateRef;
-    LoadFromReferenceFlag = TillUpdateRef != nullptr;
-}
+TmgrTillUpdate::TmgrTillUpdate() : TKindManager(TillUpdateRef) {}
 
-void TmgrTillUpdate::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* u = dynamic_cast<const TTillUpdate*>(object);
-    if (!u || !TObjectFilter::MatchBoolean(Filter.Updating, u->Updating))
-        return;
-    if (!Filter.TillIDList.isEmpty() && !u->TillIDExistsInIDList(Filter.TillIDList))
-        return;
-    if (Filter.MinimumPriority > 0 && u->Priority < Filter.MinimumPriority)
-        return;
-    if (Filter.MaximumPriority != 0 && u->Priority > Filter.MaximumPriority)
-        return;
-    Add()->Assign(u);
+bool TmgrTillUpdate::Matches(const TTillUpdate& u) const {
+    if (!TObjectFilter::MatchBoolean(Filter.Updating, u.Updating))
+        return false;
+    if (!Filter.TillIDList.isEmpty() && !u.TillIDExistsInIDList(Filter.TillIDList))
+        return false;
+    if (Filter.MinimumPriority > 0 && u.Priority < Filter.MinimumPriority)
+        return false;
+    return Filter.MaximumPriority == 0 || u.Priority <= Filter.MaximumPriority;
 }
 
 TTillUpdate* TmgrTillUpdate::ObjectByTillAndType(const TTill& till, qint32 kind) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList()) {
-        auto* u = static_cast<TTillUpdate*>(o.get());
-        if (u->Till.ID == till.ID && u->UpdateTypeID == kind)
-            return u;
-    }
-    return nullptr;
+    return LoadedFirstWhere([&](const TTillUpdate& u) { return u.Till.ID == till.ID && u.UpdateTypeID == kind; });
 }
 
 void TmgrTillUpdate::SortByPriorityDesc() {

@@ -21,6 +21,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/till.h"
 
 namespace objects::venue {
@@ -31,8 +32,24 @@ inline const QString kTillUpdateTable = QStringLiteral("tblTillUpdate");
 inline constexpr qint32 kReceiptPriority = 150;
 inline constexpr int kReceiptChunk = 1023;
 
-class TTillUpdate : public TBASEObject {
+class TTillUpdate;
+
+class TTillUpdateDB : public TKindDB<TTillUpdate> {
 public:
+    using TKindDB::TKindDB;
+    framework::db::TIDGenerationType DBDIDGenType() override {
+        return framework::db::TIDGenerationType::itAutoNumberIdentity;
+    }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    // "ORDER BY Priority DESC, ID", then the TopCount limit.
+    void GetOrderSQL(TSQLStrings& lines) override;
+};
+
+class TTillUpdate : public TKindObject<TTillUpdate, TTillUpdateDB> {
+public:
+    // The payload is written to IDList or Data as TillUpdatePayloadColumns
+    // places it; Created is the time of the write.
+    static const TKindDecl<TTillUpdate>& Kind();
     TTillUpdate();
     // Read from tblTill (not the reference) when asked for: GetTill.
     TTill Till;
@@ -44,8 +61,6 @@ public:
     qint32 Priority = 0;
 
     TTill& GetTill();
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Till.Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     bool TillIDExistsInIDList(const QString& list) const;
@@ -54,23 +69,6 @@ public:
     void DetermineExtraData();
     // The payload as text (Latin-1, one character a byte).
     QString IDListText() const { return QString::fromLatin1(IDList); }
-};
-
-class TTillUpdateDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTillUpdateTable; }
-    framework::db::TIDGenerationType DBDIDGenType() override {
-        return framework::db::TIDGenerationType::itAutoNumberIdentity;
-    }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    // "ORDER BY Priority DESC, ID", then the TopCount limit.
-    void GetOrderSQL(TSQLStrings& lines) override;
 };
 
 class TfltTillUpdate : public TObjectFilter {
@@ -87,13 +85,15 @@ public:
     }
 };
 
-class TmgrTillUpdate : public TBASEObjectManagerOf<TTillUpdate> {
+class TmgrTillUpdate : public TKindManager<TTillUpdate, TTillUpdateDB> {
 public:
     TmgrTillUpdate();
     TfltTillUpdate Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TTillUpdate* ObjectByTillAndType(const TTill& till, qint32 kind);
     void SortByPriorityDesc();
+
+protected:
+    bool Matches(const TTillUpdate& u) const override;
 };
 
 extern TmgrTillUpdate* TillUpdateRef;
