@@ -1,7 +1,5 @@
 #include "objects/venue/cashroom.h"
 
-#include <cmath>
-
 #include "framework/db/director.h"
 #include "objects/venue/fieldname.h"
 #include "objects/venue/venuekind.h"
@@ -18,22 +16,31 @@ TmgrBankTemplate* BankTemplateRef = nullptr;
 
 namespace {
 
-double Round2(double v) { return std::round(v * 100.0) / 100.0; }
-
-void auditForm(TBASEObjectDB& db, TSQLStrings& lines) {
-    AuditDeleteByCode(db, lines);
-}
-
-template <class O, class D>
-void companions(O* o) {
-    o->DB = std::make_unique<D>(o);
-    o->GUI = std::make_unique<TBASEObjectGUI>(o);
-    o->GUI->ShowRemovedAsInactive = true;
-}
-
 template <class T>
 TKindColumn<T> cashMediaColumn() {
     return CopiedReference<&T::CashMedia, &CashMediaRef, T>("CashMediaID", crPlain);
+}
+
+// An owned object the drop or template makes itself (its event or event
+// type), kept as its ID: a read sets the ID only.
+template <auto M, class C>
+TKindColumn<C> madeObjectColumn(const char* name) {
+    return Custom<C>(
+        name, TColumnKind::Integer, 0, [](const C& o) { return SqlInt((o.*M)->ID); },
+        [](C& o, const TFieldValue& f) { (o.*M)->ID = f.AsInteger(); },
+        [](C& to, const C& from) { (to.*M)->Assign((from.*M).get()); }, [](C& o) { (o.*M)->Clear(); });
+}
+
+// A column Assign copies and Clear leaves as it is.
+template <class C>
+TKindColumn<C> notCleared(TKindColumn<C> c) {
+    c.clear = [](C&) {};
+    return c;
+}
+
+template <class O>
+void shownInactive(O& o) {
+    o.GUI->ShowRemovedAsInactive = true;
 }
 
 } // namespace
@@ -140,42 +147,27 @@ std::unique_ptr<TBASEObject> makeCashroomEvent() {
 }
 } // namespace
 
-TCashroom::TCashroom() : Event(makeCashroomEvent()) {
-    companions<TCashroom, TCashroomDB>(this);
-    ReferenceManager = CashroomRef;
-    LoadFromReferenceFlag = CashroomRef != nullptr;
+// The owned objects are read by ID only (LoadOwned loads them).
+const TKindDecl<TCashroom>& TCashroom::Kind() {
+    using C = TCashroom;
+    static const TKindDecl<C> k{
+        kCashroomTable,
+        {madeObjectColumn<&C::Event, C>("EventID"), Reference<&C::Till>("TillID", crPlain),
+         Reference<&C::Location>("LocationID", crPlain), Reference<&C::Clerk>("ClerkID", crPlain),
+         Reference<&C::Cashier>("CashierID", crPlain), notCleared(Column<&C::CashDrop>("CashDrop", 0, crHundredths)),
+         notCleared(Column<&C::CashFloat>("CashFloat", 0, crHundredths)),
+         notCleared(Column<&C::Created>("Created", 0, crPlain, TColumnKind::DateTime)),
+         notCleared(Column<&C::DropNumber>("DropNumber")), notCleared(Column<&C::DropIssue>("DropIssue", 255))},
+        {{}, {}, {}, {{QStringLiteral("EventID"), QStringLiteral("LocationID"), QStringLiteral("TillID")}}},
+        {.deletedByCode = true}};
+    return k;
 }
+
+TCashroom::TCashroom() : TKindObject(CashroomRef), Event(makeCashroomEvent()) { shownInactive(*this); }
 
 TCashroom::~TCashroom() {
     Media.reset();
     TillMedia.reset();
-}
-
-void TCashroom::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TCashroom*>(source);
-    if (!s)
-        return;
-    Event->Assign(s->Event.get());
-    Till.Assign(&s->Till);
-    Location.Assign(&s->Location);
-    Clerk.Assign(&s->Clerk);
-    Cashier.Assign(&s->Cashier);
-    CashDrop = s->CashDrop;
-    CashFloat = s->CashFloat;
-    Created = s->Created;
-    DropNumber = s->DropNumber;
-    DropIssue = s->DropIssue;
-    OwnedPending = s->OwnedPending;
-}
-
-void TCashroom::Clear() {
-    TBASEObject::Clear();
-    Event->Clear();
-    Till.Clear();
-    Location.Clear();
-    Clerk.Clear();
-    Cashier.Clear();
 }
 
 QString TCashroom::DisplayString() const { return Event->DisplayString() + QStringLiteral(": ") + Till.Description; }
@@ -308,46 +300,15 @@ bool TCashroom::GenerateDropNumber() {
     return false;
 }
 
-void TCashroomDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventID", "TillID", "LocationID", "ClerkID", "CashierID", "CashDrop", "CashFloat", "Created",
-                          "DropNumber", "DropIssue"})
-        lines.Add(QLatin1String(c));
-}
-
-void TCashroomDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* c = static_cast<TCashroom*>(OwnerObject());
-    lines.Clear();
-    for (qint32 v : {c->Event->ID, c->Till.ID, c->Location.ID, c->Clerk.ID, c->Cashier.ID})
-        lines.AddValue(SqlInt(v));
-    lines.AddValue(SqlFloat2(Round2(c->CashDrop)));
-    lines.AddValue(SqlFloat2(Round2(c->CashFloat)));
-    lines.AddValue(SqlDate(c->Created));
-    lines.AddValue(SqlInt(c->DropNumber));
-    lines.AddValue(SqlText(c->DropIssue));
-}
-
 void TCashroomDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
+    TKindDB::LoadObject(query);
     auto* c = static_cast<TCashroom*>(OwnerObject());
-    auto id = [&](const char* column) { return FieldByLatin1Name(query, column).AsInteger(); };
-    c->Event->ID = id("EventID");
-    c->Till.ID = id("TillID");
-    c->Location.ID = id("LocationID");
-    c->Clerk.ID = id("ClerkID");
-    c->Cashier.ID = id("CashierID");
+    if (!c)
+        return;
     c->OwnedPending = true;
-    c->CashDrop = query.FieldByName(QStringLiteral("CashDrop")).AsFloat();
-    c->CashFloat = query.FieldByName(QStringLiteral("CashFloat")).AsFloat();
-    c->Created = query.FieldByName(QStringLiteral("Created")).AsDateTime();
-    c->DropNumber = id("DropNumber");
-    c->DropIssue = query.FieldByName(QStringLiteral("DropIssue")).AsString();
-    if (!OwnerObject()->OwnerManager) // a single row, not a list's
+    if (!c->OwnerManager) // a single row, not a list's
         c->LoadOwned();
 }
-
-void TCashroomDB::NextObject(TBASEQuery& query) { static_cast<TmgrCashroom*>(OwnerManager())->Add()->DB->LoadObject(query); }
-void TCashroomDB::GetAuditDeleteSQL(TSQLStrings& lines) { auditForm(*this, lines); }
 
 void TCashroomDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -362,22 +323,14 @@ void TCashroomDB::GetWhereFilterSQL(TSQLStrings& lines) {
     AddIntegerCondition(lines, QStringLiteral("CashierID"), m->Filter.CashierID);
 }
 
-TmgrCashroom::TmgrCashroom() {
-    companions<TmgrCashroom, TCashroomDB>(this);
-    ReferenceManager = CashroomRef;
-    LoadFromReferenceFlag = CashroomRef != nullptr;
-}
+TmgrCashroom::TmgrCashroom() : TKindManager(CashroomRef) { shownInactive(*this); }
 
-void TmgrCashroom::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* c = dynamic_cast<const TCashroom*>(object);
-    if (!c)
-        return;
+bool TmgrCashroom::Matches(const TCashroom& c) const {
     const TfltCashroom& f = Filter;
-    if ((!f.IDList.isEmpty() && !NumberInList(c->ID, f.IDList)) || !TObjectFilter::MatchInteger(f.TillID, c->Till.ID) ||
-        !TObjectFilter::MatchInteger(f.EventID, c->Event->ID) || !TObjectFilter::MatchInteger(f.LocationID, c->Location.ID) ||
-        !TObjectFilter::MatchInteger(f.ClerkID, c->Clerk.ID) || !TObjectFilter::MatchInteger(f.CashierID, c->Cashier.ID))
-        return;
-    Add()->Assign(c);
+    return (f.IDList.isEmpty() || NumberInList(c.ID, f.IDList)) && TObjectFilter::MatchInteger(f.TillID, c.Till.ID) &&
+           TObjectFilter::MatchInteger(f.EventID, c.Event->ID) &&
+           TObjectFilter::MatchInteger(f.LocationID, c.Location.ID) &&
+           TObjectFilter::MatchInteger(f.ClerkID, c.Clerk.ID) && TObjectFilter::MatchInteger(f.CashierID, c.Cashier.ID);
 }
 
 TCashroom* TmgrCashroom::ObjectByEventLocationTill(const TBASEObject* event, const TBASEObject* location,
@@ -400,28 +353,19 @@ TCashroom* TmgrCashroom::ObjectByEventLocationTill(const TBASEObject* event, con
 
 // ---- drop log ---------------------------------------------------------------
 
-TCashroomLog::TCashroomLog() {
-    companions<TCashroomLog, TCashroomLogDB>(this);
-    ReferenceManager = CashroomLogRef;
-    LoadFromReferenceFlag = CashroomLogRef != nullptr;
+const TKindDecl<TCashroomLog>& TCashroomLog::Kind() {
+    using L = TCashroomLog;
+    static const TKindDecl<L> k{
+        kCashroomLogTable,
+        {Reference<&L::Cashroom>("CashroomID", crPlain), Reference<&L::Clerk>("ClerkID", crPlain),
+         notCleared(Column<&L::LoggedDate>("LoggedDate", 0, crPlain, TColumnKind::DateTime)),
+         notCleared(Column<&L::Description>("Description", 255))},
+        {},
+        {.deletedByCode = true}};
+    return k;
 }
 
-void TCashroomLog::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TCashroomLog*>(source)) {
-        LoggedDate = s->LoggedDate;
-        Cashroom.Assign(&s->Cashroom);
-        Clerk.Assign(&s->Clerk);
-        Description = s->Description;
-        OwnedPending = s->OwnedPending;
-    }
-}
-
-void TCashroomLog::Clear() {
-    TBASEObject::Clear();
-    Cashroom.Clear();
-    Clerk.Clear();
-}
+TCashroomLog::TCashroomLog() : TKindObject(CashroomLogRef) { shownInactive(*this); }
 
 void TCashroomLog::LoadOwned() {
     if (!OwnedPending)
@@ -438,37 +382,15 @@ QString TCashroomLog::InformationString() {
     return QStringLiteral("Cashroom:") + QString::number(Cashroom.ID) + QStringLiteral(" Clerk:") + Clerk.FullName();
 }
 
-void TCashroomLogDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"CashroomID", "ClerkID", "LoggedDate", "Description"})
-        lines.Add(QLatin1String(c));
-}
-
-void TCashroomLogDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* l = static_cast<TCashroomLog*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(l->Cashroom.ID));
-    lines.AddValue(SqlInt(l->Clerk.ID));
-    lines.AddValue(SqlDate(l->LoggedDate));
-    lines.AddValue(SqlText(l->Description));
-}
-
 void TCashroomLogDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
+    TKindDB::LoadObject(query);
     auto* l = static_cast<TCashroomLog*>(OwnerObject());
-    l->Cashroom.ID = query.FieldByName(QStringLiteral("CashroomID")).AsInteger();
-    l->Clerk.ID = query.FieldByName(QStringLiteral("ClerkID")).AsInteger();
+    if (!l)
+        return;
     l->OwnedPending = true;
-    l->LoggedDate = query.FieldByName(QStringLiteral("LoggedDate")).AsDateTime();
-    l->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    if (!OwnerObject()->OwnerManager) // a single row, not a list's
+    if (!l->OwnerManager) // a single row, not a list's
         l->LoadOwned();
 }
-
-void TCashroomLogDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrCashroomLog*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-void TCashroomLogDB::GetAuditDeleteSQL(TSQLStrings& lines) { auditForm(*this, lines); }
 
 void TCashroomLogDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -480,21 +402,12 @@ void TCashroomLogDB::GetWhereFilterSQL(TSQLStrings& lines) {
     AddIntegerCondition(lines, QStringLiteral("ClerkID"), m->Filter.ClerkID);
 }
 
-TmgrCashroomLog::TmgrCashroomLog() {
-    companions<TmgrCashroomLog, TCashroomLogDB>(this);
-    ReferenceManager = CashroomLogRef;
-    LoadFromReferenceFlag = CashroomLogRef != nullptr;
-}
+TmgrCashroomLog::TmgrCashroomLog() : TKindManager(CashroomLogRef) { shownInactive(*this); }
 
-void TmgrCashroomLog::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* l = dynamic_cast<const TCashroomLog*>(object);
-    if (!l)
-        return;
-    if ((!Filter.IDList.isEmpty() && !NumberInList(l->ID, Filter.IDList)) ||
-        !TObjectFilter::MatchInteger(Filter.CashroomID, l->Cashroom.ID) ||
-        !TObjectFilter::MatchInteger(Filter.ClerkID, l->Clerk.ID))
-        return;
-    Add()->Assign(l);
+bool TmgrCashroomLog::Matches(const TCashroomLog& l) const {
+    return (Filter.IDList.isEmpty() || NumberInList(l.ID, Filter.IDList)) &&
+           TObjectFilter::MatchInteger(Filter.CashroomID, l.Cashroom.ID) &&
+           TObjectFilter::MatchInteger(Filter.ClerkID, l.Clerk.ID);
 }
 
 // ---- bank templates ---------------------------------------------------------
@@ -513,31 +426,23 @@ std::unique_ptr<TBASEObject> makeBankTemplateEventType() {
 }
 } // namespace
 
-TBankTemplate::TBankTemplate() : EventType(makeBankTemplateEventType()) {
-    companions<TBankTemplate, TBankTemplateDB>(this);
-    ReferenceManager = BankTemplateRef;
-    LoadFromReferenceFlag = BankTemplateRef != nullptr;
+// The owned objects are read by ID only (LoadOwned loads them).
+const TKindDecl<TBankTemplate>& TBankTemplate::Kind() {
+    using B = TBankTemplate;
+    static const TKindDecl<B> k{kBankTemplateTable,
+                                {madeObjectColumn<&B::EventType, B>("EventTypeID"), Reference<&B::Till>("TillID", crPlain),
+                                 Reference<&B::Location>("LocationID", crPlain),
+                                 notCleared(Column<&B::CashFloat>("CashFloat", 0, crHundredths))},
+                                {},
+                                {.deletedByCode = true}};
+    return k;
+}
+
+TBankTemplate::TBankTemplate() : TKindObject(BankTemplateRef), EventType(makeBankTemplateEventType()) {
+    shownInactive(*this);
 }
 
 TBankTemplate::~TBankTemplate() { Media.reset(); }
-
-void TBankTemplate::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TBankTemplate*>(source)) {
-        EventType->Assign(s->EventType.get());
-        Till.Assign(&s->Till);
-        Location.Assign(&s->Location);
-        CashFloat = s->CashFloat;
-        OwnedPending = s->OwnedPending;
-    }
-}
-
-void TBankTemplate::Clear() {
-    TBASEObject::Clear();
-    EventType->Clear();
-    Till.Clear();
-    Location.Clear();
-}
 
 QString TBankTemplate::DisplayString() const { return EventType->DisplayString() + QStringLiteral(": ") + Till.Description; }
 
@@ -613,37 +518,15 @@ QString TBankTemplate::InformationString() {
            QStringLiteral(" Locn:") + Location.Description;
 }
 
-void TBankTemplateDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventTypeID", "TillID", "LocationID", "CashFloat"})
-        lines.Add(QLatin1String(c));
-}
-
-void TBankTemplateDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* b = static_cast<TBankTemplate*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(b->EventType->ID));
-    lines.AddValue(SqlInt(b->Till.ID));
-    lines.AddValue(SqlInt(b->Location.ID));
-    lines.AddValue(SqlFloat2(Round2(b->CashFloat)));
-}
-
 void TBankTemplateDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
+    TKindDB::LoadObject(query);
     auto* b = static_cast<TBankTemplate*>(OwnerObject());
-    b->EventType->ID = query.FieldByName(QStringLiteral("EventTypeID")).AsInteger();
-    b->Till.ID = query.FieldByName(QStringLiteral("TillID")).AsInteger();
-    b->Location.ID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
-    b->CashFloat = query.FieldByName(QStringLiteral("CashFloat")).AsFloat();
+    if (!b)
+        return;
     b->OwnedPending = true;
-    if (!OwnerObject()->OwnerManager) // a single row, not a list's
+    if (!b->OwnerManager) // a single row, not a list's
         b->LoadOwned();
 }
-
-void TBankTemplateDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrBankTemplate*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-void TBankTemplateDB::GetAuditDeleteSQL(TSQLStrings& lines) { auditForm(*this, lines); }
 
 void TBankTemplateDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -656,44 +539,24 @@ void TBankTemplateDB::GetWhereFilterSQL(TSQLStrings& lines) {
     AddIntegerCondition(lines, QStringLiteral("LocationID"), m->Filter.LocationID);
 }
 
-TmgrBankTemplate::TmgrBankTemplate() {
-    companions<TmgrBankTemplate, TBankTemplateDB>(this);
-    ReferenceManager = BankTemplateRef;
-    LoadFromReferenceFlag = BankTemplateRef != nullptr;
-}
+TmgrBankTemplate::TmgrBankTemplate() : TKindManager(BankTemplateRef) { shownInactive(*this); }
 
-void TmgrBankTemplate::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* b = dynamic_cast<const TBankTemplate*>(object);
-    if (!b)
-        return;
-    if ((!Filter.IDList.isEmpty() && !NumberInList(b->ID, Filter.IDList)) ||
-        !TObjectFilter::MatchInteger(Filter.TillID, b->Till.ID) ||
-        !TObjectFilter::MatchInteger(Filter.EventTypeID, b->EventType->ID) ||
-        !TObjectFilter::MatchInteger(Filter.LocationID, b->Location.ID))
-        return;
-    Add()->Assign(b);
+bool TmgrBankTemplate::Matches(const TBankTemplate& b) const {
+    return (Filter.IDList.isEmpty() || NumberInList(b.ID, Filter.IDList)) &&
+           TObjectFilter::MatchInteger(Filter.TillID, b.Till.ID) &&
+           TObjectFilter::MatchInteger(Filter.EventTypeID, b.EventType->ID) &&
+           TObjectFilter::MatchInteger(Filter.LocationID, b.Location.ID);
 }
 
 bool CashroomNameExists(qint32, const QString&) { return false; }
 
 void InstallCashroomKinds() {
     DeclareVenueDoubleTables();
-    using K = TColumnKind;
-    auto I = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Integer}; };
-    auto F = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Float}; };
-    DeclareMergedTable({kCashroomTable,
-                        {I("EventID"), I("TillID"), I("LocationID"), I("ClerkID"), I("CashierID"), F("CashDrop"),
-                         F("CashFloat"), {QStringLiteral("Created"), K::DateTime}, I("DropNumber"),
-                         {QStringLiteral("DropIssue"), K::Text, 255}},
-                        {},
-                        {{QStringLiteral("EventID"), QStringLiteral("LocationID"), QStringLiteral("TillID")}}});
+    DeclareKindTable<TCashroom>();
     DeclareKindTable<TCashroomMedia>();
     DeclareKindTable<TCashroomTillMedia>();
-    DeclareMergedTable({kCashroomLogTable,
-                        {I("CashroomID"), I("ClerkID"), {QStringLiteral("LoggedDate"), K::DateTime},
-                         {QStringLiteral("Description"), K::Text, 255}},
-                        {}});
-    DeclareMergedTable({kBankTemplateTable, {I("EventTypeID"), I("TillID"), I("LocationID"), F("CashFloat")}, {}});
+    DeclareKindTable<TCashroomLog>();
+    DeclareKindTable<TBankTemplate>();
     DeclareKindTable<TBankTemplateMedia>();
     if (!CashroomRef) {
         CashroomRef = new TmgrCashroom();

@@ -121,8 +121,17 @@ public:
 
 class TmgrBankTemplateMedia : public TmgrCashMediaRows<TBankTemplateMedia, TBankTemplate> {};
 
-class TCashroom : public TBASEObject {
+class TCashroomDB : public TKindDB<TCashroom> {
 public:
+    using TKindDB::TKindDB;
+    // A single row (not a list's) loads its owned objects at once.
+    void LoadObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TCashroom : public TKindObject<TCashroom, TCashroomDB> {
+public:
+    static const TKindDecl<TCashroom>& Kind();
     TCashroom();
     ~TCashroom() override;
     // Never null: made by CashroomEventKind, else the stand-in.
@@ -139,9 +148,7 @@ public:
     std::unique_ptr<TmgrCashroomMedia> Media;
     std::unique_ptr<TmgrCashroomTillMedia> TillMedia;
 
-    void Assign(const TBASEObject* source) override;
-    // The owned objects are cleared; the drop's own numbers stay.
-    void Clear() override;
+    // A clear clears the owned objects; the drop's own numbers stay.
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
@@ -162,18 +169,9 @@ public:
     // and till (1 when none) and saves the drop with it; false, and the
     // drop unchanged, when that fails.
     bool GenerateDropNumber();
-};
 
-class TCashroomDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCashroomTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TCashroom& source) override { OwnedPending = source.OwnedPending; }
 };
 
 class TfltCashroom : public TObjectFilter {
@@ -186,11 +184,10 @@ public:
     }
 };
 
-class TmgrCashroom : public TBASEObjectManagerOf<TCashroom> {
+class TmgrCashroom : public TKindManager<TCashroom, TCashroomDB> {
 public:
     TmgrCashroom();
     TfltCashroom Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // No event or location given matches any; no till matches only drops
     // without one.
     TCashroom* ObjectByEventLocationTill(const TBASEObject* event, const TBASEObject* location, const TBASEObject* till,
@@ -199,34 +196,37 @@ public:
         Load();
         return nullptr;
     }
+
+protected:
+    bool Matches(const TCashroom& c) const override;
 };
 
-class TCashroomLog : public TBASEObject {
+class TCashroomLog;
+
+class TCashroomLogDB : public TKindDB<TCashroomLog> {
 public:
+    using TKindDB::TKindDB;
+    // A single row (not a list's) loads its owned objects at once.
+    void LoadObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TCashroomLog : public TKindObject<TCashroomLog, TCashroomLogDB> {
+public:
+    static const TKindDecl<TCashroomLog>& Kind();
     TCashroomLog();
     platform::TDateTime LoggedDate = 0;
     TCashroom Cashroom;
     TClerkDouble Clerk;
     QString Description;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     void LoadOwned();
     bool OwnedPending = false;
     QString InformationString();
-};
 
-class TCashroomLogDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCashroomLogTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TCashroomLog& source) override { OwnedPending = source.OwnedPending; }
 };
 
 class TfltCashroomLog : public TObjectFilter {
@@ -239,15 +239,26 @@ public:
     }
 };
 
-class TmgrCashroomLog : public TBASEObjectManagerOf<TCashroomLog> {
+class TmgrCashroomLog : public TKindManager<TCashroomLog, TCashroomLogDB> {
 public:
     TmgrCashroomLog();
     TfltCashroomLog Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    bool Matches(const TCashroomLog& l) const override;
 };
 
-class TBankTemplate : public TBASEObject {
+class TBankTemplateDB : public TKindDB<TBankTemplate> {
 public:
+    using TKindDB::TKindDB;
+    // A single row (not a list's) loads its owned objects at once.
+    void LoadObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TBankTemplate : public TKindObject<TBankTemplate, TBankTemplateDB> {
+public:
+    static const TKindDecl<TBankTemplate>& Kind();
     TBankTemplate();
     ~TBankTemplate() override;
     // Never null: made by BankTemplateEventTypeKind, else the stand-in.
@@ -256,8 +267,6 @@ public:
     TLocationStub Location;
     double CashFloat = 0;
     std::unique_ptr<TmgrBankTemplateMedia> Media;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
@@ -270,18 +279,9 @@ public:
     void LoadOwned();
     bool OwnedPending = false;
     QString InformationString();
-};
 
-class TBankTemplateDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kBankTemplateTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TBankTemplate& source) override { OwnedPending = source.OwnedPending; }
 };
 
 class TfltBankTemplate : public TObjectFilter {
@@ -294,11 +294,13 @@ public:
     }
 };
 
-class TmgrBankTemplate : public TBASEObjectManagerOf<TBankTemplate> {
+class TmgrBankTemplate : public TKindManager<TBankTemplate, TBankTemplateDB> {
 public:
     TmgrBankTemplate();
     TfltBankTemplate Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    bool Matches(const TBankTemplate& b) const override;
 };
 
 extern TmgrCashroom* CashroomRef;
