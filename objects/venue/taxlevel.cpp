@@ -73,59 +73,19 @@ TTaxStyle* TmgrTaxStyle::ObjectByDescription(const QString& text) {
 
 // ---- category exclusions (and the plain category links) -----------------
 
+const TKindDecl<TTaxLevelCategoryEx>& TTaxLevelCategoryEx::Kind() {
+    using E = TTaxLevelCategoryEx;
+    static const TKindDecl<E> k{kTaxLevelCategoryExTable,
+                                {Owner<&E::TaxLevel>("TaxLevelID", ocKeepOwn), StockCategoryColumn<&E::Category>()}};
+    return k;
+}
+
 TTaxLevelCategoryEx::TTaxLevelCategoryEx() : TTaxLevelCategoryEx(false) {}
 
-TTaxLevelCategoryEx::TTaxLevelCategoryEx(bool plainLink) {
+TTaxLevelCategoryEx::TTaxLevelCategoryEx(bool plainLink) : TKindObject(nullptr) {
     if (plainLink)
         DB = std::make_unique<TTaxLevelCategoryDB>(this);
-    else
-        DB = std::make_unique<TTaxLevelCategoryExDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
     GUI->ShowRemovedAsInactive = true;
-}
-
-void TTaxLevelCategoryEx::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TTaxLevelCategoryEx*>(source)) {
-        if (!TaxLevel)
-            TaxLevel = s->TaxLevel;
-        Category.Assign(&s->Category);
-    }
-}
-
-void TTaxLevelCategoryEx::Clear() {
-    TBASEObject::Clear();
-    Category.Clear();
-}
-
-void TTaxLevelCategoryExDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("TaxLevelID"));
-    lines.Add(QStringLiteral("CategoryID"));
-}
-
-void TTaxLevelCategoryExDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* e = static_cast<TTaxLevelCategoryEx*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(e->TaxLevel ? e->TaxLevel->ID : 0));
-    lines.AddValue(SqlInt(e->Category.ID));
-}
-
-void TTaxLevelCategoryExDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* e = static_cast<TTaxLevelCategoryEx*>(OwnerObject());
-    e->Category.Clear();
-    e->Category.ID = query.FieldByName(QStringLiteral("CategoryID")).AsInteger();
-    LoadStockCategory(e->Category);
-}
-
-void TTaxLevelCategoryExDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrTaxLevelCategoryEx*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-void TTaxLevelCategoryExDB::GetSelectSQL(TSQLStrings& lines) {
-    ReadStockCategories();
-    GetSelectSQLFromFields(lines);
 }
 
 void TTaxLevelCategoryExDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -134,11 +94,7 @@ void TTaxLevelCategoryExDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( TaxLevelID = ?)"), {SqlInt(m->TaxLevel->ID)});
 }
 
-TmgrTaxLevelCategoryEx::TmgrTaxLevelCategoryEx() {
-    DB = std::make_unique<TTaxLevelCategoryExDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-}
+TmgrTaxLevelCategoryEx::TmgrTaxLevelCategoryEx() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 void TmgrTaxLevelCategoryEx::LoadFromReferenceObject(const TBASEObject* object) {
     if (object)
@@ -222,10 +178,6 @@ void TmgrTaxLevelCategoryEx::AddCategoryStubByLogicalID(qint32 logicalID) {
 }
 
 TTaxLevelCategory::TTaxLevelCategory() : TTaxLevelCategoryEx(true) {}
-
-void TTaxLevelCategoryDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrTaxLevelCategory*>(OwnerManager())->AddLink()->DB->LoadObject(query);
-}
 
 TmgrTaxLevelCategory::TmgrTaxLevelCategory() {
     DB = std::make_unique<TTaxLevelCategoryDB>(this);
@@ -502,11 +454,13 @@ bool TaxStyleNameExists(qint32 id, const QString& description) {
 }
 
 void InstallTaxKinds() {
-    using K = TColumnKind;
     DeclareKindTable<TTaxStyle>();
     DeclareKindTable<TTaxLevel>();
-    for (const QString& t : {kTaxLevelCategoryExTable, kTaxLevelCategoryTable})
-        DeclareMergedTable({t, {{QStringLiteral("TaxLevelID"), K::Integer}, {QStringLiteral("CategoryID"), K::Integer}}, {}});
+    // The plain links' table has the exclusions' columns.
+    DeclareKindTable<TTaxLevelCategoryEx>();
+    TTableDecl links = TTaxLevelCategoryEx::Kind().Table();
+    links.name = kTaxLevelCategoryTable;
+    DeclareMergedTable(links);
     DeclareKindTable<TTaxLevelPriceLevelEx>();
     if (!TaxStyleRef) {
         TaxStyleRef = new TmgrTaxStyle();

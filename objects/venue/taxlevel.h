@@ -76,13 +76,23 @@ extern TmgrTaxStyle* TaxStyleRef;
 
 class TTaxLevel;
 
-class TTaxLevelCategoryEx : public TBASEObject {
+class TTaxLevelCategoryEx;
+
+class TTaxLevelCategoryExDB : public TNamesStockCategoriesDB<TTaxLevelCategoryEx> {
 public:
+    using TNamesStockCategoriesDB::TNamesStockCategoriesDB;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+// One kind, two tables: tblTaxLevelCategoryEx, and tblTaxLevelCategory
+// (TTaxLevelCategory below) with the same columns.
+class TTaxLevelCategoryEx : public TKindObject<TTaxLevelCategoryEx, TTaxLevelCategoryExDB> {
+public:
+    static const TKindDecl<TTaxLevelCategoryEx>& Kind();
     TTaxLevelCategoryEx();
-    TTaxLevel* TaxLevel = nullptr; // not owned
+    // Not owned; an assigned entry keeps its own, and a clear keeps it.
+    TTaxLevel* TaxLevel = nullptr;
     TStockCategory Category;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Category.Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 
@@ -90,23 +100,11 @@ protected:
     explicit TTaxLevelCategoryEx(bool plainLink);
 };
 
-class TTaxLevelCategoryExDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTaxLevelCategoryExTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
-class TmgrTaxLevelCategoryEx : public TBASEObjectManagerOf<TTaxLevelCategoryEx> {
+class TmgrTaxLevelCategoryEx : public TKindManager<TTaxLevelCategoryEx, TTaxLevelCategoryExDB> {
 public:
     TmgrTaxLevelCategoryEx();
     TTaxLevel* TaxLevel = nullptr; // not owned
+    // A row of this list's own kind (AddObject), a copy of the object.
     void LoadFromReferenceObject(const TBASEObject* object) override;
     // No load; removed entries are found too.
     TTaxLevelCategoryEx* ObjectByCategory(const TStockCategory& category) const;
@@ -135,7 +133,6 @@ class TTaxLevelCategoryDB : public TTaxLevelCategoryExDB {
 public:
     using TTaxLevelCategoryExDB::TTaxLevelCategoryExDB;
     QString TableName() const override { return kTaxLevelCategoryTable; }
-    void NextObject(TBASEQuery& query) override;
 };
 
 class TmgrTaxLevelCategory : public TmgrTaxLevelCategoryEx {
