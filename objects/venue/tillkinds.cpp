@@ -1,18 +1,20 @@
 #include "objects/venue/tillkinds.h"
 
+#include "objects/venue/cashroom.h"
+#include "objects/venue/clerkclock.h"
+#include "objects/venue/daterange.h"
 #include "objects/venue/media.h"
 #include "objects/venue/till.h"
+#include "objects/venue/tillupdate.h"
 
 namespace objects::rows {
 
 namespace {
 using K = TColumnKind;
 TRowColumn I(const char* n) { return {QLatin1String(n), K::Integer}; }
-TRowColumn F(const char* n) { return {QLatin1String(n), K::Float}; }
 TRowColumn D(const char* n) { return {QLatin1String(n), K::DateTime}; }
 TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w}; }
 TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
-TRowColumn B(const char* n) { return {QLatin1String(n), K::Blob}; }
 } // namespace
 
 namespace {
@@ -51,12 +53,12 @@ const TRowSpec& ClerkSpec() {
     return s;
 }
 const TRowSpec& ClerkMovementSpec() {
-    static const TRowSpec s{QStringLiteral("tblClerkMovement"),
-                            {I("ClerkID"), I("MoveTypeID"), I("LocationID"), I("TillID"), D("MoveDate")}};
+    static const TRowSpec s =
+        rowsOf<objects::venue::TClerkMovement>({"ClerkID", "MoveTypeID", "LocationID", "TillID", "MoveDate"});
     return s;
 }
 const TRowSpec& ClerkClockSpec() {
-    static const TRowSpec s{QStringLiteral("tblClerkClock"), {I("ClerkID"), I("LocationID"), D("ClockOn"), D("ClockOff")}};
+    static const TRowSpec s = rowsOf<objects::venue::TClerkClock>({"ClerkID", "LocationID", "ClockOn", "ClockOff"});
     return s;
 }
 const TRowSpec& MediaSpec() {
@@ -69,17 +71,18 @@ const TRowSpec& CashMediaSpec() {
     return s;
 }
 const TRowSpec& CashroomSpec() {
-    static const TRowSpec s{QStringLiteral("tblCashroom"),
-                            {I("EventID"), I("TillID"), I("LocationID"), I("ClerkID"), I("CashierID"), D("Created")}};
+    static const TRowSpec s = rowsOf<objects::venue::TCashroom>(
+        {"EventID", "TillID", "LocationID", "ClerkID", "CashierID", "Created"});
     return s;
 }
 const TRowSpec& CashroomMediaSpec() {
-    static const TRowSpec s{QStringLiteral("tblCashroomMedia"),
-                            {I("CashroomID"), I("CashMediaID"), F("LooseQuantity"), F("RollQuantity")}};
+    static const TRowSpec s = rowsOf<objects::venue::TCashroomMedia>(
+        {"CashroomID", "CashMediaID", "LooseQuantity", "RollQuantity"});
     return s;
 }
 const TRowSpec& CashroomTillMediaSpec() {
-    static const TRowSpec s{QStringLiteral("tblCashroomTillMedia"), {I("CashroomID"), I("CashMediaID"), F("Quantity")}};
+    static const TRowSpec s =
+        rowsOf<objects::venue::TCashroomTillMedia>({"CashroomID", "CashMediaID", "Quantity"});
     return s;
 }
 const TRowSpec& KeypadSpec() {
@@ -87,16 +90,15 @@ const TRowSpec& KeypadSpec() {
     return s;
 }
 const TRowSpec& DateTimeRangeSpec() {
-    static const TRowSpec s{QStringLiteral("tblDateRange"),
-                            {I("LogicalID"), T("Description"), D("StartDate"), D("EndDate")}};
+    static const TRowSpec s =
+        rowsOf<objects::venue::TDateTimeRange>({"LogicalID", "Description", "StartDate", "EndDate"});
     return s;
 }
 const TRowSpec& TillUpdateSpec() {
     // IDList holds the decoded printer codes of an update; bytes, so a zero
     // byte survives on both engines.
-    static const TRowSpec s{QStringLiteral("tblTillUpdate"),
-                            {I("TillID"), I("UpdateTypeID"), T("Data", 0), I("Priority"), Y("Updating"), B("IDList"),
-                             D("Created")}};
+    static const TRowSpec s = rowsOf<objects::venue::TTillUpdate>(
+        {"TillID", "UpdateTypeID", "Data", "Priority", "Updating", "IDList", "Created"});
     return s;
 }
 
