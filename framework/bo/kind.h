@@ -105,8 +105,12 @@ struct TKindColumn {
     void (*read)(T&, const TFieldValue&) = nullptr;
     void (*copy)(T&, const T&) = nullptr;
     void (*clear)(T&) = nullptr;
+    // A column the insert and update write only when this holds for the
+    // object (null: always); selects read it always.
+    bool (*writtenIf)(const T&) = nullptr;
     bool Stored() const { return expression == nullptr; }
     bool Written() const { return Stored() && !(rule & crReadOnly); }
+    bool WrittenFor(const T& object) const { return Written() && (!writtenIf || writtenIf(object)); }
 };
 
 // Where the declared columns stand in a result (the ID's first), found by
@@ -163,6 +167,8 @@ public:
                 written_ << QLatin1String(c.name);
                 marks_ << QStringLiteral("?");
             }
+            if (c.writtenIf)
+                writtenOnRequest_ = true;
             if (c.Stored())
                 selected_ << QLatin1String(c.name);
             selectedComputed_ << QLatin1String(c.Stored() ? c.name : c.expression);
@@ -176,13 +182,26 @@ public:
 
     // The columns a select reads (with the computed ones when asked), or
     // those an insert or update writes. The lists are the declaration's
-    // own, shared by every statement.
-    void FieldStrings(TSQLStrings& lines, bool selecting, bool withComputed) const {
+    // own, shared by every statement; the object (null for a list's
+    // statements) decides the columns written only on request.
+    void FieldStrings(TSQLStrings& lines, bool selecting, bool withComputed, const T* object = nullptr) const {
         lines.Clear();
+        if (!selecting && object && writtenOnRequest_) {
+            for (const auto& c : columns_)
+                if (c.WrittenFor(*object))
+                    lines.Lines << QLatin1String(c.name);
+            return;
+        }
         lines.Lines = !selecting ? written_ : withComputed ? selectedComputed_ : selected_;
     }
     void ObjectStrings(TSQLStrings& lines, const T& object) const {
         lines.Clear();
+        if (writtenOnRequest_) {
+            for (const auto& c : columns_)
+                if (c.WrittenFor(object))
+                    lines.AddValue(c.value(object));
+            return;
+        }
         lines.Lines = marks_;
         lines.Values.reserve(size_t(marks_.size()));
         for (const auto& c : columns_)
@@ -250,6 +269,9 @@ private:
     // The written columns' names and a "?" for each; the stored columns'
     // names, alone and with the computed columns' expressions.
     QStringList written_, marks_, selected_, selectedComputed_;
+    // Some column is written only on request: the written lists are made
+    // per statement.
+    bool writtenOnRequest_ = false;
 };
 
 [[noreturn]] void ThrowUndeclaredColumn(const QString& table, const char* name);
@@ -678,7 +700,9 @@ public:
     QString TableName() const override { return T::Kind().TableName(); }
     // Selects read the computed columns.
     bool WithComputed = false;
-    void SetFieldStrings(TSQLStrings& lines) override { T::Kind().FieldStrings(lines, selecting_, WithComputed); }
+    void SetFieldStrings(TSQLStrings& lines) override {
+        T::Kind().FieldStrings(lines, selecting_, WithComputed, static_cast<const T*>(OwnerObject()));
+    }
     void SetObjectStrings(TSQLStrings& lines) override {
         T::Kind().ObjectStrings(lines, *static_cast<T*>(OwnerObject()));
     }

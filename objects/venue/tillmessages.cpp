@@ -160,7 +160,7 @@ const TKindDecl<TTillMessageQueue>& TTillMessageQueue::Kind() {
     using R = TTillMessageQueue;
     static const TKindDecl<R> k{kTillMessageQueueTable,
                                 {Column<&R::TillLogicalID>("TillLogicalID"),
-                                 Column<&R::MessageString>("MessageString", 0, crWrittenApart),
+                                 Column<&R::MessageString>("MessageString", 0, crReadOnly),
                                  Column<&R::OrderID>("OrderID"), Column<&R::ProfileID>("ProfileID"),
                                  Column<&R::MessageDate>("MessageDate", 0, crPlain, TColumnKind::DateTime)},
                                 {{}, {}, {}, {{QStringLiteral("TillLogicalID"), QStringLiteral("ProfileID")}}}};

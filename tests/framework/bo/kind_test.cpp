@@ -3,6 +3,7 @@
 // Clear, the table the set-up step makes, the manager's copy out of its
 // reference, on SQLite and PostgreSQL.
 #include <array>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -606,6 +607,79 @@ TEST_P(KindFiniteTest, ReadOnlyColumnIsSelectedButNeverWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KindFiniteTest, DB_ENGINES);
+
+// A kind whose balance is written only when the object asks for it.
+class TRequested : public TKindObject<TRequested> {
+public:
+    static const TKindDecl<TRequested>& Kind() {
+        using R = TRequested;
+        static const TKindDecl<R> k = [] {
+            auto balance = Column<&R::Balance>("Balance");
+            balance.writtenIf = [](const R& r) { return r.WriteBalance; };
+            return TKindDecl<R>{QStringLiteral("tblRequested"), {Column<&R::Name>("Name"), balance}};
+        }();
+        return k;
+    }
+    TRequested() : TKindObject(nullptr) {}
+    QString Name;
+    double Balance = 0;
+    bool WriteBalance = false; // not a column
+};
+
+class KindRequestedTest : public botest::BoTest {
+protected:
+    void SetUp() override {
+        DeclareKindTable<TRequested>();
+        BoTest::SetUp();
+    }
+};
+
+TEST(KindDeclarationTest, ColumnWrittenOnRequestIsSelectedAlwaysAndWrittenWhenAsked) {
+    TRequested r;
+    r.Name = QStringLiteral("n");
+    r.Balance = 4;
+    for (bool write : {false, true}) {
+        SCOPED_TRACE(write);
+        r.WriteBalance = write;
+        TSQLStrings fields, values;
+        r.DB->SetFieldStrings(fields);
+        r.DB->SetObjectStrings(values);
+        EXPECT_EQ(fields.Lines, write ? (QStringList{"Name", "Balance"}) : QStringList{"Name"});
+        ASSERT_EQ(values.Values.size(), write ? 2u : 1u);
+        EXPECT_EQ(values.Lines.size(), values.Values.size());
+        if (write) {
+            EXPECT_EQ(RenderValue(values.Values[1]), RenderValue(SqlFloat(4)));
+        }
+    }
+    TSQLStrings select;
+    r.DB->GetSelectSQL(select);
+    const std::string text = select.Lines.join(QLatin1Char(' ')).toStdString();
+    EXPECT_NE(text.find("Balance"), std::string::npos) << text;
+}
+
+TEST_P(KindRequestedTest, SavesThatDoNotAskKeepTheStoredValue) {
+    TRequested r;
+    r.Name = QStringLiteral("first");
+    r.Balance = 3;
+    r.Save();
+    ASSERT_NE(r.ID, 0);
+    const std::tuple<bool, double, double> saves[] = {{true, 7.5, 7.5}, {false, 9.0, 7.5}, {true, 0.0, 0.0}};
+    for (const auto& [write, balance, stored] : saves) {
+        SCOPED_TRACE(balance);
+        r.Balance = balance;
+        r.WriteBalance = write;
+        r.SetChanged();
+        r.Save();
+        ASSERT_FALSE(r.DB->IsSaveErr());
+        TRequested again;
+        again.ID = r.ID;
+        again.Load();
+        ASSERT_TRUE(again.DB->IsLoaded());
+        EXPECT_EQ(again.Balance, stored);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KindRequestedTest, DB_ENGINES);
 
 
 // A kind whose columns come out of arrays: two arrays of one length read
