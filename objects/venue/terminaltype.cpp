@@ -52,27 +52,14 @@ bool PortTypeNameExists(qint32 id, const QString& description) {
 
 // ---- till port categories ---------------------------------------------
 
-TTillPortCategory::TTillPortCategory() {
-    DB = std::make_unique<TTillPortCategoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+const TKindDecl<TTillPortCategory>& TTillPortCategory::Kind() {
+    using L = TTillPortCategory;
+    static const TKindDecl<L> k{kTillPortCategoryTable,
+                                {Owner<&L::TillPort>("TillPortID"), StockCategoryColumn<&L::Category>()}};
+    return k;
 }
 
-void TTillPortCategory::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TTillPortCategory*>(source)) {
-        if (!TillPort)
-            TillPort = s->TillPort;
-        Category.Assign(&s->Category);
-        Selected = s->Selected;
-    }
-}
-
-void TTillPortCategory::Clear() {
-    TBASEObject::Clear();
-    TillPort = nullptr;
-    Category.Clear();
-    Selected = false;
-}
+TTillPortCategory::TTillPortCategory() : TKindObject(nullptr) {}
 
 void TTillPortCategory::Save() {
     if (!Selected && !IsRemoved())
@@ -80,26 +67,10 @@ void TTillPortCategory::Save() {
     TBASEObject::Save();
 }
 
-void TTillPortCategoryDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("TillPortID"));
-    lines.Add(QStringLiteral("CategoryID"));
-}
-
-void TTillPortCategoryDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* l = static_cast<TTillPortCategory*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(l->TillPort ? l->TillPort->ID : 0));
-    lines.AddValue(SqlInt(l->Category.ID));
-}
-
 void TTillPortCategoryDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* l = static_cast<TTillPortCategory*>(OwnerObject());
-    l->Category.Clear();
-    l->Category.ID = query.FieldByName(QStringLiteral("CategoryID")).AsInteger();
-    LoadStockCategory(l->Category);
-    l->Selected = true;
+    TNamesStockCategoriesDB::LoadObject(query);
+    if (auto* l = static_cast<TTillPortCategory*>(OwnerObject()))
+        l->Selected = true;
 }
 
 void TTillPortCategoryDB::NextObject(TBASEQuery& query) {
@@ -109,26 +80,13 @@ void TTillPortCategoryDB::NextObject(TBASEQuery& query) {
     l->DB->LoadObject(query);
 }
 
-void TTillPortCategoryDB::GetSelectSQL(TSQLStrings& lines) {
-    ReadStockCategories();
-    GetSelectSQLFromFields(lines);
-}
-
 void TTillPortCategoryDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrTillPortCategory*>(OwnerManager()); m && m->TillPort)
         lines.Add(QStringLiteral("  ( TillPortID = ?)"), {SqlInt(m->TillPort->ID)});
 }
 
-TmgrTillPortCategory::TmgrTillPortCategory() {
-    DB = std::make_unique<TTillPortCategoryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-void TmgrTillPortCategory::LoadFromReferenceObject(const TBASEObject* object) {
-    if (auto* l = dynamic_cast<const TTillPortCategory*>(object))
-        Add()->Assign(l);
-}
+TmgrTillPortCategory::TmgrTillPortCategory() : TKindManager(nullptr) {}
 
 TTillPortCategory* TmgrTillPortCategory::ObjectByCategory(const TStockCategory& category) const {
     auto g = LockList();
@@ -183,10 +141,7 @@ void TmgrTillPortCategory::AddCategoryStubByID(qint32 logicalID) {
 void InstallTerminalTypeKinds() {
     DeclareKindTable<TTerminalType>();
     DeclareKindTable<TPortType>();
-    DeclareMergedTable({kTillPortCategoryTable,
-                        {{QStringLiteral("TillPortID"), TColumnKind::Integer},
-                         {QStringLiteral("CategoryID"), TColumnKind::Integer}},
-                        {}});
+    DeclareKindTable<TTillPortCategory>();
     if (!TerminalTypeRef) {
         TerminalTypeRef = new TmgrTerminalType();
         TerminalTypeRef->SetAsReference();

@@ -89,39 +89,40 @@ bool PortTypeNameExists(qint32 id, const QString& description);
 
 // ---- till port categories ---------------------------------------------
 
-class TTillPortCategory : public TBASEObject {
+class TTillPortCategory;
+
+class TTillPortCategoryDB : public TNamesStockCategoriesDB<TTillPortCategory> {
 public:
+    using TNamesStockCategoriesDB::TNamesStockCategoriesDB;
+    // A read link is selected.
+    void LoadObject(TBASEQuery& query) override;
+    // A list's rows take its port before they are read.
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TTillPortCategory : public TKindObject<TTillPortCategory, TTillPortCategoryDB> {
+public:
+    static const TKindDecl<TTillPortCategory>& Kind();
     TTillPortCategory();
     // The owning till port (not owned); written as its ID.
     TBASEObject* TillPort = nullptr;
     TStockCategory Category;
     // True for every link read or added; a link saved while false is deleted.
     bool Selected = false;
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Selected ? QStringLiteral("Y") : QStringLiteral("N"); }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     void Save() override;
+
+protected:
+    void AssignRest(const TTillPortCategory& source) override { Selected = source.Selected; }
+    void ClearRest() override { Selected = false; }
 };
 
-class TTillPortCategoryDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTillPortCategoryTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-};
-
-class TmgrTillPortCategory : public TBASEObjectManagerOf<TTillPortCategory> {
+class TmgrTillPortCategory : public TKindManager<TTillPortCategory, TTillPortCategoryDB> {
 public:
     TmgrTillPortCategory();
     TBASEObject* TillPort = nullptr; // set by the port; not owned
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     // No load; the first link whose category has that category's ID.
     TTillPortCategory* ObjectByCategory(const TStockCategory& category) const;
     // The linked categories' logical numbers in list order, "5,7,3".
