@@ -11,6 +11,8 @@
 
 #include <QtGlobal>
 
+#include "framework/bo/kind.h"
+
 namespace objects::venue {
 
 template <class T>
@@ -135,5 +137,16 @@ private:
     std::shared_ptr<T> object_;
     qint32 id_ = 0;
 };
+
+// A kind's column of an owned object held on use (either holder): written
+// and read as its ID (a read makes nothing), assigned and cleared as the
+// holder does it.
+template <auto M, class C = typename framework::bo::kinddetail::MemberOf<decltype(M)>::Class>
+framework::bo::TKindColumn<C> OnUseColumn(const char* name) {
+    return framework::bo::Custom<C>(
+        name, framework::db::TColumnKind::Integer, 0, [](const C& o) { return framework::db::SqlInt((o.*M).ID()); },
+        [](C& o, const framework::db::TFieldValue& f) { (o.*M).SetID(f.AsInteger()); },
+        [](C& to, const C& from) { (to.*M).Assign(from.*M); }, [](C& o) { (o.*M).Clear(); });
+}
 
 } // namespace objects::venue

@@ -1,14 +1,12 @@
 #include "objects/venue/tag.h"
 
 #include <cmath>
-#include <iterator>
 #include <typeinfo>
 #include <unordered_map>
 
 #include <QStandardItem>
 
 #include "framework/bo/boservices.h"
-#include "objects/venue/fieldname.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
@@ -99,62 +97,46 @@ void TTagCustomer::Load() {
 
 // ---- the tag ----------------------------------------------------------------------
 
-TTag::TTag() {
-    DB = std::make_unique<TTagDB>(this);
-    GUI = std::make_unique<TTagGUI>(this);
-    ReferenceManager = TagRef;
-    LoadFromReferenceFlag = TagRef != nullptr;
+const TKindDecl<TTag>& TTag::Kind() {
+    static const TKindDecl<TTag> k = [] {
+        using T = TTag;
+        constexpr auto date = TColumnKind::DateTime;
+        auto balance = Column<&T::Balance>("Balance", 0, crHundredths);
+        balance.writtenIf = [](const T& t) { return t.WriteBalance; };
+        // Code is the audit delete's mark.
+        return TKindDecl<T>{kTagTable,
+                            {Column<&T::LogicalID>("LogicalID"), Column<&T::Name>("Name"),
+                             OnUseColumn<&T::TagType>("TagTypeID"), OnUseColumn<&T::TagStatus>("TagStatusID"),
+                             OnUseColumn<&T::Event>("EventID"), OnUseColumn<&T::EventType>("EventTypeID"),
+                             OnUseColumn<&T::Clerk>("ClerkID"), OnUseColumn<&T::Member>("MemberID"),
+                             OnUseColumn<&T::Customer>("CustomerID"), balance,
+                             Column<&T::CreditLimit>("CreditLimit", 0, crHundredths),
+                             Column<&T::StartDate>("StartDate", 0, crPlain, date),
+                             Column<&T::EndDate>("EndDate", 0, crPlain, date), Column<&T::CC_Number>("CC_Number"),
+                             Column<&T::CC_Expiry>("CC_Expiry", 10), Column<&T::CC_Limit>("CC_Limit", 0, crHundredths),
+                             Column<&T::CC_TopUp>("CC_TopUp", 0, crHundredths),
+                             Column<&T::CC_EnableAuto>("CC_EnableAuto")},
+                            {{}, {{QStringLiteral("Code"), TColumnKind::Text, 50}}, {},
+                             {{QStringLiteral("LogicalID")}, {QStringLiteral("ClerkID")}}},
+                            {.deletedByCode = true}};
+    }();
+    return k;
 }
 
-void TTag::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TTag*>(source);
-    if (!s)
-        return;
-    LogicalID = s->LogicalID;
-    Name = s->Name;
-    TagType.Assign(s->TagType);
-    TagStatus.Assign(s->TagStatus);
-    Event.Assign(s->Event);
-    EventType.Assign(s->EventType);
-    Clerk.Assign(s->Clerk);
-    Member.Assign(s->Member);
-    Customer.Assign(s->Customer);
-    Balance = s->Balance;
-    CreditLimit = s->CreditLimit;
-    StartDate = s->StartDate;
-    EndDate = s->EndDate;
-    WriteBalance = s->WriteBalance;
-    MachineName = s->MachineName;
-    HistoryClerk.Assign(s->HistoryClerk);
-    NoHistory = s->NoHistory;
-    CC_Number = s->CC_Number;
-    CC_Expiry = s->CC_Expiry;
-    CC_Limit = s->CC_Limit;
-    CC_TopUp = s->CC_TopUp;
-    CC_EnableAuto = s->CC_EnableAuto;
+TTag::TTag() : TKindObject(TagRef) { GUI = std::make_unique<TTagGUI>(this); }
+
+void TTag::AssignRest(const TTag& s) {
+    WriteBalance = s.WriteBalance;
+    MachineName = s.MachineName;
+    HistoryClerk.Assign(s.HistoryClerk);
+    NoHistory = s.NoHistory;
 }
 
-void TTag::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Name.clear();
-    TagType.Clear();
-    TagStatus.Clear();
-    Event.Clear();
-    EventType.Clear();
-    Clerk.Clear();
-    Member.Clear();
-    Customer.Clear();
-    Balance = CreditLimit = StartDate = EndDate = 0;
+void TTag::ClearRest() {
     WriteBalance = false;
     MachineName.clear();
     HistoryClerk.Clear();
     NoHistory = false;
-    CC_Number.clear();
-    CC_Expiry.clear();
-    CC_Limit = CC_TopUp = 0;
-    CC_EnableAuto = false;
     SpecialDisplayString = false;
 }
 
@@ -312,117 +294,14 @@ qint32 TTag::GenerateLogicalID() {
 
 bool TTag::LogicalIDExistsInIDList(const QString& list) const { return NumberInList(LogicalID, list); }
 
-void TTagDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* t = dynamic_cast<TTag*>(OwnerObject());
-    const bool balance = selecting_ || !t || t->WriteBalance;
-    for (const char* c : {"LogicalID", "Name", "TagTypeID", "TagStatusID", "EventID", "EventTypeID", "ClerkID",
-                          "MemberID", "CustomerID"})
-        lines.Add(QLatin1String(c));
-    if (balance)
-        lines.Add(QStringLiteral("Balance"));
-    for (const char* c : {"CreditLimit", "StartDate", "EndDate", "CC_Number", "CC_Expiry", "CC_Limit", "CC_TopUp",
-                          "CC_EnableAuto"})
-        lines.Add(QLatin1String(c));
-}
-
 void TTagDB::SetObjectStrings(TSQLStrings& lines) {
+    TKindDB::SetObjectStrings(lines);
     auto* t = static_cast<TTag*>(OwnerObject());
-    lines.Clear();
     for (double amount : {t->WriteBalance ? t->Balance : 0.0, t->CreditLimit, t->CC_Limit, t->CC_TopUp})
         if (!std::isfinite(amount)) {
             lines.Refuse(QStringLiteral("An amount of the tag is not a number."));
             break;
         }
-    lines.AddValue(SqlInt(t->LogicalID));
-    lines.AddValue(SqlText(t->Name));
-    lines.AddValue(SqlInt(t->TagType.ID()));
-    lines.AddValue(SqlInt(t->TagStatus.ID()));
-    lines.AddValue(SqlInt(t->Event.ID()));
-    lines.AddValue(SqlInt(t->EventType.ID()));
-    lines.AddValue(SqlInt(t->Clerk.ID()));
-    lines.AddValue(SqlInt(t->Member.ID()));
-    lines.AddValue(SqlInt(t->Customer.ID()));
-    if (t->WriteBalance)
-        lines.AddValue(SqlAmount(t->Balance));
-    lines.AddValue(SqlAmount(t->CreditLimit));
-    lines.AddValue(SqlDate(t->StartDate));
-    lines.AddValue(SqlDate(t->EndDate));
-    lines.AddValue(SqlText(t->CC_Number));
-    lines.AddValue(SqlText(t->CC_Expiry));
-    lines.AddValue(SqlAmount(t->CC_Limit));
-    lines.AddValue(SqlAmount(t->CC_TopUp));
-    lines.AddValue(SqlBool(t->CC_EnableAuto));
-}
-
-void TTagDB::GetSelectSQL(TSQLStrings& lines) {
-    if (places_)
-        places_->of = nullptr;
-    selecting_ = true;
-    GetSelectSQLFromFields(lines);
-    selecting_ = false;
-}
-
-namespace {
-// The columns a tag's row is read from, in the order fillTag reads them.
-constexpr const char* kTagColumns[] = {"ID",          "LogicalID", "Name",      "TagTypeID", "TagStatusID",
-                                       "EventID",     "EventTypeID", "ClerkID", "MemberID",  "CustomerID",
-                                       "Balance",     "CreditLimit", "StartDate", "EndDate", "CC_Number",
-                                       "CC_Expiry",   "CC_Limit",  "CC_TopUp",  "CC_EnableAuto"};
-static_assert(std::size(kTagColumns) == TTagDB::kLoadedColumns);
-
-// The row into the tag; field(k) gives column k of kTagColumns.
-template <class F>
-void fillTag(TTag& t, const F& field) {
-    t.ID = field(0).AsInteger();
-    t.LogicalID = field(1).AsInteger();
-    t.Name = field(2).AsString();
-    t.TagType.SetID(field(3).AsInteger());
-    t.TagStatus.SetID(field(4).AsInteger());
-    t.Event.SetID(field(5).AsInteger());
-    t.EventType.SetID(field(6).AsInteger());
-    t.Clerk.SetID(field(7).AsInteger());
-    t.Member.SetID(field(8).AsInteger());
-    t.Customer.SetID(field(9).AsInteger());
-    t.Balance = field(10).AsFloat();
-    t.CreditLimit = field(11).AsFloat();
-    t.StartDate = field(12).AsDateTime();
-    t.EndDate = field(13).AsDateTime();
-    t.CC_Number = field(14).AsString();
-    t.CC_Expiry = field(15).AsString();
-    t.CC_Limit = field(16).AsFloat();
-    t.CC_TopUp = field(17).AsFloat();
-    t.CC_EnableAuto = field(18).AsBoolean();
-}
-} // namespace
-
-void TTagDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    fillTag(*static_cast<TTag*>(OwnerObject()),
-            [&](int k) { return FieldByLatin1Name(q, kTagColumns[k]); });
-}
-
-void TTagDB::NextObject(TBASEQuery& q) {
-    TTag* t = static_cast<TmgrTag*>(OwnerManager())->Add();
-    if (!places_)
-        places_ = std::make_unique<TColumnPlaces>();
-    TColumnPlaces& p = *places_;
-    if (p.of != &q || p.count != q.FieldCount()) {
-        // Each column's place, found once per result.
-        p.of = &q;
-        p.count = q.FieldCount();
-        p.found = FindColumnPlaces(q, kTagColumns, kLoadedColumns, p.at);
-    }
-    if (!p.found) {
-        t->DB->LoadObject(q);
-        return;
-    }
-    fillTag(*t, [&](int k) { return q.Field(p.at[k]); });
-    t->DB->SetLoaded();
-}
-
-void TTagDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    AuditDeleteByCode(*this, lines);
 }
 
 void TTagDB::GetWhereSQL(TSQLStrings& lines) {
@@ -430,7 +309,7 @@ void TTagDB::GetWhereSQL(TSQLStrings& lines) {
     if (t && t->MatchByKey && t->LogicalID != 0)
         lines.Add(QStringLiteral("  (LogicalID = ?)"), {SqlInt(t->LogicalID)});
     else
-        TFieldListObjectDB::GetWhereSQL(lines);
+        TKindDB::GetWhereSQL(lines);
 }
 
 void TTagDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -480,36 +359,26 @@ void TfltTag::Clear() {
     ClerkTagNumbers = bfUnfiltered;
 }
 
-TmgrTag::TmgrTag() {
-    DB = std::make_unique<TTagDB>(this);
-    GUI = std::make_unique<TTagGUI>(this);
-    ReferenceManager = TagRef;
-    LoadFromReferenceFlag = TagRef != nullptr;
-}
+TmgrTag::TmgrTag() : TKindManager(TagRef) { GUI = std::make_unique<TTagGUI>(this); }
 
-void TmgrTag::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* t = dynamic_cast<const TTag*>(object);
-    if (!t)
-        return;
+bool TmgrTag::Matches(const TTag& t) const {
     const TfltTag& f = Filter;
-    if ((f.EventID && t->Event.ID() != f.EventID) || (f.EventTypeID && t->EventType.ID() != f.EventTypeID) ||
-        (f.ClerkID && t->Clerk.ID() != f.ClerkID) || (f.MemberID && t->Member.ID() != f.MemberID) ||
-        (f.CustomerID && t->Customer.ID() != f.CustomerID))
-        return;
-    if (!f.LogicalIDList.isEmpty() && !t->LogicalIDExistsInIDList(f.LogicalIDList))
-        return;
+    if ((f.EventID && t.Event.ID() != f.EventID) || (f.EventTypeID && t.EventType.ID() != f.EventTypeID) ||
+        (f.ClerkID && t.Clerk.ID() != f.ClerkID) || (f.MemberID && t.Member.ID() != f.MemberID) ||
+        (f.CustomerID && t.Customer.ID() != f.CustomerID))
+        return false;
+    if (!f.LogicalIDList.isEmpty() && !t.LogicalIDExistsInIDList(f.LogicalIDList))
+        return false;
     bool anySet = f.ClerkTagNumbers != bfUnfiltered;
-    bool anyMatch = anySet && TObjectFilter::MatchBoolean(f.ClerkTagNumbers, t->LogicalID <= kLastClerkTagNumber);
+    bool anyMatch = anySet && TObjectFilter::MatchBoolean(f.ClerkTagNumbers, t.LogicalID <= kLastClerkTagNumber);
     for (int i = 0; i < 9; ++i)
         if (f.StatusSwitches[i] != bfUnfiltered) {
             anySet = true;
-            anyMatch = anyMatch || TObjectFilter::MatchBoolean(f.StatusSwitches[i], t->TagStatus.ID() == kStatusOfSwitch[i]);
+            anyMatch = anyMatch || TObjectFilter::MatchBoolean(f.StatusSwitches[i], t.TagStatus.ID() == kStatusOfSwitch[i]);
         }
     if (anySet && !anyMatch)
-        return;
-    if (f.TagTypeID && t->TagType.ID() != f.TagTypeID)
-        return;
-    Add()->Assign(t);
+        return false;
+    return !f.TagTypeID || t.TagType.ID() == f.TagTypeID;
 }
 
 TTag* TmgrTag::ObjectByLogicalID(qint32 logicalID) {
@@ -656,21 +525,7 @@ qint32 FirstActiveEventAtLocation(TBASEObjectDB& db, qint32 locationID) {
 }
 
 void InstallTagKinds() {
-    using K = TColumnKind;
-    std::vector<framework::db::TColumnDecl> columns;
-    for (const char* c : {"LogicalID", "TagTypeID", "TagStatusID", "EventID", "EventTypeID", "ClerkID", "MemberID",
-                          "CustomerID"})
-        columns.push_back({QLatin1String(c), K::Integer});
-    columns.push_back({QStringLiteral("Name"), K::Text, 50});
-    for (const char* c : {"Balance", "CreditLimit", "CC_Limit", "CC_TopUp"})
-        columns.push_back({QLatin1String(c), K::Float});
-    columns.push_back({QStringLiteral("StartDate"), K::DateTime});
-    columns.push_back({QStringLiteral("EndDate"), K::DateTime});
-    columns.push_back({QStringLiteral("CC_Number"), K::Text, 50});
-    columns.push_back({QStringLiteral("CC_Expiry"), K::Text, 10});
-    columns.push_back({QStringLiteral("CC_EnableAuto"), K::Flag});
-    columns.push_back({QStringLiteral("Code"), K::Text, 50});
-    DeclareMergedTable({kTagTable, columns, {}, {{QStringLiteral("LogicalID")}, {QStringLiteral("ClerkID")}}});
+    DeclareKindTable<TTag>();
     if (!TagRef) {
         TagRef = new TmgrTag();
         TagRef->SetAsReference();

@@ -32,6 +32,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/clerk.h"
 #include "objects/venue/member.h"
 #include "objects/venue/ownedonuse.h"
@@ -54,8 +55,22 @@ public:
     void Load() override;
 };
 
-class TTag : public TBASEObject {
+class TTag;
+
+class TTagDB : public TKindDB<TTag> {
 public:
+    using TKindDB::TKindDB;
+    void ObjectsLoaded() override;
+    // Refuses an amount that is not a number.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TTag : public TKindObject<TTag, TTagDB> {
+public:
+    // Balance is written only with WriteBalance on.
+    static const TKindDecl<TTag>& Kind();
     TTag();
     qint32 LogicalID = 0;
     QString Name;
@@ -81,8 +96,6 @@ public:
     bool CC_EnableAuto = false;
     bool SpecialDisplayString = false;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     void Load() override;
     // The type, status, clerk, member and customer the row named.
@@ -109,37 +122,13 @@ public:
     // it); nothing for a tag with no stored row. False when it failed.
     bool UpdateHistory();
 
+protected:
+    void AssignRest(const TTag& source) override;
+    void ClearRest() override;
+
 private:
     // The charge of ChargeSale's save; null otherwise.
     const TSaleCharge* chargedSale_ = nullptr;
-};
-
-class TTagDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kTagTable; }
-    void ObjectsLoaded() override;
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    static constexpr int kLoadedColumns = 19;
-
-private:
-    bool selecting_ = false;
-    // A list load's column places (NextObject), found once per result.
-    struct TColumnPlaces {
-        const TBASEQuery* of = nullptr;
-        int count = 0;
-        bool found = false;
-        int at[kLoadedColumns] = {};
-    };
-    // Made at a list's first row: every tag has a DB, only lists use it.
-    std::unique_ptr<TColumnPlaces> places_;
 };
 
 class TTagGUI : public TBASEObjectGUI {
@@ -165,14 +154,16 @@ public:
     void Clear();
 };
 
-class TmgrTag : public TBASEObjectManagerOf<TTag> {
+class TmgrTag : public TKindManager<TTag, TTagDB> {
 public:
     TmgrTag();
     TfltTag Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TTag* ObjectByLogicalID(qint32 logicalID);
     TTag* ObjectByDisplayString(const QString& text);
     void SetAllSpecialDisplayString();
+
+protected:
+    bool Matches(const TTag& t) const override;
 };
 
 extern TmgrTag* TagRef;
