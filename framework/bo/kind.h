@@ -571,6 +571,16 @@ auto Choice(const char* name) {
     return c;
 }
 
+// A member kept as the code the kind writes (Get) and reads back (Set): a
+// mode stored as a letter.
+template <auto M, auto Get, auto Set, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto Coded(const char* name, int width) {
+    auto c = Column<M, C>(name, width, crPlain, TColumnKind::Text);
+    c.value = [](const C& o) { return framework::db::SqlText((o.*Get)()); };
+    c.read = [](C& o, const TFieldValue& f) { (o.*Set)(f.AsString()); };
+    return c;
+}
+
 // A referenced (owned) object kept as its ID: assigned and cleared as a
 // whole, written as its ID, read as its ID only (the object loads on demand).
 template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
@@ -730,6 +740,7 @@ public:
     }
     void NextObject(TBASEQuery& query) override {
         TBASEObject* o = OwnerManager()->AddObject();
+        ListRowAdded(static_cast<T&>(*o));
         ListRow() = true;
         struct TReset {
             ~TReset() { ListRow() = false; }
@@ -743,6 +754,9 @@ public:
     }
 
 protected:
+    // A list's companion readies each row it adds before the row is read
+    // (gives it the list's owner, say).
+    virtual void ListRowAdded(T&) {}
     bool selecting_ = false;
 
 private:

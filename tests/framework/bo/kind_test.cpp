@@ -322,6 +322,35 @@ TEST_P(KindDBTest, RowsRoundTripAndListsReadTheirColumnsInAnyOrder) {
     EXPECT_EQ(odd.Shade, shDark);
 }
 
+// A list whose rows take a mark from it before they are read.
+class TMarkingDeclaredDB : public TDeclaredDB {
+public:
+    using TDeclaredDB::TDeclaredDB;
+    int Mark = 0;
+
+protected:
+    void ListRowAdded(TDeclared& row) override {
+        EXPECT_EQ(row.LogicalID, 0) << "readied before it is read";
+        row.Touched = ++Mark;
+    }
+};
+
+TEST_P(KindDBTest, ListRowsAreReadiedByTheirListBeforeTheyAreRead) {
+    for (int i = 1; i <= 3; ++i) {
+        TDeclared d;
+        fill(d, i);
+        d.Save();
+    }
+    TmgrDeclared list;
+    list.DB = std::make_unique<TMarkingDeclaredDB>(&list);
+    list.Load();
+    ASSERT_EQ(list.GetCount(), 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(list.GetItem(k)->Touched, k + 1);
+        expectStored(*list.GetItem(k), k + 1);
+    }
+}
+
 TEST_P(KindDBTest, ComputedColumnIsReadOnlyWhenAskedFor) {
     for (int i : {2, 8}) {
         TDeclared d;
@@ -608,7 +637,8 @@ TEST_P(KindFiniteTest, ReadOnlyColumnIsSelectedButNeverWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, KindFiniteTest, DB_ENGINES);
 
-// A kind whose balance is written only when the object asks for it.
+// A kind whose balance is written only when the object asks for it and
+// whose shade is kept as a letter.
 class TRequested : public TKindObject<TRequested> {
 public:
     static const TKindDecl<TRequested>& Kind() {
@@ -616,7 +646,9 @@ public:
         static const TKindDecl<R> k = [] {
             auto balance = Column<&R::Balance>("Balance");
             balance.writtenIf = [](const R& r) { return r.WriteBalance; };
-            return TKindDecl<R>{QStringLiteral("tblRequested"), {Column<&R::Name>("Name"), balance}};
+            return TKindDecl<R>{QStringLiteral("tblRequested"),
+                                {Column<&R::Name>("Name"), balance,
+                                 Coded<&R::Shade, &R::ShadeCode, &R::SetShadeCode>("Shade", 1)}};
         }();
         return k;
     }
@@ -624,6 +656,13 @@ public:
     QString Name;
     double Balance = 0;
     bool WriteBalance = false; // not a column
+    TShade Shade = shNone;
+    QString ShadeCode() const { return QString(QLatin1Char("NLD"[Shade])); }
+    // An unknown letter reads as no shade.
+    void SetShadeCode(const QString& code) {
+        const qsizetype at = QStringLiteral("NLD").indexOf(code);
+        Shade = code.size() == 1 && at >= 0 ? TShade(at) : shNone;
+    }
 };
 
 class KindRequestedTest : public botest::BoTest {
@@ -644,8 +683,8 @@ TEST(KindDeclarationTest, ColumnWrittenOnRequestIsSelectedAlwaysAndWrittenWhenAs
         TSQLStrings fields, values;
         r.DB->SetFieldStrings(fields);
         r.DB->SetObjectStrings(values);
-        EXPECT_EQ(fields.Lines, write ? (QStringList{"Name", "Balance"}) : QStringList{"Name"});
-        ASSERT_EQ(values.Values.size(), write ? 2u : 1u);
+        EXPECT_EQ(fields.Lines, write ? (QStringList{"Name", "Balance", "Shade"}) : (QStringList{"Name", "Shade"}));
+        ASSERT_EQ(values.Values.size(), write ? 3u : 2u);
         EXPECT_EQ(values.Lines.size(), values.Values.size());
         if (write) {
             EXPECT_EQ(RenderValue(values.Values[1]), RenderValue(SqlFloat(4)));
@@ -655,6 +694,10 @@ TEST(KindDeclarationTest, ColumnWrittenOnRequestIsSelectedAlwaysAndWrittenWhenAs
     r.DB->GetSelectSQL(select);
     const std::string text = select.Lines.join(QLatin1Char(' ')).toStdString();
     EXPECT_NE(text.find("Balance"), std::string::npos) << text;
+    const TTableDecl t = TRequested::Kind().Table();
+    ASSERT_EQ(t.columns.size(), 3u);
+    EXPECT_EQ(t.columns[2].kind, TColumnKind::Text);
+    EXPECT_EQ(t.columns[2].width, 1);
 }
 
 TEST_P(KindRequestedTest, SavesThatDoNotAskKeepTheStoredValue) {
@@ -676,6 +719,29 @@ TEST_P(KindRequestedTest, SavesThatDoNotAskKeepTheStoredValue) {
         again.Load();
         ASSERT_TRUE(again.DB->IsLoaded());
         EXPECT_EQ(again.Balance, stored);
+    }
+}
+
+TEST_P(KindRequestedTest, CodedColumnIsStoredAsItsLetterAndAnUnknownLetterReadsAsNone) {
+    TRequested r;
+    r.Shade = shDark;
+    r.Save();
+    ASSERT_NE(r.ID, 0);
+    auto stored = global()->Run(QStringLiteral("select Shade from tblRequested where ID = ?"), {SqlInt(r.ID)});
+    ASSERT_TRUE(stored && stored->IsSuccessful() && !stored->GetEOF());
+    EXPECT_EQ(stored->FieldByName(QStringLiteral("Shade")).AsString(), QStringLiteral("D"));
+    const std::pair<const char*, TShade> codes[] = {{"L", shLight}, {"D", shDark}, {"X", shNone}, {"", shNone}};
+    for (const auto& [letter, read] : codes) {
+        SCOPED_TRACE(letter);
+        ASSERT_TRUE(global()
+                        ->Run(QStringLiteral("update tblRequested set Shade = ? where ID = ?"),
+                              {SqlText(QLatin1String(letter)), SqlInt(r.ID)})
+                        ->IsSuccessful());
+        TRequested back;
+        back.ID = r.ID;
+        back.Load();
+        ASSERT_TRUE(back.DB->IsLoaded());
+        EXPECT_EQ(back.Shade, read);
     }
 }
 
