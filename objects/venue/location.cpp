@@ -1,5 +1,7 @@
 #include "objects/venue/location.h"
 
+#include <cstring>
+
 #include <utility>
 
 #include <QRegularExpression>
@@ -12,7 +14,6 @@
 #include "framework/common/exceptions.h"
 #include "framework/db/appservices.h"
 #include "framework/db/zavaruviager.h"
-#include "objects/venue/columnsinorder.h"
 #include "objects/venue/locationstock.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/venuekind.h"
@@ -235,12 +236,75 @@ bool TLocationStockFamily::Exists() {
 
 // ---- the location ----------------------------------------------------------------
 
-TLocation::TLocation() {
-    DB = std::make_unique<TLocationDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+namespace {
+// A location stub kept as the ID of the location it finds in LocationRef
+// (0 when none); a read clears it to the stored ID.
+template <auto M>
+TKindColumn<TLocation> stubColumn(const char* name) {
+    return Custom<TLocation>(
+        name, TColumnKind::Integer, 0,
+        [](const TLocation& l) {
+            const TLocation* found = (l.*M).LocationReference();
+            return SqlInt(found ? found->ID : 0);
+        },
+        [](TLocation& l, const TFieldValue& f) {
+            (l.*M).Clear();
+            (l.*M).ID = f.AsInteger();
+        },
+        [](TLocation& to, const TLocation& from) { (to.*M).Assign(&(from.*M)); }, [](TLocation& l) { (l.*M).Clear(); });
+}
+
+// The header's columns (AssignHeader); a copy keeps its own.
+bool isHeaderColumn(const char* name) {
+    for (const char* h : {"LogicalID", "CopiedLogicalID", "Description", "ReportGroupID", "TextParameters", "LastSaleDate"})
+        if (std::strcmp(h, name) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+const TKindDecl<TLocation>& TLocation::Kind() {
+    using L = TLocation;
+    constexpr auto any = kAnyWidth;
+    static const TKindDecl<L> k{
+        kLocationTable,
+        {Column<&L::LogicalID>("LogicalID"), Column<&L::CopiedLogicalID>("CopiedLogicalID"),
+         Column<&L::Description>("Description"), Column<&L::LongDescription>("LongDescription", 255),
+         Coded<&L::MemberLookupMode, &L::GetMemberLookupModeAsString, &L::SetMemberLookupModeAsString>("MemberLookupMode", 1),
+         Coded<&L::DataInputMode, &L::GetDataInputModeAsString, &L::SetDataInputModeAsString>("DataInputMode", 1),
+         Column<&L::DataInputMask>("DataInputMask", 28), OnUseColumn<&L::MasterTill>("MasterTillID"),
+         OnUseColumn<&L::MasterWorkstation>("MasterWorkstationID"),
+         Column<&L::MasterWorkstationName>("MasterWorkstationName"),
+         stubColumn<&L::TransferFromLocation>("TransferFromLocationID"),
+         Coded<&L::ClerkMode, &L::GetClerkModeAsString, &L::SetClerkModeAsString>("ClerkMode", 1),
+         Coded<&L::IdleMode, &L::GetIdleModeAsString, &L::SetIdleModeAsString>("IdleMode", 1),
+         Column<&L::IdleDelay>("IdleDelay"), Column<&L::IdleText>("IdleText", 255),
+         Column<&L::Scrollable>("Scrollable"), Column<&L::ScrollRate>("ScrollRate"), Column<&L::CashHigh>("CashHigh"),
+         Column<&L::ShowRunningTotal>("ShowRunningTotal"), Column<&L::ItemOverride>("ItemOverride"),
+         Column<&L::HeaderText>("HeaderText", any), Column<&L::TrailerText>("TrailerText", any),
+         Column<&L::InEscapeSequence>("InEscapeSequence", 255), Column<&L::OutEscapeSequence>("OutEscapeSequence", 255),
+         Column<&L::PrintGroupHeader>("PrintGroupHeader"), Column<&L::DataAccount>("DataAccount"),
+         Reference<&L::DefaultPriceLevel>("DefaultPriceLevelID"), Reference<&L::StockFamily>("StockFamilyID"),
+         Column<&L::HasWorksheet>("HasWorksheet"), Column<&L::Retail>("Retail"), Column<&L::Warehouse>("Warehouse"),
+         Column<&L::EnableTip>("EnableTip"), Column<&L::IsDeleted>("IsDeleted"), Column<&L::IsVending>("IsVending"),
+         Column<&L::IsPortable>("IsPortable"), stubColumn<&L::TransferFromLocation2>("TransferFromLocationID2"),
+         Reference<&L::SeatAssignment>("SeatAssignmentID"), Column<&L::ReportGroupID>("ReportGroupID"),
+         Reference<&L::PromoItem>("PromoItemID"), Column<&L::TextParameters>("TextParameters", any),
+         Column<&L::LastSaleDate>("LastSaleDate", 0, crPlain, TColumnKind::DateTime),
+         Column<&L::CompulsoryPriceLevels>("CompulsoryPriceLevels"), Column<&L::PrintStandsheet>("PrintStandsheet"),
+         Column<&L::DrinkMode>("DrinkMode"), OnUseColumn<&L::DrinkRule>("DrinkRuleID"),
+         Column<&L::DrinkDailyLimit>("DrinkDailyLimit"), Column<&L::DrinkHourlyLimit>("DrinkHourlyLimit"),
+         Column<&L::ForcedPLUs>("ForcedPLUs", 255), Column<&L::OverrideRounding>("OverrideRounding"),
+         Column<&L::RoundingMode>("RoundingMode"), Column<&L::RoundingAmount>("RoundingAmount"),
+         Reference<&L::EventType>("EventTypeID"), Column<&L::IsSuiteCatering>("IsSuiteCatering"),
+         Column<&L::DrinkSaleLimit>("DrinkSaleLimit"), Column<&L::PrintPLU>("PrintPLU")},
+        {},
+        {.deletedFlag = "IsDeleted"}};
+    return k;
+}
+
+TLocation::TLocation() : TKindObject(LocationRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = LocationRef;
-    LoadFromReferenceFlag = LocationRef != nullptr;
     Clear();
 }
 
@@ -254,131 +318,42 @@ TLocationLinkList* TLocation::LinkList(const QString& kindName) const {
     return nullptr;
 }
 
-void TLocation::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TLocation*>(source);
-    AssignHeader(s);
-    AssignBody(s);
-}
-
 void TLocation::AssignHeader(const TLocation* s) {
     if (!s)
         return;
-    LogicalID = s->LogicalID;
-    CopiedLogicalID = s->CopiedLogicalID;
-    Description = s->Description;
-    ReportGroupID = s->ReportGroupID;
-    TextParameters = s->TextParameters;
-    LastSaleDate = s->LastSaleDate;
+    for (const auto& c : Kind().ColumnList())
+        if (isHeaderColumn(c.name))
+            c.copy(*this, *s);
 }
 
 void TLocation::AssignBody(const TLocation* s) {
     if (!s)
         return;
-    LongDescription = s->LongDescription;
-    MemberLookupMode = s->MemberLookupMode;
-    DataInputMode = s->DataInputMode;
-    DataInputMask = s->DataInputMask;
-    MasterTill.Assign(s->MasterTill);
-    MasterWorkstation.Assign(s->MasterWorkstation);
-    MasterWorkstationName = s->MasterWorkstationName;
-    TransferFromLocation.Assign(&s->TransferFromLocation);
-    ClerkMode = s->ClerkMode;
-    IdleMode = s->IdleMode;
-    IdleDelay = s->IdleDelay;
-    IdleText = s->IdleText;
-    Scrollable = s->Scrollable;
-    ScrollRate = s->ScrollRate;
-    CashHigh = s->CashHigh;
-    ShowRunningTotal = s->ShowRunningTotal;
-    ItemOverride = s->ItemOverride;
-    HeaderText = s->HeaderText;
-    TrailerText = s->TrailerText;
-    InEscapeSequence = s->InEscapeSequence;
-    OutEscapeSequence = s->OutEscapeSequence;
-    PrintGroupHeader = s->PrintGroupHeader;
-    DataAccount = s->DataAccount;
-    DefaultPriceLevel.Assign(&s->DefaultPriceLevel);
-    StockFamily.Assign(&s->StockFamily);
-    HasWorksheet = s->HasWorksheet;
-    Retail = s->Retail;
-    Warehouse = s->Warehouse;
-    EnableTip = s->EnableTip;
-    IsDeleted = s->IsDeleted;
-    IsVending = s->IsVending;
-    IsPortable = s->IsPortable;
-    TransferFromLocation2.Assign(&s->TransferFromLocation2);
-    SeatAssignment.Assign(&s->SeatAssignment);
-    PromoItem.Assign(&s->PromoItem);
-    CompulsoryPriceLevels = s->CompulsoryPriceLevels;
-    PrintStandsheet = s->PrintStandsheet;
-    DrinkMode = s->DrinkMode;
-    DrinkRule.Assign(s->DrinkRule);
-    DrinkDailyLimit = s->DrinkDailyLimit;
-    DrinkHourlyLimit = s->DrinkHourlyLimit;
-    ForcedPLUs = s->ForcedPLUs;
-    OverrideRounding = s->OverrideRounding;
-    RoundingMode = s->RoundingMode;
-    RoundingAmount = s->RoundingAmount;
-    EventType.Assign(&s->EventType);
-    IsSuiteCatering = s->IsSuiteCatering;
-    DrinkSaleLimit = s->DrinkSaleLimit;
-    PrintPLU = s->PrintPLU;
-    SendResetPLUsUpdate = s->SendResetPLUsUpdate;
-    SendMemberUpdate = s->SendMemberUpdate;
-    SendLocationUpdate = s->SendLocationUpdate;
+    for (const auto& c : Kind().ColumnList())
+        if (!isHeaderColumn(c.name))
+            c.copy(*this, *s);
+    AssignRest(*s);
 }
 
-void TLocation::Clear() {
-    TBASEObject::Clear();
-    LogicalID = CopiedLogicalID = 0;
-    Description.clear();
-    LongDescription.clear();
-    MemberLookupMode = mluExists;
+void TLocation::AssignRest(const TLocation& s) {
+    SendResetPLUsUpdate = s.SendResetPLUsUpdate;
+    SendMemberUpdate = s.SendMemberUpdate;
+    SendLocationUpdate = s.SendLocationUpdate;
+}
+
+void TLocation::ClearRest() {
     DataInputMode = diNone;
     DataInputMask = kDefaultDataInputMask;
-    MasterTill.Clear();
-    MasterWorkstation.Clear();
-    MasterWorkstationName.clear();
-    TransferFromLocation.Clear();
     ClerkMode = cmSingle;
     IdleMode = imtAuto;
     IdleDelay = 10;
-    IdleText.clear();
-    Scrollable = false;
     ScrollRate = 5;
     CashHigh = 2000000001;
-    ShowRunningTotal = ItemOverride = false;
     HeaderText = kDefaultHeaderText;
     TrailerText = kDefaultTrailerText;
-    InEscapeSequence.clear();
-    OutEscapeSequence.clear();
-    PrintGroupHeader = false;
     DataAccount = true;
-    DefaultPriceLevel.Clear();
-    StockFamily.Clear();
     HasWorksheet = true;
-    Retail = Warehouse = false;
-    EnableTip = 0;
-    IsDeleted = IsVending = IsPortable = false;
-    TransferFromLocation2.Clear();
-    SeatAssignment.Clear();
-    ReportGroupID = 0;
-    PromoItem.Clear();
-    TextParameters.clear();
-    LastSaleDate = 0;
-    CompulsoryPriceLevels = false;
     PrintStandsheet = true;
-    DrinkMode = 0;
-    DrinkRule.Clear();
-    DrinkDailyLimit = DrinkHourlyLimit = 0;
-    ForcedPLUs.clear();
-    OverrideRounding = false;
-    RoundingMode = RoundingAmount = 0;
-    EventType.Clear();
-    IsSuiteCatering = false;
-    DrinkSaleLimit = 0;
-    PrintPLU = false;
     SendResetPLUsUpdate = SendMemberUpdate = SendLocationUpdate = false;
     for (auto& l : Links)
         l->Clear();
@@ -843,183 +818,12 @@ bool TLocation::CalculatedAvailableDuringPeriod(double start, double end) {
 
 // ---- the companion -------------------------------------------------------------
 
-void TLocationDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c :
-         {"LogicalID", "CopiedLogicalID", "Description", "LongDescription", "MemberLookupMode", "DataInputMode",
-          "DataInputMask", "MasterTillID", "MasterWorkstationID", "MasterWorkstationName", "TransferFromLocationID",
-          "ClerkMode", "IdleMode", "IdleDelay", "IdleText", "Scrollable", "ScrollRate", "CashHigh", "ShowRunningTotal",
-          "ItemOverride", "HeaderText", "TrailerText", "InEscapeSequence", "OutEscapeSequence", "PrintGroupHeader",
-          "DataAccount", "DefaultPriceLevelID", "StockFamilyID", "HasWorksheet", "Retail", "Warehouse", "EnableTip",
-          "IsDeleted", "IsVending", "IsPortable", "TransferFromLocationID2", "SeatAssignmentID", "ReportGroupID",
-          "PromoItemID", "TextParameters", "LastSaleDate", "CompulsoryPriceLevels", "PrintStandsheet", "DrinkMode",
-          "DrinkRuleID", "DrinkDailyLimit", "DrinkHourlyLimit", "ForcedPLUs", "OverrideRounding", "RoundingMode",
-          "RoundingAmount", "EventTypeID", "IsSuiteCatering", "DrinkSaleLimit", "PrintPLU"})
-        lines.Add(QLatin1String(c));
-}
-
-void TLocationDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* l = static_cast<TLocation*>(OwnerObject());
-    const auto stubID = [](const TLocationStub& s) {
-        const TLocation* found = s.LocationReference();
-        return found ? found->ID : 0;
-    };
-    lines.Clear();
-    lines.AddValue(SqlInt(l->LogicalID));
-    lines.AddValue(SqlInt(l->CopiedLogicalID));
-    lines.AddValue(SqlText(l->Description));
-    lines.AddValue(SqlText(l->LongDescription));
-    lines.AddValue(SqlText(l->GetMemberLookupModeAsString()));
-    lines.AddValue(SqlText(l->GetDataInputModeAsString()));
-    lines.AddValue(SqlText(l->DataInputMask));
-    lines.AddValue(SqlInt(l->MasterTill.ID()));
-    lines.AddValue(SqlInt(l->MasterWorkstation.ID()));
-    lines.AddValue(SqlText(l->MasterWorkstationName));
-    lines.AddValue(SqlInt(stubID(l->TransferFromLocation)));
-    lines.AddValue(SqlText(l->GetClerkModeAsString()));
-    lines.AddValue(SqlText(l->GetIdleModeAsString()));
-    lines.AddValue(SqlInt(l->IdleDelay));
-    lines.AddValue(SqlText(l->IdleText));
-    lines.AddValue(SqlBool(l->Scrollable));
-    lines.AddValue(SqlInt(l->ScrollRate));
-    lines.AddValue(SqlInt(l->CashHigh));
-    lines.AddValue(SqlBool(l->ShowRunningTotal));
-    lines.AddValue(SqlBool(l->ItemOverride));
-    lines.AddValue(SqlText(l->HeaderText));
-    lines.AddValue(SqlText(l->TrailerText));
-    lines.AddValue(SqlText(l->InEscapeSequence));
-    lines.AddValue(SqlText(l->OutEscapeSequence));
-    lines.AddValue(SqlBool(l->PrintGroupHeader));
-    lines.AddValue(SqlBool(l->DataAccount));
-    lines.AddValue(SqlInt(l->DefaultPriceLevel.ID));
-    lines.AddValue(SqlInt(l->StockFamily.ID));
-    lines.AddValue(SqlBool(l->HasWorksheet));
-    lines.AddValue(SqlBool(l->Retail));
-    lines.AddValue(SqlBool(l->Warehouse));
-    lines.AddValue(SqlInt(l->EnableTip));
-    lines.AddValue(SqlBool(l->IsDeleted));
-    lines.AddValue(SqlBool(l->IsVending));
-    lines.AddValue(SqlBool(l->IsPortable));
-    lines.AddValue(SqlInt(stubID(l->TransferFromLocation2)));
-    lines.AddValue(SqlInt(l->SeatAssignment.ID));
-    lines.AddValue(SqlInt(l->ReportGroupID));
-    lines.AddValue(SqlInt(l->PromoItem.ID));
-    lines.AddValue(SqlText(l->TextParameters));
-    lines.AddValue(SqlDate(l->LastSaleDate));
-    lines.AddValue(SqlBool(l->CompulsoryPriceLevels));
-    lines.AddValue(SqlBool(l->PrintStandsheet));
-    lines.AddValue(SqlInt(l->DrinkMode));
-    lines.AddValue(SqlInt(l->DrinkRule.ID()));
-    lines.AddValue(SqlInt(l->DrinkDailyLimit));
-    lines.AddValue(SqlInt(l->DrinkHourlyLimit));
-    lines.AddValue(SqlText(l->ForcedPLUs));
-    lines.AddValue(SqlBool(l->OverrideRounding));
-    lines.AddValue(SqlInt(l->RoundingMode));
-    lines.AddValue(SqlInt(l->RoundingAmount));
-    lines.AddValue(SqlInt(l->EventType.ID));
-    lines.AddValue(SqlBool(l->IsSuiteCatering));
-    lines.AddValue(SqlInt(l->DrinkSaleLimit));
-    lines.AddValue(SqlBool(l->PrintPLU));
-}
-
-namespace {
-// The same columns of every row, read by place after the first.
-thread_local TColumnsInOrder locationColumns;
-// Set while a list's load reads its next row (NextObject).
-thread_local bool locationListRow = false;
-} // namespace
-
-void TLocationDB::LoadObject(TBASEQuery& q) {
-    const bool nextOfList = std::exchange(locationListRow, false);
-    auto* l = static_cast<TLocation*>(OwnerObject());
-    TColumnsInOrder::TRow row(locationColumns, q, nextOfList);
-    l->ID = row("ID").AsInteger();
-    State = psLoaded;
-    const auto I = [&](const char* c) { return row(c).AsInteger(); };
-    const auto S = [&](const char* c) { return row(c).AsString(); };
-    const auto B = [&](const char* c) { return row(c).AsBoolean(); };
-    const auto ref = [&](TBASEObject& o, const char* c) {
-        o.Clear();
-        o.ID = I(c);
-    };
-    l->LogicalID = I("LogicalID");
-    l->CopiedLogicalID = I("CopiedLogicalID");
-    l->Description = S("Description");
-    l->LongDescription = S("LongDescription");
-    l->SetMemberLookupModeAsString(S("MemberLookupMode"));
-    l->SetDataInputModeAsString(S("DataInputMode"));
-    l->DataInputMask = S("DataInputMask");
-    l->MasterTill.SetID(I("MasterTillID"));
-    l->MasterWorkstation.SetID(I("MasterWorkstationID"));
-    l->MasterWorkstationName = S("MasterWorkstationName");
-    ref(l->TransferFromLocation, "TransferFromLocationID");
-    l->SetClerkModeAsString(S("ClerkMode"));
-    l->SetIdleModeAsString(S("IdleMode"));
-    l->IdleDelay = I("IdleDelay");
-    l->IdleText = S("IdleText");
-    l->Scrollable = B("Scrollable");
-    l->ScrollRate = I("ScrollRate");
-    l->CashHigh = I("CashHigh");
-    l->ShowRunningTotal = B("ShowRunningTotal");
-    l->ItemOverride = B("ItemOverride");
-    l->HeaderText = S("HeaderText");
-    l->TrailerText = S("TrailerText");
-    l->InEscapeSequence = S("InEscapeSequence");
-    l->OutEscapeSequence = S("OutEscapeSequence");
-    l->PrintGroupHeader = B("PrintGroupHeader");
-    l->DataAccount = B("DataAccount");
-    ref(l->DefaultPriceLevel, "DefaultPriceLevelID");
-    ref(l->StockFamily, "StockFamilyID");
-    l->HasWorksheet = B("HasWorksheet");
-    l->Retail = B("Retail");
-    l->Warehouse = B("Warehouse");
-    l->EnableTip = I("EnableTip");
-    l->IsDeleted = B("IsDeleted");
-    l->IsVending = B("IsVending");
-    l->IsPortable = B("IsPortable");
-    ref(l->TransferFromLocation2, "TransferFromLocationID2");
-    ref(l->SeatAssignment, "SeatAssignmentID");
-    l->ReportGroupID = I("ReportGroupID");
-    ref(l->PromoItem, "PromoItemID");
-    l->TextParameters = S("TextParameters");
-    l->LastSaleDate = row("LastSaleDate").AsDateTime();
-    l->CompulsoryPriceLevels = B("CompulsoryPriceLevels");
-    l->PrintStandsheet = B("PrintStandsheet");
-    l->DrinkMode = I("DrinkMode");
-    l->DrinkRule.SetID(I("DrinkRuleID"));
-    l->DrinkDailyLimit = I("DrinkDailyLimit");
-    l->DrinkHourlyLimit = I("DrinkHourlyLimit");
-    l->ForcedPLUs = S("ForcedPLUs");
-    l->OverrideRounding = B("OverrideRounding");
-    l->RoundingMode = I("RoundingMode");
-    l->RoundingAmount = I("RoundingAmount");
-    ref(l->EventType, "EventTypeID");
-    l->IsSuiteCatering = B("IsSuiteCatering");
-    l->DrinkSaleLimit = I("DrinkSaleLimit");
-    l->PrintPLU = B("PrintPLU");
-}
-
-void TLocationDB::NextObject(TBASEQuery& q) {
-    TBASEObjectDB* db = static_cast<TmgrLocation*>(OwnerManager())->Add()->DB.get();
-    locationListRow = true;
-    const auto reset = qScopeGuard([] { locationListRow = false; });
-    db->LoadObject(q);
-}
-
-void TLocationDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
-}
-
 void TLocationDB::GetWhereSQL(TSQLStrings& lines) {
     if (auto* l = dynamic_cast<TLocation*>(OwnerObject()); l && l->MatchByKey && l->LogicalID != 0) {
         lines.Add(QStringLiteral("  (LogicalID = ?) and (COALESCE(IsDeleted , 'N') = 'N') "), {SqlInt(l->LogicalID)});
         return;
     }
-    TFieldListObjectDB::GetWhereSQL(lines);
+    TKindDB::GetWhereSQL(lines);
 }
 
 namespace {
@@ -1040,7 +844,6 @@ void idSwitch(TSQLStrings& lines, TBooleanFilter f, qint32 id) {
 } // namespace
 
 void TLocationDB::GetWhereFilterSQL(TSQLStrings& lines) {
-    locationColumns.NewStatement();
     lines.Clear();
     auto* m = dynamic_cast<TmgrLocation*>(OwnerManager());
     if (!m)
@@ -1121,48 +924,39 @@ void TfltLocation::Clear() {
 
 // ---- the manager -----------------------------------------------------------------
 
-TmgrLocation::TmgrLocation() {
-    DB = std::make_unique<TLocationDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = LocationRef;
-    LoadFromReferenceFlag = LocationRef != nullptr;
-}
+TmgrLocation::TmgrLocation() : TKindManager(LocationRef) { GUI->ShowRemovedAsInactive = true; }
 
-void TmgrLocation::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* l = const_cast<TLocation*>(dynamic_cast<const TLocation*>(object));
-    if (!l)
-        return;
+bool TmgrLocation::Matches(const TLocation& location) const {
+    // The department is read from the family when first asked.
+    auto* l = const_cast<TLocation*>(&location);
     const TfltLocation& f = Filter;
     if (!f.IDList.isEmpty() && !NumberInList(l->ID, f.IDList))
-        return;
+        return false;
     if (!f.LogicalIDList.isEmpty() && !l->LogicalIDExistsInIDList(f.LogicalIDList))
-        return;
+        return false;
     if (!TObjectFilter::MatchSubstring(f.Description, l->Description))
-        return;
+        return false;
     if (f.CopiesOf && l->CopiedLogicalID != f.CopiesOf->LogicalID)
-        return;
+        return false;
     if (const qint32 t = TransitLocationID(); t != 0 && !TObjectFilter::MatchBoolean(f.Transit, l->ID == t))
-        return;
+        return false;
     if (const qint32 e = ExternalLocationID(); e != 0 && !TObjectFilter::MatchBoolean(f.External, l->ID == e))
-        return;
+        return false;
     if (f.StockFamilyID != 0 && l->StockFamily.ID != f.StockFamilyID)
-        return;
+        return false;
     if (f.DepartmentID != 0) {
         const qint32 d = l->StockFamilyDepartmentID();
         if (d != f.DepartmentID && !(f.IncludeUnassignedStockFamily && d == 0))
-            return;
+            return false;
     }
     if (!TObjectFilter::MatchBoolean(f.Warehouse, l->Warehouse) || !TObjectFilter::MatchBoolean(f.Vending, l->IsVending) ||
         !TObjectFilter::MatchBoolean(f.Deleted, l->IsDeleted))
-        return;
+        return false;
     if (f.MasterTillID != 0 && l->MasterTill.ID() != f.MasterTillID)
-        return;
+        return false;
     if (!f.LogicalIDNotInList.isEmpty() && l->LogicalIDExistsInIDList(f.LogicalIDNotInList))
-        return;
-    if (!TObjectFilter::MatchBoolean(f.SuiteCatering, l->IsSuiteCatering))
-        return;
-    Add()->Assign(l);
+        return false;
+    return TObjectFilter::MatchBoolean(f.SuiteCatering, l->IsSuiteCatering);
 }
 
 void TmgrLocation::Save() { TBASEObjectManager::Save(); }
@@ -1331,23 +1125,8 @@ void InstallLocationKinds() {
     using K = TColumnKind;
     const auto I = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Integer}; };
     const auto T = [](const char* n, int w = 50) { return TColumnDecl{QLatin1String(n), K::Text, w}; };
-    const auto Y = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Flag}; };
     const auto C = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Text, 1}; };
-    DeclareMergedTable(
-        {kLocationTable,
-         {I("LogicalID"), I("CopiedLogicalID"), T("Description"), T("LongDescription", 255), C("MemberLookupMode"),
-          C("DataInputMode"), T("DataInputMask", 28), I("MasterTillID"), I("MasterWorkstationID"),
-          T("MasterWorkstationName"), I("TransferFromLocationID"), C("ClerkMode"), C("IdleMode"), I("IdleDelay"),
-          T("IdleText", 255), Y("Scrollable"), I("ScrollRate"), I("CashHigh"), Y("ShowRunningTotal"), Y("ItemOverride"),
-          T("HeaderText", 0), T("TrailerText", 0), T("InEscapeSequence", 255), T("OutEscapeSequence", 255),
-          Y("PrintGroupHeader"), Y("DataAccount"), I("DefaultPriceLevelID"), I("StockFamilyID"), Y("HasWorksheet"),
-          Y("Retail"), Y("Warehouse"), I("EnableTip"), Y("IsDeleted"), Y("IsVending"), Y("IsPortable"),
-          I("TransferFromLocationID2"), I("SeatAssignmentID"), I("ReportGroupID"), I("PromoItemID"),
-          T("TextParameters", 0), {QStringLiteral("LastSaleDate"), K::DateTime}, Y("CompulsoryPriceLevels"),
-          Y("PrintStandsheet"), I("DrinkMode"), I("DrinkRuleID"), I("DrinkDailyLimit"), I("DrinkHourlyLimit"),
-          T("ForcedPLUs", 255), Y("OverrideRounding"), I("RoundingMode"), I("RoundingAmount"), I("EventTypeID"),
-          Y("IsSuiteCatering"), I("DrinkSaleLimit"), Y("PrintPLU")},
-         {}});
+    DeclareKindTable<TLocation>();
     // The tables the delete and the questions name, for a back office made
     // by this set-up alone.
     DeclareMergedTable({QStringLiteral("tblLocationLocationType"), {I("LocationID"), I("LocationTypeID")}, {}});

@@ -32,6 +32,7 @@
 #include "framework/app/basebatchcalc.h"
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/locationstub.h"
 #include "objects/venue/ownedonuse.h"
 #include "objects/venue/pricelevel.h"
@@ -131,8 +132,18 @@ protected:
 
 inline constexpr int kLocationStockCachePeriodMs = 10000;
 
-class TLocation : public TBASEObject {
+class TLocationDB : public TKindDB<TLocation> {
 public:
+    explicit TLocationDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TLocation : public TKindObject<TLocation, TLocationDB> {
+public:
+    // The first of the delete's statements (for logs) marks IsDeleted; the
+    // location's Save runs all four in one transaction.
+    static const TKindDecl<TLocation>& Kind();
     TLocation();
     ~TLocation() override;
 
@@ -203,10 +214,10 @@ public:
     std::vector<std::unique_ptr<TLocationLinkList>> Links;
     TLocationLinkList* LinkList(const QString& kindName) const;
 
-    void Assign(const TBASEObject* source) override;
+    // The header is the number, copy's number, description, report group,
+    // text parameters and last sale date; the body all else.
     void AssignHeader(const TLocation* source);
     void AssignBody(const TLocation* source);
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
     void Save() override;
@@ -284,24 +295,14 @@ public:
     // False when an event the location takes part in overlaps the period.
     bool CalculatedAvailableDuringPeriod(double start, double end);
 
+protected:
+    void AssignRest(const TLocation& source) override;
+    // The defaults a cleared location starts from, and its link lists cleared.
+    void ClearRest() override;
+
 private:
     bool saveWithCopies(bool wasNewOrChanged, bool wasChanged);
     bool deleteSoftly();
-};
-
-class TLocationDB : public TFieldListObjectDB {
-public:
-    explicit TLocationDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kLocationTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    // The first of the delete's statements (for logs); the location's Save
-    // runs all four in one transaction.
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
 };
 
 // Three differences between the two forms: CopyCandidatesFor, InOpenEvent
@@ -333,11 +334,10 @@ public:
     void Clear();
 };
 
-class TmgrLocation : public TBASEObjectManagerOf<TLocation> {
+class TmgrLocation : public TKindManager<TLocation, TLocationDB> {
 public:
     TmgrLocation();
     TfltLocation Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     void Save() override;
     TLocation* ObjectByCode(const QString& text);
     TLocation* ObjectByLogicalID(qint32 logicalID);
@@ -346,6 +346,9 @@ public:
     void AddUniqueLocations(const TmgrLocation* other);
     QString DescriptionList() const;
     void SortByDescription();
+
+protected:
+    bool Matches(const TLocation& l) const override;
 };
 
 extern TmgrLocation* LocationRef;
