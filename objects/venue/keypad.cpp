@@ -1,16 +1,12 @@
 #include "objects/venue/keypad.h"
 
 #include <cmath>
-#include <utility>
 
-#include <QScopeGuard>
 
 #include "framework/bo/directors.h"
 #include "framework/db/appservices.h"
 #include "framework/db/director.h"
 #include "framework/db/zavaruviager.h"
-#include "objects/venue/columnsinorder.h"
-#include "objects/venue/fieldname.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
@@ -64,49 +60,31 @@ void KeyPosition(qint64 n, int terminalTypeID, int& row, int& column, int& level
 
 // ---- keys ---------------------------------------------------------------------
 
-TKeypadKey::TKeypadKey() {
-    DB = std::make_unique<TKeypadKeyDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
+const TKindDecl<TKeypadKey>& TKeypadKey::Kind() {
+    using K = TKeypadKey;
+    static const TKindDecl<K> k{
+        kKeypadKeyTable,
+        {Column<&K::LogicalID>("LogicalID"), Owner<&K::Keypad>("KeypadID", ocNone),
+         Column<&K::Description>("Description"), Column<&K::TillDescription>("TillDescription"),
+         OnUseColumn<&K::KeyType>("KeyTypeID"), Column<&K::DiscountAmount>("DiscountAmount"), Column<&K::Spare>("Spare"),
+         Column<&K::Data>("Data"), Column<&K::HasPassword>("HasPassword"), Column<&K::PasswordText>("PasswordText"),
+         Column<&K::FontSize>("FontSize"), Column<&K::FontBold>("FontBold"),
+         Custom<K>(
+             "FontColourID", TColumnKind::Integer, 0, [](const K& key) { return SqlInt(key.GetFontColourAsInteger()); },
+             [](K& key, const TFieldValue& f) { key.SetFontColourAsInteger(f.AsInteger()); },
+             [](K& to, const K& from) { to.FontColour = from.FontColour; }, [](K& key) { key.FontColour = tcWBLACK; }),
+         Column<&K::Security>("Security"),
+         Custom<K>(
+             "KeypadGraphicID", TColumnKind::Integer, 0, [](const K& key) { return SqlInt(key.KeypadGraphic.ID()); },
+             &TKeypadKeyDB::ReadGraphic, [](K& to, const K& from) { to.KeypadGraphic.Assign(from.KeypadGraphic); },
+             [](K& key) { key.KeypadGraphic.Clear(); }),
+         Column<&K::KeySize>("KeySize")}};
+    return k;
 }
 
-void TKeypadKey::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TKeypadKey*>(source);
-    if (!s)
-        return;
-    LogicalID = s->LogicalID;
-    Code = s->Code;
-    Description = s->Description;
-    TillDescription = s->TillDescription;
-    KeyType.Assign(s->KeyType);
-    DiscountAmount = s->DiscountAmount;
-    Spare = s->Spare;
-    Data = s->Data;
-    HasPassword = s->HasPassword;
-    PasswordText = s->PasswordText;
-    FontSize = s->FontSize;
-    FontBold = s->FontBold;
-    FontColour = s->FontColour;
-    Security = s->Security;
-    KeypadGraphic.Assign(s->KeypadGraphic);
-    KeySize = s->KeySize;
-}
+TKeypadKey::TKeypadKey() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
-void TKeypadKey::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Code.clear();
-    Description.clear();
-    TillDescription.clear();
-    KeyType.Clear();
-    DiscountAmount = 0;
-    Spare = Data = FontSize = Security = KeySize = 0;
-    HasPassword = FontBold = false;
-    PasswordText.clear();
-    FontColour = tcWBLACK;
-    KeypadGraphic.Clear();
-}
+void TKeypadKey::ClearRest() { Code.clear(); }
 
 bool TKeypadKey::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* k = dynamic_cast<const TKeypadKey*>(other);
@@ -121,95 +99,41 @@ void TKeypadKey::SetFontColourAsInteger(int value) {
     FontColour = value >= tcWAQUA && value <= tcWYELLOW ? TTermColourType(value) : tcWBLACK;
 }
 
-void TKeypadKeyDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "KeypadID", "Description", "TillDescription", "KeyTypeID", "DiscountAmount",
-                          "Spare", "Data", "HasPassword", "PasswordText", "FontSize", "FontBold", "FontColourID",
-                          "Security", "KeypadGraphicID", "KeySize"})
-        lines.Add(QLatin1String(c));
-}
-
 void TKeypadKeyDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* k = static_cast<TKeypadKey*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(k->LogicalID));
-    lines.AddValue(SqlInt(k->Keypad ? k->Keypad->ID : 0));
-    lines.AddValue(SqlText(k->Description));
-    lines.AddValue(SqlText(k->TillDescription));
-    lines.AddValue(SqlInt(k->KeyType.ID()));
-    if (!std::isfinite(k->DiscountAmount))
+    TKindDB::SetObjectStrings(lines);
+    if (!std::isfinite(static_cast<TKeypadKey*>(OwnerObject())->DiscountAmount))
         lines.Refuse(QStringLiteral("The key's discount amount is not a number."));
-    lines.AddValue(SqlFloat(k->DiscountAmount));
-    lines.AddValue(SqlInt(k->Spare));
-    lines.AddValue(SqlInt(k->Data));
-    lines.AddValue(SqlBool(k->HasPassword));
-    lines.AddValue(SqlText(k->PasswordText));
-    lines.AddValue(SqlInt(k->FontSize));
-    lines.AddValue(SqlBool(k->FontBold));
-    lines.AddValue(SqlInt(k->GetFontColourAsInteger()));
-    lines.AddValue(SqlInt(k->Security));
-    lines.AddValue(SqlInt(k->KeypadGraphic.ID()));
-    lines.AddValue(SqlInt(k->KeySize));
 }
 
-namespace {
-// The columns by their places in the result, found once for the rows of a
-// result (a list's load reads thousands of keys).
-thread_local TColumnsInOrder keyColumns;
-// Set while a list's load reads its next key (NextObject).
-thread_local bool keyListRow = false;
-} // namespace
+void TKeypadKeyDB::ReadGraphic(TKeypadKey& key, const TFieldValue& field) {
+    const qint32 graphic = field.AsInteger();
+    key.KeypadGraphic.SetID(graphic);
+    auto& db = static_cast<TKeypadKeyDB&>(*key.DB);
+    if (db.graphics_ && graphic != 0)
+        if (TBASEObject* g = db.graphics_->ObjectByID(graphic))
+            key.KeypadGraphic.Object().Assign(g);
+}
+
+void TKeypadKeyDB::ListRowAdded(TKeypadKey& key) {
+    key.Keypad = static_cast<TmgrKeypadKey*>(OwnerManager())->Keypad;
+    static_cast<TKeypadKeyDB&>(*key.DB).graphics_ = graphics_;
+}
 
 void TKeypadKeyDB::LoadObject(TBASEQuery& query) {
-    const bool nextOfList = std::exchange(keyListRow, false);
-    auto* k = static_cast<TKeypadKey*>(OwnerObject());
-    TColumnsInOrder::TRow f(keyColumns, query, nextOfList);
-    k->ID = f("ID").AsInteger();
-    SetLoaded();
-    k->LogicalID = f("LogicalID").AsInteger();
-    k->Description = f("Description").AsString();
-    k->TillDescription = f("TillDescription").AsString();
-    k->KeyType.SetID(f("KeyTypeID").AsInteger());
-    k->DiscountAmount = f("DiscountAmount").AsFloat();
-    k->Spare = f("Spare").AsInteger();
-    k->Data = f("Data").AsInteger();
-    k->HasPassword = f("HasPassword").AsBoolean();
-    k->PasswordText = f("PasswordText").AsString();
-    k->FontSize = f("FontSize").AsInteger();
-    k->FontBold = f("FontBold").AsBoolean();
-    k->SetFontColourAsInteger(f("FontColourID").AsInteger());
-    k->Security = f("Security").AsInteger();
-    const qint32 graphic = f("KeypadGraphicID").AsInteger();
-    k->KeypadGraphic.SetID(graphic);
-    if (graphics_ && graphic != 0)
-        if (TBASEObject* g = graphics_->ObjectByID(graphic))
-            k->KeypadGraphic.Object().Assign(g);
-    k->KeySize = f("KeySize").AsInteger();
-}
-
-void TKeypadKeyDB::NextObject(TBASEQuery& query) {
-    auto* m = static_cast<TmgrKeypadKey*>(OwnerManager());
-    TKeypadKey* k = m->Add();
-    k->Keypad = m->Keypad;
-    static_cast<TKeypadKeyDB*>(k->DB.get())->graphics_ = graphics_;
-    keyListRow = true;
-    const auto reset = qScopeGuard([] { keyListRow = false; });
-    k->DB->LoadObject(query);
-    static_cast<TKeypadKeyDB*>(k->DB.get())->graphics_.reset();
+    TKindDB::LoadObject(query);
+    graphics_.reset();
 }
 
 void TKeypadKeyDB::GetSelectSQL(TSQLStrings& lines) {
-    keyColumns.NewStatement();
     if (KeyTypeRef)
         KeyTypeRef->Load();
     // The pictures once per load (at most a hundred rows), not once per key.
     graphics_ = std::make_shared<TmgrKeypadGraphic>();
     graphics_->Load();
-    GetSelectSQLFromFields(lines);
+    TKindDB::GetSelectSQL(lines);
 }
 
 void TKeypadKeyDB::GetWhereFilterSQL(TSQLStrings& lines) {
-    keyColumns.NewStatement();
     lines.Clear();
     auto* m = dynamic_cast<TmgrKeypadKey*>(OwnerManager());
     if (!m)
@@ -219,17 +143,10 @@ void TKeypadKeyDB::GetWhereFilterSQL(TSQLStrings& lines) {
     AddNumberListCondition(*this, lines, QStringLiteral("LogicalID"), m->Filter.LogicalIDList);
 }
 
-TmgrKeypadKey::TmgrKeypadKey() {
-    DB = std::make_unique<TKeypadKeyDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-}
+TmgrKeypadKey::TmgrKeypadKey() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
-void TmgrKeypadKey::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* k = dynamic_cast<const TKeypadKey*>(object);
-    if (!k || (!Filter.LogicalIDList.isEmpty() && !k->LogicalIDExistsInIDList(Filter.LogicalIDList)))
-        return;
-    Add()->Assign(k);
+bool TmgrKeypadKey::Matches(const TKeypadKey& k) const {
+    return Filter.LogicalIDList.isEmpty() || k.LogicalIDExistsInIDList(Filter.LogicalIDList);
 }
 
 TKeypadKey* TmgrKeypadKey::ObjectByLogicalID(qint32 logicalID) {
@@ -252,42 +169,38 @@ TKeypadKey* TmgrKeypadKey::ObjectByCode(const QString& code) {
 
 // ---- keypads --------------------------------------------------------------------
 
-TKeypad::TKeypad() {
-    DB = std::make_unique<TKeypadDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = KeypadRef;
-    LoadFromReferenceFlag = KeypadRef != nullptr;
+namespace {
+// A referenced object read as the keypad's row names it: cleared, given the
+// keypad's director, then its number.
+template <auto M, auto Number>
+TKindColumn<TKeypad> keypadReference(const char* name) {
+    return Custom<TKeypad>(
+        name, TColumnKind::Integer, 0, [](const TKeypad& k) { return SqlInt((k.*M).*Number); },
+        [](TKeypad& k, const TFieldValue& f) {
+            (k.*M).Clear();
+            (k.*M).DB->DirectorCode = k.DB->GetDirectorCode();
+            (k.*M).*Number = f.AsInteger();
+        },
+        [](TKeypad& to, const TKeypad& from) { (to.*M).Assign(&(from.*M)); }, [](TKeypad& k) { (k.*M).Clear(); });
 }
+} // namespace
+
+const TKindDecl<TKeypad>& TKeypad::Kind() {
+    using K = TKeypad;
+    static const TKindDecl<K> k{
+        kKeypadTable,
+        {Column<&K::LogicalID>("LogicalID"), Column<&K::Description>("Description"),
+         keypadReference<&K::TerminalType, &TTerminalType::ID>("TermTypeID"),
+         // The fast-clerk key is named by its number.
+         keypadReference<&K::FastClerkKey, &TKeypadKey::LogicalID>("FastClerkKeyLogicalID"),
+         Column<&K::Sticky>("Sticky"), Column<&K::KeypadEntry>("KeypadEntry"), Column<&K::Voids>("Voids"),
+         Column<&K::CS>("CS"), Column<&K::DefaultFinaliser>("DefaultFinaliser")}};
+    return k;
+}
+
+TKeypad::TKeypad() : TKindObject(KeypadRef) { GUI->ShowRemovedAsInactive = true; }
 
 TKeypad::~TKeypad() = default;
-
-void TKeypad::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TKeypad*>(source);
-    if (!s)
-        return;
-    LogicalID = s->LogicalID;
-    Description = s->Description;
-    TerminalType.Assign(&s->TerminalType);
-    FastClerkKey.Assign(&s->FastClerkKey);
-    Sticky = s->Sticky;
-    KeypadEntry = s->KeypadEntry;
-    Voids = s->Voids;
-    CS = s->CS;
-    TillUpdatePending = s->TillUpdatePending;
-    DefaultFinaliser = s->DefaultFinaliser;
-}
-
-void TKeypad::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    Description.clear();
-    TerminalType.Clear();
-    FastClerkKey.Clear();
-    Sticky = KeypadEntry = Voids = CS = TillUpdatePending = false;
-    DefaultFinaliser = 0;
-}
 
 void TKeypad::Save() {
     // The keypad row and its keys are written in one transaction: all of
@@ -454,56 +367,12 @@ void TKeypad::ReconcileNewKeys(const TmgrKeypadKey& source) {
     Keys->SetChanged();
 }
 
-void TKeypadDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "Description", "TermTypeID", "FastClerkKeyLogicalID", "Sticky", "KeypadEntry",
-                          "Voids", "CS", "DefaultFinaliser"})
-        lines.Add(QLatin1String(c));
-}
-
-void TKeypadDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* k = static_cast<TKeypad*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(k->LogicalID));
-    lines.AddValue(SqlText(k->Description));
-    lines.AddValue(SqlInt(k->TerminalType.ID));
-    lines.AddValue(SqlInt(k->FastClerkKey.LogicalID));
-    lines.AddValue(SqlBool(k->Sticky));
-    lines.AddValue(SqlBool(k->KeypadEntry));
-    lines.AddValue(SqlBool(k->Voids));
-    lines.AddValue(SqlBool(k->CS));
-    lines.AddValue(SqlInt(k->DefaultFinaliser));
-}
-
-void TKeypadDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* k = static_cast<TKeypad*>(OwnerObject());
-    auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
-    k->LogicalID = f("LogicalID").AsInteger();
-    k->Description = f("Description").AsString();
-    k->TerminalType.Clear();
-    k->TerminalType.DB->DirectorCode = GetDirectorCode();
-    k->TerminalType.ID = f("TermTypeID").AsInteger();
-    k->FastClerkKey.Clear();
-    k->FastClerkKey.DB->DirectorCode = GetDirectorCode();
-    k->FastClerkKey.LogicalID = f("FastClerkKeyLogicalID").AsInteger();
-    k->Sticky = f("Sticky").AsBoolean();
-    k->KeypadEntry = f("KeypadEntry").AsBoolean();
-    k->Voids = f("Voids").AsBoolean();
-    k->CS = f("CS").AsBoolean();
-    k->DefaultFinaliser = f("DefaultFinaliser").AsInteger();
-}
-
-void TKeypadDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrKeypad*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
 void TKeypadDB::GetWhereSQL(TSQLStrings& lines) {
     if (auto* k = dynamic_cast<TKeypad*>(OwnerObject()); k && k->MatchByKey && k->LogicalID != 0) {
         lines.Add(QStringLiteral("  (LogicalID = ?)"), {SqlInt(k->LogicalID)});
         return;
     }
-    TFieldListObjectDB::GetWhereSQL(lines);
+    TKindDB::GetWhereSQL(lines);
 }
 
 void TKeypadDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -527,26 +396,17 @@ void TKeypadDB::GetWhereFilterSQL(TSQLStrings& lines) {
     }
 }
 
-TmgrKeypad::TmgrKeypad() {
-    DB = std::make_unique<TKeypadDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+TmgrKeypad::TmgrKeypad() : TKindManager(KeypadRef) {
     GUI->ShowRemovedAsInactive = true;
-    ReferenceManager = KeypadRef;
-    LoadFromReferenceFlag = KeypadRef != nullptr;
     ReferenceName = QStringLiteral("KEYPAD");
 }
 
-void TmgrKeypad::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* k = dynamic_cast<const TKeypad*>(object);
-    if (!k)
-        return;
-    if (!Filter.TermTypeIDList.isEmpty() && !NumberInList(k->TerminalType.ID, Filter.TermTypeIDList))
-        return;
-    if (!Filter.LogicalIDList.isEmpty() && !k->LogicalIDExistsInIDList(Filter.LogicalIDList))
-        return;
-    if (!Filter.Description.isEmpty() && !k->Description.toLower().contains(Filter.Description.toLower()))
-        return;
-    Add()->Assign(k);
+bool TmgrKeypad::Matches(const TKeypad& k) const {
+    if (!Filter.TermTypeIDList.isEmpty() && !NumberInList(k.TerminalType.ID, Filter.TermTypeIDList))
+        return false;
+    if (!Filter.LogicalIDList.isEmpty() && !k.LogicalIDExistsInIDList(Filter.LogicalIDList))
+        return false;
+    return Filter.Description.isEmpty() || k.Description.toLower().contains(Filter.Description.toLower());
 }
 
 TKeypad* TmgrKeypad::ObjectByLogicalID(qint32 logicalID) {
@@ -616,27 +476,8 @@ qint32 TillMediaLogicalIDFromKeypadKey(qint32 till, qint32 key) {
 }
 
 void InstallKeypadKinds() {
-    using K = TColumnKind;
-    DeclareMergedTable({kKeypadTable,
-                        {{QStringLiteral("LogicalID"), K::Integer},
-                         {QStringLiteral("Description"), K::Text, 50},
-                         {QStringLiteral("TermTypeID"), K::Integer},
-                         {QStringLiteral("FastClerkKeyLogicalID"), K::Integer},
-                         {QStringLiteral("Sticky"), K::Flag},
-                         {QStringLiteral("KeypadEntry"), K::Flag},
-                         {QStringLiteral("Voids"), K::Flag},
-                         {QStringLiteral("CS"), K::Flag},
-                         {QStringLiteral("DefaultFinaliser"), K::Integer}},
-                        {}});
-    TTableDecl keys{kKeypadKeyTable, {}, {}};
-    auto I = [&](const char* n) { keys.columns.push_back({QLatin1String(n), K::Integer, 0}); };
-    auto T = [&](const char* n) { keys.columns.push_back({QLatin1String(n), K::Text, 50}); };
-    auto Y = [&](const char* n) { keys.columns.push_back({QLatin1String(n), K::Flag, 0}); };
-    I("LogicalID"), I("KeypadID"), T("Description"), T("TillDescription"), I("KeyTypeID");
-    keys.columns.push_back({QStringLiteral("DiscountAmount"), K::Float, 0});
-    I("Spare"), I("Data"), Y("HasPassword"), T("PasswordText"), I("FontSize"), Y("FontBold"), I("FontColourID");
-    I("Security"), I("KeypadGraphicID"), I("KeySize");
-    DeclareMergedTable(keys);
+    DeclareKindTable<TKeypad>();
+    DeclareKindTable<TKeypadKey>();
     InstallKeypadPartKinds();
     if (!KeypadRef) {
         KeypadRef = new TmgrKeypad();

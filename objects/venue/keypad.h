@@ -14,6 +14,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/venue/keymatrix.h"
 #include "objects/venue/keypadparts.h"
 #include "objects/venue/ownedonuse.h"
@@ -36,9 +37,31 @@ inline constexpr qint32 kMediaKeyType = 4;
 inline constexpr qint32 kMediaKeyType2 = 25;
 
 class TKeypad;
+class TKeypadKey;
 
-class TKeypadKey : public TBASEObject {
+class TKeypadKeyDB : public TKindDB<TKeypadKey> {
 public:
+    using TKindDB::TKindDB;
+    // Refuses a discount amount that is not a number.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    // Reads the key types and the pictures once before the keys.
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    // The picture the key's row names, as the list's load read it.
+    static void ReadGraphic(TKeypadKey& key, const TFieldValue& field);
+
+protected:
+    // The list's keypad and pictures.
+    void ListRowAdded(TKeypadKey& key) override;
+
+private:
+    std::shared_ptr<TmgrKeypadGraphic> graphics_;
+};
+
+class TKeypadKey : public TKindObject<TKeypadKey, TKeypadKeyDB> {
+public:
+    static const TKindDecl<TKeypadKey>& Kind();
     TKeypadKey();
     TKeypad* Keypad = nullptr; // not owned
     qint32 LogicalID = 0;
@@ -58,8 +81,6 @@ public:
     TOwnedOnUse<TKeypadGraphic> KeypadGraphic;
     qint32 KeySize = 0;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
 
@@ -72,23 +93,10 @@ public:
     void GetKeyPosition(int& row, int& column, int& level, int terminalTypeID) const {
         KeyPosition(LogicalID, terminalTypeID, row, column, level);
     }
-};
 
-class TKeypadKeyDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kKeypadKeyTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    // Reads the key types and the pictures once before the keys.
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-
-private:
-    std::shared_ptr<TmgrKeypadGraphic> graphics_;
+protected:
+    void AssignRest(const TKeypadKey& source) override { Code = source.Code; }
+    void ClearRest() override;
 };
 
 class TfltKeypadKey : public TObjectFilter {
@@ -97,18 +105,29 @@ public:
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrKeypadKey : public TBASEObjectManagerOf<TKeypadKey> {
+class TmgrKeypadKey : public TKindManager<TKeypadKey, TKeypadKeyDB> {
 public:
     TmgrKeypadKey();
     TfltKeypadKey Filter;
     TKeypad* Keypad = nullptr; // not owned
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TKeypadKey* ObjectByLogicalID(qint32 logicalID);
     TKeypadKey* ObjectByCode(const QString& code);
+
+protected:
+    bool Matches(const TKeypadKey& k) const override;
 };
 
-class TKeypad : public TBASEObject {
+class TKeypadDB : public TKindDB<TKeypad> {
 public:
+    using TKindDB::TKindDB;
+    // By number when MatchByKey is on and the keypad has one.
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TKeypad : public TKindObject<TKeypad, TKeypadDB> {
+public:
+    static const TKindDecl<TKeypad>& Kind();
     TKeypad();
     ~TKeypad() override;
     qint32 LogicalID = 0;
@@ -123,8 +142,6 @@ public:
     qint32 DefaultFinaliser = 0;
     std::unique_ptr<TmgrKeypadKey> Keys;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     // The row and its keys, then the till update when one is pending; the
     // pending mark is cleared in every case.
     void Save() override;
@@ -153,20 +170,10 @@ public:
     void ReconcileNewKeys(const TmgrKeypadKey& source);
     // Queues the keypad update for the keypad's tills when it is pending.
     void Save_TillUpdate();
-};
 
-class TKeypadDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kKeypadTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    // By number when MatchByKey is on and the keypad has one.
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void AssignRest(const TKeypad& source) override { TillUpdatePending = source.TillUpdatePending; }
+    void ClearRest() override { TillUpdatePending = false; }
 };
 
 class TfltKeypad : public TObjectFilter {
@@ -183,14 +190,16 @@ public:
     }
 };
 
-class TmgrKeypad : public TBASEObjectManagerOf<TKeypad> {
+class TmgrKeypad : public TKindManager<TKeypad, TKeypadDB> {
 public:
     TmgrKeypad();
     TfltKeypad Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
     TKeypad* ObjectByLogicalID(qint32 logicalID);
     // Description equal ignoring case, outer blanks and runs of blanks.
     TKeypad* ObjectByCode(const QString& code);
+
+protected:
+    bool Matches(const TKeypad& k) const override;
 };
 
 extern TmgrKeypad* KeypadRef;

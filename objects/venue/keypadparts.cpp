@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "objects/venue/fieldname.h"
 #include "objects/venue/keypad.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
@@ -144,57 +143,25 @@ TKeypadMenuLinkType ReturnCharAsKeypadMenuLinkType(const QString& text) {
     return ltNone;
 }
 
-TKeypadMenu::TKeypadMenu() {
-    DB = std::make_unique<TKeypadMenuDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    Clear();
+const TKindDecl<TKeypadMenu>& TKeypadMenu::Kind() {
+    using N = TKeypadMenu;
+    static const TKindDecl<N> k{
+        kKeypadMenuTable,
+        {Column<&N::KeypadID>("KeypadID"), Column<&N::NodeIndex>("NodeIndex"), Column<&N::RootNodeIndex>("RootNodeIndex"),
+         Coded<&N::NodeType, &N::GetNodeTypeAsChar, &N::SetNodeTypeAsChar>("NodeType", 1),
+         Column<&N::ItemLogicalID>("ItemLogicalID"), Column<&N::Description>("Description"),
+         Coded<&N::SortType, &N::GetSortTypeAsChar, &N::SetSortTypeAsChar>("SortType", 1), Column<&N::Sticky>("Sticky"),
+         Coded<&N::LinkType, &N::GetLinkTypeAsChar, &N::SetLinkTypeAsChar>("LinkType", 1),
+         Column<&N::LinkNodeIndex>("LinkNodeIndex"), Column<&N::TillDescription>("TillDescription"),
+         Column<&N::KeyTypeID>("KeyTypeID"), Column<&N::DiscountAmount>("DiscountAmount"), Column<&N::Spare>("Spare"),
+         Column<&N::Data>("Data"), Column<&N::HasPassword>("HasPassword"), Column<&N::PasswordText>("PasswordText"),
+         Column<&N::FontSize>("FontSize"), Column<&N::FontBold>("FontBold"), Column<&N::FontColourID>("FontColourID"),
+         Column<&N::Security>("Security"), Column<&N::MultiValues>("MultiValues", 255),
+         Column<&N::KeypadGraphicID>("KeypadGraphicID"), Column<&N::KeySize>("KeySize")}};
+    return k;
 }
 
-void TKeypadMenu::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TKeypadMenu*>(source);
-    if (!s)
-        return;
-    KeypadID = s->KeypadID;
-    NodeIndex = s->NodeIndex;
-    RootNodeIndex = s->RootNodeIndex;
-    NodeType = s->NodeType;
-    ItemLogicalID = s->ItemLogicalID;
-    Description = s->Description;
-    SortType = s->SortType;
-    Sticky = s->Sticky;
-    LinkType = s->LinkType;
-    LinkNodeIndex = s->LinkNodeIndex;
-    TillDescription = s->TillDescription;
-    KeyTypeID = s->KeyTypeID;
-    DiscountAmount = s->DiscountAmount;
-    Spare = s->Spare;
-    Data = s->Data;
-    HasPassword = s->HasPassword;
-    PasswordText = s->PasswordText;
-    FontSize = s->FontSize;
-    FontBold = s->FontBold;
-    FontColourID = s->FontColourID;
-    Security = s->Security;
-    MultiValues = s->MultiValues;
-    KeypadGraphicID = s->KeypadGraphicID;
-    KeySize = s->KeySize;
-}
-
-void TKeypadMenu::Clear() {
-    TBASEObject::Clear();
-    KeypadID = NodeIndex = RootNodeIndex = ItemLogicalID = LinkNodeIndex = KeyTypeID = 0;
-    Spare = Data = FontSize = FontColourID = Security = KeypadGraphicID = KeySize = 0;
-    NodeType = ntMenu;
-    SortType = stNone;
-    LinkType = ltNone;
-    Description.clear();
-    TillDescription.clear();
-    PasswordText.clear();
-    MultiValues.clear();
-    Sticky = HasPassword = FontBold = false;
-    DiscountAmount = 0;
-}
+TKeypadMenu::TKeypadMenu() : TKindObject(nullptr) { Clear(); }
 
 void TKeypadMenu::Save() {
     if (KeypadID == 0)
@@ -203,78 +170,10 @@ void TKeypadMenu::Save() {
     TBASEObject::Save();
 }
 
-void TKeypadMenuDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"KeypadID", "NodeIndex", "RootNodeIndex", "NodeType", "ItemLogicalID", "Description",
-                          "SortType", "Sticky", "LinkType", "LinkNodeIndex", "TillDescription", "KeyTypeID",
-                          "DiscountAmount", "Spare", "Data", "HasPassword", "PasswordText", "FontSize", "FontBold",
-                          "FontColourID", "Security", "MultiValues", "KeypadGraphicID", "KeySize"})
-        lines.Add(QLatin1String(c));
-}
-
 void TKeypadMenuDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* n = static_cast<TKeypadMenu*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(n->KeypadID));
-    lines.AddValue(SqlInt(n->NodeIndex));
-    lines.AddValue(SqlInt(n->RootNodeIndex));
-    lines.AddValue(SqlText(n->GetNodeTypeAsChar()));
-    lines.AddValue(SqlInt(n->ItemLogicalID));
-    lines.AddValue(SqlText(n->Description));
-    lines.AddValue(SqlText(n->GetSortTypeAsChar()));
-    lines.AddValue(SqlBool(n->Sticky));
-    lines.AddValue(SqlText(n->GetLinkTypeAsChar()));
-    lines.AddValue(SqlInt(n->LinkNodeIndex));
-    lines.AddValue(SqlText(n->TillDescription));
-    lines.AddValue(SqlInt(n->KeyTypeID));
-    if (!std::isfinite(n->DiscountAmount))
+    TKindDB::SetObjectStrings(lines);
+    if (!std::isfinite(static_cast<TKeypadMenu*>(OwnerObject())->DiscountAmount))
         lines.Refuse(QStringLiteral("The menu node's discount amount is not a number."));
-    lines.AddValue(SqlFloat(n->DiscountAmount));
-    lines.AddValue(SqlInt(n->Spare));
-    lines.AddValue(SqlInt(n->Data));
-    lines.AddValue(SqlBool(n->HasPassword));
-    lines.AddValue(SqlText(n->PasswordText));
-    lines.AddValue(SqlInt(n->FontSize));
-    lines.AddValue(SqlBool(n->FontBold));
-    lines.AddValue(SqlInt(n->FontColourID));
-    lines.AddValue(SqlInt(n->Security));
-    lines.AddValue(SqlText(n->MultiValues));
-    lines.AddValue(SqlInt(n->KeypadGraphicID));
-    lines.AddValue(SqlInt(n->KeySize));
-}
-
-void TKeypadMenuDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* n = static_cast<TKeypadMenu*>(OwnerObject());
-    auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
-    n->KeypadID = f("KeypadID").AsInteger();
-    n->NodeIndex = f("NodeIndex").AsInteger();
-    n->RootNodeIndex = f("RootNodeIndex").AsInteger();
-    n->SetNodeTypeAsChar(f("NodeType").AsString());
-    n->ItemLogicalID = f("ItemLogicalID").AsInteger();
-    n->Description = f("Description").AsString();
-    n->SetSortTypeAsChar(f("SortType").AsString());
-    n->Sticky = f("Sticky").AsBoolean();
-    n->SetLinkTypeAsChar(f("LinkType").AsString());
-    n->LinkNodeIndex = f("LinkNodeIndex").AsInteger();
-    n->TillDescription = f("TillDescription").AsString();
-    n->KeyTypeID = f("KeyTypeID").AsInteger();
-    n->DiscountAmount = f("DiscountAmount").AsFloat();
-    n->Spare = f("Spare").AsInteger();
-    n->Data = f("Data").AsInteger();
-    n->HasPassword = f("HasPassword").AsBoolean();
-    n->PasswordText = f("PasswordText").AsString();
-    n->FontSize = f("FontSize").AsInteger();
-    n->FontBold = f("FontBold").AsBoolean();
-    n->FontColourID = f("FontColourID").AsInteger();
-    n->Security = f("Security").AsInteger();
-    n->MultiValues = f("MultiValues").AsString();
-    n->KeypadGraphicID = f("KeypadGraphicID").AsInteger();
-    n->KeySize = f("KeySize").AsInteger();
-}
-
-void TKeypadMenuDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrKeypadMenu*>(OwnerManager())->Add()->DB->LoadObject(query);
 }
 
 void TKeypadMenuDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -295,30 +194,22 @@ void TKeypadMenuDB::GetWhereFilterSQL(TSQLStrings& lines) {
     AddNumberListCondition(*this, lines, QStringLiteral("ID"), f.IDList);
 }
 
-TmgrKeypadMenu::TmgrKeypadMenu() {
-    DB = std::make_unique<TKeypadMenuDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
+TmgrKeypadMenu::TmgrKeypadMenu() : TKindManager(nullptr) {}
 
-void TmgrKeypadMenu::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* n = dynamic_cast<const TKeypadMenu*>(object);
-    if (!n)
-        return;
+bool TmgrKeypadMenu::Matches(const TKeypadMenu& n) const {
     const TfltKeypadMenu& f = Filter;
-    if (!TObjectFilter::MatchInteger(f.KeypadID, n->KeypadID) || !TObjectFilter::MatchInteger(f.NodeIndex, n->NodeIndex) ||
-        !TObjectFilter::MatchInteger(f.RootNodeIndex, n->RootNodeIndex))
-        return;
+    if (!TObjectFilter::MatchInteger(f.KeypadID, n.KeypadID) || !TObjectFilter::MatchInteger(f.NodeIndex, n.NodeIndex) ||
+        !TObjectFilter::MatchInteger(f.RootNodeIndex, n.RootNodeIndex))
+        return false;
     if (f.KeypadLogicalID != 0) {
         TKeypad keypad;
         keypad.LogicalID = f.KeypadLogicalID;
         keypad.MatchByKey = true;
         keypad.Load();
-        if (keypad.ID == 0 || keypad.ID != n->KeypadID)
-            return;
+        if (keypad.ID == 0 || keypad.ID != n.KeypadID)
+            return false;
     }
-    if (!f.IDList.isEmpty() && !NumberInList(n->ID, f.IDList))
-        return;
-    Add()->Assign(n);
+    return f.IDList.isEmpty() || NumberInList(n.ID, f.IDList);
 }
 
 bool KeypadMenuNameExists(qint32 id, const QString& name) {
@@ -337,20 +228,10 @@ bool KeypadGraphicNameExists(qint32 id, const QString& name) {
 }
 
 void InstallKeypadPartKinds() {
-    using K = TColumnKind;
     DeclareKindTable<TKeyType>();
     DeclareKindTable<TKeypadGraphicSize>();
     DeclareKindTable<TKeypadGraphic>();
-    TTableDecl menu{kKeypadMenuTable, {}, {}};
-    auto I = [&](const char* n) { menu.columns.push_back({QLatin1String(n), K::Integer, 0}); };
-    auto T = [&](const char* n, int w) { menu.columns.push_back({QLatin1String(n), K::Text, w}); };
-    auto Y = [&](const char* n) { menu.columns.push_back({QLatin1String(n), K::Flag, 0}); };
-    I("KeypadID"), I("NodeIndex"), I("RootNodeIndex"), T("NodeType", 1), I("ItemLogicalID"), T("Description", 50);
-    T("SortType", 1), Y("Sticky"), T("LinkType", 1), I("LinkNodeIndex"), T("TillDescription", 50), I("KeyTypeID");
-    menu.columns.push_back({QStringLiteral("DiscountAmount"), K::Float, 0});
-    I("Spare"), I("Data"), Y("HasPassword"), T("PasswordText", 50), I("FontSize"), Y("FontBold"), I("FontColourID");
-    I("Security"), T("MultiValues", 255), I("KeypadGraphicID"), I("KeySize");
-    DeclareMergedTable(menu);
+    DeclareKindTable<TKeypadMenu>();
     if (!KeyTypeRef) {
         KeyTypeRef = new TmgrKeyType();
         KeyTypeRef->SetAsReference();

@@ -136,8 +136,19 @@ TKeypadMenuNodeType ReturnCharAsKeypadMenuNodeType(const QString& text);
 TKeypadMenuSortType ReturnCharAsKeypadMenuSortType(const QString& text);
 TKeypadMenuLinkType ReturnCharAsKeypadMenuLinkType(const QString& text);
 
-class TKeypadMenu : public TBASEObject {
+class TKeypadMenu;
+
+class TKeypadMenuDB : public TKindDB<TKeypadMenu> {
 public:
+    using TKindDB::TKindDB;
+    // Refuses a discount amount that is not a number.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TKeypadMenu : public TKindObject<TKeypadMenu, TKeypadMenuDB> {
+public:
+    static const TKindDecl<TKeypadMenu>& Kind();
     TKeypadMenu();
     qint32 KeypadID = 0;
     qint32 NodeIndex = 0;
@@ -164,8 +175,6 @@ public:
     qint32 KeypadGraphicID = 0;
     qint32 KeySize = 0;
 
-    void Assign(const TBASEObject* source) override;
-    void Clear() override;
     // A node without a keypad takes its manager's keypad first.
     void Save() override;
     QString DisplayString() const override { return Description; }
@@ -177,18 +186,9 @@ public:
     void SetSortTypeAsChar(const QString& t) { SortType = ReturnCharAsKeypadMenuSortType(t); }
     QString GetLinkTypeAsChar() const { return ReturnKeypadMenuLinkTypeAsChar(LinkType); }
     void SetLinkTypeAsChar(const QString& t) { LinkType = ReturnCharAsKeypadMenuLinkType(t); }
-};
 
-class TKeypadMenuDB : public TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kKeypadMenuTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+protected:
+    void ClearRest() override { NodeType = ntMenu; }
 };
 
 class TfltKeypadMenu : public TObjectFilter {
@@ -204,12 +204,14 @@ public:
     }
 };
 
-class TmgrKeypadMenu : public TBASEObjectManagerOf<TKeypadMenu> {
+class TmgrKeypadMenu : public TKindManager<TKeypadMenu, TKeypadMenuDB> {
 public:
     TmgrKeypadMenu();
     TfltKeypadMenu Filter;
     TBASEObject* Keypad = nullptr; // not owned
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+protected:
+    bool Matches(const TKeypadMenu& n) const override;
 };
 
 extern TmgrKeypadMenu* KeypadMenuRef;

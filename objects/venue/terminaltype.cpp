@@ -73,11 +73,8 @@ void TTillPortCategoryDB::LoadObject(TBASEQuery& query) {
         l->Selected = true;
 }
 
-void TTillPortCategoryDB::NextObject(TBASEQuery& query) {
-    auto* m = static_cast<TmgrTillPortCategory*>(OwnerManager());
-    TTillPortCategory* l = m->Add();
-    l->TillPort = m->TillPort;
-    l->DB->LoadObject(query);
+void TTillPortCategoryDB::ListRowAdded(TTillPortCategory& link) {
+    link.TillPort = static_cast<TmgrTillPortCategory*>(OwnerManager())->TillPort;
 }
 
 void TTillPortCategoryDB::GetWhereFilterSQL(TSQLStrings& lines) {

@@ -96,9 +96,11 @@ public:
     using TNamesStockCategoriesDB::TNamesStockCategoriesDB;
     // A read link is selected.
     void LoadObject(TBASEQuery& query) override;
-    // A list's rows take its port before they are read.
-    void NextObject(TBASEQuery& query) override;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
+
+protected:
+    // A list's rows take its port before they are read.
+    void ListRowAdded(TTillPortCategory& link) override;
 };
 
 class TTillPortCategory : public TKindObject<TTillPortCategory, TTillPortCategoryDB> {

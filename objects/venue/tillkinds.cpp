@@ -3,6 +3,7 @@
 #include "objects/venue/cashroom.h"
 #include "objects/venue/clerkclock.h"
 #include "objects/venue/daterange.h"
+#include "objects/venue/keypad.h"
 #include "objects/venue/media.h"
 #include "objects/venue/till.h"
 #include "objects/venue/tillupdate.h"
@@ -86,7 +87,7 @@ const TRowSpec& CashroomTillMediaSpec() {
     return s;
 }
 const TRowSpec& KeypadSpec() {
-    static const TRowSpec s{QStringLiteral("tblKeypad"), {I("LogicalID"), T("Description")}};
+    static const TRowSpec s = rowsOf<objects::venue::TKeypad>({"LogicalID", "Description"});
     return s;
 }
 const TRowSpec& DateTimeRangeSpec() {
