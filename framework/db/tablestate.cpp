@@ -108,7 +108,17 @@ TTableStateManager::TTableStateManager(TDatabaseDirector& director)
 
 TTableStateManager::~TTableStateManager() = default;
 
-TTableState* TTableStateManager::GetTableState(const QString& table, bool create) {
+std::unique_lock<std::mutex> TTableStateManager::hold() {
+    std::unique_lock<std::mutex> g(lock_, std::try_to_lock);
+    if (!g.owns_lock()) {
+        if (LockWaitHook)
+            LockWaitHook();
+        g.lock();
+    }
+    return g;
+}
+
+TTableState* TTableStateManager::stateLocked(const QString& table, bool create) {
     for (auto& s : states_)
         if (s->TableName == table)
             return s.get();
@@ -120,59 +130,101 @@ TTableState* TTableStateManager::GetTableState(const QString& table, bool create
     s->Key.SetTblKeyLength(TblKeyLength);
     s->Key.SetAppKeyLength(AppKeyLength);
     states_.push_back(std::move(s));
+    if (StateMadeHook)
+        StateMadeHook(table);
     return states_.back().get();
 }
 
-bool TTableStateManager::IsServerTimeUpdateReady() { return Now() > ServerTimeReadAt + ServerTimeInterval; }
+TTableState* TTableStateManager::GetTableState(const QString& table, bool create) {
+    auto g = hold();
+    return stateLocked(table, create);
+}
 
-void TTableStateManager::ServerTimeUpdate() {
-    if (IsServerTimeUpdateReady()) {
-        ServerTime = QueryGetServerDateTime();
-        ServerTimeReadAt = Now();
+bool TTableStateManager::IsKnownCurrent(const QString& table) {
+    auto g = hold();
+    const TTableState* s = stateLocked(table, false);
+    if (!s || s->KnownDirty || !Now)
+        return false;
+    return !(s->LastDirtyCheck + s->DirtyCheckInterval < Now());
+}
+
+bool TTableStateManager::IsServerTimeUpdateReady() {
+    auto g = hold();
+    return Now() > ServerTimeReadAt + ServerTimeInterval;
+}
+
+void TTableStateManager::ServerTimeUpdate() { serverTime(); }
+
+platform::TDateTime TTableStateManager::serverTime() {
+    {
+        auto g = hold();
+        if (!(Now() > ServerTimeReadAt + ServerTimeInterval))
+            return ServerTime;
     }
+    const platform::TDateTime read = QueryGetServerDateTime();
+    auto g = hold();
+    ServerTime = read;
+    ServerTimeReadAt = Now();
+    return read;
 }
 
 bool TTableStateManager::IsDirtyCheckReady(const QString& table) {
-    TTableState* s = GetTableState(table, true);
+    auto g = hold();
+    const TTableState* s = stateLocked(table, true);
     return s->LastDirtyCheck + s->DirtyCheckInterval < Now();
 }
 
 bool TTableStateManager::IsDirtySetReady(const QString& table) {
-    TTableState* s = GetTableState(table, true);
+    auto g = hold();
+    const TTableState* s = stateLocked(table, true);
     return s->LastDirtySet + s->DirtySetInterval < Now();
 }
 
 bool TTableStateManager::IsDirty(const QString& table) {
-    TTableState* s = GetTableState(table, true);
-    if (s->KnownDirty)
-        return true;
-    if (!IsDirtyCheckReady(table))
-        return false;
-    ServerTimeUpdate();
-    s->ServLastUpd = QueryGetLastServerUpdate(table);
+    TTableState* s = nullptr;
+    {
+        auto g = hold();
+        s = stateLocked(table, true);
+        if (s->KnownDirty)
+            return true;
+        if (!(s->LastDirtyCheck + s->DirtyCheckInterval < Now()))
+            return false;
+    }
+    serverTime();
+    const platform::TDateTime updated = QueryGetLastServerUpdate(table);
+    auto g = hold();
+    s->ServLastUpd = updated;
     s->KnownDirty = s->DirtyCheck(Now());
     return s->KnownDirty;
 }
 
 bool TTableStateManager::SetClean(const QString& table) {
-    TTableState* s = GetTableState(table, true);
-    ServerTimeUpdate();
-    s->ServLastLoad = ServerTime;
-    s->KnownDirty = false;
+    const platform::TDateTime server = serverTime();
+    {
+        auto g = hold();
+        TTableState* s = stateLocked(table, true);
+        s->ServLastLoad = server;
+        s->KnownDirty = false;
+    }
     if (DbServices().LogWanted())
         DbServices().Log(QStringLiteral("TTableStateManager"), QStringLiteral("SetClean( ") + table + QStringLiteral(" ) = Y"));
     return true;
 }
 
 bool TTableStateManager::SetDirty(const QString& table) {
-    TTableState* s = GetTableState(table, true);
     bool result = false;
-    if (s->LastDirtySet + s->DirtySetInterval < Now()) { // IsDirtySetReady, on the state found
-        ServerTimeUpdate();
-        QuerySetLastServerUpdate(table, ServerTime);
-        s->LastDirtySet = Now();
-        result = true;
+    {
+        // The mark is claimed before it is written: another thread due at
+        // the same moment leaves it to this one.
+        auto g = hold();
+        TTableState* s = stateLocked(table, true);
+        if (s->LastDirtySet + s->DirtySetInterval < Now()) { // IsDirtySetReady, on the state found
+            s->LastDirtySet = Now();
+            result = true;
+        }
     }
+    if (result)
+        QuerySetLastServerUpdate(table, serverTime());
     if (DbServices().LogWanted())
         DbServices().Log(QStringLiteral("TTableStateManager"), QStringLiteral("SetDirty( ") + table + QStringLiteral(" ) = ") +
                                                                    (result ? QStringLiteral("Y") : QStringLiteral("N")));
@@ -180,41 +232,55 @@ bool TTableStateManager::SetDirty(const QString& table) {
 }
 
 bool TTableStateManager::SetDirtyForced(const QString& table) {
-    TTableState* s = GetTableState(table, true);
-    ServerTimeUpdate();
-    QuerySetLastServerUpdate(table, ServerTime);
-    s->LastDirtySet = Now();
+    QuerySetLastServerUpdate(table, serverTime());
+    {
+        auto g = hold();
+        stateLocked(table, true)->LastDirtySet = Now();
+    }
     DbServices().Log(QStringLiteral("TTableStateManager"), QStringLiteral("SetDirtyForced( ") + table + QStringLiteral(" ) = Y"));
     return true;
 }
 
 bool TTableStateManager::SetDirtyCheckForced(const QString& table) {
-    GetTableState(table, true)->LastDirtyCheck = 0;
+    auto g = hold();
+    stateLocked(table, true)->LastDirtyCheck = 0;
     return false;
 }
 
 void TTableStateManager::ForceNewTblKeyRequired(const QString& table) {
-    GetTableState(table, true)->Key.NewTblKeyRequired = true;
+    auto g = hold();
+    stateLocked(table, true)->Key.NewTblKeyRequired = true;
 }
 
 bool TTableStateManager::GenerateNewAppKey(const QString& table) {
-    TTableState* s = GetTableState(table, true);
+    auto g = hold();
+    TTableState* s = stateLocked(table, true);
     s->Key.AppkeyIncrement();
     s->Key.AppkeyValidate();
     return true;
 }
 
 bool TTableStateManager::GenerateNewTblKey(const QString& table) {
-    TTableState* s = GetTableState(table, true);
+    {
+        auto g = hold();
+        stateLocked(table, true);
+    }
     qint64 value = QueryTakeTblKey(table);
     if (value < 0) {
         // No row yet: make it (another process may make it at the same
         // moment; the row stays one) and take once more.
-        QueryCreateTableState(table, s->Key.TblKeyStart);
+        qint64 start = 1;
+        {
+            auto g = hold();
+            start = stateLocked(table, true)->Key.TblKeyStart;
+        }
+        QueryCreateTableState(table, start);
         value = QueryTakeTblKey(table);
     }
     if (value < 0)
         return false;
+    auto g = hold();
+    TTableState* s = stateLocked(table, true);
     s->Key.TblKey = value;
     s->Key.AppkeyReset();
     s->Key.AppkeyIncrement();
@@ -222,20 +288,55 @@ bool TTableStateManager::GenerateNewTblKey(const QString& table) {
     return true;
 }
 
+std::optional<TTwoPartKey> TTableStateManager::takeKey(const QString& table) {
+    {
+        auto g = hold();
+        TTableState* s = stateLocked(table, true);
+        s->Key.AppkeyIncrement();
+        s->Key.AppkeyValidate();
+        if (!s->Key.NewTblKeyRequired)
+            return s->Key;
+    }
+    for (;;) {
+        // A block is taken outside the lock; a thread that took one
+        // meanwhile has put it in place, and this one's goes unused (no
+        // other takes it either).
+        qint64 value = QueryTakeTblKey(table);
+        if (value < 0) {
+            qint64 start = 1;
+            {
+                auto g = hold();
+                start = stateLocked(table, true)->Key.TblKeyStart;
+            }
+            QueryCreateTableState(table, start);
+            value = QueryTakeTblKey(table);
+        }
+        if (value < 0)
+            return std::nullopt;
+        auto g = hold();
+        TTableState* s = stateLocked(table, true);
+        if (s->Key.NewTblKeyRequired) {
+            s->Key.TblKey = value;
+            s->Key.AppkeyReset();
+            s->Key.AppkeyIncrement();
+            s->Key.NewTblKeyRequired = false;
+            return s->Key;
+        }
+        s->Key.AppkeyIncrement();
+        s->Key.AppkeyValidate();
+        if (!s->Key.NewTblKeyRequired)
+            return s->Key;
+    }
+}
+
 qint64 TTableStateManager::GenerateTwoPartKey(const QString& table) {
-    TTableState* s = GetTableState(table, true);
-    GenerateNewAppKey(table);
-    if (s->Key.NewTblKeyRequired && !GenerateNewTblKey(table))
-        return -1;
-    return s->Key.AsNumber();
+    const std::optional<TTwoPartKey> k = takeKey(table);
+    return k ? k->AsNumber() : -1;
 }
 
 QString TTableStateManager::GenerateTwoPartKeyID(const QString& table) {
-    TTableState* s = GetTableState(table, true);
-    GenerateNewAppKey(table);
-    if (s->Key.NewTblKeyRequired && !GenerateNewTblKey(table))
-        return {};
-    return s->Key.AsString();
+    const std::optional<TTwoPartKey> k = takeKey(table);
+    return k ? k->AsString() : QString();
 }
 
 bool TTableStateManager::QueryCreateTableState(const QString& table, qint64 value) {

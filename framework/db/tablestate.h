@@ -6,11 +6,17 @@
 // with another process's: a block is taken by one atomic statement that
 // raises KeyValue and answers the new value.
 //
-// A manager belongs to its director and is used by the thread that uses the
-// director; nothing here is locked.
+// A manager belongs to its director and is shared by every thread that uses
+// the director (each on its connection of its own). Its states and its
+// server time are kept under the manager's lock, which no statement is run
+// under: the statements run on the calling thread's connection between two
+// holds of it. A state found or made stays where it is for the manager's
+// life; its fields are read and written under the lock only.
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 #include <QString>
 
@@ -76,7 +82,13 @@ public:
     platform::TDateTime ServerTimeInterval;
     platform::TDateTime ServerTime = 0;
 
+    // The table's state (made when `create`), null when there is none. Its
+    // fields belong to the manager's lock: read them through the calls
+    // below, or in a test on its own thread.
     TTableState* GetTableState(const QString& table, bool create);
+    // Neither known dirty nor due to ask the server: what was read of the
+    // table stands. False for a table without a state.
+    bool IsKnownCurrent(const QString& table);
     bool IsDirty(const QString& table);
     bool SetClean(const QString& table);
     bool SetDirty(const QString& table);
@@ -106,9 +118,26 @@ public:
     // The local clock (a test may move it).
     std::function<platform::TDateTime()> Now;
 
+    // Tests, with no other thread on the director.
     const std::vector<std::unique_ptr<TTableState>>& TableStates() const { return states_; }
 
+    // Tests: StateMadeHook runs on a thread that made a table's state, with
+    // the state in the list and the lock still held; LockWaitHook on a
+    // thread that finds the lock held by another, before it waits for it.
+    std::function<void(const QString& table)> StateMadeHook;
+    std::function<void()> LockWaitHook;
+
 private:
+    std::unique_lock<std::mutex> hold();
+    TTableState* stateLocked(const QString& table, bool create);
+    // The server's time: asked again when that is due (outside the lock),
+    // else as last read.
+    platform::TDateTime serverTime();
+    // The next key of the table (the state's key after it was taken), or
+    // none when no block could be taken.
+    std::optional<TTwoPartKey> takeKey(const QString& table);
+
+    std::mutex lock_;
     std::vector<std::unique_ptr<TTableState>> states_;
 };
 

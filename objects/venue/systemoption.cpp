@@ -77,11 +77,7 @@ bool optionsCurrent() {
     TDatabaseDirector* d = SystemOptionRef->DB->DatabaseDirector();
     if (!d || d->TableTracking != TServerSyncType::syTableState)
         return true;
-    TTableStateManager& states = d->TableStateManager();
-    const TTableState* s = states.GetTableState(SystemOptionRef->DB->TableName(), false);
-    if (!s || s->KnownDirty || !states.Now)
-        return false;
-    return !(s->LastDirtyCheck + s->DirtyCheckInterval < states.Now());
+    return d->TableStateManager().IsKnownCurrent(SystemOptionRef->DB->TableName());
 }
 
 // The reference's values as they stand, taken under its list lock. Under

@@ -1,6 +1,10 @@
 // Table states and two-part keys on both engines.
-#include <QProcess>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <QProcess>
 
 #include "framework/db/schema.h"
 #include "framework/db/tablestate.h"
@@ -85,6 +89,77 @@ TEST_P(TableStateTest, TwoProcessesTakeKeysWithoutDuplicates) {
     EXPECT_EQ(a.readAllStandardOutput().trimmed(), QByteArray("duplicates=0 failures=0"));
     EXPECT_EQ(b.readAllStandardOutput().trimmed(), QByteArray("duplicates=0 failures=0"));
     EXPECT_EQ(Raw(QStringLiteral("select count(distinct ID) from tblKeyTest")).toInt(), 10000);
+}
+
+// The threads of one director share its table states. A thread making a
+// state holds the others off the list until it is done: a second thread
+// that comes for another table's state meanwhile waits for the lock, and
+// does not walk or grow the list beside the first (a list grown under a
+// walk moves its entries away from under the walker).
+TEST_P(TableStateTest, AThreadMakingATableStateHoldsTheOthersOffTheList) {
+    TTableStateManager& m = db_->TableStateManager();
+    std::mutex lock;
+    std::condition_variable changed;
+    bool secondWaits = false, secondMade = false, firstSaw = false, firstSawMade = false;
+    std::thread second;
+    m.LockWaitHook = [&] {
+        std::lock_guard<std::mutex> g(lock);
+        secondWaits = true;
+        changed.notify_all();
+    };
+    m.StateMadeHook = [&](const QString& table) {
+        if (table == QLatin1String("tblSecond")) {
+            std::lock_guard<std::mutex> g(lock);
+            secondMade = true;
+            changed.notify_all();
+            return;
+        }
+        // The first thread, its state in the list, the lock held.
+        second = std::thread([&] { m.GetTableState(QStringLiteral("tblSecond"), true); });
+        std::unique_lock<std::mutex> g(lock);
+        // The limit only ends a wait that has failed.
+        firstSaw = changed.wait_for(g, std::chrono::seconds(30), [&] { return secondWaits || secondMade; });
+        firstSawMade = secondMade;
+    };
+    TTableState* first = m.GetTableState(QStringLiteral("tblFirst"), true);
+    second.join();
+    m.LockWaitHook = {};
+    m.StateMadeHook = {};
+    EXPECT_TRUE(firstSaw);
+    EXPECT_TRUE(secondWaits) << "the second thread waited for the lock";
+    EXPECT_FALSE(firstSawMade) << "the second thread made its state while the first held the list";
+    EXPECT_TRUE(secondMade);
+    ASSERT_EQ(m.TableStates().size(), 2u);
+    EXPECT_EQ(m.GetTableState(QStringLiteral("tblFirst"), false), first);
+    EXPECT_NE(m.GetTableState(QStringLiteral("tblSecond"), false), nullptr);
+}
+
+// Four threads of one director take keys of one table, each on its own
+// connection, the blocks running out and taken anew on the way: no key is
+// taken twice.
+TEST_P(TableStateTest, ThreadsOfOneDirectorTakeKeysWithoutDuplicates) {
+    db_->LockWaitMs = 5000;
+    TTableStateManager& m = db_->TableStateManager();
+    m.AppKeyLength = 2;
+    constexpr int kThreads = 4, kKeys = 400;
+    std::vector<std::vector<qint64>> taken(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kKeys; ++i)
+                taken[t].push_back(m.GenerateTwoPartKey(QStringLiteral("tblKeyThreads")));
+        });
+    for (auto& t : threads)
+        t.join();
+    std::set<qint64> all;
+    int failed = 0;
+    for (const auto& keys : taken)
+        for (qint64 k : keys) {
+            failed += k < 0 ? 1 : 0;
+            all.insert(k);
+        }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(all.size(), size_t(kThreads * kKeys));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TableStateTest, DB_ENGINES);
