@@ -40,9 +40,6 @@ constexpr int PrintDeviceType = 1;   // the till type printer texts go to by def
 constexpr char MemberNodeSelector = 32;
 constexpr int MemberBalanceRequest = 2;
 
-void ordinary(const QString& text) { tillstore::PostActivityLine(text, platform::Ordinary); }
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, platform::JournalOnly); }
-
 bool onlineEndpoint(uint16_t tillId, SRMStruct& ep) {
     tillstore::TActiveTills* online = tillstore::OnlineTills();
     return online && online->FindTill(tillId, ep);
@@ -92,7 +89,8 @@ void runProgram(const TTillPriorityMessage& def, uint16_t number) {
     QStringList args = QProcess::splitCommand(commandLine);
     const QString program = args.isEmpty() ? QString() : args.takeFirst();
     const bool started = !program.isEmpty() && QProcess::startDetached(program, args);
-    ordinary((started ? QStringLiteral("Priority execute ") : QStringLiteral("failed priority execute ")) + commandLine);
+    platform::postOrdinary(
+        (started ? QStringLiteral("Priority execute ") : QStringLiteral("failed priority execute ")) + commandLine);
 }
 
 void printRequest(const TTillPriorityMessage& def, const ExceptionRequest& req, const SRMStruct& ep) {
@@ -163,9 +161,10 @@ void memberBalance(const ExceptionRequest& req, const SRMStruct& ep) {
     if (nodeOn) {
         dispatch::MemberServices* m = dispatch::Members();
         if (!m || !m->StartMemberNodeRequest(MemberBalanceRequest, memberId, program, option, till, MemberNodeSelector, ep))
-            journalOnly(QStringLiteral("Member balance of member %1 not answered: no member node service, Till %2")
-                            .arg(memberId)
-                            .arg(req.Till));
+            platform::postJournalOnly(
+                QStringLiteral("Member balance of member %1 not answered: no member node service, Till %2")
+                    .arg(memberId)
+                    .arg(req.Till));
         return;
     }
     const tillstore::CustomerStruct member = memberOf(memberId);
@@ -202,7 +201,8 @@ void logException(const ExceptionRequest& req) {
                             {QStringLiteral("Handled"), false}});
         return true;
     });
-    if (!ok) journalOnly(QStringLiteral("Exception %1 of till %2 not logged").arg(req.Number).arg(req.Till));
+    if (!ok)
+        platform::postJournalOnly(QStringLiteral("Exception %1 of till %2 not logged").arg(req.Number).arg(req.Till));
 }
 
 } // namespace
@@ -234,7 +234,8 @@ bool LoadPriorityMessage(int32_t number, TTillPriorityMessage& out) {
         q.Close();
         return true;
     } catch (const std::exception&) {
-        journalOnly(QStringLiteral("Exception types cannot be read, exception %1 not carried out").arg(number));
+        platform::postJournalOnly(
+            QStringLiteral("Exception types cannot be read, exception %1 not carried out").arg(number));
         return false;
     }
 }
@@ -263,7 +264,7 @@ void ProcessPriorityMessage(const ExceptionRequest& req) {
         if (online) printPluNotes(def, req, ep);
         break;
     case ActionShowMessage:
-        ordinary(QStringLiteral("Priority Message(#%1): ").arg(req.Number) + def.Message);
+        platform::postOrdinary(QStringLiteral("Priority Message(#%1): ").arg(req.Number) + def.Message);
         break;
     case ActionOpenDrawer:
         openDrawer(def);

@@ -40,7 +40,6 @@ namespace sales {
 
 namespace {
 
-void journal(const QString& line) { tillstore::PostActivityLine(line, platform::JournalOnly); }
 void journalMain(const QString& line) {
     tillstore::PostActivityLine(
         line, platform::ActivityFlags{.transient = false, .replacePrevious = false, .show = false, .mainList = true});
@@ -399,15 +398,17 @@ void StoreSaleInLocalTables(platform::LocalDatabase& db, platform::LocalQuery& q
     } else {
         for (const TQOHUpdateStruct& u : w.stockUpdates)
             if (!localdb::DeductRecipeFromQOH(qryGeneral, u.Quantity, u.LocationID, u.PLUID))
-                journal(QLatin1String("Unable to adjust QOH, LocationID ") + QString::number(u.LocationID) +
-                        QLatin1String(", PLUID ") + QString::number(u.PLUID) + QLatin1String(", Quantity ") +
-                        tillstore::FormatFixed(double(u.Quantity), 2));
+                platform::postJournalOnly(QLatin1String("Unable to adjust QOH, LocationID ") +
+                                          QString::number(u.LocationID) + QLatin1String(", PLUID ") +
+                                          QString::number(u.PLUID) + QLatin1String(", Quantity ") +
+                                          tillstore::FormatFixed(double(u.Quantity), 2));
     }
     insertSaleRows(db, w.mediaStatements, saleId);
     if (w.drinkLog) {
         try {
             if (db.exec(w.drinkLog->sql, w.drinkLog->values) == 0)
-                journal(QString::asprintf("No Drink Log found for Till %u, DrinkCount %f", unsigned(tillId), w.drinkCount));
+                platform::postJournalOnly(
+                    QString::asprintf("No Drink Log found for Till %u, DrinkCount %f", unsigned(tillId), w.drinkCount));
         } catch (const std::exception&) {
             // A venue without a drink log: the sale stands without it.
         }
@@ -708,7 +709,7 @@ void FileModeSaleStore::SyncWorker() {
                 // or by the next commit on the main thread; nothing is lost.
             }
         }
-        if (!synced) journal(QStringLiteral("FW_Sale, sale files not synced, tried again"));
+        if (!synced) platform::postJournalOnly(QStringLiteral("FW_Sale, sale files not synced, tried again"));
         lock.lock();
         for (const auto& d : batch) {
             if (!synced)
@@ -791,7 +792,7 @@ bool FileModeSaleStore::CompletePendingWork(platform::LocalDatabase& db) {
         if ((append && held.count(w.path)) || !DoWork(db, w)) {
             if (append) held.insert(w.path);
             if (w.kind == AppendNow) {
-                journal(QStringLiteral("FW_Sale, %1 not completed").arg(w.path));
+                platform::postJournalOnly(QStringLiteral("FW_Sale, %1 not completed").arg(w.path));
                 ok = false;
             }
             left.push_back(w);
@@ -829,7 +830,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     *s.clerk = 0;
     const double free = FreeBytes();
     if (free < 0) {
-        journal(QStringLiteral("FW_Sale, Unable to check drive size"));
+        platform::postJournalOnly(QStringLiteral("FW_Sale, Unable to check drive size"));
         return false;
     }
     if (double(sale.blockCount) * DiskBytesPerBlock > free) {
@@ -838,7 +839,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     }
     platform::LocalDatabase* db = database_ ? database_() : nullptr;
     if (!db) {
-        journal(QStringLiteral("FW_Sale, no local database"));
+        platform::postJournalOnly(QStringLiteral("FW_Sale, no local database"));
         return false;
     }
     const int fd = sale.bufferHandle;
@@ -857,8 +858,9 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     if (!slotsGiven &&
         (start < 0 || buffered.size() < 2 || !platform::readExactAt(fd, buffered.data(), buffered.size(), start))) {
         uint8_t tillBytes[2];
-        journal(start >= 0 && platform::readExactAt(fd, tillBytes, 2, start) ? QStringLiteral("FW_Sale, Read fail 2")
-                                                                              : QStringLiteral("FW_Sale, Write fail 1"));
+        platform::postJournalOnly(start >= 0 && platform::readExactAt(fd, tillBytes, 2, start)
+                                      ? QStringLiteral("FW_Sale, Read fail 2")
+                                      : QStringLiteral("FW_Sale, Write fail 1"));
         return false;
     }
     const uint16_t tillId = platform::ByteView(reinterpret_cast<uint8_t*>(buffered.data()), 2).u16(0);
@@ -873,7 +875,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         HoldSyncedCommits(*db);
         if (!CompletePendingWork(*db)) return false;
     } catch (const std::exception& e) {
-        journal(QStringLiteral("FW_Sale, local tables: %1").arg(QString::fromLocal8Bit(e.what())));
+        platform::postJournalOnly(QStringLiteral("FW_Sale, local tables: %1").arg(QString::fromLocal8Bit(e.what())));
         return false;
     }
 
@@ -911,7 +913,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
             return true;
         }
         if (!ScanSaleInfo(in, w)) {
-            journal(QStringLiteral("FW_Sale, ScanSaleInfo"));
+            platform::postJournalOnly(QStringLiteral("FW_Sale, ScanSaleInfo"));
             return false;
         }
         if (sale.till && sale.till->areaNumber) *sale.till->areaNumber = area;
@@ -973,7 +975,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
                                 SaleRecord(platform::ByteView(k == 0 && !stamped ? madeStamp : none)),
                                 SaleRecord(platform::ByteView(pointsArg)), block,
                                 k + 1 < w.blocks.size() ? &next : nullptr, range, carry)) {
-                journal(QStringLiteral("FW_Sale, Journal Make"));
+                platform::postJournalOnly(QStringLiteral("FW_Sale, Journal Make"));
                 return false;
             }
         }
@@ -1015,7 +1017,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
             const auto kept = keptAs.find(path);
             AppendFile out = OpenAppend(path, kept != keptAs.end() ? kept->second : nullptr);
             if (!out.valid()) {
-                journal(QStringLiteral("FW_Sale, %1 cannot be opened").arg(path));
+                platform::postJournalOnly(QStringLiteral("FW_Sale, %1 cannot be opened").arg(path));
                 return false;
             }
             const qint64 size = out.size();
@@ -1063,7 +1065,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         doneSteps_.clear();
         forgetAppends_.clear();
     } catch (const std::exception& e) {
-        journal(QStringLiteral("FW_Sale, local tables: %1").arg(QString::fromLocal8Bit(e.what())));
+        platform::postJournalOnly(QStringLiteral("FW_Sale, local tables: %1").arg(QString::fromLocal8Bit(e.what())));
         return false;
     }
 
@@ -1076,7 +1078,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
             continue;
         }
         p.file.release(false);
-        journal(QStringLiteral("FW_Sale, %1 not written").arg(p.work.path));
+        platform::postJournalOnly(QStringLiteral("FW_Sale, %1 not written").arg(p.work.path));
         pending_.push_back(p.work);
         if (p.work.kind == AppendNow) written = false;
     }

@@ -22,8 +22,6 @@ namespace {
 
 constexpr char CR = '\r';
 
-void journalOnly(const QString& text) { tillstore::PostActivityLine(text, platform::JournalOnly); }
-
 struct PagerJob {
     int comNumber = 0;
     QByteArray frame;
@@ -89,16 +87,17 @@ private:
             port.setComNumber(job.comNumber);
             port.setHwFlowOptions(platform::hwfUseRTS | platform::hwfRequireCTS);
             if (!port.open()) {
-                journalOnly(QStringLiteral("Pager text not sent, COM%1 cannot be opened: %2")
-                                .arg(job.comNumber)
-                                .arg(port.errorText()));
+                platform::postJournalOnly(QStringLiteral("Pager text not sent, COM%1 cannot be opened: %2")
+                                              .arg(job.comNumber)
+                                              .arg(port.errorText()));
                 return;
             }
             SendPagerText(port, job.frame);
             port.drainOutput();
             port.close();
         } catch (...) {
-            journalOnly(QStringLiteral("Pager text not sent on COM%1: the port failed").arg(job.comNumber));
+            platform::postJournalOnly(
+                QStringLiteral("Pager text not sent on COM%1: the port failed").arg(job.comNumber));
         }
     }
 
@@ -192,7 +191,7 @@ void SendDeviceText(int comNumber, const QString& address, const QByteArray& tex
 bool QueuePagerFrame(int comNumber, const QByteArray& frame) {
     PagerWorker* w = pagerWorker();
     if (w->push(PagerJob{comNumber, frame})) return true;
-    journalOnly(QStringLiteral("Pager text for COM%1 not sent: the program is closing").arg(comNumber));
+    platform::postJournalOnly(QStringLiteral("Pager text for COM%1 not sent: the program is closing").arg(comNumber));
     return false;
 }
 

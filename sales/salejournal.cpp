@@ -21,8 +21,6 @@ using platform::Money;
 
 namespace {
 
-void journal(const QString& line) { tillstore::PostActivityLine(line, platform::JournalOnly); }
-
 double money(int32_t cents) { return Money::fromCents(cents).toDouble(); }
 
 bool journalSeconds() { return tillstore::SystemSettings().saleTimeSeconds() != 0; }
@@ -161,7 +159,7 @@ void SaleJournal::CompleteAccountLine(SaleJournalCarry& carry) {
 
 bool SaleJournal::put(int n, const QByteArray& line) {
     if (sink_ && sink_(line)) return true;
-    journal(QStringLiteral("FW_Sale, JournalFile write fail %1").arg(n));
+    platform::postJournalOnly(QStringLiteral("FW_Sale, JournalFile write fail %1").arg(n));
     return false;
 }
 

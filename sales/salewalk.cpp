@@ -45,8 +45,6 @@ SaleWalkServices& services() {
 constexpr char Separator[] = "    --------------------------";
 constexpr int TextBytes = salerecord::TextItemBytes;
 
-void journal(const QString& line) { tillstore::PostActivityLine(line, platform::JournalOnly); }
-
 QString money(Money m) { return AmountText(m, 9); }
 QString money11(Money m) { return AmountText(m, 11); }
 
@@ -113,7 +111,9 @@ private:
         const uint16_t till = tillId_;
         r_.afterCommit.add([till, text] { dispatch::SendTillDisplayLine(till, text); });
     }
-    void journalLater(const QString& line) { r_.afterCommit.add([line] { journal(line); }); }
+    void journalLater(const QString& line) {
+        r_.afterCommit.add([line] { platform::postJournalOnly(line); });
+    }
     void clockRecord(uint8_t kind, const TimeRecord& t, const DateRecord& d, int32_t clerk) {
         r_.fileAppends.push_back({tillstore::ClerkClockFileName(d), tillstore::clerkfile::Encode(kind, t, d, clerk)});
     }
@@ -500,7 +500,8 @@ void Walk::eventRecord(SaleRecord rec, SaleBlock) {
             if (services().sendJournalMode)
                 services().sendJournalMode(record, endpoint, area);
             else
-                journal(QStringLiteral("Journal mode not sent: no update service, till %1").arg(till));
+                platform::postJournalOnly(
+                    QStringLiteral("Journal mode not sent: no update service, till %1").arg(till));
         });
         return;
     }
@@ -551,7 +552,8 @@ void Walk::eventRecord(SaleRecord rec, SaleBlock) {
         if (services().processPriorityMessage)
             services().processPriorityMessage(code, till, t, d, area, saleClerk, QString());
         else
-            journal(QStringLiteral("Till exception %1 not handled: no exception service, till %2").arg(code).arg(till));
+            platform::postJournalOnly(
+                QStringLiteral("Till exception %1 not handled: no exception service, till %2").arg(code).arg(till));
     });
 }
 

@@ -14,7 +14,6 @@ namespace sales {
 namespace {
 std::atomic<SharedSaleSyncs*> installed{nullptr};
 
-void journal(const QString& line) { tillstore::PostActivityLine(line, platform::JournalOnly); }
 } // namespace
 
 void InstallSharedSaleSyncs(SharedSaleSyncs* syncs) { installed.store(syncs); }
@@ -116,7 +115,8 @@ bool SharedSaleSyncs::Hold(Answer answer) {
         if (fd < 0) {
             // No sync of it can be had: answered nothing, the till sends the
             // block again.
-            journal(QStringLiteral("FW_Sale, temp sales buffer %1 not reopened for its sync, answer held back").arg(path));
+            platform::postJournalOnly(
+                QStringLiteral("FW_Sale, temp sales buffer %1 not reopened for its sync, answer held back").arg(path));
             return true;
         }
         open_.handles.emplace(path, fd);
@@ -169,9 +169,9 @@ void SharedSaleSyncs::Worker() {
             }
         Close(round);
         if (go && !synced) {
-            journal(QStringLiteral("FW_Sale, temp sales buffer %1 not synced, %2 answers held back")
-                        .arg(failed)
-                        .arg(round.answers.size()));
+            platform::postJournalOnly(QStringLiteral("FW_Sale, temp sales buffer %1 not synced, %2 answers held back")
+                                          .arg(failed)
+                                          .arg(round.answers.size()));
         }
         go = go && synced && Probe(Step::Synced);
         if (go && !round.answers.empty()) {

@@ -18,8 +18,6 @@ using namespace salesbuffer;
 
 namespace {
 
-void journal(const QString& line) { tillstore::PostActivityLine(line, platform::JournalOnly); }
-
 struct Header {
     uint32_t count = 0;
     uint8_t complete = 0;
@@ -152,7 +150,7 @@ void changeLine(uint32_t msgTill, uint16_t b, const Header& old, uint16_t n, con
     part(b, old);
     line += QLatin1String(" | ");
     part(n, h);
-    journal(line);
+    platform::postJournalOnly(line);
 }
 
 void startLine(uint32_t msgTill, uint16_t n, const Header& h) { changeLine(msgTill, 0, Header{}, n, h); }
@@ -175,11 +173,12 @@ QByteArray bufferBytes(BufferFile& f, const Header& h) {
 // Copies the stored sale, header as read and its slots, to the ".cps" file
 // (replacing one of the same name whole).
 bool writeIncompleteCopy(BufferFile& f, const Header& h, uint16_t storedTill, uint16_t storedSale) {
-    journal(QStringLiteral("Incomplete temp sales buffer, Till ID %1, Sale ID %2").arg(storedTill).arg(storedSale));
+    platform::postJournalOnly(
+        QStringLiteral("Incomplete temp sales buffer, Till ID %1, Sale ID %2").arg(storedTill).arg(storedSale));
     const QByteArray copy = bufferBytes(f, h);
     const QString name = IncompleteSaleCopyName(storedTill, storedSale);
     if (platform::replaceFileAtomic(platform::programPath(name), copy)) return true;
-    journal(QStringLiteral("Incomplete sale copy %1 not written").arg(name));
+    platform::postJournalOnly(QStringLiteral("Incomplete sale copy %1 not written").arg(name));
     return false;
 }
 
@@ -221,7 +220,7 @@ bool postStored(BufferFile& f, uint16_t storedTill, uint16_t storedSale, uint32_
 bool keepRefusedSale(BufferFile& f, const Header& h, uint16_t storedTill, uint16_t storedSale) {
     const QString name = RefusedSaleCopyName(storedTill, storedSale, platform::clock().now());
     if (!platform::replaceFileAtomic(platform::programPath(name), bufferBytes(f, h))) {
-        journal(QStringLiteral("Refused sale copy %1 not written, buffer kept").arg(name));
+        platform::postJournalOnly(QStringLiteral("Refused sale copy %1 not written, buffer kept").arg(name));
         return false;
     }
     tillstore::PostActivityLine(QStringLiteral("Refused sale kept as %1, Till ID %2, Sale ID %3: the till's next "
@@ -247,7 +246,7 @@ void setAside(const QString& path) {
     const QString aside = path + QStringLiteral(".unreadable");
     platform::files().remove(aside);
     platform::files().rename(path, aside);
-    journal(QStringLiteral("Temp sales buffer %1 unreadable, kept as %2").arg(path, aside));
+    platform::postJournalOnly(QStringLiteral("Temp sales buffer %1 unreadable, kept as %2").arg(path, aside));
 }
 
 // The till's buffer, read-write and exclusive, with its size; created when
@@ -342,11 +341,11 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
         // The header as read above: the buffer has been held since.
         const Header again = h;
         if (!postOrKeepAside(f, storedTill, b, again, stored, size, till)) {
-            journal(QStringLiteral("FW_Sale %1 %2 %3 %4")
-                        .arg(uint16_t(messageTillId))
-                        .arg(b)
-                        .arg(again.count)
-                        .arg(p != 0 ? 0 : 1));
+            platform::postJournalOnly(QStringLiteral("FW_Sale %1 %2 %3 %4")
+                                          .arg(uint16_t(messageTillId))
+                                          .arg(b)
+                                          .arg(again.count)
+                                          .arg(p != 0 ? 0 : 1));
             return false;
         }
         h = p != 0 ? Header{uint32_t(p == 1 ? 1 : 0), 0} : Header{1, 1};
@@ -425,19 +424,19 @@ bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) {
     const QString values = QStringLiteral("%1 %2 %3 %4").arg(tillId).arg(b).arg(h.count).arg(h.complete);
     if (h.complete != 0) {
         if (!postOrKeepAside(f, storedBlock.tillId(), b, h, stored, size, till)) {
-            journal(QStringLiteral("FW_Sale ") + values);
+            platform::postJournalOnly(QStringLiteral("FW_Sale ") + values);
             return false;
         }
     } else {
-        journal(QStringLiteral("FW_LostSale ") + values);
+        platform::postJournalOnly(QStringLiteral("FW_LostSale ") + values);
         // The abandoned sale is kept before the buffer is emptied; a copy
         // that cannot be written leaves the buffer as it is.
         const QString name = LostSaleCopyName(tillId, b, platform::clock().now());
         if (!platform::replaceFileAtomic(platform::programPath(name), bufferBytes(f, h))) {
-            journal(QStringLiteral("Lost sale copy %1 not written, buffer kept").arg(name));
+            platform::postJournalOnly(QStringLiteral("Lost sale copy %1 not written, buffer kept").arg(name));
             return false;
         }
-        journal(QStringLiteral("Lost sale kept as %1").arg(name));
+        platform::postJournalOnly(QStringLiteral("Lost sale kept as %1").arg(name));
     }
     return f.writeHeader(Header{}) && f.sync();
 }
