@@ -190,6 +190,7 @@ private:
         try {
             result = job.libraries->SubmitSQLSale(job.sale->record, job.value);
         } catch (...) {
+            // A library that throws has not taken the sale: it is reported below as refused, code 4.
         }
         std::lock_guard lk(submitted().mu);
         submitted().underway.erase(job.key);

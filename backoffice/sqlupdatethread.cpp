@@ -121,6 +121,7 @@ void TThreadSQLTillUpdate::Execute() {
         try {
             OnMain([port] { jobServices().showPortStatus(port); });
         } catch (...) {
+            // The port's panel is only a display: a failed refresh leaves it as it was.
         }
     }
     slot_.Release();
@@ -130,6 +131,7 @@ void TThreadSQLTillUpdate::Execute() {
             else services::RequestTillUpdatesNow();
         });
     } catch (...) {
+        // The next update pass asks again; nothing of this one is lost.
     }
 }
 

@@ -45,6 +45,7 @@ void runQuery(platform::LocalQuery& q, const QStringList& lines, const QVariantM
                 q.Close();
                 if (q.prepared()) q.UnPrepare();
             } catch (...) {
+                // Nothing to report: the statement's own error, if any, was reported.
             }
         }
     } closer{q};

@@ -118,6 +118,7 @@ QUENBY_EXPORT uint8_t BackOfficeConnected(void) {
         // A connection the server has lost: the next call opens a new one.
         d->DropThreadConnection();
     } catch (...) {
+        // A back office that cannot be asked is not connected: 0 below.
     }
     return 0;
 }

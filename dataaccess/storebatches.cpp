@@ -193,11 +193,13 @@ void TIOConverter::IOCategoryExtStubFromCategory(TIOView r, const objects::TStoc
                                                         : LogicalIDOf("tblCategory", c.Link1.LinkID));
         r.SetFlag(TIOCategoryExtStub::Link1IsProduct, product);
     } catch (...) {
+        // An unresolvable link leaves the caller's fields (see above).
     }
     try {
         r.SetInt(TIOCategoryExtStub::Link2CategoryID,
                  c.Link2.LinkType == objects::ltCategory ? LogicalIDOf("tblCategory", c.Link2.LinkID) : 0);
     } catch (...) {
+        // As above: the second link's field stays as the caller had it.
     }
     r.SetFlag(TIOCategoryExtStub::Fractional, c.Fractional);
     r.SetFlag(TIOCategoryExtStub::AutoAdd, c.AutoAdd);

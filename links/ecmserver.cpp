@@ -563,6 +563,8 @@ void TWEZUZuvuro::dataSent(TTcpECMClient* c) {
         else if (c->OutLongWait) interval = int(TTcpECMClient::LongReplyTimeout);
         c->ReplyTimer->start(interval);
     } catch (...) {
+        // A socket's slot: nothing may escape into the event loop; the connection's next data or its
+        // close takes it up.
     }
 }
 

@@ -44,6 +44,7 @@ TBKelvoNet2::~TBKelvoNet2() {
         try {
             if (Net->GetOpen()) Net->SetOpen(false);
         } catch (...) {
+            // The port goes anyway: a close that fails leaves nothing to undo.
         }
         delete Net;
         Net = nullptr;

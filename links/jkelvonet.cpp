@@ -400,6 +400,7 @@ void TKelvoNet::DoOffline() {
     try {
         Initialise();
     } catch (...) {
+        // The line goes offline whatever the reset did; the handler below still runs.
     }
     if (OnOffline) OnOffline();
     if (port_->isOpen()) ChangeState(sOpen);

@@ -145,6 +145,7 @@ void TKelvoNet2::PopMessage() {
             }
         }
     } catch (...) {
+        // Whatever a send throws ends this turn only: the rest stays queued for the next poll.
     }
 }
 

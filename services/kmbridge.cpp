@@ -188,6 +188,8 @@ bool KMInit(ModuleSendToTillFn send) {
         tills->AddRecord(till.data(), till.data(), false);
         postDetailed(QString::asprintf(">Till #%hu \"", KMTillId) + till.name() + QStringLiteral("\" added"));
     } catch (...) {
+        // The monitor is bound either way (true below); a till record it could not be given is made at
+        // the next start, which finds none.
     }
     return true;
 }
@@ -197,6 +199,8 @@ void KMInitPrintFunc(KMPrintCallbackFn print) {
         try {
             fn(print);
         } catch (...) {
+            // Without the print callback the monitor prints nothing through the server; the rest of its
+            // binding stands.
         }
     }
 }
@@ -211,6 +215,7 @@ void KMNotifyTill(int32_t tillId, bool online, uint8_t deviceType, const QString
             const QByteArray n = cp(name);
             fn(tillId, online ? 1 : 0, deviceType, n.constData());
         } catch (...) {
+            // A notice the monitor cannot take changes nothing here; the next one is sent as usual.
         }
     }
 }

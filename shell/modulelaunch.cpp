@@ -96,6 +96,7 @@ bool ModuleLauncher::CloseModuleDialogs() {
             if (ready == 0) return false;
             if (ready != 2) ModuleDialogClose(entry);
         } catch (...) {
+            // A module that cannot answer does not hold the others' dialogs open.
         }
     }
     return true;

@@ -79,6 +79,7 @@ void startupExitSteps() {
         try {
             launchedPrograms->closeAll();
         } catch (...) {
+            // The program is ending: a program that cannot be closed is left to itself.
         }
         launchedPrograms.reset();
     }

@@ -47,11 +47,13 @@ bool runRow(platform::LocalQuery& q, const QStringList& lines, std::initializer_
         if (affected) *affected = n;
         ok = true;
     } catch (...) {
+        // A failed write answers false; the caller reports it.
     }
     try {
         q.Close();
         if (q.prepared()) q.UnPrepare();
     } catch (...) {
+        // The answer above stands: a close that fails changes nothing written.
     }
     return ok;
 }

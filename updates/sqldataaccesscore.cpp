@@ -153,6 +153,7 @@ void UnloadLoadedLibraries() {
             if (entry.contains(QLatin1String("Quenby.dll"), Qt::CaseSensitive)) PerformBeforeDLLDestroy();
             FreeDLL(entry);
         } catch (...) {
+            // The library is taken off the list below whatever its release did, so the loop ends.
         }
         std::lock_guard lk(listMu);
         if (!loadedLibraries.isEmpty()) loadedLibraries.removeFirst();

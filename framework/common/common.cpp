@@ -40,6 +40,7 @@ QString messageOfCurrent() {
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
+        // An exception of no known kind carries no message: the empty text below.
     }
     return QString();
 }

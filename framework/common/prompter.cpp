@@ -148,6 +148,7 @@ public:
             try {
                 ok = askListOnMain(lines, items);
             } catch (...) {
+                // A dialog that fails is a question not answered: the worker gets false.
             }
             answer->set_value(ok);
         });

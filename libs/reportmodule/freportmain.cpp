@@ -407,6 +407,7 @@ void TfrmReportMain::TranslateCaptions() {
             else if (w->metaObject() == &QPushButton::staticMetaObject)
                 static_cast<QPushButton*>(w)->setText(GetLanguageString(tag, QString()));
         } catch (...) {
+            // A text the language library cannot give keeps the control's own.
         }
     }
 }

@@ -690,6 +690,7 @@ TddSiteDevExTab::~TddSiteDevExTab() {
     try {
         SaveExpandedNodes();
     } catch (...) {
+        // A destructor must not throw: the tree's expanded nodes are only a convenience.
     }
     Finalize();
     BinDirector.reset();

@@ -194,6 +194,7 @@ void TBaseVeyraModuleInterface::OnTimerReadyToClose() {
         if (DialogReadyToClose())
             CloseDialogModeless();
     } catch (...) {
+        // The timer asks again on its next tick; the dialog stays as it is.
     }
 }
 
