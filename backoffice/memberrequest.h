@@ -42,7 +42,7 @@ struct LoyaltyCard {
     double Balance = 0, Credit = 0, Rate = 0;
     uint32_t Points = 0;
 };
-// The loyalty library, filled by the program entry (main thread calls).
+// The loyalty library, filled by the card workers' install (main thread calls).
 struct MemberLoyaltyLibrary {
     platform::Hook<std::optional<LoyaltyCard>(uint32_t card)> requestLoyaltyRecord{"backoffice.requestLoyaltyRecord"};
     platform::Hook<QString()> errorMessage{"backoffice.loyaltyErrorMessage"};

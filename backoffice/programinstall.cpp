@@ -15,9 +15,11 @@
 #include "framework/db/procedures.h"
 #include "framework/db/schema.h"
 #include "links/mainlinks.h"
+#include "objects/stock/stock.h"
 #include "objects/venue/systemoption.h"
 #include "services/modulebinder.h"
 #include "services/programhooks.h"
+#include "setup/system/programinstall.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/tilllookup.h"
@@ -80,6 +82,9 @@ bool OpenProgramBackOffice() {
 }
 
 void InstallIntoProgram() {
+    // The table covers list of SQL mode: every saleable item with a PLU,
+    // whatever its stock type.
+    setup::system::SaleableStockItems() = [] { return objects::SaleableStockPLUs(false); };
     DeclareBackOfficeRows();
     DeclareBuilderRows();
     // Stands in for the venue objects' source: it answers what that one

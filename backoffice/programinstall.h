@@ -3,7 +3,8 @@
 // till records and areas of the back office and the SQL update thread), the
 // row kinds it reads, and at the SQL-mode start the program's own
 // back-office connection, which the update thread's director and the
-// e-mail report schedule use.
+// e-mail report schedule use, and the saleable stock items the system
+// setup's table covers list offers.
 
 #include <optional>
 #include <QString>

@@ -7,6 +7,7 @@
 #include "cards/cardreplies.h"
 #include "cards/drinklimit.h"
 #include "cards/dottedtext.h"
+#include "backoffice/programinstall.h"
 #include "dispatch/localport.h"
 #include "localdb/localdata.h"
 #include "localdb/programinstall.h"
@@ -22,8 +23,6 @@
 namespace cards {
 
 namespace {
-std::mutex optionMu;
-platform::Hook<std::optional<QString>(int)> optionLookup{"cards.systemOption"};
 
 QString n(int64_t v) { return QString::number(v); }
 QString ticks() { return QString::number(platform::tickCount()); }
@@ -34,19 +33,7 @@ ApprovalWaits& Waits() {
     return waits;
 }
 
-void SetCardOptionLookup(std::function<std::optional<QString>(int)> lookup) {
-    std::lock_guard lk(optionMu);
-    optionLookup = std::move(lookup);
-}
-
-std::optional<QString> CardSystemOption(int id) {
-    std::function<std::optional<QString>(int)> fn;
-    {
-        std::lock_guard lk(optionMu);
-        fn = optionLookup.function();
-    }
-    return fn ? fn(id) : std::nullopt;
-}
+std::optional<QString> CardSystemOption(int id) { return backoffice::BackOfficeSystemOption(id); }
 
 int CardSystemOptionNumber(int id) {
     bool ok = false;

@@ -35,7 +35,7 @@ namespace cards {
 
 // SQL mode: the signature limit (currency units) of the card type the
 // approval program names in its answer; the back office's card type limits,
-// filled by the program entry. Called on the card request worker.
+// filled by the card workers' install. Called on the card request worker.
 platform::Hook<double(const QString& cardType)>& CardTypeSignatureLimit();
 
 // How long the worker waits for the outside approval programs; the
@@ -144,8 +144,7 @@ private:
 };
 
 // The option the worker reads from the back office's system options (none:
-// not answered). Filled by the data-access layer; read by workers.
-void SetCardOptionLookup(std::function<std::optional<QString>(int id)> lookup);
+// not answered, and always none in file mode). Any thread.
 std::optional<QString> CardSystemOption(int id);
 int CardSystemOptionNumber(int id);
 

@@ -1,7 +1,11 @@
 #include "cards/programinstall.h"
 
+#include "backoffice/memberrequest.h"
 #include "cards/cardworkers.h"
+#include "cards/ftransthread.h"
+#include "cards/storedvalue.h"
 #include "dispatch/families.h"
+#include "objects/venue/cardlog.h"
 #include "services/workers.h"
 
 namespace cards {
@@ -17,6 +21,19 @@ void InstallIntoProgram() {
     // Shutdown asks them to give up their waits and joins them in time.
     services::RegisterWorker({QStringLiteral("card requests"), [] { workers->Stop(); },
                               [](std::chrono::milliseconds limit) { return workers->Join(limit); }});
+    // The member worker of SQL mode asks the loyalty library in loyalty mode 3.
+    backoffice::MemberLoyaltyLibrary& l = backoffice::LoyaltyLibrary();
+    l.requestLoyaltyRecord = [](uint32_t card) -> std::optional<backoffice::LoyaltyCard> {
+        const std::optional<LoyaltyRecord> r = LoyaltyAccessCore::RequestLoyaltyRecord(int32_t(card));
+        if (!r) return std::nullopt;
+        return backoffice::LoyaltyCard{r->ID, r->Name, r->DollarBalance, r->DollarLimit, r->ConversionRatio,
+                                       r->PointsBalance};
+    };
+    l.errorMessage = [] { return LoyaltyAccessCore::GetErrorMessage().value_or(QString()); };
+    // The approval run's signature limit comes from the card type limits.
+    CardTypeSignatureLimit() = [](const QString& type) {
+        return objects::venue::SignatureLimitByProtobaseDescription(type);
+    };
 }
 
 bool StopCardWorkers(std::chrono::milliseconds limit) {

@@ -2,7 +2,9 @@
 // The card workers' part in the running program: one CardWorkers registered
 // as the dispatch's card family, answering tills through the links' queue
 // and handing table-form approvals to the tips table, registered with the
-// program's workers so shutdown stops and joins them. The program entry
+// program's workers so shutdown stops and joins them; the loyalty library
+// the back office's member worker asks, and the card types' signature
+// limits of the approval run. The program entry
 // calls InstallIntoProgram once, after the dispatch's install and before
 // communications start. Main thread.
 

@@ -11,7 +11,7 @@
 // going; a window opened later shows its counts.
 //
 // The window reaches the port objects only through TillTestLinks(), which the
-// program entry fills from the links. Main thread only (the record list has
+// links' install fills. Main thread only (the record list has
 // its own lock as well, taken for every access).
 
 #include <array>

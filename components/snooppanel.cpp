@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
@@ -207,6 +209,22 @@ SnoopPanelServices& SnoopPanels() {
     return services;
 }
 [[maybe_unused]] const bool snoopServicesListed = (SnoopPanels(), true);
+
+QList<QIcon> SnoopButtonImages() {
+    QPixmap record(16, 16);
+    record.fill(Qt::transparent);
+    {
+        QPainter p(&record);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::red);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(3, 3, 10, 10);
+    }
+    QStyle* style = QApplication::style();
+    return {QIcon(record), style->standardIcon(QStyle::SP_MediaSeekBackward),
+            style->standardIcon(QStyle::SP_MediaSeekForward), style->standardIcon(QStyle::SP_MediaPlay),
+            style->standardIcon(QStyle::SP_MediaStop)};
+}
 
 TSnoopPanel::TSnoopPanel(const QList<QIcon>& images, QWidget* owner, uint8_t layoutType)
     : QFrame(owner), images_(images) {

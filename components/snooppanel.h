@@ -10,7 +10,7 @@
 // first layout, hands it to the library's window and calls SetTill. The
 // panel needs nothing of the till's screen messages: from the till ID it
 // finds the till record, the till's keypad (through SnoopPanels(), filled by
-// the program entry) and the till's route in the online-till list.
+// the update engine's install) and the till's route in the online-till list.
 //
 // The keypad's layout type picks one of five layout families (grid and key
 // map); each family draws into its own off-screen picture. Main thread only;
@@ -57,13 +57,19 @@ public:
     uint16_t Length = 0;
 };
 
-// What the panel needs of the layers above it; filled by the program entry.
+// What the panel needs of the layers above it; filled by the update engine's
+// install.
 struct SnoopPanelServices {
     // Copies the till's keypad record into out; false when it has none.
     platform::Hook<bool(const tillstore::TillStruct& till, const tillstore::KeypadStruct& out)> tillKeypad{
         "components.snoopTillKeypad"};
 };
 SnoopPanelServices& SnoopPanels();
+
+// The pictures of the panel's tool buttons in the order the panel takes
+// them: a red dot to record, then the style's rewind, fast forward, play and
+// stop. Main thread, with the application made.
+QList<QIcon> SnoopButtonImages();
 
 constexpr uint8_t GenerateKeypressType = 'i';
 constexpr int SnoopMessageKind = 18;

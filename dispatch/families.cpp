@@ -16,7 +16,6 @@ platform::ObjectHook<BackOffice> office{"dispatch.backOffice"};
 platform::ObjectHook<MemberEntryBuilder> memberEntries{"dispatch.memberEntryBuilder"};
 platform::ObjectHook<MemberServices> members{"dispatch.memberServices"};
 BackOffice noOffice;
-LinkServices links;
 ScreenMirrorServices screens;
 } // namespace
 
@@ -28,7 +27,6 @@ void RegisterBackOffice(BackOffice* backOffice) { office.install(backOffice); }
 void RegisterMemberEntryBuilder(MemberEntryBuilder* builder) { memberEntries.install(builder); }
 void RegisterMemberServices(MemberServices* services) { members.install(services); }
 
-LinkServices& Links() { return links; }
 ScreenMirrorServices& ScreenMirror() { return screens; }
 
 SaleIntake* Sales() { return sales.get(); }

@@ -276,27 +276,8 @@ public:
     virtual void UpdateTipObject(uint16_t tillId, uint32_t reference, int state) {}
 };
 
-// ---- what the dispatch needs of the links beyond QueueTillMessage; filled
-// by the links' install step. An empty member skips its step.
-struct LinkServices {
-    // Drops the till's queued messages (all, or those of one kind tag) on
-    // the queues of that port slot.
-    platform::Hook<void(int portSlot, uint16_t tillId, const tillstore::SRMStruct* endpoint)> deviceDeQueue{
-        "dispatch.deviceDeQueue"};
-    platform::Hook<void(int portSlot, uint16_t tillId, uint8_t kind, const tillstore::SRMStruct* endpoint)>
-        deviceTagDeQueue{"dispatch.deviceTagDeQueue"};
-    // The com port (1 to 11) the serial slot uses; 0 for none or Ethernet.
-    platform::Hook<int(int portSlot)> comPortOfSlot{"dispatch.comPortOfSlot"};
-    // Asks the till for its information ('R').
-    platform::Hook<void(const tillstore::SRMStruct& endpoint, uint8_t deviceType)> sendGetInformation{
-        "dispatch.sendGetInformation"};
-    // The traffic statistics: one message of the till, a sale or not.
-    platform::Hook<void(uint16_t tillId, bool sale)> countTraffic{"dispatch.countTraffic"};
-};
-LinkServices& Links();
-
 // ---- the screen library's mirror windows of the tills ('9' screen data),
-// filled by the program entry. An empty member skips its step.
+// filled by the update engine's install. An empty member skips its step.
 struct ScreenMirrorServices {
     // Hands the till's screen data to the library; true when the library
     // opened a new mirror window for the till.

@@ -8,6 +8,7 @@
 #include "dispatch/processqueue.h"
 #include "dispatch/processstruct.h"
 #include "dispatch/replies.h"
+#include "links/fsalestats.h"
 #include "platform/clock.h"
 #include "platform/mainthread.h"
 #include "tillstore/activetills.h"
@@ -168,7 +169,7 @@ void TillMessageReceived(int portSlot, uint32_t tillId, const uint8_t* data, int
                                                 .arg(msg->u16(3))
                                                 .arg(msg->Data[3]));
     }
-    if (Links().countTraffic) Links().countTraffic(till, countsAsSale);
+    if (links::TTraffic* traffic = links::Traffic()) traffic->Count(till, countsAsSale);
 
     int priority = 0;
     if (type == tmFunctionRequest) {

@@ -4,6 +4,9 @@
 
 #include "components/fTillTest.h"
 #include "dispatch/families.h"
+#include "links/ethernetlinks.h"
+#include "links/fcom.h"
+#include "links/portslots.h"
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/sharedhelpers.h"
@@ -124,15 +127,15 @@ void TillSendFailed(int portSlot, int count, uint32_t dbTag, int kind, uint16_t 
     if (!rec) return;
     QApplication::beep();
 
-    LinkServices& links = Links();
     tillstore::SRMStruct ep;
     if (kind == tillstore::ukCodeUpgrade && code != 5) {
         const bool online = onlineEndpoint(tillId, ep);
-        if (online && links.deviceDeQueue) links.deviceDeQueue(ep.Port, tillId, &ep);
+        if (online)
+            if (links::TBKelvoNet2* port = links::PortSlots().at(ep.Port)) port->DeviceDeQueue(tillId, &ep);
         platform::postOrdinary(QStringLiteral("ERROR: No Code upgrade to ") + FormatTillName(rec, tillId));
         if (sqlMode()) {
             closeUpdateRecord(dbTag, 1);
-            if (online && links.sendGetInformation) links.sendGetInformation(ep, till.deviceType());
+            if (online) links::SendGetInformation(ep.TillID, ep, till.deviceType());
             if (tillstore::UpdateOptionsWord() != 0) Office().RequestTillUpdatesNow();
         }
         if (code != 7) till.setUpdate(tillstore::ukCodeReset, 1);
@@ -149,14 +152,17 @@ void TillSendFailed(int portSlot, int count, uint32_t dbTag, int kind, uint16_t 
     if (code == 1) {
         closeUpdateRecord(dbTag, 0);
     } else if (code == 4 || code == 6) {
-        const int comPort = links.comPortOfSlot ? links.comPortOfSlot(portSlot) : 0;
+        // The com port (1 to 11) a serial slot uses; 0 for none or Ethernet.
+        const links::TBKelvoNet2* port = links::PortSlots().at(portSlot);
+        const int comPort = port && port->PortKind == 0 ? int(port->GetComPort()) : 0;
         const bool modem =
             comPort >= 1 && comPort <= 11 && tillstore::SystemSettings().portSlot(comPort).portType() == ModemPortType;
         if (!modem) {
             closeUpdateRecord(dbTag, 0);
             tillstore::SRMStruct route;
             const bool online = onlineEndpoint(tillId, route);
-            if (links.deviceTagDeQueue) links.deviceTagDeQueue(portSlot, tillId, uint8_t(kind), online ? &route : nullptr);
+            if (links::TBKelvoNet2* slot = links::PortSlots().at(portSlot))
+                slot->DeviceTagDeQueue(tillId, uint8_t(kind), online ? &route : nullptr);
             if (till.update(kind) > 1) till.setUpdate(kind, 1);
         }
     } else if (sqlMode()) {
@@ -221,8 +227,8 @@ void TillMessageSent(int portSlot, int count, uint32_t dbTag, int kind, uint16_t
     if (!sqlMode() && kind != tillstore::ukCodeUpgrade) {
         UpdateEngine* u = Updates();
         tillstore::SRMStruct ep;
-        if (u && !u->TillHasPendingUpdates(till) && onlineEndpoint(tillId, ep) && Links().sendGetInformation)
-            Links().sendGetInformation(ep, till.deviceType());
+        if (u && !u->TillHasPendingUpdates(till) && onlineEndpoint(tillId, ep))
+            links::SendGetInformation(ep.TillID, ep, till.deviceType());
     }
     if (changed)
         if (tillstore::ListStruct* store = tillstore::ProcessTillStore()) store->AddRecord(till.data(), till.data(), true);

@@ -351,7 +351,8 @@ bool StartCommunications() {
     ReadLinkSettings();
     StartSteps& steps = CommunicationStartSteps();
     if (steps.startProcessingThread) steps.startProcessingThread();
-    if (steps.startMessagingModules) steps.startMessagingModules();
+    // The banquet and kitchen-monitor messaging modules get their callbacks.
+    services::StartMessagingBridges();
     if (tillstore::SystemSettings().sqlMode() != 0) bindDataAccessModule();
     if (services::MainWindowView* view = services::MainState().view)
         view->setLinkCommands(

@@ -55,8 +55,6 @@ void ReadLinkSettings();
 struct StartSteps {
     // Creates and starts the message-processing thread.
     platform::Hook<void()> startProcessingThread{"links.startProcessingThread"};
-    // The banquet and kitchen-monitor messaging modules get their callbacks.
-    platform::Hook<void()> startMessagingModules{"links.startMessagingModules"};
 };
 StartSteps& CommunicationStartSteps();
 

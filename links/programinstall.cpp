@@ -1,5 +1,6 @@
 #include "links/programinstall.h"
 
+#include "components/fTillTest.h"
 #include "links/dialup.h"
 #include "links/ethernetservers.h"
 #include "links/fcom.h"
@@ -50,6 +51,25 @@ void InstallMainLinks() {
 void InstallIntoProgram() {
     InstallEthernetLinks();
     InstallMainLinks();
+    // A full reset of an online till drops what is queued for it on its port
+    // first (the port's status panel follows), in either mode.
+    tillstore::setTillResetHook([](uint16_t tillId) {
+        tillstore::SRMStruct endpoint;
+        tillstore::TActiveTills* online = tillstore::OnlineTills();
+        if (!online || !online->FindTill(tillId, endpoint)) return;
+        if (TBKelvoNet2* port = PortSlots().at(endpoint.Port)) port->DeviceDeQueue(tillId, &endpoint);
+    });
+    // The till test window reaches the port objects of the slots.
+    components::TillTestLinkServices& t = components::TillTestLinks();
+    t.portOfSlot = [](int slot) -> std::optional<components::TillTestPort> {
+        const TBKelvoNet2* port = PortSlots().at(slot);
+        if (!port) return std::nullopt;
+        const bool ethernet = port->PortKind == TBKelvoNet2::EthernetKind;
+        return components::TillTestPort{ethernet, ethernet ? 0 : int(port->GetComPort())};
+    };
+    t.dropQueued = [](int, uint16_t tillId, uint8_t kind, const tillstore::SRMStruct& endpoint) {
+        if (TBKelvoNet2* port = PortSlots().at(endpoint.Port)) port->DeviceTagDeQueue(tillId, kind, &endpoint);
+    };
 }
 
 } // namespace links

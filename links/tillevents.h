@@ -32,7 +32,7 @@ public:
     virtual void SyncTillUpdateFlags(uint8_t* tillRecord) = 0;
 };
 
-// Installed once by the program entry (null: the events are journalled and
+// Installed once by the dispatch's install (null: the events are journalled and
 // go no further). The sink outlives every link.
 void InstallTillEventSink(TillEventSink* sink);
 TillEventSink* tillEventSink();

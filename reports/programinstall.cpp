@@ -1,5 +1,6 @@
 #include "reports/programinstall.h"
 
+#include "objects/events/event.h"
 #include "reports/cashup/fCashUp.h"
 #include "reports/consolidated.h"
 #include "reports/emailreports.h"
@@ -31,6 +32,12 @@ void InstallIntoProgram() {
     sales::InstallReportLaunchers(std::move(l));
     services::RegisterDialog(services::DialogId::CashUp, cashup::OpenCashUpDialog);
     InstallEmailReportSchedule();
+    // An event's save fires its e-mail reports through the docket binding.
+    objects::EventEmailTrigger() = [](objects::TEventEmailTrigger trigger, qint32 logicalID, qint32 eventTypeID) {
+        framework::bo::TBASEObject type;
+        type.ID = eventTypeID;
+        ProcessEmailTrigger(TEmailReportTrigger(trigger), logicalID, eventTypeID != 0 ? &type : nullptr);
+    };
 }
 
 } // namespace reports

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <mutex>
 
+#include <QRegularExpression>
+
+#include "framework/common/tpsmtp.h"
+#include "platform/activity.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/localtables.h"
@@ -117,6 +121,25 @@ void TimeAttendanceSettings::ApplyTo(ClerkClockRulesStruct& r) const {
     r.M_Start2 = M_Start2;
     r.M_Finish1 = M_Finish1;
     r.M_Finish2 = M_Finish2;
+}
+
+bool SendMinorAlertMail(const MinorAlertMail& mail) {
+    framework::TPSMTP m;
+    m.MailServer = mail.server;
+    const qsizetype colon = mail.server.lastIndexOf(QLatin1Char(':'));
+    bool numeric = false;
+    const int port = colon > 0 ? mail.server.mid(colon + 1).toInt(&numeric) : 0;
+    if (numeric && port > 0 && port < 65536) {
+        m.MailServer = mail.server.left(colon);
+        m.Port = port;
+    }
+    m.MessageFrom = mail.from;
+    m.MessageTo = mail.to;
+    m.MessageSubject = mail.subject;
+    m.SetMessageText(mail.text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n\\r|\\n|\\r"))));
+    const services::SmtpResult r = m.SendMail();
+    if (!r.sent) platform::postActivity(QStringLiteral("Minor alert mail not sent: ") + r.serverText);
+    return r.sent;
 }
 
 MinorAlertServices& MinorAlerts() {
@@ -524,11 +547,10 @@ void TTimeAttendanceReportThread::Execute(const std::atomic<bool>& stop) {
         const MinorAlertServices& services = MinorAlerts();
         const QString alert = MinorAlertText;
         if (services.showMinorError) platform::runOnMain([&] { services.showMinorError(alert); });
-        const auto& mail = services.sendMail.function();
-        if (!Settings.SmtpServer.isEmpty() && !Settings.M_Email.isEmpty() && mail) {
+        if (!Settings.SmtpServer.isEmpty() && !Settings.M_Email.isEmpty()) {
             try {
-                mail(MinorAlertMail{Settings.SmtpServer, Settings.TradingName, Settings.M_Email,
-                                    QStringLiteral("Minor Alert"), text});
+                SendMinorAlertMail(MinorAlertMail{Settings.SmtpServer, Settings.TradingName, Settings.M_Email,
+                                                  QStringLiteral("Minor Alert"), text});
             } catch (...) {
                 // A failing mail changes nothing else of the report.
             }

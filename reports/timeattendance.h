@@ -52,14 +52,17 @@ struct TimeAttendanceSettings {
 struct MinorAlertMail {
     QString server, from, to, subject, text;
 };
+// Sends the minor alert through the one mail sender, within its own time
+// limits; the server setting may name a port after a colon ("host:587").
+// True when the mail went out; a failure is posted to the activity window.
+// Called on the report's worker.
+bool SendMinorAlertMail(const MinorAlertMail& mail);
 // What the automatic minors' check needs of the program above it, filled by
 // the program entry before communications start and read by the report
 // workers afterwards: the server's minor-error window (called on the main
-// thread) and the mail sender (called on the worker; answers whether the
-// mail went out, within its own time limits).
+// thread).
 struct MinorAlertServices {
     platform::Hook<void(const QString& text)> showMinorError{"reports.showMinorError"};
-    platform::Hook<bool(const MinorAlertMail& mail)> sendMail{"reports.sendMinorAlertMail"};
 };
 MinorAlertServices& MinorAlerts();
 

@@ -1,6 +1,7 @@
 #include "sales/programinstall.h"
 
 #include "dispatch/families.h"
+#include "dispatch/maintimer.h"
 #include "dispatch/processstruct.h"
 #include "localdb/localdata.h"
 #include "localdb/programinstall.h"
@@ -87,6 +88,18 @@ void InstallIntoProgram() {
     walk.processPriorityMessage = saleException;
     InstallSaleWalkServices(std::move(walk));
     dispatch::RegisterSaleIntake(&family);
+    // The periodic time-attendance report of the minute jobs: no till asks
+    // for it and none is answered.
+    dispatch::MinuteJobs().startTimeAttendanceReport = [](const QDateTime& now) {
+        ReportRequest r;
+        r.tillId = 0xFFFF;
+        r.kind = 4;
+        r.date = {uint16_t(now.date().day()), uint16_t(now.date().month()), uint16_t(now.date().year())};
+        r.time.hour = uint16_t(now.time().hour());
+        r.time.minute = uint16_t(now.time().minute());
+        r.time.second = uint16_t(now.time().second());
+        LaunchTimeAttendanceReport(r);
+    };
 }
 
 } // namespace sales

@@ -1,9 +1,12 @@
 #include "tillstore/programinstall.h"
 
+#include "tillstore/activetills.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
+#include "tillstore/saleamounts.h"
+#include "tillstore/updateflags.h"
 
 namespace tillstore {
 
@@ -23,6 +26,16 @@ void InstallIntoProgram() {
         }
         return out;
     });
+    SaleAmountHooks h = SaleAmountHooksInForce();
+    h.markTillsForMember = [](uint32_t member) {
+        if (RecordStores* stores = RecordStores::instance()) SetTerminalsMemberFlag(stores->tills(), member);
+    };
+    h.tillOnline = [](uint16_t tillId) {
+        SRMStruct endpoint;
+        TActiveTills* online = OnlineTills();
+        return online && online->FindTill(tillId, endpoint);
+    };
+    SetSaleAmountHooks(std::move(h));
 }
 
 } // namespace tillstore

@@ -1,5 +1,9 @@
 #include "updates/programinstall.h"
 
+#include "components/snooppanel.h"
+#include "dispatch/families.h"
+#include "links/fcom.h"
+#include "links/portslots.h"
 #include "platform/libraries.h"
 #include "sales/salewalk.h"
 #include "services/mainstate.h"
@@ -13,15 +17,102 @@
 #include "services/dialogregistry.h"
 #include "updates/activityerror.h"
 #include "updates/fUpdate.h"
+#include "updates/keypadrecord.h"
 #include "updates/lineoffsets.h"
 #include "updates/processtillupdates.h"
 #include "updates/senders.h"
 #include "updates/sqldataaccesscore.h"
 #include "updates/sqltillupdate.h"
+#include "updates/tillarea.h"
 #include "updates/updateengine.h"
 #include "updates/updateframe.h"
 
 namespace updates {
+
+namespace {
+
+// The member entries a till asks for through its member ports are built by
+// the update engine's entry builders.
+class UpdateEngineMemberEntries final : public dispatch::MemberEntryBuilder {
+public:
+    int MaxRecordsPerMessage(int headerLength, int entrySize, const tillstore::SRMStruct& endpoint) override {
+        return updates::MaxRecordsPerMessage(uint16_t(headerLength), uint16_t(entrySize), &endpoint);
+    }
+    void AddMemberEntry(QByteArray& entries, const uint8_t* customer, const tillstore::TillStruct& till) override {
+        append(entries, [&](uint8_t* buffer, int& count) {
+            updates::AddMemberEntry(buffer, member(customer), count, till);
+        });
+    }
+    void AddMemberEntryWithPriceLevel(QByteArray& entries, const uint8_t* customer,
+                                      const tillstore::TillStruct& till) override {
+        tillstore::Record<tillstore::AreaStruct> area;
+        PriceLevelSet levels;
+        GetTillAreaAndPriceLevels(till, area, levels);
+        append(entries, [&](uint8_t* buffer, int& count) {
+            updates::AddMemberEntryWithPriceLevel(buffer, member(customer), false, count, till, levels, area, true);
+        });
+    }
+
+private:
+    static tillstore::CustomerStruct member(const uint8_t* customer) {
+        return tillstore::CustomerStruct(
+            platform::ByteView(const_cast<uint8_t*>(customer), tillstore::CustomerStruct::Size));
+    }
+    // The builders write behind a 2-byte header.
+    template <class Build>
+    static void append(QByteArray& entries, Build build) {
+        uint8_t buffer[2 + MemberEntrySize] = {};
+        int count = 0;
+        build(buffer, count);
+        if (count > 0) entries.append(reinterpret_cast<const char*>(buffer + 2), MemberEntrySize);
+    }
+};
+
+// The senders see what line each of the links' port slots holds and drop a
+// till's queued messages through its port. Slot reads are atomic, so a
+// sender's worker may ask too.
+class LinkPortSlots final : public PortSlotDirectory {
+public:
+    PortSlotLine Line(int slot) const override {
+        const links::TBKelvoNet2* port = links::PortSlots().at(slot);
+        if (!port) return {};
+        const bool ethernet = port->PortKind == links::TBKelvoNet2::EthernetKind;
+        return {true, ethernet, ethernet ? 0 : int(port->GetComPort())};
+    }
+    void DeviceDeQueue(uint16_t tillId, const tillstore::SRMStruct& endpoint) const override {
+        if (links::TBKelvoNet2* port = links::PortSlots().at(endpoint.Port)) port->DeviceDeQueue(tillId, &endpoint);
+    }
+    void DeviceTagDeQueue(uint16_t tillId, int kind, const tillstore::SRMStruct& endpoint) const override {
+        if (links::TBKelvoNet2* port = links::PortSlots().at(endpoint.Port))
+            port->DeviceTagDeQueue(tillId, uint8_t(kind), &endpoint);
+    }
+};
+
+// The screen library's mirror windows, and the keypad panel each new one
+// gets, owned by the main window.
+void installScreenMirror() {
+    namespace SQL = SQLDataAccessCore;
+    dispatch::ScreenMirrorServices& m = dispatch::ScreenMirror();
+    m.display = [](uint16_t tillId, const uint8_t* data, int length) {
+        return SQL::LorvetDisplay(tillId, uint16_t(length), data) != 0;
+    };
+    m.remove = [](uint16_t tillId) { SQL::LorvetRemove(tillId); };
+    services::Hooks().lorvetRemove = [](uint16_t tillId) { SQL::LorvetRemove(tillId); };
+    m.openKeypadPanel = [](uint16_t tillId, const QString& caption, uint8_t deviceType) {
+        services::MainWindowView* view = services::MainState().view;
+        if (!view) return;
+        auto* panel = new components::TSnoopPanel(components::SnoopButtonImages(), view->widget(), deviceType);
+        SQL::LorvetForm(tillId, caption, panel);
+        panel->SetTill(tillId);
+    };
+    // The till's keypad as the update engine chooses it for the till, read
+    // on the main thread with no update thread.
+    components::SnoopPanels().tillKeypad = [](const tillstore::TillStruct& till, const tillstore::KeypadStruct& out) {
+        return GetTillKeypadRecord(nullptr, till, out);
+    };
+}
+
+} // namespace
 
 void InstallIntoProgram() {
     namespace SQL = SQLDataAccessCore;
@@ -70,6 +161,11 @@ void InstallIntoProgram() {
     static const LinkLineTimeOffsets lineOffsets;
     InstallLineTimeOffsets(&lineOffsets);
     RegisterUpdateEngine();
+    static UpdateEngineMemberEntries memberEntries;
+    dispatch::RegisterMemberEntryBuilder(&memberEntries);
+    static const LinkPortSlots portSlots;
+    InstallPortSlotDirectory(&portSlots);
+    installScreenMirror();
     services::RegisterDialog(services::DialogId::TillManager, OpenTillManager);
     // A kitchen-monitor till's journal-mode request inside a sale: sent
     // directly, with the sale's area.

@@ -1,7 +1,7 @@
 #pragma once
 // What the FTP page of the communications setup needs of the main window's
-// FTP client and the FTP exchange runs. The head-office exchange fills it
-// when it is installed; while a member is empty the page says so in the
+// FTP client and the FTP exchange runs. The communications setup's install
+// fills it with the exchange's own; while a member is empty the page says so in the
 // activity window instead of acting ("FTP: Error " + the reason).
 //
 // FtpConnect is the one way a site is connected, by the page and by the

@@ -6,10 +6,45 @@
 #include "comms/setup/fCreditCardCheck.h"
 #include "comms/setup/fCredit.h"
 #include "comms/setup/fOLoyalty.h"
+#include "comms/setup/ftpsitelink.h"
 #include "links/mainlinks.h"
+#include "objects/suites/suiteorder.h"
+#include "platform/mainthread.h"
 #include "services/dialogregistry.h"
+#include "setup/rpl/rplimport.h"
+#include "tillstore/devicerecords.h"
 
 namespace comms::setup {
+
+namespace {
+
+// The FTP page drives the program's one FTP client through the exchange.
+void installFtpSiteLink() {
+    FtpSiteLink& link = FtpSite();
+    link.connected = [] {
+        const comms::TFtpClient* c = comms::ProgramFtpClient();
+        return c && c->Connected();
+    };
+    link.servedSite = [] {
+        const comms::TFtpClient* c = comms::ProgramFtpClient();
+        return c ? c->UserData : uint16_t(0);
+    };
+    link.hostName = [] {
+        const comms::TFtpClient* c = comms::ProgramFtpClient();
+        return c ? c->HostName : QString();
+    };
+    link.endSession = [] {
+        if (comms::TFtpClient* c = comms::ProgramFtpClient()) c->UserData = 0;
+        comms::FtpSessionEnd(false);
+    };
+    link.connect = [](uint8_t* site) {
+        return site && comms::FtpConnect(tillstore::FTPStruct(platform::ByteView(site, tillstore::FTPStruct::Size)).number());
+    };
+    link.runUpdatesNow = [] { comms::FtpRunUpdatesNow(); };
+    link.runSalesNow = [] { comms::FtpRunSalesNow(); };
+}
+
+} // namespace
 
 void InstallIntoProgram(std::function<int()> editionLevel) {
     comms::FtpEditionLevel() = editionLevel;
@@ -25,6 +60,28 @@ void InstallIntoProgram(std::function<int()> editionLevel) {
         comms::DestroyProgramRoomLink();
         comms::CreateProgramRoomLink();
     };
+    installFtpSiteLink();
+    // An RPL file's "#ResetTotals": the credit setup dialog, when it is open,
+    // drops its card transactions.
+    ::setup::system::RplServices().removeCreditTransactions = [] {
+        if (TfrmCredit* credit = TfrmCredit::Instance()) credit->RemoveAllTransactions();
+    };
+    // A suite order's card payment is approved through the card verification
+    // dialog, shown on the main thread whichever thread asks.
+    objects::suites::SetSuiteCardCheck([](const objects::suites::TCardCheckRequest& r) {
+        objects::suites::TCardCheckResult out;
+        platform::runOnMain([&] {
+            TddCreditCardCheck check;
+            const auto number = uint16_t(r.number.toUInt());
+            check.Initialize(number, number, r.terminalID.toUInt(), uint32_t(r.reference), uint32_t(r.clerkLogicalID),
+                             int32_t(r.firstCents), int32_t(r.secondCents), 0, r.cardNumber, r.expiryMMYY, r.authorisation);
+            out.approved = check.Direct() == 1;
+            out.result1 = check.Message;
+            out.result2 = check.ExpiryText;
+            out.result3 = check.AuthText;
+        });
+        return out;
+    });
 }
 
 } // namespace comms::setup

@@ -172,7 +172,9 @@ private:
 constexpr int DefaultRPLFileSizeLimitMB = 512;
 constexpr int MaxRPLLineMessages = 300;
 
-// What the run reaches outside the till side; filled by the program entry.
+// What the run reaches outside the till side; filled by the RPL exchange's
+// install, the communications setup's (the credit dialog) and the program
+// entry (the main window's own).
 struct RplRunServices {
     platform::Hook<void()> showUpdateMenuChecks{"setup.system.showUpdateMenuChecks"};
     // Ticks the Update menu's four selective items from bits 1 to 4 of the

@@ -1,12 +1,8 @@
 #include "setup/system/programinstall.h"
 
-#include "dispatch/maintimer.h"
 #include "services/dialogregistry.h"
-#include "services/programhooks.h"
 #include "setup/system/fSystem.h"
 #include "setup/system/jobscheduler.h"
-#include "setup/rpl/rplexport.h"
-#include "setup/rpl/rplimport.h"
 
 namespace setup::system {
 
@@ -16,20 +12,8 @@ platform::Hook<SaleableStockItemsFn>& SaleableStockItems() {
 }
 
 void InstallIntoProgram() {
-    RegisterBuiltInRPLLineKinds();
     services::RegisterDialog(services::DialogId::SystemSetup, OpenSystemDialog);
-    RegisterExportSections();
     SchedulerInstallStep() = [](const QString& path) { InstallIntoUserCrontab(path); };
-    dispatch::MinuteJobs().runProgramRPLFile = [] { RunProgramRPLFile(); };
-    RplServices().exportRPLFile = [](const QString& fileName, const RplSections& sections) {
-        return ExportRPLIntoProgramFolder(fileName, sections);
-    };
-    // The main window's command: its first ten flags are the sections.
-    services::MainServices().exportRPLFile = [](const QString& fileName, const std::array<bool, 14>& flags) {
-        RplSections sections{};
-        for (int s = 0; s < SectionCount; ++s) sections[size_t(s)] = flags[size_t(s)];
-        ExportRPLIntoProgramFolder(fileName, sections);
-    };
 }
 
 } // namespace setup::system

@@ -1,8 +1,7 @@
 #pragma once
-// What the RPL exchange puts into the running program: the drop-file import
-// of the one-second timer. The program entry calls this once, before the
-// main window's timers start, and fills the run's services
-// (RplServices(), rplimport.h) with the main window's own.
+// What the system setup puts into the running program: the "System Setup"
+// dialog, registered with the dialog registry, and the step that writes the
+// scheduled jobs into the user's crontab. The program entry calls this once.
 
 #include <cstdint>
 #include <utility>
@@ -16,8 +15,8 @@ namespace setup::system {
 void InstallIntoProgram();
 
 // SQL mode: the back office's saleable stock items with a PLU, as
-// (description, PLU), which the table covers list offers. The program entry
-// fills it.
+// (description, PLU), which the table covers list offers. The back office's
+// install fills it.
 using SaleableStockItemsFn = std::vector<std::pair<QString, int32_t>>();
 platform::Hook<SaleableStockItemsFn>& SaleableStockItems();
 

@@ -6,6 +6,7 @@
 #include "dispatch/families.h"
 #include "dispatch/incoming.h"
 #include "dispatch/processqueue.h"
+#include "links/fsalestats.h"
 #include "tests/dispatch/fixture.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/systemsettings.h"
@@ -133,12 +134,16 @@ TEST_F(IncomingTest, SalesAreDroppedWithALineWhileIntakeIsOff) {
 }
 
 TEST_F(IncomingTest, ASaleIsLoggedAndCountedAsASaleOnlyWithByteFiveZero) {
-    std::vector<std::pair<uint16_t, bool>> counted;
-    Links().countTraffic = [&](uint16_t till, bool sale) { counted.push_back({till, sale}); };
+    // The links' traffic statistics count both messages, one as a sale.
+    links::CreateStatistics();
     receive(5, bytes({'S', 3, 0, 0x02, 0x01, 0}));
     receive(5, bytes({'S', 4, 0, 1, 0, 1}));
-    Links() = {};
-    EXPECT_EQ(counted, (std::vector<std::pair<uint16_t, bool>>{{5, true}, {5, false}}));
+    const std::vector<links::TrafficEntry> counted = links::Traffic()->Entries();
+    links::FreeStatistics();
+    ASSERT_EQ(counted.size(), 1u);
+    EXPECT_EQ(counted[0].TillID, 5);
+    EXPECT_EQ(counted[0].Messages, 2u);
+    EXPECT_EQ(counted[0].Sales, 1u);
     EXPECT_TRUE(anyEndsWith(lines(), QStringLiteral("Push Sale 5 Sale ID 4, RawItems 1, RawItems 1")));
     EXPECT_EQ(drain().size(), 2u);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "dispatch/sendresults.h"
+#include "links/fcom.h"
+#include "links/jkelvonet2.h"
+#include "links/portslots.h"
 #include "tests/dispatch/fixture.h"
 #include "tillstore/systemsettings.h"
 
@@ -86,16 +89,21 @@ TEST_F(SendResultTest, AFailureForAnUnknownTillIsLoggedAndChangesNothing) {
 // A timeout or lost message on a direct line puts the update back to
 // pending and drops the rest of that kind; a refusal leaves the flag.
 TEST_F(SendResultTest, TimeoutsPutTheUpdateBackRefusalsDoNot) {
-    std::vector<std::pair<uint16_t, uint8_t>> dropped;
-    Links().deviceTagDeQueue = [&](int, uint16_t till, uint8_t kind, const SRMStruct*) { dropped.push_back({till, kind}); };
+    // A serial port in slot 0 holds one more tax message for the till
+    // before each result.
+    links::TBKelvoNet2 serial;
+    serial.SetComPort(1);
+    ASSERT_TRUE(serial.Net);
+    links::PortSlots().set(0, &serial);
     const TillStruct t = addTill(4);
     for (int code : {4, 6, 3}) {
         t.setUpdate(ukTax, 3);
+        serial.Net->SendRx(1, 0, ukTax, 4, 0, QByteArray("T"));
         TillSendFailed(0, 0, 0, ukTax, 4, code);
         EXPECT_EQ(t.update(ukTax), code == 3 ? 3 : 1) << "code " << code;
+        EXPECT_EQ(serial.GetMessageCount(), code == 3 ? 1 : 0) << "code " << code;
     }
-    EXPECT_EQ(dropped.size(), 2u);
-    Links() = {};
+    links::PortSlots().set(0, nullptr);
 }
 
 TEST_F(SendResultTest, AFailedCodeUpgradeFlagsACodeReset) {
