@@ -9,6 +9,8 @@
 #include "framework/db/director.h"
 #include "objects/events/event.h"
 #include "objects/events/eventlocation.h"
+#include "objects/stock/stockfamily.h"
+#include "objects/stock/stockfamilyitem.h"
 #include "objects/suites/eventforecast.h"
 #include "objects/suites/eventtype.h"
 #include "objects/venue/location.h"
@@ -86,6 +88,27 @@ QString joinIDs(const QList<qint32>& list) {
 }
 
 bool sameStub(const TStockMultiTransferItem& i, qint32 stockID) { return i.StockID() == stockID; }
+
+// The stock ids of a stored family's members, in member order; none for a
+// family that is not stored (stored tells which).
+QList<qint32> familyMemberStockIDs(qint32 familyID, bool* stored = nullptr) {
+    QList<qint32> out;
+    if (stored)
+        *stored = false;
+    if (familyID <= 0)
+        return out;
+    TStockFamily family;
+    family.ID = familyID;
+    family.Load();
+    if (!family.DB->IsLoaded())
+        return out;
+    if (stored)
+        *stored = true;
+    TmgrStockFamilyItem& members = family.GetItems();
+    for (int i = 0; i < members.GetCount(); ++i)
+        out << members.GetItem(i)->Stub.ID;
+    return out;
+}
 
 } // namespace
 
@@ -196,18 +219,13 @@ void TmgrStockMultiTransferItem::SetAllAmountsZero() {
 
 void TmgrStockMultiTransferItem::ResetByFamily(qint32 familyID) {
     SetAllEmptyRemoved();
-    if (familyID > 0) {
-        const QList<QVariant> stock = venue::QueryColumn(
-            probeDB(), QStringLiteral("select StockID from tblStockFamilyStock where StockFamilyID = ? order by ID"), {SqlInt(familyID)});
-        for (const QVariant& v : stock) {
-            const qint32 id = v.toInt();
-            if (TStockMultiTransferItem* i = ObjectByStockID(id)) {
-                i->SetUnRemoved();
-            } else if (TStock* s = StockByID(id)) {
-                TStockMultiTransferItem* n = Add();
-                n->Quantity.Stub->AssignFromStock(*s);
-                n->Quantity.Amount = 0;
-            }
+    for (const qint32 id : familyMemberStockIDs(familyID)) {
+        if (TStockMultiTransferItem* i = ObjectByStockID(id)) {
+            i->SetUnRemoved();
+        } else if (TStock* s = StockByID(id)) {
+            TStockMultiTransferItem* n = Add();
+            n->Quantity.Stub->AssignFromStock(*s);
+            n->Quantity.Amount = 0;
         }
     }
     Changed = true;
@@ -889,15 +907,14 @@ bool TStockMultiTransfer::ReconcileDestTransferLocations() {
 }
 
 bool TStockMultiTransfer::ReconcileFamilyItems(qint32 familyID) {
-    if (familyID <= 0) {
+    bool stored = false;
+    const QList<qint32> members = familyMemberStockIDs(familyID, &stored);
+    if (!stored) {
         RemoveEmptyItems();
         return false;
     }
-    const QList<QVariant> stock = venue::QueryColumn(
-        probeDB(), QStringLiteral("select StockID from tblStockFamilyStock where StockFamilyID = ? order by ID"), {SqlInt(familyID)});
-    for (const QVariant& v : stock) {
-        TransferItemAdd(*stubOf(v.toInt()));
-    }
+    for (const qint32 id : members)
+        TransferItemAdd(*stubOf(id));
     return false;
 }
 

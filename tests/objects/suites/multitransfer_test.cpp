@@ -2,6 +2,7 @@
 // edited in memory, written back as one transfer per destination with one
 // Ref; recipes go out as their ingredients.
 #include "objects/events/eventinstall.h"
+#include "objects/stock/stockfamily.h"
 #include "objects/suites/multitransfer.h"
 #include "objects/venue/systemoption.h"
 #include "tests/objects/suites/suitefixture.h"
@@ -304,6 +305,50 @@ TEST_P(MultiTransferTest, TheOpenTransfersListServesCopiesOfItsReference) {
     EXPECT_EQ(list.ObjectByTransferNumber(QStringLiteral("M7")), nullptr);
     EXPECT_EQ(list.GetCount(), 1);
     StockMultiTransferRef->Clear();
+}
+
+
+// A family gives a multi-transfer its members, however they joined it (here
+// through a category: no single-item link), and a family that is not stored
+// gives nothing.
+TEST_P(MultiTransferTest, AFamilysMembersResetAndReconcileTheItems) {
+    objects::TStockFamily family;
+    family.Description = QStringLiteral("Stand stock");
+    family.Save();
+    ASSERT_GT(family.ID, 0);
+    for (const TStock* s : {x.get(), y.get()})
+        Exec(QStringLiteral("insert into tblStockFamilyItem (FamilyID, StockID) values (%1, %2)").arg(family.ID).arg(s->ID));
+    auto z = item(QStringLiteral("Z"), 13, 0, QStringLiteral("Z"));
+
+    TStockMultiTransfer m;
+    m.SourceLocationID = 1;
+    TStockMultiTransferLocation* entry = m.DestTransferLocationAdd(2);
+    entry->SetStockBaseQuantity(stub(*y), 3);
+    entry->SetStockBaseQuantity(stub(*z), 0);
+    entry->Items.ResetByFamily(family.ID);
+    ASSERT_NE(entry->Items.ObjectByStockID(x->ID), nullptr);
+    EXPECT_FALSE(entry->Items.ObjectByStockID(x->ID)->IsRemoved());
+    EXPECT_DOUBLE_EQ(entry->Items.ObjectByStockID(x->ID)->BaseAmount(), 0);
+    EXPECT_DOUBLE_EQ(entry->Items.ObjectByStockID(y->ID)->BaseAmount(), 3);
+    EXPECT_TRUE(entry->Items.ObjectByStockID(z->ID)->IsRemoved()) << "an empty item not in the family goes";
+
+    // No family: every empty item goes, the rest stay.
+    entry->Items.ResetByFamily(0);
+    EXPECT_TRUE(entry->Items.ObjectByStockID(x->ID)->IsRemoved());
+    EXPECT_FALSE(entry->Items.ObjectByStockID(y->ID)->IsRemoved());
+
+    TStockMultiTransfer r;
+    r.SourceLocationID = 1;
+    TStockMultiTransferLocation* dest = r.DestTransferLocationAdd(3);
+    r.ReconcileFamilyItems(family.ID);
+    for (const TStock* s : {x.get(), y.get()}) {
+        ASSERT_NE(dest->Items.ObjectByStockID(s->ID), nullptr) << s->Description.toStdString();
+        EXPECT_FALSE(dest->Items.ObjectByStockID(s->ID)->IsRemoved());
+    }
+    EXPECT_EQ(dest->Items.ObjectByStockID(z->ID), nullptr);
+    // A family that is not stored: the empty items go.
+    r.ReconcileFamilyItems(family.ID + 100);
+    EXPECT_TRUE(dest->Items.ObjectByStockID(x->ID)->IsRemoved());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MultiTransferTest, DB_ENGINES);
