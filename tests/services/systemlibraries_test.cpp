@@ -1,32 +1,23 @@
 #include <gtest/gtest.h>
 #include <curl/curl.h>
-#include <link.h>
-#include <string>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include "tests/support/loadedlibraries.h"
 
 namespace {
 
-bool transferLibraryLoaded() {
-    bool found = false;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && std::string(info->dlpi_name).find("/libcurl.so") != std::string::npos)
-                *static_cast<bool*>(data) = true;
-            return 0;
-        },
-        &found);
-    return found;
-}
-
-// Taken before the tests' main runs, before any test could have called it.
-const bool loadedAtStart = transferLibraryLoaded();
+// Taken before the tests' main runs, before any test could have called them.
+const bool transferLoadedAtStart = testsupport::libraryLoaded("libcurl.so");
+const bool cryptoLoadedAtStart = testsupport::libraryLoaded("libcrypto.so");
 
 } // namespace
 
 TEST(TransferLibrary, OpenedAtTheFirstCallNotAtStart) {
-    EXPECT_FALSE(loadedAtStart);
+    EXPECT_FALSE(transferLoadedAtStart);
     CURL* curl = curl_easy_init();
     ASSERT_NE(curl, nullptr);
-    EXPECT_TRUE(transferLibraryLoaded());
+    EXPECT_TRUE(testsupport::libraryLoaded("libcurl.so"));
     // Every kind of option value reaches the library as given.
     char error[CURL_ERROR_SIZE] = {};
     EXPECT_EQ(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error), CURLE_OK);
@@ -46,4 +37,18 @@ TEST(TransferLibrary, OpenedAtTheFirstCallNotAtStart) {
     curl_slist_free_all(list);
     curl_easy_reset(curl);
     curl_easy_cleanup(curl);
+}
+
+TEST(CryptoLibrary, OpenedAtTheFirstCallNotAtStart) {
+    EXPECT_FALSE(cryptoLoadedAtStart);
+    // A known digest through the entries: PBKDF2-HMAC-SHA1 of "password",
+    // salt "salt", one round, 20 bytes.
+    unsigned char key[20] = {};
+    ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1("password", 8, reinterpret_cast<const unsigned char*>("salt"), 4, 1, 20, key), 1);
+    EXPECT_TRUE(testsupport::libraryLoaded("libcrypto.so"));
+    const unsigned char expected[20] = {0x0c, 0x60, 0xc8, 0x0f, 0x96, 0x1f, 0x0e, 0x71, 0xf3, 0xa9,
+                                        0xb5, 0x24, 0xaf, 0x60, 0x12, 0x06, 0x2f, 0xe0, 0x37, 0xa6};
+    EXPECT_EQ(CRYPTO_memcmp(key, expected, 20), 0);
+    key[19] ^= 1;
+    EXPECT_NE(CRYPTO_memcmp(key, expected, 20), 0);
 }
