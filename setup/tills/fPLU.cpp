@@ -88,34 +88,20 @@ void SetComboWizard(ComboWizard wizard) { comboWizard() = std::move(wizard); }
 
 TfrmPLU* TfrmPLU::Instance() { return instance().data(); }
 
-ListStruct* TfrmPLU::TillCopy() const {
-    if (!tills_ && stores_) tills_ = components::WorkingTillCopy(stores_->tills());
-    return tills_.get();
-}
+ListStruct* TfrmPLU::TillCopy() const { return ws_.Tills(); }
 
 TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()),
-      stores_(tillstore::RecordStores::instance()) {
+      ws_(tillstore::RecordStores::instance()) {
     setObjectName(QStringLiteral("frmPLU"));
     setWindowTitle(QStringLiteral("Product Setup"));
     Tag = 519;
     instance() = this;
 
-    // The working copies, before any grid loads; the PLU copy is made while
-    // the form and the PLU list's columns are built, and taken as the list
-    // loads its rows (nothing before changes the live PLU store). The till
-    // copy (with nothing pending, so that every flag it carries at OK is one
-    // this dialog set) is made by the first edit that flags a till.
-    if (stores_) {
-        plusAhead_.start(stores_->store(tillstore::StoreKind::PLU));
-        cats_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Category));
-        // Nothing is edited yet. (Cleared here, not by the category list's
-        // load: the list may be made after edits have flagged categories.)
-        int32_t cursor;
-        cats_->First(cursor);
-        while (uint8_t* p = cats_->Next(cursor))
-            tillstore::CategoryStruct(platform::ByteView(p, tillstore::CategoryStruct::Size)).setChanged(0);
-    }
+    // The working copies are made before any grid loads (ws_); the PLU
+    // copy, made while the form and the PLU list's columns are built, is
+    // taken as the list loads its rows (nothing before changes the live PLU
+    // store).
     const tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
     autoInsert_ = settings.groupAutoInsert();
     autoSort_ = settings.groupAutoSort();
@@ -311,11 +297,7 @@ void TfrmPLU::buildRecipeTab() {
 
 uint8_t* TfrmPLU::currentPLU() const { return static_cast<uint8_t*>(ggPLUList->GetCurrentItem()); }
 
-uint8_t* TfrmPLU::pluRecord(uint32_t plu) const {
-    if (!plus_ || plu == 0 || plu >= plus_->Capacity()) return nullptr;
-    uint8_t* p = plus_->FindRecord(plu);
-    return p && prod(p).number() != 0 ? p : nullptr;
-}
+uint8_t* TfrmPLU::pluRecord(uint32_t plu) const { return ws_.PLU(plu); }
 
 void TfrmPLU::wirePLUList() {
     TOvcCustomTable1* g = ggPLUList;
@@ -323,21 +305,9 @@ void TfrmPLU::wirePLUList() {
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         grid->AddCellComponent(TranslateText("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
                                [this](uint32_t oldKey, uint32_t newKey, int& resetV) -> int {
-                                   if (!plus_ || newKey == 0 || newKey >= plus_->Capacity()) return 0;
-                                   if (uint8_t* at = plus_->FindRecord(newKey); at && prod(at).number() != 0)
-                                       return 0;
-                                   uint8_t* p = plus_->FindRecord(oldKey);
-                                   if (!p) return 0;
-                                   if (prod(p).bytes().u16(4) == 0) prod(p).bytes().setU16(4, uint16_t(oldKey));
-                                   if (!plus_->SwapRecords(oldKey, newKey)) return 0;
-                                   tillstore::Record<ProdStruct> empty;
-                                   empty.setChanged(1);
-                                   plus_->PutRecord(oldKey, empty.data(), 0, ProdStruct::Size);
-                                   if (uint8_t* left = plus_->FindRecord(oldKey)) prod(left).setChanged(1);
-                                   // Tills that know the old number must forget it.
-                                   const ListStruct& live = stores_->store(tillstore::StoreKind::PLU);
-                                   uint8_t* was = live.FindRecord(oldKey);
-                                   resetV = was && prod(was).number() != 0 ? 1 : 0;
+                                   bool wider = false;
+                                   if (!ws_.RenumberPLU(oldKey, newKey, wider)) return 0;
+                                   resetV = wider ? 1 : 0;
                                    return 1;
                                });
         grid->AddCellComponent(TranslateText("Description"), components::wpString, 6, 120, {}, {}, {}, {}, {}, true, {},
@@ -346,8 +316,8 @@ void TfrmPLU::wirePLUList() {
             TranslateText("Category"), components::wpWordCombobox, 26, 120,
             [this](components::TWideComboBox& combo, uint32_t, void*, int) {
                 int32_t cursor;
-                cats_->First(cursor);
-                while (uint8_t* p = cats_->Next(cursor)) {
+                ws_.Categories()->First(cursor);
+                while (uint8_t* p = ws_.Categories()->Next(cursor)) {
                     const tillstore::CategoryStruct c(platform::ByteView(p, tillstore::CategoryStruct::Size));
                     if (c.number() != 0) components::AddComboItem(combo, c.name(), c.number(), 0, 0);
                 }
@@ -363,16 +333,15 @@ void TfrmPLU::wirePLUList() {
         grid->AddCellComponent(TranslateText("Base modifier"), components::wpCheckbox, 62, 80);
     };
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
-        if (!plus_ && stores_) plus_ = plusAhead_.take(stores_->store(tillstore::StoreKind::PLU));
-        if (!plus_) return;
+        if (!ws_.TakePLUs()) return;
         // Every PLU in store order, listed in one go. The ID column's values
         // are the numbers (the word at 0): rising from each row to the next,
         // as they do in a keyed store, the load's sort by ID has nothing to do.
         std::vector<TOvcCustomTable1::RowEntry> rows;
-        rows.reserve(plus_->Capacity());
+        rows.reserve(ws_.PLUs()->Capacity());
         uint16_t last = 0;
         bool ascending = true;
-        plus_->ForEachRecord([&](uint32_t, uint8_t* p) {
+        ws_.PLUs()->ForEachRecord([&](uint32_t, uint8_t* p) {
             const ProdStruct r = prod(p);
             r.setChanged(0);
             r.bytes().setI32(568, 0);
@@ -390,15 +359,11 @@ void TfrmPLU::wirePLUList() {
         item = nullptr;
         ggPLVs->CommitChanges();
         if (ggPLUFamily.built()) ggPLUFamily->CommitChanges();
-        if (!plus_) return;
-        tillstore::Record<ProdStruct> r;
-        r.Construct();
-        r.InitNew(*plus_);
         // A full store gives no new row.
-        if (r.number() == 0 || r.number() >= plus_->Capacity() || pluRecord(r.number())) return;
-        if (!plus_->PutRecord(r.number(), r.data(), 0, ProdStruct::Size)) return;
-        id = r.number();
-        item = plus_->FindRecord(id);
+        if (const uint32_t n = ws_.AddPLU()) {
+            id = n;
+            item = ws_.PLUs()->FindRecord(n);
+        }
     };
     g->OnDelete = [this](TOvcCustomTable1*, uint32_t id, void* item) {
         if (!item) return;
@@ -415,7 +380,10 @@ void TfrmPLU::wirePLUList() {
         for (RecipeRow& row : recipeRows_)
             if (row.present && row.PLUID == int32_t(id)) row.present = false;
     };
-    g->OnFlagUpdate = [this](uint32_t key, void* item, int value) { return ggPLUListFlagUpdate(key, item, value); };
+    g->OnFlagUpdate = [this](uint32_t key, void* item, int value) {
+        ws_.PLUEdited(key, static_cast<uint8_t*>(item), value);
+        return true;
+    };
     g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void* item) { ShowPLU(static_cast<uint8_t*>(item)); };
     g->OnLeavingRowChange = [this](TOvcCustomTable1*, uint32_t&, void*&) {
         if (ggPLUFamily.built()) ggPLUFamily->CommitChanges();
@@ -426,38 +394,12 @@ void TfrmPLU::wirePLUList() {
     g->OnEnable = [this](TOvcCustomTable1*) { pgePLU->setEnabled(true); };
 }
 
-bool TfrmPLU::ggPLUListFlagUpdate(uint32_t key, void* item, int value) {
-    if (item) prod(static_cast<uint8_t*>(item)).setChanged(1);
-    if (!TillCopy()) return true;
-    forEachTill(*TillCopy(), [&](const TillStruct& t) {
-        if (t.deviceType() == 15 || t.deviceType() == 9) t.setUpdate(tillstore::ukKeypad, 1);
-        t.setUpdate(tillstore::ukPLUs, 1);
-        tillstore::AddToPLUPendingList(t, uint16_t(key));
-        if (value != 0) tillstore::SetFullReloadFlags(t);
-    });
-    return true;
-}
-
 void TfrmPLU::RefreshPLUCategoryColumn() {
     if (ggCatList.built()) ggCatList->CommitChanges();
     ggPLUList->Refresh_Col(2);
 }
 
-int TfrmPLU::CountBarcodes(const QString& field) {
-    // The barcodes are the ";"-separated pieces (empty pieces skipped), each
-    // read up to a blank, apostrophe or line feed, at most 14 characters;
-    // counting ends at the first that reads empty.
-    auto readsEmpty = [](const QString& piece) {
-        const QChar c = piece.at(0);
-        return c == QLatin1Char(' ') || c == QLatin1Char('\'') || c == QLatin1Char('\n');
-    };
-    int count = 0;
-    for (const QString& piece : field.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (readsEmpty(piece)) break;
-        ++count;
-    }
-    return count;
-}
+int TfrmPLU::CountBarcodes(const QString& field) { return setup::tills::CountBarcodes(field); }
 
 // ---------------------------------------------------------------- prices
 
@@ -619,12 +561,10 @@ void TfrmPLU::pageChanged(int to) {
 // ---------------------------------------------------------------- combo wizard
 
 void TfrmPLU::btnUpgradeClick() {
-    if (!comboWizard() || !stores_) return;
-    if (!upsizes_) upsizes_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Upsize));
-    if (!rules_) rules_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Rule));
+    if (!comboWizard() || !ws_.Stores()) return;
     ggPLUList->CommitChanges();
     if (ggCatList.built()) ggCatList->CommitChanges();
-    if (!comboWizard()(this, *plus_, *cats_, *TillCopy(), *rules_, *upsizes_)) return;
+    if (!comboWizard()(this, *ws_.PLUs(), *ws_.Categories(), *ws_.Tills(), *ws_.Rules(), *ws_.Upsizes())) return;
     // The reload clears the changed flags; what was edited before or made by
     // the wizard keeps its flag, so OK writes it to the tables.
     auto changed = [](ListStruct& store, auto flag) {
@@ -635,8 +575,8 @@ void TfrmPLU::btnUpgradeClick() {
             if (flag(p)) out.push_back(p);
         return out;
     };
-    const std::vector<uint8_t*> plus = changed(*plus_, [](uint8_t* p) { return prod(p).changed() != 0; });
-    const std::vector<uint8_t*> cats = changed(*cats_, [](uint8_t* p) {
+    const std::vector<uint8_t*> plus = changed(*ws_.PLUs(), [](uint8_t* p) { return prod(p).changed() != 0; });
+    const std::vector<uint8_t*> cats = changed(*ws_.Categories(), [](uint8_t* p) {
         return tillstore::CategoryStruct(platform::ByteView(p, tillstore::CategoryStruct::Size)).changed() != 0;
     });
     ggPLUList->ClearList();
@@ -660,7 +600,7 @@ void TfrmPLU::cmbOKClick() {
 }
 
 bool TfrmPLU::Save() {
-    if (!stores_ || !plus_ || !cats_) return false;
+    if (!ws_.Stores() || !ws_.PLUs() || !ws_.Categories()) return false;
     // 1. every grid's edits into its records
     for (TOvcCustomTable1* g : {ggPLVs, ggPLUList, ggCatList.get(), ggGrpList.get(), ggPLUFamily.get(),
                                 ggFamily.get(), ggIngredients.get()})
@@ -673,63 +613,11 @@ bool TfrmPLU::Save() {
     // 2. the recipe rows the dialog changed
     if (q && recipeTable_) commit.writeTables([this] { return saveRecipeRows(); });
 
-    // 3. the groups, rebuilt from the grid's rows in their order
-    groups_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Group));
-    groups_->FreeRecords();
-    for (const auto& row : groupRows_) groups_->AddRecord(row->constData(), row->constData(), false);
-    if (q)
-        commit.writeTables([this, q] {
-            if (!localdb::ClearGroupsInDB(*q)) return false;
-            for (const auto& row : groupRows_) {
-                const tillstore::GroupStruct gr{platform::ByteView(*row)};
-                if (!localdb::SaveGroupToDB(*q, gr.bytes(), gr.number())) return false;
-            }
-            return true;
-        });
-
-    // 4. auto insert and auto sort (as they were, without the group page)
+    // 3 to 6. the groups, auto insert and auto sort (as they were, without
+    // the group page), the PLUs and the categories
     const uint8_t ins = chkAutoIns.built() ? (chkAutoIns->isChecked() ? 1 : 0) : autoInsert_;
     const uint8_t sort = chkAutoSort.built() ? (chkAutoSort->isChecked() ? 1 : 0) : autoSort_;
-    const tillstore::SystemSettingsStruct& live = tillstore::SystemSettings();
-    if ((ins != 0) != (live.groupAutoInsert() != 0) || (sort != 0) != (live.groupAutoSort() != 0)) {
-        tillstore::SystemSettingsStruct block = live;
-        block.setGroupAutoInsert(ins);
-        block.setGroupAutoSort(sort);
-        forEachTill(*TillCopy(), [](const TillStruct& t) { t.setUpdate(tillstore::ukCategories, 1); });
-        commit.writeSettings(block);
-    }
-
-    // 5. the PLUs (a record of number 0 deletes its slot's row), with the
-    // reset of every till when a PLU lost a barcode
-    commit.writeTables([this, q] {
-        bool reset = false;
-        const ListStruct& livePLUs = stores_->store(tillstore::StoreKind::PLU);
-        int32_t cursor;
-        plus_->First(cursor);
-        while (uint8_t* p = plus_->Next(cursor)) {
-            const ProdStruct r = prod(p);
-            if (!r.changed()) continue;
-            if (q && !localdb::SavePLUToDB(*q, platform::ByteView(p, ProdStruct::Size), cursor)) return false;
-            if (reset || r.number() == 0) continue;
-            if (uint8_t* was = livePLUs.FindRecord(r.number()); was && prod(was).number() == r.number())
-                if (CountBarcodes(r.Barcode()) < CountBarcodes(prod(was).Barcode())) {
-                    tillstore::ResetPLUFlags(*TillCopy());
-                    reset = true;
-                }
-        }
-        return true;
-    });
-    // 6. the categories
-    if (q)
-        commit.writeTables([this, q] {
-            int32_t cursor;
-            cats_->First(cursor);
-            while (uint8_t* p = cats_->Next(cursor)) {
-                const tillstore::CategoryStruct c(platform::ByteView(p, tillstore::CategoryStruct::Size));
-                if (c.changed() && !localdb::SaveCategoryToDB(*q, c.bytes(), cursor)) return false;
-            }
-            return true;
-        });
+    ws_.CommitEdits(commit, q, groupRows_, ins, sort);
     // 7 to 9. PLU-family links, ingredients, families
     auto changedFamilies = std::make_shared<std::vector<int>>();
     if (q && linksLoaded_) commit.writeTables([this, changedFamilies] { return saveLinks(*changedFamilies); });
@@ -742,16 +630,8 @@ bool TfrmPLU::Save() {
         for (int f : *changedFamilies) updates::DropFamilyPLUList(f);
     });
     // 12 to 14. the copies become the live stores, their files rewritten
-    // The family and link writes flag the tills they concern as they run:
-    // the copy they flag is made before the commit takes its stores. (No
-    // till copy otherwise: no edit flagged a till, and the till store stays.)
-    if (q && (linksLoaded_ || families_)) TillCopy();
-    if (tills_) commit.makeTillsLive(stores_->slot(tillstore::StoreKind::Till), tills_);
-    commit.makeLive(stores_->slot(tillstore::StoreKind::PLU), plus_);
-    commit.makeLive(stores_->slot(tillstore::StoreKind::Category), cats_);
-    commit.makeLive(stores_->slot(tillstore::StoreKind::Group), groups_);
-    if (rules_) commit.makeLive(stores_->slot(tillstore::StoreKind::Rule), rules_);
-    if (upsizes_) commit.makeLive(stores_->slot(tillstore::StoreKind::Upsize), upsizes_);
+    // (the family and link writes flag the tills they concern as they run)
+    ws_.MakeLive(commit, q && (linksLoaded_ || families_));
 
     if (!commit.Run()) {
         services::PostActivityLine(QStringLiteral("Product Setup not saved: ") + commit.failure(), platform::Listed);

@@ -34,6 +34,7 @@
 #include "components/ondemand.h"
 #include "components/workingstores.h"
 #include "setup/tills/picklist.h"
+#include "setup/tills/productworkingset.h"
 #include "tillstore/prodrecords.h"
 
 class QCheckBox;
@@ -160,12 +161,11 @@ public:
     QPushButton* btnUpgrade = nullptr;
 
     // ---- working state (read by tests and the other pages)
-    // The till copy, made at the first call (the first edit that flags a
-    // till): a dialog closed by OK before that leaves the till store as it
-    // is.
+    // The copies of the stores, their edits and flag rules.
+    ProductWorkingSet& WorkingSet() { return ws_; }
     ListStruct* TillCopy() const;
-    ListStruct* PLUCopy() const { return plus_.get(); }
-    ListStruct* CategoryCopy() const { return cats_.get(); }
+    ListStruct* PLUCopy() const { return ws_.PLUs(); }
+    ListStruct* CategoryCopy() const { return ws_.Categories(); }
     ListStruct* FamilyStore() const { return families_.get(); }
     ListStruct* IngredientStore() const { return ingredients_.get(); }
     const std::vector<RecipeRow>& RecipeRows() const { return recipeRows_; }
@@ -174,8 +174,6 @@ public:
     // ---- operations the pages share
     void ShowPLU(uint8_t* record);
     void RefreshPLUCategoryColumn();
-    bool ggPLUListFlagUpdate(uint32_t key, void* item, int value);
-    bool ggCatListFlagUpdate(uint32_t key, void* item, int value);
     void ShowCategory(uint8_t* record);
     void LoadGroupCombo();
     void UpdateLink2State();
@@ -260,7 +258,6 @@ private:
     void fillLink1(int32_t keep);
     void fillLink2(int32_t keep);
     void categoryLeaving(uint32_t key, void*& item);
-    void flagModifierEdit();
     int defaultModifierRow() const;
     void redrawDefaultColumn();
 
@@ -306,12 +303,7 @@ private:
     bool saveIngredients();
 
     localdb::LocalData* data_ = nullptr;
-    tillstore::RecordStores* stores_ = nullptr;
-
-    mutable std::unique_ptr<ListStruct> tills_;
-    std::unique_ptr<ListStruct> plus_, cats_, rules_, upsizes_, groups_;
-    // The PLU copy, made while the form is built.
-    components::CopyAhead plusAhead_;
+    ProductWorkingSet ws_;
     uint8_t autoInsert_ = 0, autoSort_ = 0;
     bool corporate_ = false;
 

@@ -159,8 +159,8 @@ void TfrmPLU::wireCategoryList() {
         clearCombo(cbxRules);
         tillstore::AddComboBoxItem(cbxRules, TranslateText(" <None>"), 0);
         tillstore::AddComboBoxItem(cbxRules, TranslateText("Alcohol"), 20);
-        if (stores_) {
-            const ListStruct& rules = stores_->store(tillstore::StoreKind::Rule);
+        if (ws_.Stores()) {
+            const ListStruct& rules = ws_.Stores()->store(tillstore::StoreKind::Rule);
             int32_t cursor;
             rules.First(cursor);
             while (uint8_t* p = rules.Next(cursor)) {
@@ -176,49 +176,52 @@ void TfrmPLU::wireCategoryList() {
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         grid->AddCellComponent(TranslateText("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
                                [this](uint32_t oldKey, uint32_t newKey, int&) -> int {
-                                   if (!cats_ || newKey == 0 || newKey >= cats_->Capacity()) return 0;
-                                   if (uint8_t* at = cats_->FindRecord(newKey); at && cat(at).number() != 0) return 0;
-                                   if (!cats_->FindRecord(oldKey) || !cats_->SwapRecords(oldKey, newKey)) return 0;
+                                   if (!ws_.Categories() || newKey == 0 || newKey >= ws_.Categories()->Capacity()) return 0;
+                                   if (uint8_t* at = ws_.Categories()->FindRecord(newKey); at && cat(at).number() != 0) return 0;
+                                   if (!ws_.Categories()->FindRecord(oldKey) || !ws_.Categories()->SwapRecords(oldKey, newKey)) return 0;
                                    tillstore::Record<CategoryStruct> empty;
                                    empty.setChanged(1);
-                                   if (cats_->FindRecord(oldKey)) {
+                                   if (ws_.Categories()->FindRecord(oldKey)) {
                                        const uint16_t k = uint16_t(oldKey);
                                        uint8_t kb[2] = {uint8_t(k), uint8_t(k >> 8)};
-                                       cats_->DeleteRecord(kb);
+                                       ws_.Categories()->DeleteRecord(kb);
                                    }
-                                   cats_->PutRecord(oldKey, empty.data(), 0, CategoryStruct::Size);
+                                   ws_.Categories()->PutRecord(oldKey, empty.data(), 0, CategoryStruct::Size);
                                    return 1;
                                });
         grid->AddCellComponent(TranslateText("Description"), components::wpString, 3, 120, {}, {}, {}, {}, {}, true, {},
                                17);
     };
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
-        if (!cats_) return;
+        if (!ws_.Categories()) return;
         int32_t cursor;
-        cats_->First(cursor);
-        while (uint8_t* p = cats_->Next(cursor))
+        ws_.Categories()->First(cursor);
+        while (uint8_t* p = ws_.Categories()->Next(cursor))
             if (cat(p).number() != 0) grid->AddTList(cat(p).number(), p);
     };
     g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
         id = 0;
         item = nullptr;
         ggModList->CommitChanges();
-        if (!cats_) return;
+        if (!ws_.Categories()) return;
         tillstore::Record<CategoryStruct> r;
         r.Construct();
-        r.InitNew(*cats_);
-        if (r.number() == 0 || r.number() >= cats_->Capacity()) return;
-        if (uint8_t* at = cats_->FindRecord(r.number()); at && cat(at).number() != 0) return;
-        if (!cats_->PutRecord(r.number(), r.data(), 0, CategoryStruct::Size)) return;
+        r.InitNew(*ws_.Categories());
+        if (r.number() == 0 || r.number() >= ws_.Categories()->Capacity()) return;
+        if (uint8_t* at = ws_.Categories()->FindRecord(r.number()); at && cat(at).number() != 0) return;
+        if (!ws_.Categories()->PutRecord(r.number(), r.data(), 0, CategoryStruct::Size)) return;
         id = r.number();
-        item = cats_->FindRecord(id);
+        item = ws_.Categories()->FindRecord(id);
     };
     g->OnDelete = [](TOvcCustomTable1*, uint32_t, void* item) {
         if (!item) return;
         cat(static_cast<uint8_t*>(item)).setNumber(0);
         cat(static_cast<uint8_t*>(item)).setChanged(1);
     };
-    g->OnFlagUpdate = [this](uint32_t key, void* item, int value) { return ggCatListFlagUpdate(key, item, value); };
+    g->OnFlagUpdate = [this](uint32_t, void* item, int value) {
+        ws_.CategoryEdited(static_cast<uint8_t*>(item), value);
+        return true;
+    };
     // The category's details (its link lists offer every PLU) are shown when
     // its page is; a row change while the page is hidden waits for it.
     g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void* item) {
@@ -236,36 +239,10 @@ void TfrmPLU::wireCategoryList() {
     g->OnEnable = [enable](TOvcCustomTable1*) { enable(true); };
 }
 
-bool TfrmPLU::ggCatListFlagUpdate(uint32_t, void* item, int value) {
-    if (item) cat(static_cast<uint8_t*>(item)).setChanged(1);
-    if (!TillCopy()) return true;
-    int32_t cursor;
-    TillCopy()->First(cursor);
-    while (uint8_t* p = TillCopy()->Next(cursor)) {
-        const TillStruct t(platform::ByteView(p, TillStruct::Size));
-        if (t.tillId() == 0) break;
-        if (t.deviceType() == 253) {
-            t.setUpdate(tillstore::ukPLUs, 1);
-            tillstore::SetPendingListAll(t, TillStruct::PendingPLUs);
-            t.setUpdate(tillstore::ukCategories, 1);
-            continue;
-        }
-        if (t.deviceType() == 15 || t.deviceType() == 9) t.setUpdate(tillstore::ukKeypad, 1);
-        t.setUpdate(tillstore::ukCategories, 1);
-        if (value == 2) {
-            t.setUpdate(tillstore::ukPLUs, 1);
-            tillstore::SetPendingListAll(t, TillStruct::PendingPLUs);
-        } else if (value > 0) {
-            tillstore::SetFullReloadFlags(t);
-        }
-    }
-    return true;
-}
-
 void TfrmPLU::categoryLeaving(uint32_t key, void*& item) {
     ggModList->CommitChanges();
     auto* record = static_cast<uint8_t*>(item);
-    if (!cats_ || !record || record != shownCategory_) return;
+    if (!ws_.Categories() || !record || record != shownCategory_) return;
     QByteArray fixed(reinterpret_cast<const char*>(record), int(CategoryStruct::Size));
     const int count = int(std::min<size_t>(modifiers_.size(), kMaxModifiers));
     QByteArray texts;
@@ -279,10 +256,10 @@ void TfrmPLU::categoryLeaving(uint32_t key, void*& item) {
     if (number == 0 || number != key) return;
     // The record's size follows its modifier count: it is put again whole.
     uint8_t kb[2] = {uint8_t(number), uint8_t(number >> 8)};
-    cats_->DeleteRecord(kb);
-    cats_->PutRecord(number, fixed.constData(), 0, CategoryStruct::Size);
-    if (stored) cats_->PutRecord(number, texts.constData(), CategoryStruct::Size, uint32_t(texts.size()));
-    item = cats_->FindRecord(number);
+    ws_.Categories()->DeleteRecord(kb);
+    ws_.Categories()->PutRecord(number, fixed.constData(), 0, CategoryStruct::Size);
+    if (stored) ws_.Categories()->PutRecord(number, texts.constData(), CategoryStruct::Size, uint32_t(texts.size()));
+    item = ws_.Categories()->FindRecord(number);
     shownCategory_ = static_cast<uint8_t*>(item);
 }
 
@@ -303,7 +280,7 @@ void TfrmPLU::ShowCategory(uint8_t* record) {
     // The modifiers, at most 50.
     modifiers_.clear();
     if (c.modifierCount() > kMaxModifiers) c.setModifierCount(kMaxModifiers);
-    const int count = std::min<int>(c.modifierCount(), int((cats_->RecordSize(c.number()) - CategoryStruct::Size) /
+    const int count = std::min<int>(c.modifierCount(), int((ws_.Categories()->RecordSize(c.number()) - CategoryStruct::Size) /
                                                            CategoryStruct::ElementSize));
     ggModList->ClearList();
     for (int i = 0; i < count; ++i) {
@@ -325,11 +302,11 @@ void TfrmPLU::fillLink1(int32_t keep) {
     const uint8_t* shown = shownCategory_;
     const uint16_t current = shown ? cat(const_cast<uint8_t*>(shown)).number() : 0;
     int32_t cursor;
-    cats_->First(cursor);
-    while (uint8_t* p = cats_->Next(cursor))
+    ws_.Categories()->First(cursor);
+    while (uint8_t* p = ws_.Categories()->Next(cursor))
         if (cat(p).number() != 0) choices.push_back({int32_t(cat(p).number()) + kLinkBase, p, {}, true});
-    plus_->First(cursor);
-    while (uint8_t* p = plus_->Next(cursor)) {
+    ws_.PLUs()->First(cursor);
+    while (uint8_t* p = ws_.PLUs()->Next(cursor)) {
         const ProdStruct r(platform::ByteView(p, ProdStruct::Size));
         if (r.number() != 0 && r.CategoryID() != current) choices.push_back({int32_t(r.number()), p, {}, false});
     }
@@ -344,8 +321,8 @@ void TfrmPLU::fillLink2(int32_t keep) {
     std::vector<ChoiceModel::Choice> choices;
     choices.push_back({0, nullptr, TranslateText(" <None>"), false});
     int32_t cursor;
-    cats_->First(cursor);
-    while (uint8_t* p = cats_->Next(cursor))
+    ws_.Categories()->First(cursor);
+    while (uint8_t* p = ws_.Categories()->Next(cursor))
         if (cat(p).number() != 0 && int32_t(cat(p).number()) + kLinkBase != first)
             choices.push_back({int32_t(cat(p).number()) + kLinkBase, p, {}, true});
     m->setChoices(std::move(choices));
@@ -480,30 +457,17 @@ void TfrmPLU::wireModifiers() {
     };
     g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void*) { redrawDefaultColumn(); };
     g->OnFlagUpdate = [this](uint32_t, void*, int) {
-        flagModifierEdit();
+        ws_.ModifiersEdited();
         return true;
     };
-}
-
-void TfrmPLU::flagModifierEdit() {
-    if (!TillCopy()) return;
-    int32_t cursor;
-    TillCopy()->First(cursor);
-    while (uint8_t* p = TillCopy()->Next(cursor)) {
-        const TillStruct t(platform::ByteView(p, TillStruct::Size));
-        if (t.tillId() == 0) break;
-        t.setUpdate(tillstore::ukKeypad, 1);
-        t.setUpdate(tillstore::ukPLUs, 1);
-        tillstore::SetPendingListAll(t, TillStruct::PendingPLUs);
-    }
 }
 
 // ---------------------------------------------------------------- groups
 
 void TfrmPLU::loadGroupRows() {
     groupRows_.clear();
-    if (!stores_) return;
-    ListStruct& live = stores_->store(tillstore::StoreKind::Group);
+    if (!ws_.Stores()) return;
+    ListStruct& live = ws_.Stores()->store(tillstore::StoreKind::Group);
     for (uint32_t slot = 0; slot < live.Capacity(); ++slot) {
         uint8_t* p = nullptr;
         if (!live.GetRecordPointer(slot, p) || !p) break;

@@ -333,8 +333,8 @@ void TfrmPLU::refillFamilyFilter() {
     for (int i = 0; i < cbxFamilyCat->count(); ++i) delete tillstore::AttachedDataOf(cbxFamilyCat, i);
     cbxFamilyCat->clear();
     int32_t cursor;
-    cats_->First(cursor);
-    while (uint8_t* p = cats_->Next(cursor)) {
+    ws_.Categories()->First(cursor);
+    while (uint8_t* p = ws_.Categories()->Next(cursor)) {
         const tillstore::CategoryStruct c(platform::ByteView(p, tillstore::CategoryStruct::Size));
         if (c.number() != 0)
             tillstore::AddComboBoxItem(cbxFamilyCat, c.name() + QStringLiteral(" {") + QString::number(c.number()) +
@@ -350,15 +350,15 @@ void TfrmPLU::showCurrentFamily() { ShowFamily(static_cast<uint8_t*>(ggFamily->G
 void TfrmPLU::ShowFamily(uint8_t* record) {
     shownFamily_ = record;
     std::vector<void*> selected, unselected;
-    if (record && fam(record).ID() != 0 && plus_) {
+    if (record && fam(record).ID() != 0 && ws_.PLUs()) {
         const uint32_t family = fam(record).ID();
         const tillstore::TAttachedData* d = tillstore::AttachedDataOf(cbxFamilyCat, cbxFamilyCat->currentIndex());
         const int32_t filter = d ? d->ID : 0;
         // The family's members are known from its member list.
         memberList(family, true);
         int32_t cursor;
-        plus_->First(cursor);
-        while (uint8_t* p = plus_->Next(cursor)) {
+        ws_.PLUs()->First(cursor);
+        while (uint8_t* p = ws_.PLUs()->Next(cursor)) {
             const ProdStruct r = prod(p);
             if (r.number() == 0) continue;
             const FamilyHolder* h = holderOf(p, false);
@@ -405,7 +405,7 @@ bool TfrmPLU::saveLinks(std::vector<int>& changedFamilies) {
                                   {QStringLiteral("delete from tblPLUFamily"),
                                    QStringLiteral("where PLUID = :plu and FamilyID = :family")},
                                   key);
-            tillstore::SetTerminalsAreaPLUFlags(true, uint16_t(l->FamilyID), uint16_t(l->PLUID), *TillCopy());
+            tillstore::SetTerminalsAreaPLUFlags(true, uint16_t(l->FamilyID), uint16_t(l->PLUID), *ws_.Tills());
         } else if (l->state() == 1) {
             if (found)
                 components::ExecBound(q,
@@ -417,7 +417,7 @@ bool TfrmPLU::saveLinks(std::vector<int>& changedFamilies) {
                                       {QStringLiteral("insert into tblPLUFamily (FamilyID, PLUID)"),
                                        QStringLiteral("values (:family, :plu)")},
                                       key);
-            tillstore::SetTerminalsAreaPLUFlags(false, uint16_t(l->FamilyID), uint16_t(l->PLUID), *TillCopy());
+            tillstore::SetTerminalsAreaPLUFlags(false, uint16_t(l->FamilyID), uint16_t(l->PLUID), *ws_.Tills());
         }
     }
     return true;
@@ -437,7 +437,7 @@ bool TfrmPLU::saveFamilies(std::vector<int>& changedFamilies) {
         if (found && f.ID() == 0) {
             components::ExecBound(q, {QStringLiteral("delete from tblStockFamily where ID = :id")},
                                   {{QStringLiteral("id"), n}});
-            tillstore::SetTerminalsAreaPLUFlags(true, uint16_t(n), 0, *TillCopy());
+            tillstore::SetTerminalsAreaPLUFlags(true, uint16_t(n), 0, *ws_.Tills());
             changedFamilies.push_back(n);
         } else if (found) {
             components::ExecBound(q, {QStringLiteral("update tblStockFamily set ID = :id, Name = :name where ID = :id")},

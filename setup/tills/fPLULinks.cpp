@@ -147,13 +147,13 @@ void TfrmPLU::BuildLinkTrees() {
     pluNodes_.assign(kPLUNodes, nullptr);
     pluPicture_.assign(kPLUNodes, 1);
     catPicture_.fill(1);
-    if (!cats_ || !plus_) {
+    if (!ws_.Categories() || !ws_.PLUs()) {
         trvCatProd->setUpdatesEnabled(true);
         return;
     }
     int32_t cursor;
-    cats_->First(cursor);
-    while (uint8_t* p = cats_->Next(cursor)) {
+    ws_.Categories()->First(cursor);
+    while (uint8_t* p = ws_.Categories()->Next(cursor)) {
         const CategoryStruct c = cat(p);
         if (c.number() == 0 || c.number() >= catNodes_.size()) continue;
         nodeData_.push_back(std::make_unique<CatLinkItems>(CatLinkItems{1, p, nullptr}));
@@ -183,15 +183,15 @@ static int bucketOf(const ProdStruct& r, const std::array<QTreeWidgetItem*, 255>
 }
 
 void TfrmPLU::fillProductCategoryNode(QTreeWidgetItem* node) {
-    if (node->childCount() > 0 || !plus_) return;
+    if (node->childCount() > 0 || !ws_.PLUs()) return;
     int bucket = -1;
     for (size_t i = 0; i < catNodes_.size(); ++i)
         if (catNodes_[i] == node) bucket = int(i);
     if (bucket < 0) return;
     trvCatProd->setUpdatesEnabled(false);
     int32_t cursor;
-    plus_->First(cursor);
-    while (uint8_t* p = plus_->Next(cursor)) {
+    ws_.PLUs()->First(cursor);
+    while (uint8_t* p = ws_.PLUs()->Next(cursor)) {
         const ProdStruct r = prod(p);
         if (r.number() == 0 || r.number() >= kPLUNodes || bucketOf(r, catNodes_) != bucket) continue;
         nodeData_.push_back(std::make_unique<CatLinkItems>(CatLinkItems{0, nullptr, p}));
@@ -310,7 +310,7 @@ void TfrmPLU::expandLinkNode(QTreeWidgetItem* node) {
             n->setExpanded(false);
             markProductNode(false, link);
         } else {
-            uint8_t* p = cats_->FindRecord(uint32_t(link % kLinkBase));
+            uint8_t* p = ws_.Categories()->FindRecord(uint32_t(link % kLinkBase));
             if (!p || cat(p).number() == 0) return;
             nodeData_.push_back(std::make_unique<CatLinkItems>(CatLinkItems{1, p, nullptr}));
             QTreeWidgetItem* n = newLinkNode(node, cat(p).name(), nodeData_.back().get(), 4);
@@ -333,7 +333,7 @@ void TfrmPLU::addLinkRoot(QTreeWidgetItem* source) {
     CatLinkItems* d = NodeData(source);
     if (!d || d->kind != 1) return;
     const CategoryStruct c = cat(d->category);
-    ggCatListFlagUpdate(c.number(), d->category, 0);
+    ws_.CategoryEdited(d->category, 0);
     if (c.number() < linkRoots_.size() && !linkRoots_[c.number()])
         linkRoots_[c.number()] = newLinkNode(nullptr, c.name(), d, 3);
 }
@@ -363,7 +363,7 @@ bool TfrmPLU::addLink(QTreeWidgetItem* source, QTreeWidgetItem* target) {
             return false;
         }
         // The category that now links further goes to the tills as well.
-        ggCatListFlagUpdate(c.number(), t->category, 0);
+        ws_.CategoryEdited(t->category, 0);
         addLinkRoot(source);
         expandLinkNode(target);
         return true;
@@ -376,7 +376,7 @@ bool TfrmPLU::addLink(QTreeWidgetItem* source, QTreeWidgetItem* target) {
         refuse(maximum);
         return false;
     }
-    ggCatListFlagUpdate(c.number(), t->category, 0);
+    ws_.CategoryEdited(t->category, 0);
     c.setFirstLink(prod(s->plu).number());
     expandLinkNode(target);
     return true;
@@ -403,7 +403,7 @@ void TfrmPLU::deleteLinkNode(QTreeWidgetItem* node, bool subtree) {
             cleared = true;
         }
         // A cleared link is a category change the tills must hear of.
-        if (cleared) ggCatListFlagUpdate(pc.number(), pd->category, 0);
+        if (cleared) ws_.CategoryEdited(pd->category, 0);
     }
     delete node;
 }

@@ -278,8 +278,8 @@ void TfrmPLU::refillIngredientFilter() {
     for (int i = 0; i < cbxIngredientCat->count(); ++i) delete tillstore::AttachedDataOf(cbxIngredientCat, i);
     cbxIngredientCat->clear();
     int32_t cursor;
-    cats_->First(cursor);
-    while (uint8_t* p = cats_->Next(cursor)) {
+    ws_.Categories()->First(cursor);
+    while (uint8_t* p = ws_.Categories()->Next(cursor)) {
         const tillstore::CategoryStruct c(platform::ByteView(p, tillstore::CategoryStruct::Size));
         if (c.number() != 0)
             tillstore::AddComboBoxItem(cbxIngredientCat,
@@ -297,14 +297,14 @@ void TfrmPLU::LoadIngredientUse() {
     ggUnSelRecipe->list()->clear();
     useLines_.clear();
     uint8_t* record = shownIngredient_;
-    if (!record || ing(record).ID() == 0 || !plus_) return;
+    if (!record || ing(record).ID() == 0 || !ws_.PLUs()) return;
     const IngredientStruct g = ing(record);
     const QString name = QLatin1Char('"') + g.Name() + QLatin1Char('"');
     components::SetCaptionAsShown(lblNotInIngredients, name + TranslateText(" is not an ingredient of"));
     components::SetCaptionAsShown(lblInIngredients, name + TranslateText(" is an ingredient of"));
     int32_t cursor;
-    plus_->First(cursor);
-    while (uint8_t* p = plus_->Next(cursor)) {
+    ws_.PLUs()->First(cursor);
+    while (uint8_t* p = ws_.PLUs()->Next(cursor)) {
         const ProdStruct r = prod(p);
         if (r.number() == 0) continue;
         auto line = std::make_unique<RecipeItemsStruct>();
