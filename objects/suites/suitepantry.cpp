@@ -3,18 +3,31 @@
 #include "objects/suites/servicecharge.h"
 #include "objects/venue/venuekind.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::suites {
 
 TmgrSuitePantry* SuitePantryRef = nullptr;
 
-TSuitePantry::TSuitePantry() {
-    DB = std::make_unique<TSuitePantryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = SuitePantryRef;
-    LoadFromReferenceFlag = SuitePantryRef != nullptr;
+// The receipt-printer mark is set only by "Y"; the printer type is stored
+// as "W" or "T"; the family and till are held by their IDs.
+const TKindDecl<TSuitePantry>& TSuitePantry::Kind() {
+    using P = TSuitePantry;
+    auto type = Column<&P::PrinterType>("PrinterType", 1, crPlain, TColumnKind::Text);
+    type.value = [](const P& p) { return SqlText(p.GetSuitePrinterTypeAsString()); };
+    type.read = [](P& p, const TFieldValue& f) { p.SetSuitePrinterTypeAsString(f.AsString()); };
+    static const TKindDecl<P> k{kSuitePantryTable,
+                                {Column<&P::Description>("Description"), Column<&P::PrinterPath>("PrinterPath", 255),
+                                 Column<&P::ReceiptPrinter>("ReceiptPrinter", 1, crExactlyY, TColumnKind::Text),
+                                 Reference<&P::StockFamily>("StockFamilyID"), type, Reference<&P::Till>("TillID"),
+                                 Column<&P::PrinterTrailer>("PrinterTrailer", kAnyWidth)},
+                                {},
+                                {.deletedByCode = true}};
+    return k;
 }
+
+TSuitePantry::TSuitePantry() : TKindObject(SuitePantryRef) {}
 
 QString TSuitePantry::GetSuitePrinterTypeAsString() const {
     return PrinterType == 0 ? QStringLiteral("W") : PrinterType == 1 ? QStringLiteral("T") : QString();
@@ -46,70 +59,10 @@ venue::TTill& TSuitePantry::GetTill() {
     return Till;
 }
 
-void TSuitePantry::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TSuitePantry*>(source)) {
-        Description = s->Description;
-        PrinterPath = s->PrinterPath;
-        ReceiptPrinter = s->ReceiptPrinter;
-        StockFamily.Assign(&s->StockFamily);
-        PrinterType = s->PrinterType;
-        Till.Assign(&s->Till);
-        PrinterTrailer = s->PrinterTrailer;
-        familyLoaded_ = s->familyLoaded_;
-        tillLoaded_ = s->tillLoaded_;
-    }
+void TSuitePantry::AssignRest(const TSuitePantry& s) {
+    familyLoaded_ = s.familyLoaded_;
+    tillLoaded_ = s.tillLoaded_;
 }
-
-void TSuitePantry::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    PrinterPath.clear();
-    ReceiptPrinter = false;
-    StockFamily.Clear();
-    PrinterType = 0;
-    Till.Clear();
-    PrinterTrailer.clear();
-    familyLoaded_ = tillLoaded_ = 0;
-}
-
-void TSuitePantryDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Description", "PrinterPath", "ReceiptPrinter", "StockFamilyID", "PrinterType", "TillID", "PrinterTrailer"})
-        lines.Add(QString::fromLatin1(c));
-}
-
-void TSuitePantryDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* p = static_cast<TSuitePantry*>(OwnerObject());
-    lines.AddValue(SqlText(p->Description));
-    lines.AddValue(SqlText(p->PrinterPath));
-    lines.AddValue(SqlBool(p->ReceiptPrinter));
-    lines.AddValue(SqlInt(p->StockFamily.ID));
-    lines.AddValue(SqlText(p->GetSuitePrinterTypeAsString()));
-    lines.AddValue(SqlInt(p->Till.ID));
-    lines.AddValue(SqlText(p->PrinterTrailer));
-}
-
-void TSuitePantryDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* p = static_cast<TSuitePantry*>(OwnerObject());
-    p->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    p->PrinterPath = query.FieldByName(QStringLiteral("PrinterPath")).AsString();
-    p->ReceiptPrinter = query.FieldByName(QStringLiteral("ReceiptPrinter")).AsString() == QLatin1String("Y");
-    p->StockFamily.Clear();
-    p->StockFamily.ID = query.FieldByName(QStringLiteral("StockFamilyID")).AsInteger();
-    p->SetSuitePrinterTypeAsString(query.FieldByName(QStringLiteral("PrinterType")).AsString());
-    p->Till.Clear();
-    p->Till.ID = query.FieldByName(QStringLiteral("TillID")).AsInteger();
-    p->PrinterTrailer = query.FieldByName(QStringLiteral("PrinterTrailer")).AsString();
-}
-
-void TSuitePantryDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrSuitePantry*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-void TSuitePantryDB::GetAuditDeleteSQL(TSQLStrings& lines) { SoftDeleteLines(*this, lines); }
 
 void TSuitePantryDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -121,18 +74,10 @@ void TSuitePantryDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ReceiptPrinter = ?"), {SqlBool(m->Filter.ReceiptPrinter == bfFilterYes)});
 }
 
-TmgrSuitePantry::TmgrSuitePantry() {
-    DB = std::make_unique<TSuitePantryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = SuitePantryRef;
-    LoadFromReferenceFlag = SuitePantryRef != nullptr;
-}
+TmgrSuitePantry::TmgrSuitePantry() : TKindManager(SuitePantryRef) {}
 
-void TmgrSuitePantry::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* p = dynamic_cast<const TSuitePantry*>(object);
-    if (!p || (!Filter.IDList.isEmpty() && !NumberInList(p->ID, Filter.IDList)) || !Filter.MatchReceiptPrinter(*p))
-        return;
-    Add()->Assign(p);
+bool TmgrSuitePantry::Matches(const TSuitePantry& p) const {
+    return (Filter.IDList.isEmpty() || NumberInList(p.ID, Filter.IDList)) && Filter.MatchReceiptPrinter(p);
 }
 
 bool SuitePantryNameExists(qint32 id, const QString& name) {
@@ -141,14 +86,7 @@ bool SuitePantryNameExists(qint32 id, const QString& name) {
 }
 
 void InstallSuitePantryKind() {
-    using C = TColumnDecl;
-    const TColumnKind I = TColumnKind::Integer, T = TColumnKind::Text;
-    DeclareOwnTable({kSuitePantryTable,
-                     {C{QStringLiteral("Description"), T, 50}, C{QStringLiteral("PrinterPath"), T, 255},
-                      C{QStringLiteral("ReceiptPrinter"), T, 1}, C{QStringLiteral("StockFamilyID"), I},
-                      C{QStringLiteral("PrinterType"), T, 1}, C{QStringLiteral("TillID"), I},
-                      C{QStringLiteral("PrinterTrailer"), T}},
-                     {}, {}});
+    DeclareOwnTable(TSuitePantry::Kind().Table());
     if (!SuitePantryRef) {
         SuitePantryRef = new TmgrSuitePantry();
         SuitePantryRef->SetAsReference();

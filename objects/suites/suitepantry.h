@@ -10,6 +10,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/stock/stockfamily.h"
 #include "objects/suites/categorylinks.h"
 #include "objects/venue/till.h"
@@ -18,8 +19,16 @@ namespace objects::suites {
 
 inline const QString kSuitePantryTable = QStringLiteral("tblSuitePantry");
 
-class TSuitePantry : public framework::bo::TBASEObject {
+class TSuitePantry;
+class TSuitePantryDB : public framework::bo::TKindDB<TSuitePantry> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class TSuitePantry : public framework::bo::TKindObject<TSuitePantry, TSuitePantryDB> {
+public:
+    static const framework::bo::TKindDecl<TSuitePantry>& Kind();
     TSuitePantry();
     QString Description;
     QString PrinterPath;
@@ -38,25 +47,15 @@ public:
     TStockFamily& GetStockFamily();
     venue::TTill& GetTill();
 
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
+protected:
+    void AssignRest(const TSuitePantry& s) override;
+    void ClearRest() override { familyLoaded_ = tillLoaded_ = 0; }
+
 private:
     qint32 familyLoaded_ = 0, tillLoaded_ = 0;
-};
-
-class TSuitePantryDB : public framework::bo::TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSuitePantryTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
 class TfltSuitePantry : public framework::bo::TObjectFilter {
@@ -70,17 +69,19 @@ public:
     bool MatchReceiptPrinter(const TSuitePantry& p) const { return MatchBoolean(ReceiptPrinter, p.ReceiptPrinter); }
 };
 
-class TmgrSuitePantry : public framework::bo::TBASEObjectManagerOf<TSuitePantry> {
+class TmgrSuitePantry : public framework::bo::TKindManager<TSuitePantry, TSuitePantryDB> {
 public:
     TmgrSuitePantry();
     TfltSuitePantry Filter;
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSuitePantry* ObjectByCode(const QString&) {
         Load();
         return nullptr;
     }
     // The batch stores' selection: pantry IDs.
     void SetStakList(const QString& list, bool) { Filter.IDList = list; }
+
+protected:
+    bool Matches(const TSuitePantry& p) const override;
 };
 
 extern TmgrSuitePantry* SuitePantryRef;
