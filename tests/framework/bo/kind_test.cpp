@@ -838,15 +838,21 @@ protected:
     }
 };
 
+// The row of a saved object, read back into a new one.
+template <class T>
+void readBack(const T& saved, T& back) {
+    ASSERT_NE(saved.ID, 0);
+    back.ID = saved.ID;
+    back.Load();
+    ASSERT_TRUE(back.DB->IsLoaded());
+}
+
 TEST_P(KindElementTest, ElementsRoundTrip) {
     TRoster r;
     fillRoster(r);
     r.Save();
-    ASSERT_NE(r.ID, 0);
     TRoster back;
-    back.ID = r.ID;
-    back.Load();
-    ASSERT_TRUE(back.DB->IsLoaded());
+    ASSERT_NO_FATAL_FAILURE(readBack(r, back));
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(back.ContactName[i], r.ContactName[i]) << i;
         EXPECT_EQ(back.ContactPhone[i], r.ContactPhone[i]) << i;
