@@ -3,6 +3,8 @@
 #include "objects/venue/systemoption.h"
 #include "objects/venue/venuequery.h"
 
+using namespace framework::bo;
+
 namespace objects {
 
 void TCompanyDetails::Clear() {

@@ -43,8 +43,6 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kEventTable = QStringLiteral("tblEvent");
 
 enum TEventState : quint8 { esPending = 0, esProgress = 1, esComplete = 2 };
@@ -73,29 +71,29 @@ platform::Hook<TEventAdvanceOrdersCompleteFn>& EventAdvanceOrdersComplete();
 
 // Reads the list (or the row) from the database again, whatever was read
 // before.
-void ReloadFromDB(TBASEObjectManager& list);
-void ReloadFromDB(TBASEObject& object);
+void ReloadFromDB(framework::bo::TBASEObjectManager& list);
+void ReloadFromDB(framework::bo::TBASEObject& object);
 
 class TmgrEventLocation;
 class TmgrEventHistory;
 class TEventHistory;
 class TmgrEvent;
 
-class TEventDB : public TKindDB<TEvent> {
+class TEventDB : public framework::bo::TKindDB<TEvent> {
 public:
     using TKindDB::TKindDB;
     // Refuses values the engines cannot store.
-    void SetObjectStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
     // A list's select reads the events (E), joined to their history when
     // its filter asks for it.
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by E.ID")); }
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by E.ID")); }
 };
 
-class TEvent : public TKindObject<TEvent, TEventDB> {
+class TEvent : public framework::bo::TKindObject<TEvent, TEventDB> {
 public:
-    static const TKindDecl<TEvent>& Kind();
+    static const framework::bo::TKindDecl<TEvent>& Kind();
     TEvent();
     ~TEvent() override;
 
@@ -120,10 +118,10 @@ public:
     std::unique_ptr<TmgrEventHistory> History;
     // The forecast lines (a TmgrEventStock of objects/suites, made by the
     // EventStockReconcile hook); null until the first rebuild.
-    std::unique_ptr<TBASEObjectManager> Stocks;
+    std::unique_ptr<framework::bo::TBASEObjectManager> Stocks;
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
     void LoadSubjects() override;
     void DestroySubjects() override;
@@ -237,27 +235,27 @@ private:
     void fireTriggers(bool closing, bool cashroom);
 };
 
-class TfltEvent : public TObjectFilter {
+class TfltEvent : public framework::bo::TObjectFilter {
 public:
     QString Description;
     double StartDateFrom = 0, StartDateTo = 0, EndDateFrom = 0, StartDateBetween = 0;
     qint32 EventTypeID = 0;
     bool EventTypeSet = false;
     qint32 ExceptEventID = 0;
-    TBooleanFilter StatePending = bfUnfiltered, StateProgress = bfUnfiltered, StateComplete = bfUnfiltered;
+    framework::bo::TBooleanFilter StatePending = framework::bo::bfUnfiltered, StateProgress = framework::bo::bfUnfiltered, StateComplete = framework::bo::bfUnfiltered;
     bool StatesEither = false;
     QString LogicalIDList, LocationIDList;
-    TBooleanFilter CashroomClosed = bfUnfiltered, SuiteADOClosed = bfUnfiltered;
+    framework::bo::TBooleanFilter CashroomClosed = framework::bo::bfUnfiltered, SuiteADOClosed = framework::bo::bfUnfiltered;
     qint32 DBQueryLimit = 0;
     bool UseHistoryStart = false;
     void Clear();
 };
 
-class TmgrEvent : public TBASEObjectManagerOf<TEvent> {
+class TmgrEvent : public framework::bo::TBASEObjectManagerOf<TEvent> {
 public:
     TmgrEvent();
     TfltEvent Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // The in-memory filter.
     bool Matches(TEvent& event) const;
     TEvent* ObjectByCode(const QString& code);
@@ -288,9 +286,9 @@ bool EventLogicalIDExists(qint32 id, qint32 logicalID);
 bool IsAutoCreateEventMode();
 
 // Staks in an owning list (no lock of its own beyond the list's).
-class TEventStakkum : public TStakkum<TmgrEvent> {
+class TEventStakkum : public framework::bo::TStakkum<TmgrEvent> {
 public:
-    TEventStakkum() : TStakkum<TmgrEvent>(QStringLiteral("TEventStakkum"), TStakLock::List) {}
+    TEventStakkum() : framework::bo::TStakkum<TmgrEvent>(QStringLiteral("TEventStakkum"), framework::bo::TStakLock::List) {}
 };
 
 } // namespace objects

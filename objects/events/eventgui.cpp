@@ -13,6 +13,8 @@
 #include "objects/events/eventvolunteergroup.h"
 #include "objects/venue/media.h"
 
+using namespace framework::bo;
+
 namespace objects {
 
 using framework::bo::Cell;

@@ -6,6 +6,7 @@
 #include "objects/events/event.h"
 #include "platform/datetime.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

@@ -19,8 +19,6 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kEventHistoryTable = QStringLiteral("tblEventHistory");
 inline const QString kEventDepositTable = QStringLiteral("tblEventDeposit");
 
@@ -30,22 +28,22 @@ class TEventHistory;
 class TEventHistoryDB : public TCheckedKindDB<TEventHistory> {
 public:
     using TCheckedKindDB::TCheckedKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
 };
 
-class TEventHistory : public TKindObject<TEventHistory, TEventHistoryDB> {
+class TEventHistory : public framework::bo::TKindObject<TEventHistory, TEventHistoryDB> {
 public:
-    static const TKindDecl<TEventHistory>& Kind();
+    static const framework::bo::TKindDecl<TEventHistory>& Kind();
     TEventHistory();
     TEvent* Event = nullptr; // not owned; kept by Clear
     double StartTime = 0, EndTime = 0;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
     bool IsOpenRun() const { return StartTime > 1 && EndTime < 1; }
 };
 
-class TmgrEventHistory : public TKindManager<TEventHistory, TEventHistoryDB> {
+class TmgrEventHistory : public framework::bo::TKindManager<TEventHistory, TEventHistoryDB> {
 public:
     explicit TmgrEventHistory(TEvent* event = nullptr);
     TEvent* Event;
@@ -65,12 +63,12 @@ class TDepositDB : public TCheckedKindDB<TDeposit> {
 public:
     using TCheckedKindDB::TCheckedKindDB;
     void ObjectsLoaded() override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TDeposit : public TKindObject<TDeposit, TDepositDB> {
+class TDeposit : public framework::bo::TKindObject<TDeposit, TDepositDB> {
 public:
-    static const TKindDecl<TDeposit>& Kind();
+    static const framework::bo::TKindDecl<TDeposit>& Kind();
     TDeposit();
     // The deposit's event; its ID is the row's EventID, kept when no such
     // event is found.
@@ -80,7 +78,7 @@ public:
     // The row, then its event.
     void Load() override;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     // "Event:" and the event's description.
     QString InformationString() const;
     // Reads the event of a row just read (once); nothing when it has none.
@@ -92,7 +90,7 @@ protected:
     void ClearRest() override { EventPending = false; }
 };
 
-class TmgrDeposit : public TKindManager<TDeposit, TDepositDB> {
+class TmgrDeposit : public framework::bo::TKindManager<TDeposit, TDepositDB> {
 public:
     TmgrDeposit();
     QString IDList;

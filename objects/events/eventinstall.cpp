@@ -14,6 +14,7 @@
 #include "objects/venue/cashroom.h"
 #include "objects/venue/venuerow.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

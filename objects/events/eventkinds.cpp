@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::rows {

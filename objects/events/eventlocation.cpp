@@ -11,6 +11,7 @@
 #include "objects/venue/fieldname.h"
 #include "objects/venue/venuequery.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

@@ -18,8 +18,6 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kEventLocationTable = QStringLiteral("tblEventLocation");
 
 class TEvent;
@@ -49,19 +47,19 @@ public:
 
 class TEventLocation;
 
-class TEventLocationDB : public TKindDB<TEventLocation> {
+class TEventLocationDB : public framework::bo::TKindDB<TEventLocation> {
 public:
     using TKindDB::TKindDB;
     // Refuses values the engines cannot store.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetValidateSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetValidateSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
 };
 
-class TEventLocation : public TKindObject<TEventLocation, TEventLocationDB> {
+class TEventLocation : public framework::bo::TKindObject<TEventLocation, TEventLocationDB> {
 public:
-    static const TKindDecl<TEventLocation>& Kind();
+    static const framework::bo::TKindDecl<TEventLocation>& Kind();
     TEventLocation();
     ~TEventLocation() override;
 
@@ -77,7 +75,7 @@ public:
     std::unique_ptr<TmgrEventLocationStock> Stocks;
 
     QString DisplayString() const override { return {}; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
     void CreateSubjects() override;
     void LoadSubjects() override;
     void DestroySubjects() override;
@@ -120,7 +118,7 @@ protected:
     void ClearRest() override;
 };
 
-class TmgrEventLocation : public TKindManager<TEventLocation, TEventLocationDB> {
+class TmgrEventLocation : public framework::bo::TKindManager<TEventLocation, TEventLocationDB> {
 public:
     explicit TmgrEventLocation(TEvent* event = nullptr);
     TEvent* Event;

@@ -21,8 +21,6 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kEventLocationStockTable = QStringLiteral("tblEventLocationStock");
 inline const QString kEventLocationStockAdjustmentTable = QStringLiteral("tblEventLocationStockAdjustment");
 // The tip item's PLU.
@@ -31,7 +29,7 @@ constexpr qint32 kTipPLU = 19503;
 class TEventLocation;
 class TmgrEventLocationStockAdjustment;
 
-class TEventLocationStock : public TBASEObject {
+class TEventLocationStock : public framework::bo::TBASEObject {
 public:
     TEventLocationStock();
     ~TEventLocationStock() override;
@@ -51,10 +49,10 @@ public:
     qint32 StockPLU = 0;
     std::unique_ptr<TmgrEventLocationStockAdjustment> Adjustments;
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return StockDescription; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
     void LoadSubjects() override;
     void DestroySubjects() override;
@@ -76,48 +74,48 @@ public:
     bool ValidateEndQuantity() const { return PhysicalEndQty >= 0; }
 };
 
-class TEventLocationStockDB : public TBASEObjectDB {
+class TEventLocationStockDB : public framework::bo::TBASEObjectDB {
 public:
     using TBASEObjectDB::TBASEObjectDB;
     QString TableName() const override { return kEventLocationStockTable; }
-    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
+    framework::bo::TIDGenerationType DBDIDGenType() override { return framework::bo::TIDGenerationType::itAutoNumberIdentity; }
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetCreateSQL(framework::bo::TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
     // The update leaves DiscountValue to the procedures that write it.
-    void GetUpdateSQL(TSQLStrings& lines) override;
-    void GetValidateSQL(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ELS.ID")); }
+    void GetUpdateSQL(framework::bo::TSQLStrings& lines) override;
+    void GetValidateSQL(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ELS.ID")); }
 
 private:
     bool forUpdate_ = false;
 };
 
-class TfltEventLocationStock : public TObjectFilter {
+class TfltEventLocationStock : public framework::bo::TObjectFilter {
 public:
     TEventLocation* EventLocation = nullptr;
     qint32 EventID = 0, LocationID = 0, StockID = 0, FamilyID = 0;
-    TBooleanFilter HasActivity = bfUnfiltered;
+    framework::bo::TBooleanFilter HasActivity = framework::bo::bfUnfiltered;
     bool ActivityOrFamily = false;
-    TBooleanFilter AvailableQty = bfUnfiltered;
+    framework::bo::TBooleanFilter AvailableQty = framework::bo::bfUnfiltered;
     void Clear() {
         EventLocation = nullptr;
         EventID = LocationID = StockID = FamilyID = 0;
-        HasActivity = AvailableQty = bfUnfiltered;
+        HasActivity = AvailableQty = framework::bo::bfUnfiltered;
         ActivityOrFamily = false;
     }
 };
 
-class TmgrEventLocationStock : public TBASEObjectManagerOf<TEventLocationStock> {
+class TmgrEventLocationStock : public framework::bo::TBASEObjectManagerOf<TEventLocationStock> {
 public:
     TmgrEventLocationStock();
     TfltEventLocationStock Filter;
     TEventLocationStock* Add();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TEventLocationStock* ObjectByStockID(qint32 stockID) const;
     double CalculatedPhysicalSalesValue() const;
     double CalculatedTillSalesValue() const;
@@ -129,24 +127,24 @@ public:
 
 class TEventLocationStockAdjustment;
 
-class TEventLocationStockAdjustmentDB : public TKindDB<TEventLocationStockAdjustment> {
+class TEventLocationStockAdjustmentDB : public framework::bo::TKindDB<TEventLocationStockAdjustment> {
 public:
     using TKindDB::TKindDB;
     // Refuses values the engines cannot store.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
 class TEventLocationStockAdjustment
-    : public TKindObject<TEventLocationStockAdjustment, TEventLocationStockAdjustmentDB> {
+    : public framework::bo::TKindObject<TEventLocationStockAdjustment, TEventLocationStockAdjustmentDB> {
 public:
-    static const TKindDecl<TEventLocationStockAdjustment>& Kind();
+    static const framework::bo::TKindDecl<TEventLocationStockAdjustment>& Kind();
     TEventLocationStockAdjustment();
     // The line adjusted (not owned; kept by a clear).
     TEventLocationStock* EventLocationStock = nullptr;
     qint32 AdjustmentTypeID = 0;
     double Quantity = 1;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
 
 protected:
     // A cleared adjustment is of one.
@@ -154,7 +152,7 @@ protected:
 };
 
 class TmgrEventLocationStockAdjustment
-    : public TKindManager<TEventLocationStockAdjustment, TEventLocationStockAdjustmentDB> {
+    : public framework::bo::TKindManager<TEventLocationStockAdjustment, TEventLocationStockAdjustmentDB> {
 public:
     explicit TmgrEventLocationStockAdjustment(TEventLocationStock* line = nullptr);
     TEventLocationStock* Line;

@@ -22,8 +22,6 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kEventTillClerkTable = QStringLiteral("tblEventTillClerk");
 inline const QString kEventTillClerkMediaTable = QStringLiteral("tblEventTillClerkMedia");
 inline const QString kEventTillMediaTable = QStringLiteral("tblEventTillMedia");
@@ -40,16 +38,16 @@ class TEventTillClerk;
 class TEventTillClerkDB : public TCheckedKindDB<TEventTillClerk> {
 public:
     using TCheckedKindDB::TCheckedKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TEventTillClerk : public TKindObject<TEventTillClerk, TEventTillClerkDB> {
+class TEventTillClerk : public framework::bo::TKindObject<TEventTillClerk, TEventTillClerkDB> {
 public:
-    static const TKindDecl<TEventTillClerk>& Kind();
+    static const framework::bo::TKindDecl<TEventTillClerk>& Kind();
     TEventTillClerk();
     TEventTillKey Key;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     QString InformationString() const;
     // "Cash Count  (Till n)  hh:nn, dd-mm-yyyy" and a rule; true.
     bool WriteReceipt(QStringList& lines) const { return WriteReceiptDetailed(lines); }
@@ -59,7 +57,7 @@ public:
     bool LoadByEventTillLocationClerk();
 };
 
-class TmgrEventTillClerk : public TKindManager<TEventTillClerk, TEventTillClerkDB> {
+class TmgrEventTillClerk : public framework::bo::TKindManager<TEventTillClerk, TEventTillClerkDB> {
 public:
     TmgrEventTillClerk();
     // Each 0 (or empty) for no condition.
@@ -72,19 +70,19 @@ class TEventTillClerkMedia;
 class TEventTillClerkMediaDB : public TCheckedKindDB<TEventTillClerkMedia> {
 public:
     using TCheckedKindDB::TCheckedKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TEventTillClerkMedia : public TKindObject<TEventTillClerkMedia, TEventTillClerkMediaDB> {
+class TEventTillClerkMedia : public framework::bo::TKindObject<TEventTillClerkMedia, TEventTillClerkMediaDB> {
 public:
-    static const TKindDecl<TEventTillClerkMedia>& Kind();
+    static const framework::bo::TKindDecl<TEventTillClerkMedia>& Kind();
     TEventTillClerkMedia();
     TEventTillKey Key;
     qint32 MediaID = 0;
     qint32 Qty = 0;
     double Amount = 0;
     double FirstSale = 0, LastSale = 0;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     // No tenders: the row goes.
     void Save() override;
 };
@@ -97,7 +95,7 @@ struct TfltEventTillClerkMedia {
     void Clear() { *this = TfltEventTillClerkMedia(); }
 };
 
-class TmgrEventTillClerkMedia : public TKindManager<TEventTillClerkMedia, TEventTillClerkMediaDB> {
+class TmgrEventTillClerkMedia : public framework::bo::TKindManager<TEventTillClerkMedia, TEventTillClerkMediaDB> {
 public:
     TmgrEventTillClerkMedia();
     TfltEventTillClerkMedia Filter;
@@ -112,23 +110,23 @@ class TEventTillMedia;
 class TEventTillMediaDB : public TCheckedKindDB<TEventTillMedia> {
 public:
     using TCheckedKindDB::TCheckedKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TEventTillMedia : public TKindObject<TEventTillMedia, TEventTillMediaDB> {
+class TEventTillMedia : public framework::bo::TKindObject<TEventTillMedia, TEventTillMediaDB> {
 public:
-    static const TKindDecl<TEventTillMedia>& Kind();
+    static const framework::bo::TKindDecl<TEventTillMedia>& Kind();
     TEventTillMedia();
     // Set by the list that adds the row; written, but not read back, nor
     // kept by Assign or Clear.
     qint32 EventID = 0;
     qint32 TillID = 0, LocationID = 0, CashMediaID = 0;
     double Quantity = 0;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void Save() override;
 };
 
-class TmgrEventTillMedia : public TKindManager<TEventTillMedia, TEventTillMediaDB> {
+class TmgrEventTillMedia : public framework::bo::TKindManager<TEventTillMedia, TEventTillMediaDB> {
 public:
     TmgrEventTillMedia();
     QString IDList;
@@ -136,7 +134,7 @@ public:
     // The list's event: rows added get it, loads keep to it.
     qint32 ListEventID = 0;
     // A copy keeps the row's own event.
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TEventTillMedia* ObjectByCashMedia(qint32 cashMediaID) const;
 
 protected:
@@ -149,20 +147,20 @@ class TFloatMedia;
 class TFloatMediaDB : public TCheckedKindDB<TFloatMedia> {
 public:
     using TCheckedKindDB::TCheckedKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TFloatMedia : public TKindObject<TFloatMedia, TFloatMediaDB> {
+class TFloatMedia : public framework::bo::TKindObject<TFloatMedia, TFloatMediaDB> {
 public:
-    static const TKindDecl<TFloatMedia>& Kind();
+    static const framework::bo::TKindDecl<TFloatMedia>& Kind();
     TFloatMedia();
     TFloat* Float = nullptr;
     qint32 CashMediaID = 0;
     double LooseQuantity = 0;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrFloatMedia : public TKindManager<TFloatMedia, TFloatMediaDB> {
+class TmgrFloatMedia : public framework::bo::TKindManager<TFloatMedia, TFloatMediaDB> {
 public:
     explicit TmgrFloatMedia(TFloat* owner = nullptr);
     TFloat* Float;
@@ -176,12 +174,12 @@ class TFloat;
 class TFloatDB : public TCheckedKindDB<TFloat> {
 public:
     using TCheckedKindDB::TCheckedKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TFloat : public TKindObject<TFloat, TFloatDB> {
+class TFloat : public framework::bo::TKindObject<TFloat, TFloatDB> {
 public:
-    static const TKindDecl<TFloat>& Kind();
+    static const framework::bo::TKindDecl<TFloat>& Kind();
     TFloat();
     ~TFloat() override;
     qint32 EventID = 0, TillID = 0, LocationID = 0;
@@ -189,18 +187,18 @@ public:
     double CashFloat = 0, Created = 0;
     std::unique_ptr<TmgrFloatMedia> Media;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     QString InformationString() const;
     void CreateSubjects() override;
     void LoadSubjects() override;
     void DestroySubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
 };
 
-class TmgrFloat : public TKindManager<TFloat, TFloatDB> {
+class TmgrFloat : public framework::bo::TKindManager<TFloat, TFloatDB> {
 public:
     TmgrFloat();
     QString IDList;

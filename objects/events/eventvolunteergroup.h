@@ -23,25 +23,23 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kEventLocationVolunteerGroupTable = QStringLiteral("tblEventLocationVolunteerGroup");
 
 class TEvent;
 class TEventLocationVolunteerGroup;
 
-class TEventLocationVolunteerGroupDB : public TKindDB<TEventLocationVolunteerGroup> {
+class TEventLocationVolunteerGroupDB : public framework::bo::TKindDB<TEventLocationVolunteerGroup> {
 public:
     using TKindDB::TKindDB;
     // Refuses values the engines cannot store.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
     void ObjectsLoaded() override;
 };
 
-class TEventLocationVolunteerGroup : public TKindObject<TEventLocationVolunteerGroup, TEventLocationVolunteerGroupDB> {
+class TEventLocationVolunteerGroup : public framework::bo::TKindObject<TEventLocationVolunteerGroup, TEventLocationVolunteerGroupDB> {
 public:
-    static const TKindDecl<TEventLocationVolunteerGroup>& Kind();
+    static const framework::bo::TKindDecl<TEventLocationVolunteerGroup>& Kind();
     TEventLocationVolunteerGroup();
     ~TEventLocationVolunteerGroup() override;
     const TEvent* Event = nullptr; // not owned
@@ -55,11 +53,11 @@ public:
 
     QString DisplayString() const override { return VolunteerGroup.Description; }
     // The same event, location and group.
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -72,31 +70,31 @@ protected:
     void ClearRest() override;
 };
 
-class TfltEventLocationVolunteerGroup : public TObjectFilter {
+class TfltEventLocationVolunteerGroup : public framework::bo::TObjectFilter {
 public:
     TfltEventLocationVolunteerGroup() { Clear(); }
     const TEvent* Event = nullptr;                        // not owned
-    const TBASEObject* Location = nullptr;                // not owned
-    const TBASEObject* VolunteerGroup = nullptr;          // not owned
-    TBooleanFilter EventExists = bfFilterYes;    // 1: event row exists; 2: it is gone
-    TBooleanFilter LocationExists = bfFilterYes; // the same for the location
+    const framework::bo::TBASEObject* Location = nullptr;                // not owned
+    const framework::bo::TBASEObject* VolunteerGroup = nullptr;          // not owned
+    framework::bo::TBooleanFilter EventExists = framework::bo::bfFilterYes;    // 1: event row exists; 2: it is gone
+    framework::bo::TBooleanFilter LocationExists = framework::bo::bfFilterYes; // the same for the location
     void Clear() {
         Event = nullptr;
         Location = VolunteerGroup = nullptr;
-        EventExists = LocationExists = bfFilterYes;
+        EventExists = LocationExists = framework::bo::bfFilterYes;
     }
 };
 
 class TmgrEventLocationVolunteerGroup
-    : public TKindManager<TEventLocationVolunteerGroup, TEventLocationVolunteerGroupDB> {
+    : public framework::bo::TKindManager<TEventLocationVolunteerGroup, TEventLocationVolunteerGroupDB> {
 public:
     TmgrEventLocationVolunteerGroup();
     TfltEventLocationVolunteerGroup Filter;
     // Loads first.
-    TEventLocationVolunteerGroup* ObjectByEventLocation(const TBASEObject* event, const TBASEObject* location);
+    TEventLocationVolunteerGroup* ObjectByEventLocation(const framework::bo::TBASEObject* event, const framework::bo::TBASEObject* location);
     // A record for each location without one (taking the filter's event:
     // set it to the same event first); a removed one is taken back.
-    bool ImportEventLocations(const TBASEObject* event, const venue::TmgrLocation* locations);
+    bool ImportEventLocations(const framework::bo::TBASEObject* event, const venue::TmgrLocation* locations);
     void SortByEventAndLocation();
 
 protected:

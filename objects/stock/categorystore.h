@@ -24,7 +24,7 @@ class TCategoryStakManager : public TmgrStockCategory {
 public:
     void SetStakList(const QString& list, bool) {
         Filter.LogicalIDs = list;
-        Filter.LogicalIDFilter = bfFilterYes;
+        Filter.LogicalIDFilter = framework::bo::bfFilterYes;
     }
 };
 

@@ -13,10 +13,10 @@ class TGroupStakManager : public TmgrGroup {
 public:
     void SetStakList(const QString& list, bool) {
         Filter.LogicalIDs = list;
-        Filter.LogicalIDFilter = bfFilterYes;
+        Filter.LogicalIDFilter = framework::bo::bfFilterYes;
     }
     void SortByLogicalIDAsc() {
-        Sort([](const TBASEObject* a, const TBASEObject* b) {
+        Sort([](const framework::bo::TBASEObject* a, const framework::bo::TBASEObject* b) {
             const qint32 x = static_cast<const TGroup*>(a)->LogicalID, y = static_cast<const TGroup*>(b)->LogicalID;
             return x < y ? -1 : x > y ? 1 : 0;
         });

@@ -56,20 +56,20 @@ struct TMovementEvent {
 
 class TLocationStockMovement;
 
-class TLocationStockMovementDB : public TKindDB<TLocationStockMovement> {
+class TLocationStockMovementDB : public framework::bo::TKindDB<TLocationStockMovement> {
 public:
     using TKindDB::TKindDB;
-    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+    framework::bo::TIDGenerationType DBDIDGenType() override { return framework::bo::TIDGenerationType::itAutoNumberIdentity; }
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
     // The linked objects of the rows, once the rows are read.
     void ObjectsLoaded() override;
     // The procedure call of a media line, with the query's failure raised.
     void RunCall(const framework::db::TProcedureCall& call);
 };
 
-class TLocationStockMovement : public TKindObject<TLocationStockMovement, TLocationStockMovementDB> {
+class TLocationStockMovement : public framework::bo::TKindObject<TLocationStockMovement, TLocationStockMovementDB> {
 public:
-    static const TKindDecl<TLocationStockMovement>& Kind();
+    static const framework::bo::TKindDecl<TLocationStockMovement>& Kind();
     TLocationStockMovement();
     venue::TLocation Location;
     // Created, cleared and copied only.
@@ -104,7 +104,7 @@ public:
     void Load() override;
     // "location,stock" by their descriptions.
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
     // Write nothing: the sale item and the employee sale are not this
     // unit's rows.
@@ -138,13 +138,13 @@ protected:
 };
 
 // Attaches the object and adds no columns; combo boxes get nothing.
-class TLocationStockMovementGUI : public TBASEObjectGUI {
+class TLocationStockMovementGUI : public framework::bo::TBASEObjectGUI {
 public:
     using TBASEObjectGUI::TBASEObjectGUI;
     void LoadComboBoxWithCode(QComboBox*, const QString&) {}
 };
 
-class TmgrLocationStockMovement : public TKindManager<TLocationStockMovement, TLocationStockMovementDB> {
+class TmgrLocationStockMovement : public framework::bo::TKindManager<TLocationStockMovement, TLocationStockMovementDB> {
 public:
     TmgrLocationStockMovement();
     // Loads the manager; movements have no code, so none is found.

@@ -28,8 +28,6 @@ class QComboBox;
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kMovementTypeTable = QStringLiteral("tblMovementType");
 inline const QString kAdjustmentGroupTable = QStringLiteral("tblAdjustmentGroup");
 inline const QString kAdjustmentTypeTable = QStringLiteral("tblAdjustmentType");
@@ -44,15 +42,15 @@ TAdjustmentDirection ReturnCharAsAdjustmentDirection(const QString& code);
 
 class TMovementType;
 
-class TMovementTypeDB : public TKindDB<TMovementType> {
+class TMovementTypeDB : public framework::bo::TKindDB<TMovementType> {
 public:
     using TKindDB::TKindDB;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
 };
 
-class TMovementType : public TKindObject<TMovementType, TMovementTypeDB> {
+class TMovementType : public framework::bo::TKindObject<TMovementType, TMovementTypeDB> {
 public:
-    static const TKindDecl<TMovementType>& Kind();
+    static const framework::bo::TKindDecl<TMovementType>& Kind();
     TMovementType();
     // Held in memory only: no column stores it.
     QString Code;
@@ -61,14 +59,14 @@ public:
 
     QString DisplayString() const override { return Description; }
     // Equal codes.
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 
 protected:
     void AssignRest(const TMovementType& source) override { Code = source.Code; }
     void ClearRest() override { Code.clear(); }
 };
 
-class TMovementTypeGUI : public TBASEObjectGUI {
+class TMovementTypeGUI : public framework::bo::TBASEObjectGUI {
 public:
     using TBASEObjectGUI::TBASEObjectGUI;
     // Caption the code, one column the description.
@@ -78,7 +76,7 @@ public:
     void LoadComboBoxWithCode(QComboBox* box, const QString& code);
 };
 
-class TmgrMovementType : public TKindManager<TMovementType, TMovementTypeDB> {
+class TmgrMovementType : public framework::bo::TKindManager<TMovementType, TMovementTypeDB> {
 public:
     TmgrMovementType();
     // Exact comparisons; null when no item matches.
@@ -90,38 +88,38 @@ public:
 
 class TAdjustmentGroup;
 
-class TAdjustmentGroupDB : public TKindDB<TAdjustmentGroup> {
+class TAdjustmentGroupDB : public framework::bo::TKindDB<TAdjustmentGroup> {
 public:
     using TKindDB::TKindDB;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
 };
 
-class TAdjustmentGroup : public TKindObject<TAdjustmentGroup, TAdjustmentGroupDB> {
+class TAdjustmentGroup : public framework::bo::TKindObject<TAdjustmentGroup, TAdjustmentGroupDB> {
 public:
-    static const TKindDecl<TAdjustmentGroup>& Kind();
+    static const framework::bo::TKindDecl<TAdjustmentGroup>& Kind();
     TAdjustmentGroup();
     QString Description;
     qint32 DefaultTypeID = 0;
     qint32 MovementTypeID = 0;
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
 // One column, the description; no caption.
-class TAdjustmentGUI : public TBASEObjectGUI {
+class TAdjustmentGUI : public framework::bo::TBASEObjectGUI {
 public:
     using TBASEObjectGUI::TBASEObjectGUI;
     void CopyToListItem(QList<QStandardItem*>& row) override;
 };
 
 // The group table is not filtered.
-class TfltAdjustmentGroup : public TObjectFilter {
+class TfltAdjustmentGroup : public framework::bo::TObjectFilter {
 public:
     void Clear() {}
 };
 
-class TmgrAdjustmentGroup : public TKindManager<TAdjustmentGroup, TAdjustmentGroupDB> {
+class TmgrAdjustmentGroup : public framework::bo::TKindManager<TAdjustmentGroup, TAdjustmentGroupDB> {
 public:
     TmgrAdjustmentGroup();
     TfltAdjustmentGroup Filter;
@@ -133,17 +131,17 @@ public:
 
 class TAdjustmentType;
 
-class TAdjustmentTypeDB : public TKindDB<TAdjustmentType> {
+class TAdjustmentTypeDB : public framework::bo::TKindDB<TAdjustmentType> {
 public:
     using TKindDB::TKindDB;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
     // The groups of the rows, once the rows are read.
     void ObjectsLoaded() override;
 };
 
-class TAdjustmentType : public TKindObject<TAdjustmentType, TAdjustmentTypeDB> {
+class TAdjustmentType : public framework::bo::TKindObject<TAdjustmentType, TAdjustmentTypeDB> {
 public:
-    static const TKindDecl<TAdjustmentType>& Kind();
+    static const framework::bo::TKindDecl<TAdjustmentType>& Kind();
     TAdjustmentType();
     QString Description;
     // The group the type belongs to ("AdjustmentGroupID"), loaded with the
@@ -152,10 +150,10 @@ public:
 
     void Load() override;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrAdjustmentType : public TKindManager<TAdjustmentType, TAdjustmentTypeDB> {
+class TmgrAdjustmentType : public framework::bo::TKindManager<TAdjustmentType, TAdjustmentTypeDB> {
 public:
     TmgrAdjustmentType();
     // The first type whose group has that ID; null when none.

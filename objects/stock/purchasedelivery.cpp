@@ -13,6 +13,7 @@
 #include "objects/venue/fieldname.h"
 #include "objects/venue/systemoption.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 using objects::purchasing::Finite;
 using objects::purchasing::Round10;

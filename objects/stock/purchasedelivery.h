@@ -46,18 +46,18 @@ class TPurchaseDelivery;
 
 class TPurchaseDeliveryItem;
 
-class TPurchaseDeliveryItemDB : public TKindDB<TPurchaseDeliveryItem> {
+class TPurchaseDeliveryItemDB : public framework::bo::TKindDB<TPurchaseDeliveryItem> {
 public:
     using TKindDB::TKindDB;
     // The rejected quantity's item follows the line's before the values.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
 };
 
-class TPurchaseDeliveryItem : public TKindObject<TPurchaseDeliveryItem, TPurchaseDeliveryItemDB> {
+class TPurchaseDeliveryItem : public framework::bo::TKindObject<TPurchaseDeliveryItem, TPurchaseDeliveryItemDB> {
 public:
-    static const TKindDecl<TPurchaseDeliveryItem>& Kind();
+    static const framework::bo::TKindDecl<TPurchaseDeliveryItem>& Kind();
     TPurchaseDeliveryItem();
     ~TPurchaseDeliveryItem() override;
     TPurchaseDelivery* Delivery = nullptr;
@@ -74,7 +74,7 @@ public:
 
     void Save() override;
     QString DisplayString() const override { return Quantity.Stock->Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
     TSupplier* GetDeliverySupplier() const;
     TStockSupplier* GetDeliveryStockSupplier();
@@ -112,7 +112,7 @@ private:
     qint32 lookedStockID_ = 0, lookedSupplierID_ = 0;
 };
 
-class TmgrPurchaseDeliveryItem : public TKindManager<TPurchaseDeliveryItem, TPurchaseDeliveryItemDB> {
+class TmgrPurchaseDeliveryItem : public framework::bo::TKindManager<TPurchaseDeliveryItem, TPurchaseDeliveryItemDB> {
 public:
     TmgrPurchaseDeliveryItem();
     TPurchaseDelivery* Delivery = nullptr;
@@ -129,18 +129,18 @@ protected:
     void Added(TPurchaseDeliveryItem& i) override { i.Delivery = Delivery; }
 };
 
-class TPurchaseDeliveryDB : public TKindDB<TPurchaseDelivery> {
+class TPurchaseDeliveryDB : public framework::bo::TKindDB<TPurchaseDelivery> {
 public:
-    explicit TPurchaseDeliveryDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    explicit TPurchaseDeliveryDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
     // The row, then its closed-at-load mark and previous location.
-    void LoadObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TPurchaseDelivery : public TKindObject<TPurchaseDelivery, TPurchaseDeliveryDB> {
+class TPurchaseDelivery : public framework::bo::TKindObject<TPurchaseDelivery, TPurchaseDeliveryDB> {
 public:
-    static const TKindDecl<TPurchaseDelivery>& Kind();
+    static const framework::bo::TKindDecl<TPurchaseDelivery>& Kind();
     TPurchaseDelivery();
     ~TPurchaseDelivery() override;
     std::unique_ptr<TPurchaseOrder> PurchaseOrder;
@@ -169,11 +169,11 @@ public:
 
     void Save() override;
     QString DisplayString() const override { return OrderNumber; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     TmgrPurchaseDeliveryItem& GetItems();
@@ -220,7 +220,7 @@ private:
     bool orderLoaded_ = false;
 };
 
-class TfltPurchaseDelivery : public TObjectFilter {
+class TfltPurchaseDelivery : public framework::bo::TObjectFilter {
 public:
     // Leaves FamilyID, LocationID and the states.
     void Clear() {
@@ -230,7 +230,7 @@ public:
         DBQueryLimit = 0;
         OrderByDateDesc = false;
         OrderNumber.clear();
-        PayedMode = bfUnfiltered;
+        PayedMode = framework::bo::bfUnfiltered;
     }
     qint32 OrderID = 0, SupplierID = 0, ClerkID = 0, DepartmentID = 0, FamilyID = 0, LocationID = 0;
     double DateFrom = 0, DateTo = 0;
@@ -239,15 +239,15 @@ public:
     qint32 DBQueryLimit = 0;
     bool OrderByDateDesc = false;
     QString OrderNumber;
-    TBooleanFilter PayedMode = bfUnfiltered;
+    framework::bo::TBooleanFilter PayedMode = framework::bo::bfUnfiltered;
 };
 
-class TmgrPurchaseDelivery : public TKindManager<TPurchaseDelivery, TPurchaseDeliveryDB> {
+class TmgrPurchaseDelivery : public framework::bo::TKindManager<TPurchaseDelivery, TPurchaseDeliveryDB> {
 public:
     TmgrPurchaseDelivery();
     TfltPurchaseDelivery Filter;
     void Load();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
 };
 
 extern TmgrPurchaseDelivery* PurchaseDeliveryRef;

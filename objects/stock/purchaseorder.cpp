@@ -11,6 +11,7 @@
 #include "objects/stock/stocksupplier.h"
 #include "objects/venue/fieldname.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 using objects::purchasing::Round10;
 using objects::purchasing::Round2;

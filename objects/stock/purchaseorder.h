@@ -79,16 +79,16 @@ private:
 class TPurchaseOrder;
 class TPurchaseOrderItem;
 
-class TPurchaseOrderItemDB : public TKindDB<TPurchaseOrderItem> {
+class TPurchaseOrderItemDB : public framework::bo::TKindDB<TPurchaseOrderItem> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
 };
 
-class TPurchaseOrderItem : public TKindObject<TPurchaseOrderItem, TPurchaseOrderItemDB> {
+class TPurchaseOrderItem : public framework::bo::TKindObject<TPurchaseOrderItem, TPurchaseOrderItemDB> {
 public:
-    static const TKindDecl<TPurchaseOrderItem>& Kind();
+    static const framework::bo::TKindDecl<TPurchaseOrderItem>& Kind();
     TPurchaseOrderItem();
     ~TPurchaseOrderItem() override;
     // Not owned.
@@ -105,7 +105,7 @@ public:
 
     void Save() override;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
     void SetDateDueFromSupplierLeadTimeStartingNow();
     TSupplier* GetOrderSupplier() const;
@@ -139,7 +139,7 @@ private:
     bool stockSupplierLooked_ = false;
 };
 
-class TfltPurchaseOrderItem : public TObjectFilter {
+class TfltPurchaseOrderItem : public framework::bo::TObjectFilter {
 public:
     void Clear() { StockID = 0; DateDueFrom = DateDueTo = 0; }
     TPurchaseOrder* Order = nullptr;
@@ -149,7 +149,7 @@ public:
     int OrderClosedMode = 0;
 };
 
-class TmgrPurchaseOrderItem : public TKindManager<TPurchaseOrderItem, TPurchaseOrderItemDB> {
+class TmgrPurchaseOrderItem : public framework::bo::TKindManager<TPurchaseOrderItem, TPurchaseOrderItemDB> {
 public:
     TmgrPurchaseOrderItem();
     TfltPurchaseOrderItem Filter;
@@ -174,16 +174,16 @@ protected:
     bool Matches(const TPurchaseOrderItem& i) const override;
 };
 
-class TPurchaseOrderDB : public TKindDB<TPurchaseOrder> {
+class TPurchaseOrderDB : public framework::bo::TKindDB<TPurchaseOrder> {
 public:
-    explicit TPurchaseOrderDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
+    explicit TPurchaseOrderDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TPurchaseOrder : public TKindObject<TPurchaseOrder, TPurchaseOrderDB> {
+class TPurchaseOrder : public framework::bo::TKindObject<TPurchaseOrder, TPurchaseOrderDB> {
 public:
-    static const TKindDecl<TPurchaseOrder>& Kind();
+    static const framework::bo::TKindDecl<TPurchaseOrder>& Kind();
     TPurchaseOrder();
     ~TPurchaseOrder() override;
     QString Ref;
@@ -203,11 +203,11 @@ public:
 
     void Save() override;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
 
@@ -235,7 +235,7 @@ protected:
     void ClearRest() override;
 };
 
-class TfltPurchaseOrder : public TObjectFilter {
+class TfltPurchaseOrder : public framework::bo::TObjectFilter {
 public:
     TfltPurchaseOrder() { Clear(); }
     // Leaves FamilyID.
@@ -244,20 +244,20 @@ public:
     double DateFrom = 0, DateTo = 0, DueDateFrom = 0, DueDateTo = 0;
     QString PLU;
     TPurchaseOrderStates OrderStates;
-    TBooleanFilter OrderSentMode = bfUnfiltered;
+    framework::bo::TBooleanFilter OrderSentMode = framework::bo::bfUnfiltered;
     qint32 DBQueryLimit = 0;
     bool OrderByDateDesc = false;
     QString OrderRef;
-    TBooleanFilter PayedMode = bfUnfiltered;
+    framework::bo::TBooleanFilter PayedMode = framework::bo::bfUnfiltered;
 };
 
-class TmgrPurchaseOrder : public TKindManager<TPurchaseOrder, TPurchaseOrderDB> {
+class TmgrPurchaseOrder : public framework::bo::TKindManager<TPurchaseOrder, TPurchaseOrderDB> {
 public:
     TmgrPurchaseOrder();
     TfltPurchaseOrder Filter;
     // The rows, then each order's supplier.
     void Load();
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // Loads the manager; case-sensitive.
     TPurchaseOrder* ObjectByOrderNumber(const QString& ref);
     TPurchaseOrder* ObjectBySupplier(qint32 supplierID);
@@ -273,7 +273,7 @@ QString PurchaseOrderLastOrderNumber();
 // false when none. Any thread, on its own connection.
 bool PurchaseOrderByRef(const QString& ref, TPurchaseOrder& order);
 // The item's TotalQuantityOnOrder from the lines of open orders.
-void RefreshQuantityOnOrder(TBASEObjectDB& db, qint32 stockID);
+void RefreshQuantityOnOrder(framework::bo::TBASEObjectDB& db, qint32 stockID);
 
 void InstallPurchaseOrderKind();
 void RemovePurchaseOrderKind();

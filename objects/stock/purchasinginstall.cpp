@@ -7,6 +7,8 @@
 #include "objects/stock/stocktake.h"
 #include "objects/stock/supplier.h"
 
+using namespace framework::bo;
+
 namespace objects {
 
 void InstallPurchasingObjects() {

@@ -8,6 +8,7 @@
 
 namespace objects::purchasing {
 
+using namespace framework::bo;
 using namespace framework::db;
 
 double NowValue() { return platform::toDateTimeValue(platform::clock().now()); }

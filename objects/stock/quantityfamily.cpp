@@ -8,6 +8,7 @@
 #include "objects/stock/stocktransfer.h"
 #include "objects/venue/venuequery.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

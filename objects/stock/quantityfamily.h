@@ -18,8 +18,6 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kQuantityFamilyTable = QStringLiteral("tblStockQuantityFamily");
 inline const QString kQuantityFamilyItemTable = QStringLiteral("tblStockQuantityFamilyItem");
 
@@ -27,16 +25,16 @@ class TStockQuantityFamily;
 class TStockQuantityFamilyItem;
 class TStockTransfer;
 
-class TStockQuantityFamilyItemDB : public TKindDB<TStockQuantityFamilyItem> {
+class TStockQuantityFamilyItemDB : public framework::bo::TKindDB<TStockQuantityFamilyItem> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
 };
 
-class TStockQuantityFamilyItem : public TKindObject<TStockQuantityFamilyItem, TStockQuantityFamilyItemDB> {
+class TStockQuantityFamilyItem : public framework::bo::TKindObject<TStockQuantityFamilyItem, TStockQuantityFamilyItemDB> {
 public:
-    static const TKindDecl<TStockQuantityFamilyItem>& Kind();
+    static const framework::bo::TKindDecl<TStockQuantityFamilyItem>& Kind();
     TStockQuantityFamilyItem();
     // Not owned; kept by a clear.
     TStockQuantityFamily* Family = nullptr;
@@ -46,14 +44,14 @@ public:
     // Of the stock item, read with the list.
     QString StockDescription, StockType;
     QString DisplayString() const override { return StockDescription; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 protected:
     void AssignRest(const TStockQuantityFamilyItem& s) override;
     void ClearRest() override;
 };
 
-class TmgrStockQuantityFamilyItem : public TKindManager<TStockQuantityFamilyItem, TStockQuantityFamilyItemDB> {
+class TmgrStockQuantityFamilyItem : public framework::bo::TKindManager<TStockQuantityFamilyItem, TStockQuantityFamilyItemDB> {
 public:
     explicit TmgrStockQuantityFamilyItem(TStockQuantityFamily* family = nullptr);
     TStockQuantityFamily* Family;
@@ -68,15 +66,15 @@ protected:
     void Added(TStockQuantityFamilyItem& item) override { item.Family = Family; }
 };
 
-class TStockQuantityFamilyDB : public TKindDB<TStockQuantityFamily> {
+class TStockQuantityFamilyDB : public framework::bo::TKindDB<TStockQuantityFamily> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TStockQuantityFamily : public TKindObject<TStockQuantityFamily, TStockQuantityFamilyDB> {
+class TStockQuantityFamily : public framework::bo::TKindObject<TStockQuantityFamily, TStockQuantityFamilyDB> {
 public:
-    static const TKindDecl<TStockQuantityFamily>& Kind();
+    static const framework::bo::TKindDecl<TStockQuantityFamily>& Kind();
     TStockQuantityFamily();
     ~TStockQuantityFamily() override;
     QString Description;
@@ -87,12 +85,12 @@ public:
     std::unique_ptr<TmgrStockQuantityFamilyItem> Items;
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void Save() override;
     void CreateSubjects() override;
     void LoadSubjects() override;
     void DestroySubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -117,7 +115,7 @@ protected:
     void ClearRest() override;
 };
 
-class TmgrStockQuantityFamily : public TKindManager<TStockQuantityFamily, TStockQuantityFamilyDB> {
+class TmgrStockQuantityFamily : public framework::bo::TKindManager<TStockQuantityFamily, TStockQuantityFamilyDB> {
 public:
     TmgrStockQuantityFamily();
     QString IDList;

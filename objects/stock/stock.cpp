@@ -21,6 +21,7 @@
 #include "objects/venue/fieldname.h"
 #include "objects/venue/systemoption.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

@@ -49,8 +49,6 @@
 namespace objects {
 namespace venue { class TLocation; class TSuite; }
 
-using namespace framework::bo;
-
 class TmgrStockStockFamily;
 class TmgrStockIngredient;
 class TStockFamily;
@@ -86,7 +84,7 @@ std::array<double, kStockPriceLevels> PriceListFromText(const QString& text, int
 
 // "column LIKE ?" ignoring letter case with the text as a part of the
 // column: "%" and "_" in the text stand for themselves. Empty adds nothing.
-void AddPartOfTextCondition(TBASEObjectDB& db, TSQLStrings& where, const QString& column, const QString& text);
+void AddPartOfTextCondition(framework::bo::TBASEObjectDB& db, framework::bo::TSQLStrings& where, const QString& column, const QString& text);
 
 // A calculator of an item, made when first used: most items of a list are
 // never asked for a figure. Reads like the pointer it replaces.
@@ -109,7 +107,7 @@ private:
     mutable std::unique_ptr<TCalc> calc_;
 };
 
-class TStock : public TBASEObject {
+class TStock : public framework::bo::TBASEObject {
 public:
     TStock();
     ~TStock() override;
@@ -153,11 +151,11 @@ public:
     bool LinkChargeablePending = false;
     qint32 LinkChargeableID = 0;
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     void Save() override;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 
     // A stored 0 reads as 1.
     double GetTransferUnitBaseQty() const { return TransferUnitBaseQty == 0 ? 1 : TransferUnitBaseQty; }
@@ -241,7 +239,7 @@ public:
     void CreateSubjects() override;
     void LoadSubjects() override;
     void DestroySubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -280,23 +278,23 @@ public:
     void SetReferenceForSpeed();
 };
 
-class TStockDB : public TBASEObjectDB {
+class TStockDB : public framework::bo::TBASEObjectDB {
 public:
-    explicit TStockDB(TABSTRACTObject* owner) : TBASEObjectDB(owner) { AuditDelete = true; }
+    explicit TStockDB(framework::bo::TABSTRACTObject* owner) : framework::bo::TBASEObjectDB(owner) { AuditDelete = true; }
     bool WriteAverageCost = true;
     QString TableName() const override { return kStockTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetCreateSQL(TSQLStrings& lines) override;
-    void GetUpdateSQL(TSQLStrings& lines) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetCreateSQL(framework::bo::TSQLStrings& lines) override;
+    void GetUpdateSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
     // The row's IsDeleted mark; its family rows go in the same save (TStock::Save).
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
 
 private:
     bool selecting_ = false;
@@ -304,7 +302,7 @@ private:
 
 // A light copy of a stock row; GetStockObject builds the full item from the
 // database.
-class TStockStub : public TBASEObject {
+class TStockStub : public framework::bo::TBASEObject {
 public:
     TStockStub();
     QString Code, ShortDescription, Description;
@@ -314,7 +312,7 @@ public:
     bool HasSupplyTerms = false;
     TStockUnitType SellingUnitType, DataInputUnitType;
     bool IsDeleted = false;
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Description; }
     // Stored quantities as they are (0 stays 0).
@@ -328,7 +326,7 @@ public:
 };
 
 // The criteria of a stock list; Clear matches every item that is not deleted.
-class TfltStock : public TObjectFilter {
+class TfltStock : public framework::bo::TObjectFilter {
 public:
     TfltStock() { Clear(); }
     void Clear();
@@ -345,8 +343,8 @@ public:
     bool HasPLU = false;
     QString Barcode;
     qint32 ChargeableItemID = 0;
-    TBooleanFilter DeletedFilter = bfFilterNo;
-    TBooleanFilter SaleableFilter = bfUnfiltered;
+    framework::bo::TBooleanFilter DeletedFilter = framework::bo::bfFilterNo;
+    framework::bo::TBooleanFilter SaleableFilter = framework::bo::bfUnfiltered;
     // Above 0: at most that many rows are read (the engine's limit).
     qint32 QueryLimit = 0;
     // The item is a member of the family (tblStockFamilyItem); with
@@ -365,11 +363,11 @@ private:
     mutable QHash<qint32, QSet<qint32>> members_;
 };
 
-class TmgrStock : public TBASEObjectManagerOf<TStock> {
+class TmgrStock : public framework::bo::TBASEObjectManagerOf<TStock> {
 public:
     TmgrStock();
     TfltStock Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TStock* ObjectByPLU(qint32 plu);
     TStock* ObjectByCode(const QString& code);
     // The descriptions of the items, one a line.

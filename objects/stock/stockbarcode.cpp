@@ -1,5 +1,7 @@
 #include "objects/stock/stockbarcode.h"
 
+using namespace framework::bo;
+
 namespace objects {
 
 TStockBarcode::TStockBarcode() { GUI = std::make_unique<TBASEObjectGUI>(this); }

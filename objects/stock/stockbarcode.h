@@ -24,30 +24,28 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
-class TStockBarcode : public TBASEObject {
+class TStockBarcode : public framework::bo::TBASEObject {
 public:
     TStockBarcode();
     // The owning stock item (not owned).
-    TBASEObject* Stock = nullptr;
+    framework::bo::TBASEObject* Stock = nullptr;
     QString Code;
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Code; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
 };
 
-class TmgrStockBarcode : public TBASEObjectManager {
+class TmgrStockBarcode : public framework::bo::TBASEObjectManager {
 public:
     TmgrStockBarcode();
     // The owning stock item, set by the item (not owned).
-    TBASEObject* Stock = nullptr;
+    framework::bo::TBASEObject* Stock = nullptr;
 
     TStockBarcode* Add();
-    TBASEObject* AddObject() override { return Add(); }
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
     TStockBarcode* GetItem(int i) const { return static_cast<TStockBarcode*>(ObjectByIndex(i)); }
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
 
     QString GetAsString() const;
     void SetAsString(const QString& text);
@@ -72,7 +70,7 @@ private:
 class TStockBarcodeList {
 public:
     // The item the barcodes' Stock names (not owned).
-    explicit TStockBarcodeList(TBASEObject* stock) : stock_(stock) {}
+    explicit TStockBarcodeList(framework::bo::TBASEObject* stock) : stock_(stock) {}
     ~TStockBarcodeList();
     TStockBarcodeList(const TStockBarcodeList&) = delete;
     TStockBarcodeList& operator=(const TStockBarcodeList&) = delete;
@@ -92,7 +90,7 @@ public:
     void Assign(const TStockBarcodeList& source);
 
 private:
-    TBASEObject* stock_;
+    framework::bo::TBASEObject* stock_;
     // The text while no list is made.
     QString text_;
     mutable std::atomic<TmgrStockBarcode*> list_{nullptr};

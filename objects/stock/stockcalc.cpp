@@ -14,6 +14,7 @@
 #include "objects/venue/taxlevel.h"
 #include "objects/venue/venuequery.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

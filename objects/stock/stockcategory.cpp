@@ -8,6 +8,7 @@
 #include "objects/stock/stockfamily.h"
 #include "objects/venue/fieldname.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

@@ -28,22 +28,20 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kGroupTable = QStringLiteral("tblGroup");
 inline const QString kCategoryTable = QStringLiteral("tblCategory");
 inline const QString kCategoryModifierTable = QStringLiteral("tblCategoryModifier");
 
 class TGroup;
-class TGroupDB : public TKindDB<TGroup> {
+class TGroupDB : public framework::bo::TKindDB<TGroup> {
 public:
-    explicit TGroupDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    explicit TGroupDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TGroup : public TKindObject<TGroup, TGroupDB> {
+class TGroup : public framework::bo::TKindObject<TGroup, TGroupDB> {
 public:
-    static const TKindDecl<TGroup>& Kind();
+    static const framework::bo::TKindDecl<TGroup>& Kind();
     TGroup();
     qint32 LogicalID = 0;
     QString Description;
@@ -52,7 +50,7 @@ public:
     bool TillUpdateRequired = false;
     void Save() override;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     bool LogicalIDExistsInIDList(const QString& list) const;
 
 protected:
@@ -60,19 +58,19 @@ protected:
     void AssignRest(const TGroup& s) override { TillUpdateRequired = s.TillUpdateRequired; }
 };
 
-class TfltGroup : public TObjectFilter {
+class TfltGroup : public framework::bo::TObjectFilter {
 public:
     TfltGroup() { Clear(); }
     void Clear();
     QString LogicalIDs;
     QString Description;
     qint32 DepartmentID = 0;
-    TBooleanFilter LogicalIDFilter = bfFilterYes;
-    TBooleanFilter DeletedFilter = bfFilterNo;
+    framework::bo::TBooleanFilter LogicalIDFilter = framework::bo::bfFilterYes;
+    framework::bo::TBooleanFilter DeletedFilter = framework::bo::bfFilterNo;
     bool Matches(const TGroup& g) const;
 };
 
-class TmgrGroup : public TKindManager<TGroup, TGroupDB> {
+class TmgrGroup : public framework::bo::TKindManager<TGroup, TGroupDB> {
 public:
     TmgrGroup();
     TfltGroup Filter;
@@ -101,15 +99,15 @@ public:
 class TmgrStockCategoryModifier;
 
 class TStockCategory;
-class TStockCategoryDB : public TKindDB<TStockCategory> {
+class TStockCategoryDB : public framework::bo::TKindDB<TStockCategory> {
 public:
-    explicit TStockCategoryDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    explicit TStockCategoryDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TStockCategory : public TKindObject<TStockCategory, TStockCategoryDB> {
+class TStockCategory : public framework::bo::TKindObject<TStockCategory, TStockCategoryDB> {
 public:
-    static const TKindDecl<TStockCategory>& Kind();
+    static const framework::bo::TKindDecl<TStockCategory>& Kind();
     TStockCategory();
     ~TStockCategory() override;
     qint32 LogicalID = 0;
@@ -129,10 +127,10 @@ public:
 
     // Throws ECategoryLinks when the source's links fail a check, before
     // anything is assigned.
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Save() override;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     bool IsTillConstant() const;
     bool LogicalIDExistsInIDList(const QString& list) const;
     // False when a link chain of at most nine categories comes back to this
@@ -144,7 +142,7 @@ public:
     void CreateSubjects() override;
     void LoadSubjects() override;
     void DestroySubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -154,28 +152,28 @@ protected:
     void ClearRest() override;
 };
 
-class TfltStockCategory : public TObjectFilter {
+class TfltStockCategory : public framework::bo::TObjectFilter {
 public:
     TfltStockCategory() { Clear(); }
     void Clear();
-    TBooleanFilter TillConstantFilter = bfFilterNo;
+    framework::bo::TBooleanFilter TillConstantFilter = framework::bo::bfFilterNo;
     QString LogicalIDs;
     QString Description;
     qint32 GroupID = 0;
     qint32 DepartmentID = 0;
     qint32 ExcludeDepartmentID = 0;
-    TBooleanFilter LogicalIDFilter = bfFilterYes;
-    TBooleanFilter DeletedFilter = bfFilterNo;
+    framework::bo::TBooleanFilter LogicalIDFilter = framework::bo::bfFilterYes;
+    framework::bo::TBooleanFilter DeletedFilter = framework::bo::bfFilterNo;
     bool Matches(const TStockCategory& c) const;
 };
 
-class TmgrStockCategory : public TKindManager<TStockCategory, TStockCategoryDB> {
+class TmgrStockCategory : public framework::bo::TKindManager<TStockCategory, TStockCategoryDB> {
 public:
     TmgrStockCategory();
     TfltStockCategory Filter;
     // The copy skips the link checks: the stored links were checked when
     // they were assigned.
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TStockCategory* ObjectByLogicalID(qint32 logicalID);
     TStockCategory* ObjectByDescription(const QString& text);
 };

@@ -9,6 +9,7 @@
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/stockcategory.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

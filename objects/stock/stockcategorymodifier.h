@@ -26,22 +26,20 @@ class QComboBox;
 
 namespace objects {
 
-using namespace framework::bo;
-
 class TStockCategory;
 
 class TStockCategoryModifier;
 
-class TStockCategoryModifierDB : public TKindDB<TStockCategoryModifier> {
+class TStockCategoryModifierDB : public framework::bo::TKindDB<TStockCategoryModifier> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TStockCategoryModifier : public TKindObject<TStockCategoryModifier, TStockCategoryModifierDB> {
+class TStockCategoryModifier : public framework::bo::TKindObject<TStockCategoryModifier, TStockCategoryModifierDB> {
 public:
-    static const TKindDecl<TStockCategoryModifier>& Kind();
+    static const framework::bo::TKindDecl<TStockCategoryModifier>& Kind();
     TStockCategoryModifier();
     // The owning category (not owned); its ID is written as CategoryID.
     // Clear keeps it.
@@ -50,16 +48,16 @@ public:
     qint32 Position = 0;
     bool DefaultMod = false;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
 };
 
-class TStockCategoryModifierGUI : public TBASEObjectGUI {
+class TStockCategoryModifierGUI : public framework::bo::TBASEObjectGUI {
 public:
     using TBASEObjectGUI::TBASEObjectGUI;
     void CopyToListItem(QList<QStandardItem*>& row) override;
 };
 
-class TmgrStockCategoryModifier : public TKindManager<TStockCategoryModifier, TStockCategoryModifierDB> {
+class TmgrStockCategoryModifier : public framework::bo::TKindManager<TStockCategoryModifier, TStockCategoryModifierDB> {
 public:
     TmgrStockCategoryModifier();
     // The owning category (not owned), set by the category and given to

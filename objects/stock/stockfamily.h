@@ -32,8 +32,6 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kStockFamilyTable = QStringLiteral("tblStockFamily");
 constexpr qint32 kTillUpdateStockFamily = 50;
 constexpr int kFamilyListPartLength = 3000;
@@ -49,15 +47,15 @@ class TmgrStockFamilyItem;
 class TmgrStockFamily;
 class TmgrStockCategory;
 class TStock;
-class TStockFamilyDB : public TKindDB<TStockFamily> {
+class TStockFamilyDB : public framework::bo::TKindDB<TStockFamily> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TStockFamily : public TKindObject<TStockFamily, TStockFamilyDB> {
+class TStockFamily : public framework::bo::TKindObject<TStockFamily, TStockFamilyDB> {
 public:
-    static const TKindDecl<TStockFamily>& Kind();
+    static const framework::bo::TKindDecl<TStockFamily>& Kind();
     TStockFamily();
     ~TStockFamily() override;
     QString Description;
@@ -68,7 +66,7 @@ public:
     void Save() override;
     void SetRemoved() override;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     // The link targets as stored, comma-separated in row order.
     QString GetStockFamilyGroupIDs();
     QString GetStockFamilyCategoryIDs();
@@ -88,7 +86,7 @@ public:
     void CreateSubjects() override;
     void LoadSubjects() override;
     void DestroySubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
     // The members, read first when the subjects are not active.
@@ -102,7 +100,7 @@ public:
     // Up to count descriptions of members not removed, joined by " , ",
     // then " ..." when a member not removed follows.
     QString StockStubNames(int count);
-    bool HasStockStub(const TBASEObject* stub);
+    bool HasStockStub(const framework::bo::TBASEObject* stub);
     // Drops every member that is not a supplied item.
     void StripNonSuppliedItems();
     // The set operations on the members; a null argument does nothing.
@@ -115,7 +113,7 @@ public:
     void ImportInclusiveFamilies(TmgrStockFamily* families);
     // Every stock of a transfer's items not removed: added when missing,
     // restored when removed. Anything but a stock transfer does nothing.
-    void ImportStockTransferItems(TBASEObject* transfer);
+    void ImportStockTransferItems(framework::bo::TBASEObject* transfer);
     // The members' categories into the list: a missing one is read and
     // added, a removed one restored.
     void ExportCategories(TmgrStockCategory* categories);
@@ -125,14 +123,14 @@ protected:
     void ClearRest() override;
 };
 
-class TfltStockFamily : public TObjectFilter {
+class TfltStockFamily : public framework::bo::TObjectFilter {
 public:
     void Clear() { IDList.clear(); DepartmentID = 0; }
     QString IDList;
     qint32 DepartmentID = 0;
 };
 
-class TmgrStockFamily : public TKindManager<TStockFamily, TStockFamilyDB> {
+class TmgrStockFamily : public framework::bo::TKindManager<TStockFamily, TStockFamilyDB> {
 public:
     TmgrStockFamily();
     TfltStockFamily Filter;

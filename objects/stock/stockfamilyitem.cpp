@@ -2,6 +2,7 @@
 
 #include "objects/stock/stockfamily.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

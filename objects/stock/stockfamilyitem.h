@@ -16,11 +16,9 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 class TStockFamily;
 
-class TStockFamilyItem : public TBASEObject {
+class TStockFamilyItem : public framework::bo::TBASEObject {
 public:
     TStockFamilyItem();
     // The owning family (not owned); null: "0" is written.
@@ -32,45 +30,45 @@ public:
     void MarkStubRead() { stubRead_ = Stub.ID; }
     void Save() override {}
     QString DisplayString() const override { return Stub.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     // Copies the stub (and takes the family when this member has none).
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
 
 private:
     qint32 stubRead_ = 0;
 };
 
-class TStockFamilyItemDB : public TFieldListObjectDB {
+class TStockFamilyItemDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kStockFamilyItemTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
     void ObjectsLoaded() override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TfltStockFamilyItem : public TObjectFilter {
+class TfltStockFamilyItem : public framework::bo::TObjectFilter {
 public:
     // The family whose members are listed; null: every row.
     const TStockFamily* Family = nullptr;
 };
 
-class TmgrStockFamilyItem : public TBASEObjectManagerOf<TStockFamilyItem> {
+class TmgrStockFamilyItem : public framework::bo::TBASEObjectManagerOf<TStockFamilyItem> {
 public:
     TmgrStockFamilyItem();
     TfltStockFamilyItem Filter;
     TStockFamilyItem* Add();
-    TBASEObject* AddObject() override { return Add(); }
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
     // Load the list, then the first member whose stub has the object's ID.
-    TStockFamilyItem* ObjectByStock(const TBASEObject* stock);
-    TStockFamilyItem* ObjectByStockBase(const TBASEObject* object) { return ObjectByStock(object); }
+    TStockFamilyItem* ObjectByStock(const framework::bo::TBASEObject* stock);
+    TStockFamilyItem* ObjectByStockBase(const framework::bo::TBASEObject* object) { return ObjectByStock(object); }
     // The same without loading.
-    TStockFamilyItem* ObjectByStockStub(const TBASEObject* stub) const;
+    TStockFamilyItem* ObjectByStockStub(const framework::bo::TBASEObject* stub) const;
     // Loads the list; members have no code.
     TStockFamilyItem* ObjectByCode(const QString& code);
 };

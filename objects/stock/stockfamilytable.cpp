@@ -2,6 +2,8 @@
 #include "objects/stock/stockfamily.h"
 #include "objects/venue/venuetables.h"
 
+using namespace framework::bo;
+
 namespace objects {
 
 void DeclareStockFamilyTable() {

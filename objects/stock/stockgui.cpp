@@ -19,6 +19,8 @@
 #include "objects/stock/supplier.h"
 #include "objects/stock/transferworklist.h"
 
+using namespace framework::bo;
+
 namespace objects {
 
 using framework::bo::Cell;

@@ -14,6 +14,7 @@
 #include "objects/stock/stockstockfamily.h"
 #include "objects/venue/fieldname.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

@@ -27,23 +27,21 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kStockRecipeTable = QStringLiteral("tblStockRecipe");
 
 class TStock;
 class TStockIngredient;
 
-class TStockIngredientDB : public TKindDB<TStockIngredient> {
+class TStockIngredientDB : public framework::bo::TKindDB<TStockIngredient> {
 public:
     using TKindDB::TKindDB;
     void ObjectsLoaded() override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TStockIngredient : public TKindObject<TStockIngredient, TStockIngredientDB> {
+class TStockIngredient : public framework::bo::TKindObject<TStockIngredient, TStockIngredientDB> {
 public:
-    static const TKindDecl<TStockIngredient>& Kind();
+    static const framework::bo::TKindDecl<TStockIngredient>& Kind();
     TStockIngredient();
     ~TStockIngredient() override;
     // The recipe (not owned; kept by a clear).
@@ -53,7 +51,7 @@ public:
     qint32 ParentStockID = 0;
     bool DoPrint = false;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     // The ingredient item joins every family the recipe belongs to and its
     // memberships are saved, in one transaction. Nothing without a recipe;
     // any failure raises "Error adding ingredient to parent families.".
@@ -64,7 +62,7 @@ protected:
     void ClearRest() override;
 };
 
-class TStockIngredientGUI : public TBASEObjectGUI {
+class TStockIngredientGUI : public framework::bo::TBASEObjectGUI {
 public:
     using TBASEObjectGUI::TBASEObjectGUI;
     // Item description (" (DEL)" when inactive), amount, amount with the
@@ -72,18 +70,18 @@ public:
     void CopyToListItem(QList<QStandardItem*>& row) override;
 };
 
-class TfltStockIngredient : public TObjectFilter {
+class TfltStockIngredient : public framework::bo::TObjectFilter {
 public:
     const TStock* ParentStock = nullptr;
     const TStock* NotParentStock = nullptr;
     const TStock* Stock = nullptr;
     void Clear() { ParentStock = NotParentStock = Stock = nullptr; }
-    bool MatchParentStock(const TBASEObject* object) const;
-    bool MatchNotParentStock(const TBASEObject* object) const;
-    bool MatchStock(const TBASEObject* object) const;
+    bool MatchParentStock(const framework::bo::TBASEObject* object) const;
+    bool MatchNotParentStock(const framework::bo::TBASEObject* object) const;
+    bool MatchStock(const framework::bo::TBASEObject* object) const;
 };
 
-class TmgrStockIngredient : public TKindManager<TStockIngredient, TStockIngredientDB> {
+class TmgrStockIngredient : public framework::bo::TKindManager<TStockIngredient, TStockIngredientDB> {
 public:
     TmgrStockIngredient();
     TfltStockIngredient Filter;

@@ -17,6 +17,7 @@
 #include "objects/stock/stocksource.h"
 #include "objects/stock/stockunits.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

@@ -7,6 +7,7 @@
 #include "objects/stock/locationstockmovement.h"
 #include "objects/stock/stock.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::rows {

@@ -73,7 +73,7 @@ struct TStockCountRow {
 // Of each of these PLUs the row of the lowest ID, as LoadRowsIn<TStock>
 // and TStock::LoadByLogicalID find it, one statement for each 500 PLUs;
 // the short description only when asked. Throws TRowLoadError.
-std::map<qint32, TStockCountRow> LoadStockCountRows(const TSqlValues& plus, bool withDescription);
+std::map<qint32, TStockCountRow> LoadStockCountRows(const framework::bo::TSqlValues& plus, bool withDescription);
 
 using TUnit = TRow<UnitSpec>;
 using TStockRecipe = TRow<StockRecipeSpec>;

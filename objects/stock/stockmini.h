@@ -26,9 +26,7 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
-class TStockMini : public TBASEObject {
+class TStockMini : public framework::bo::TBASEObject {
 public:
     TStockMini();
     QString Code, ShortDescription, Description;
@@ -40,7 +38,7 @@ public:
     bool Saleable = false, StringPLU = false, Base = false;
     std::array<double, kStockPriceLevels> Prices{};
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     // Read-only: nothing is written.
     void Save() override {}
@@ -55,24 +53,24 @@ public:
     double PriceByPriceLevelID(qint32 id) const;
 };
 
-class TStockMiniDB : public TBASEObjectDB {
+class TStockMiniDB : public framework::bo::TBASEObjectDB {
 public:
-    explicit TStockMiniDB(TABSTRACTObject* owner) : TBASEObjectDB(owner) { AuditDelete = true; }
+    explicit TStockMiniDB(framework::bo::TABSTRACTObject* owner) : framework::bo::TBASEObjectDB(owner) { AuditDelete = true; }
     // The table whose state a forced dirty check reads; the select joins
     // the categories to it.
     QString TableName() const override { return kStockTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
     void ObjectsLoaded() override;
 
 private:
     // A list's rows share their columns: the places of the columns a row
     // is read from are found once per result (all found, or rows are read
     // by name).
-    const TBASEQuery* placesOf_ = nullptr;
+    const framework::bo::TBASEQuery* placesOf_ = nullptr;
     int placesCount_ = 0;
     bool placed_ = false;
     std::array<int, 20> places_{};
@@ -80,7 +78,7 @@ private:
 
 class TStockFamily;
 
-class TfltStockMini : public TObjectFilter {
+class TfltStockMini : public framework::bo::TObjectFilter {
 public:
     TfltStockMini() { Clear(); }
     void Clear();
@@ -102,7 +100,7 @@ public:
     bool FamiliesOr = false;
 };
 
-class TmgrStockMini : public TBASEObjectManagerOf<TStockMini> {
+class TmgrStockMini : public framework::bo::TBASEObjectManagerOf<TStockMini> {
 public:
     TmgrStockMini();
     TfltStockMini Filter;
@@ -120,9 +118,9 @@ public:
     }
 };
 
-class TStockMiniStakkum : public TStakkum<TmgrStockMini> {
+class TStockMiniStakkum : public framework::bo::TStakkum<TmgrStockMini> {
 public:
-    TStockMiniStakkum() : TStakkum<TmgrStockMini>(QStringLiteral("TStockMiniStak"), TStakLock::List) {}
+    TStockMiniStakkum() : framework::bo::TStakkum<TmgrStockMini>(QStringLiteral("TStockMiniStak"), framework::bo::TStakLock::List) {}
     // Saleable items with a PLU.
     int CreateStakBySaleable() {
         return CreateStakRetried([](TmgrStockMini& m) { m.Filter.Saleable = m.Filter.HasPLU = true; },
@@ -147,13 +145,13 @@ public:
     }
 };
 
-class TStockStakkum : public TStakkum<TStockStakManager> {
+class TStockStakkum : public framework::bo::TStakkum<TStockStakManager> {
 public:
-    TStockStakkum() : TStakkum<TStockStakManager>(QStringLiteral("TStockStakkum"), TStakLock::List) {}
+    TStockStakkum() : framework::bo::TStakkum<TStockStakManager>(QStringLiteral("TStockStakkum"), framework::bo::TStakLock::List) {}
     int CreateStakBySaleable() {
         return CreateStakRetried(
             [](TStockStakManager& m) {
-                m.Filter.SaleableFilter = bfFilterYes;
+                m.Filter.SaleableFilter = framework::bo::bfFilterYes;
                 m.Filter.HasPLU = true;
             },
             QStringLiteral("CreateStakBySaleable"));

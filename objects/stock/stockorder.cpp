@@ -2,6 +2,8 @@
 
 #include "objects/stock/stock.h"
 
+using namespace framework::bo;
+
 namespace objects {
 
 TStockOrder::TStockOrder() : Calc(std::make_unique<TStockOrderCalc>(*this)) { Clear(); }

@@ -55,7 +55,7 @@ private:
     QString SupplierUnitAsString_;
 };
 
-class TStockOrder : public TBASEObject {
+class TStockOrder : public framework::bo::TBASEObject {
 public:
     TStockOrder();
     ~TStockOrder() override;
@@ -63,7 +63,7 @@ public:
     TStockQuantity Quantity;
     std::unique_ptr<TStockOrderCalc> Calc;
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Quantity.Stock->Description; }
     // The supplier's terms for the item, read afresh; null without.

@@ -7,6 +7,7 @@
 #include "objects/venue/fieldname.h"
 #include "objects/venue/taxlevel.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

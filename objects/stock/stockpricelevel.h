@@ -22,28 +22,26 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kStockPriceLevelTable = QStringLiteral("tblStockPriceLevel");
 // The price CompletePriceLevelSet gives a level the item had no price for.
 constexpr double kPriceLevelUnsetPrice = 1000000.0;
 
 class TStockPriceLevel;
 
-class TStockPriceLevelDB : public TKindDB<TStockPriceLevel> {
+class TStockPriceLevelDB : public framework::bo::TKindDB<TStockPriceLevel> {
 public:
     using TKindDB::TKindDB;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TStockPriceLevel : public TKindObject<TStockPriceLevel, TStockPriceLevelDB> {
+class TStockPriceLevel : public framework::bo::TKindObject<TStockPriceLevel, TStockPriceLevelDB> {
 public:
-    static const TKindDecl<TStockPriceLevel>& Kind();
+    static const framework::bo::TKindDecl<TStockPriceLevel>& Kind();
     TStockPriceLevel();
     // The owning stock record, a TStock or a TStockMini (not owned).
-    TBASEObject* Stock = nullptr;
+    framework::bo::TBASEObject* Stock = nullptr;
     TPriceLevel PriceLevel;
     double Price = 0;
     // Not stored: the tax adjustment of CalculateTaxPrice (0 or negative).
@@ -51,26 +49,26 @@ public:
     // A price of exactly 0 removes the record first.
     void Save() override;
     QString DisplayString() const override { return QString::number(Price, 'f', 2); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 protected:
     void AssignRest(const TStockPriceLevel& source) override { TaxPrice = source.TaxPrice; }
     void ClearRest() override { TaxPrice = 0; }
 };
 
-class TStockPriceLevelGUI : public TBASEObjectGUI {
+class TStockPriceLevelGUI : public framework::bo::TBASEObjectGUI {
 public:
-    explicit TStockPriceLevelGUI(TABSTRACTObject* owner) : TBASEObjectGUI(owner) { ShowRemovedAsInactive = true; }
+    explicit TStockPriceLevelGUI(framework::bo::TABSTRACTObject* owner) : framework::bo::TBASEObjectGUI(owner) { ShowRemovedAsInactive = true; }
     // The level's description, then the price with two decimals.
     void CopyToListItem(QList<QStandardItem*>& row) override;
 };
 
-class TmgrStockPriceLevel : public TKindManager<TStockPriceLevel, TStockPriceLevelDB> {
+class TmgrStockPriceLevel : public framework::bo::TKindManager<TStockPriceLevel, TStockPriceLevelDB> {
 public:
     TmgrStockPriceLevel();
     // The owning stock record (not owned); a load reads its rows, and every
     // record added is given it.
-    TBASEObject* Stock = nullptr;
+    framework::bo::TBASEObject* Stock = nullptr;
     // No load.
     TStockPriceLevel* ObjectByPriceLevel(const TPriceLevel& level) const { return ObjectByPriceLevelID(level.ID); }
     TStockPriceLevel* ObjectByPriceLevelID(qint32 id) const;
@@ -92,24 +90,24 @@ protected:
 
 class TStockQOH;
 
-class TStockQOHDB : public TKindDB<TStockQOH> {
+class TStockQOHDB : public framework::bo::TKindDB<TStockQOH> {
 public:
     using TKindDB::TKindDB;
     // By PLU when the record matches by key and has one.
-    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TStockQOH : public TKindObject<TStockQOH, TStockQOHDB> {
+class TStockQOH : public framework::bo::TKindObject<TStockQOH, TStockQOHDB> {
 public:
-    static const TKindDecl<TStockQOH>& Kind();
+    static const framework::bo::TKindDecl<TStockQOH>& Kind();
     TStockQOH();
     qint32 PLU = 0;
     double TotalQuantityOnHand = 0, TotalQuantityOnOrder = 0;
     // The same PLU, whatever the key.
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 };
 
-class TmgrStockQOH : public TKindManager<TStockQOH, TStockQOHDB> {
+class TmgrStockQOH : public framework::bo::TKindManager<TStockQOH, TStockQOHDB> {
 public:
     TmgrStockQOH();
     // Loads the list first.

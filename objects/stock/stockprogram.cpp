@@ -2,6 +2,8 @@
 
 #include "objects/stock/stockinstall.h"
 
+using namespace framework::bo;
+
 namespace objects {
 
 void InstallStockIntoProgram() { InstallStockObjects(); }

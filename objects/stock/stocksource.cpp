@@ -4,6 +4,7 @@
 #include "objects/stock/stockkinds.h"
 #include "objects/venue/backofficesource.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

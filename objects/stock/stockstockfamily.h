@@ -30,8 +30,6 @@ namespace framework::db { class TQtDatabaseDirector; }
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kStockFamilyItemTable = QStringLiteral("tblStockFamilyItem");
 // (StockFamilyID, StockID): direct links that a recipe gave an ingredient.
 inline const QString kStockFamilyRecipeStockTable = QStringLiteral("tblStockFamilyRecipeStock");
@@ -39,50 +37,50 @@ inline const QString kStockFamilyRecipeStockTable = QStringLiteral("tblStockFami
 class TStockStockFamily;
 
 // The rows are written by the membership's own save (TStockStockFamily::Save).
-class TStockStockFamilyDB : public TKindDB<TStockStockFamily> {
+class TStockStockFamilyDB : public framework::bo::TKindDB<TStockStockFamily> {
 public:
     using TKindDB::TKindDB;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
 };
 
-class TStockStockFamily : public TKindObject<TStockStockFamily, TStockStockFamilyDB> {
+class TStockStockFamily : public framework::bo::TKindObject<TStockStockFamily, TStockStockFamilyDB> {
 public:
-    static const TKindDecl<TStockStockFamily>& Kind();
+    static const framework::bo::TKindDecl<TStockStockFamily>& Kind();
     TStockStockFamily();
     // The stock record whose membership this is, a TStock or a TStockMini
     // (not owned).
-    TBASEObject* Stock = nullptr;
+    framework::bo::TBASEObject* Stock = nullptr;
     TStockFamily Family;
     // Added or restored because a recipe holding the family uses the item.
     bool ByRecipe = false;
     // A statement that fails leaves the companion in psSaveErr.
     void Save() override;
     QString DisplayString() const override { return Family.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 protected:
     void AssignRest(const TStockStockFamily& s) override { ByRecipe = s.ByRecipe; }
     void ClearRest() override { ByRecipe = false; }
 };
 
-class TfltStockStockFamily : public TObjectFilter {
+class TfltStockStockFamily : public framework::bo::TObjectFilter {
 public:
     // Either or both narrow the list (not owned).
-    const TBASEObject* Family = nullptr;
-    TBASEObject* Stock = nullptr;
+    const framework::bo::TBASEObject* Family = nullptr;
+    framework::bo::TBASEObject* Stock = nullptr;
     void Clear() { Family = Stock = nullptr; }
 };
 
-class TmgrStockStockFamily : public TKindManager<TStockStockFamily, TStockStockFamilyDB> {
+class TmgrStockStockFamily : public framework::bo::TKindManager<TStockStockFamily, TStockStockFamilyDB> {
 public:
     TmgrStockStockFamily();
     TfltStockStockFamily Filter;
     // Each loads the list first; null when none matches.
-    TStockStockFamily* ObjectByFamily(const TBASEObject* family);
+    TStockStockFamily* ObjectByFamily(const framework::bo::TBASEObject* family);
     TStockStockFamily* ObjectByFamilyID(qint32 familyID);
-    TStockStockFamily* ObjectByDepartment(const TBASEObject* department);
+    TStockStockFamily* ObjectByDepartment(const framework::bo::TBASEObject* department);
     TStockStockFamily* ObjectByCode(const QString&) {
         Load();
         return nullptr;

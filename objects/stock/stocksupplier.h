@@ -35,20 +35,20 @@ TSupplyUnitType ReturnCharAsSupplyUnitType(const QString& text);
 QString ReturnSupplierTaxTypeAsChar(TSupplierTaxType type);
 TSupplierTaxType ReturnCharAsSupplierTaxType(const QString& text);
 
-class TStockSupplierDB : public TKindDB<TStockSupplier> {
+class TStockSupplierDB : public framework::bo::TKindDB<TStockSupplier> {
 public:
     using TKindDB::TKindDB;
     // The object first keeps what the row will keep (its figures rounded,
     // its item's ID, its supplier loaded).
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
 };
 
-class TStockSupplier : public TKindObject<TStockSupplier, TStockSupplierDB> {
+class TStockSupplier : public framework::bo::TKindObject<TStockSupplier, TStockSupplierDB> {
 public:
-    static const TKindDecl<TStockSupplier>& Kind();
+    static const framework::bo::TKindDecl<TStockSupplier>& Kind();
     TStockSupplier();
     ~TStockSupplier() override;
     // Not owned: set by the owning list (or the item). A clear keeps both.
@@ -65,7 +65,7 @@ public:
     QString StockDescription;
 
     void Save() override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
     void InitializeStock();
     void ResetSupplyUnit();
@@ -97,22 +97,22 @@ private:
     bool supplierLoaded_ = false;
 };
 
-class TmgrStockSupplier : public TBASEObjectManager {
+class TmgrStockSupplier : public framework::bo::TBASEObjectManager {
 public:
     TmgrStockSupplier();
     // The item whose terms are listed; not owned.
     TStock* Stock = nullptr;
     TStockSupplier* Add();
-    TBASEObject* AddObject() override { return Add(); }
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
     TStockSupplier* GetItem(int i) const { return static_cast<TStockSupplier*>(ObjectByIndex(i)); }
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override { Add()->Assign(object); }
     // By the supplier's ID, or by its code when the given one has ID 0.
     TStockSupplier* ObjectBySupplier(const TSupplier& supplier) const;
     TStockSupplier* ObjectBySupplierID(qint32 supplierID) const;
     void CompleteSupplierSet();
     void ResetAllSupplyUnit();
     // A new line of this list as a row is read into it.
-    TBASEObject* adoptLoaded();
+    framework::bo::TBASEObject* adoptLoaded();
 };
 
 // The terms of one supplier for one item, loaded (null when there are none).

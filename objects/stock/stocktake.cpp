@@ -17,6 +17,7 @@
 #include "objects/venue/systemoption.h"
 #include "platform/datetime.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 using objects::purchasing::Finite;
 using objects::purchasing::Round10;

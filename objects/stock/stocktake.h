@@ -81,19 +81,19 @@ class TStockTakeLocation;
 class TStockTakeLocationItem;
 class TStockTake;
 
-class TStockTakeLocationItemDB : public TKindDB<TStockTakeLocationItem> {
+class TStockTakeLocationItemDB : public framework::bo::TKindDB<TStockTakeLocationItem> {
 public:
     using TKindDB::TKindDB;
-    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
+    framework::bo::TIDGenerationType DBDIDGenType() override { return framework::bo::TIDGenerationType::itAutoNumberIdentity; }
     // The total in base units is worked out before the values.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
 };
 
-class TStockTakeLocationItem : public TKindObject<TStockTakeLocationItem, TStockTakeLocationItemDB> {
+class TStockTakeLocationItem : public framework::bo::TKindObject<TStockTakeLocationItem, TStockTakeLocationItemDB> {
 public:
-    static const TKindDecl<TStockTakeLocationItem>& Kind();
+    static const framework::bo::TKindDecl<TStockTakeLocationItem>& Kind();
     TStockTakeLocationItem();
     TStockTakeLocation* StockTakeLocation = nullptr;
     // The item and the expected quantity in base units.
@@ -106,7 +106,7 @@ public:
     double CountTotalBaseUnitQuantity = 0;
 
     QString DisplayString() const override { return Quantity.Stock->Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     double TotalCountAsBaseUnit() const;
     void BlankEnteredValues();
     bool HasPostedCount() const {
@@ -127,7 +127,7 @@ protected:
     void ClearRest() override;
 };
 
-class TfltStockTakeLocationItem : public TObjectFilter {
+class TfltStockTakeLocationItem : public framework::bo::TObjectFilter {
 public:
     void Clear() { StockFamilyID = StockID = 0; DateFrom = DateTo = 0; }
     TStockTakeLocation* StockTakeLocation = nullptr;
@@ -139,7 +139,7 @@ public:
     }
 };
 
-class TmgrStockTakeLocationItem : public TKindManager<TStockTakeLocationItem, TStockTakeLocationItemDB> {
+class TmgrStockTakeLocationItem : public framework::bo::TKindManager<TStockTakeLocationItem, TStockTakeLocationItemDB> {
 public:
     TmgrStockTakeLocationItem();
     TfltStockTakeLocationItem Filter;
@@ -161,16 +161,16 @@ protected:
     bool Matches(const TStockTakeLocationItem& i) const override;
 };
 
-class TStockTakeLocationDB : public TKindDB<TStockTakeLocation> {
+class TStockTakeLocationDB : public framework::bo::TKindDB<TStockTakeLocation> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
 };
 
-class TStockTakeLocation : public TKindObject<TStockTakeLocation, TStockTakeLocationDB> {
+class TStockTakeLocation : public framework::bo::TKindObject<TStockTakeLocation, TStockTakeLocationDB> {
 public:
-    static const TKindDecl<TStockTakeLocation>& Kind();
+    static const framework::bo::TKindDecl<TStockTakeLocation>& Kind();
     TStockTakeLocation();
     ~TStockTakeLocation() override;
     TStockTake* Stocktake = nullptr;
@@ -179,11 +179,11 @@ public:
     bool Available = false, SnapShotTaken = false, ItemsCreated = false, DataEntered = false;
 
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -226,15 +226,15 @@ private:
     void writeUntouched(bool expected);
 };
 
-class TfltStockTakeLocation : public TObjectFilter {
+class TfltStockTakeLocation : public framework::bo::TObjectFilter {
 public:
-    void Clear() { LocationID = 0; WarehouseFilter = bfUnfiltered; }
+    void Clear() { LocationID = 0; WarehouseFilter = framework::bo::bfUnfiltered; }
     TStockTake* Stocktake = nullptr;
     qint32 LocationID = 0;
-    TBooleanFilter WarehouseFilter = bfUnfiltered;
+    framework::bo::TBooleanFilter WarehouseFilter = framework::bo::bfUnfiltered;
 };
 
-class TmgrStockTakeLocation : public TKindManager<TStockTakeLocation, TStockTakeLocationDB> {
+class TmgrStockTakeLocation : public framework::bo::TKindManager<TStockTakeLocation, TStockTakeLocationDB> {
 public:
     TmgrStockTakeLocation();
     TfltStockTakeLocation Filter;
@@ -251,18 +251,18 @@ protected:
     bool Matches(const TStockTakeLocation& l) const override;
 };
 
-class TStockTakeDB : public TKindDB<TStockTake> {
+class TStockTakeDB : public framework::bo::TKindDB<TStockTake> {
 public:
-    explicit TStockTakeDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    explicit TStockTakeDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
     // The row, then the state it was loaded in.
-    void LoadObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TStockTake : public TKindObject<TStockTake, TStockTakeDB> {
+class TStockTake : public framework::bo::TKindObject<TStockTake, TStockTakeDB> {
 public:
-    static const TKindDecl<TStockTake>& Kind();
+    static const framework::bo::TKindDecl<TStockTake>& Kind();
     TStockTake();
     ~TStockTake() override;
     qint32 ClerkID = 0;
@@ -282,11 +282,11 @@ public:
 
     void Save() override;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override {}
@@ -327,37 +327,37 @@ private:
     bool loadFirstWithLocation(qint32 locationID, double windowStart, double windowEnd);
 };
 
-class TfltStockTake : public TObjectFilter {
+class TfltStockTake : public framework::bo::TObjectFilter {
 public:
     TfltStockTake() { Clear(); }
     void Clear() {
         IDs.clear();
-        CommittedFilter = bfUnfiltered;
+        CommittedFilter = framework::bo::bfUnfiltered;
         DateFrom = DateTo = 0;
         OrderByDateDue = false;
-        DeletedFilter = bfFilterNo;
+        DeletedFilter = framework::bo::bfFilterNo;
     }
     // Digits and commas; anything else selects nothing.
     QString IDs;
-    TBooleanFilter CommittedFilter = bfUnfiltered;
+    framework::bo::TBooleanFilter CommittedFilter = framework::bo::bfUnfiltered;
     double DateFrom = 0, DateTo = 0;
     bool OrderByDateDue = false;
-    TBooleanFilter DeletedFilter = bfFilterNo;
+    framework::bo::TBooleanFilter DeletedFilter = framework::bo::bfFilterNo;
 };
 
-class TmgrStockTake : public TKindManager<TStockTake, TStockTakeDB> {
+class TmgrStockTake : public framework::bo::TKindManager<TStockTake, TStockTakeDB> {
 public:
     TmgrStockTake();
     TfltStockTake Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     void SetStakList(const QString& list, bool) { Filter.IDs = list; }
 };
 
 extern TmgrStockTake* StockTakeRef;
 
-class TStocktakeStakkum : public TStakkum<TmgrStockTake> {
+class TStocktakeStakkum : public framework::bo::TStakkum<TmgrStockTake> {
 public:
-    TStocktakeStakkum() : TStakkum<TmgrStockTake>(QStringLiteral("TStocktakeStakkum"), TStakLock::List) {}
+    TStocktakeStakkum() : framework::bo::TStakkum<TmgrStockTake>(QStringLiteral("TStocktakeStakkum"), framework::bo::TStakLock::List) {}
 };
 TStocktakeStakkum& StocktakeStakkum();
 

@@ -21,6 +21,7 @@
 #include "objects/venue/venuequery.h"
 #include "platform/datetime.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 using objects::purchasing::RunBound;
 

@@ -34,8 +34,6 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kStockTransferTable = QStringLiteral("tblStockTransfer");
 inline const QString kStockTransferItemTable = QStringLiteral("tblStockTransferItem");
 
@@ -66,16 +64,16 @@ private:
 class TStockTransfer;
 class TStockTransferItem;
 
-class TStockTransferItemDB : public TKindDB<TStockTransferItem> {
+class TStockTransferItemDB : public framework::bo::TKindDB<TStockTransferItem> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
 };
 
-class TStockTransferItem : public TKindObject<TStockTransferItem, TStockTransferItemDB> {
+class TStockTransferItem : public framework::bo::TKindObject<TStockTransferItem, TStockTransferItemDB> {
 public:
-    static const TKindDecl<TStockTransferItem>& Kind();
+    static const framework::bo::TKindDecl<TStockTransferItem>& Kind();
     TStockTransferItem();
     // Not owned.
     TStockTransfer* Transfer = nullptr;
@@ -92,7 +90,7 @@ public:
     // posted before its row goes.
     void Save() override;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
     // The posting of this item as it stands against what was posted.
     TTransferPosting Posting() const;
@@ -104,7 +102,7 @@ protected:
     void ClearRest() override;
 };
 
-class TmgrStockTransferItem : public TKindManager<TStockTransferItem, TStockTransferItemDB> {
+class TmgrStockTransferItem : public framework::bo::TKindManager<TStockTransferItem, TStockTransferItemDB> {
 public:
     TmgrStockTransferItem();
     // The transfer whose items the list holds (new items link to it).
@@ -117,21 +115,21 @@ protected:
     void Added(TStockTransferItem& i) override { i.Transfer = Transfer; }
 };
 
-class TStockTransferDB : public TKindDB<TStockTransfer> {
+class TStockTransferDB : public framework::bo::TKindDB<TStockTransfer> {
 public:
-    explicit TStockTransferDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    explicit TStockTransferDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
     // The row, then the posted snapshot from it (the stored flags stay).
-    void LoadObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
     // Marks every item removed and saves them, so each takes back what it
     // posted.
     void BeforeDelete() override;
 };
 
-class TStockTransfer : public TKindObject<TStockTransfer, TStockTransferDB> {
+class TStockTransfer : public framework::bo::TKindObject<TStockTransfer, TStockTransferDB> {
 public:
-    static const TKindDecl<TStockTransfer>& Kind();
+    static const framework::bo::TKindDecl<TStockTransfer>& Kind();
     TStockTransfer();
     ~TStockTransfer() override;
 
@@ -173,7 +171,7 @@ public:
     std::unique_ptr<TmgrStockTransferItem> Items;
 
     QString DisplayString() const override { return Ref; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     // Retro pre-event rule, the row and its items in one transaction (a new
     // transfer numbered under the numbering lock), then the snapshot and
     // the family step.
@@ -181,7 +179,7 @@ public:
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     TmgrStockTransferItem& GetItems();
@@ -228,7 +226,7 @@ class TfltStockTransfer {
 public:
     void Clear() { *this = TfltStockTransfer(); }
     qint32 DestEventID = 0, DestOrSourceEventID = 0, DestLocationID = 0, SourceLocationID = 0, DestOrSourceLocationID = 0;
-    TBooleanFilter DestLocationWarehouse = bfUnfiltered;
+    framework::bo::TBooleanFilter DestLocationWarehouse = framework::bo::bfUnfiltered;
     qint32 DestClerkID = 0, SourceClerkID = 0;
     double DateCreatedFrom = 0, DateCreatedTo = 0;
     TStockTransferStates TransferStates;
@@ -237,7 +235,7 @@ public:
     bool OrderBySourceDate = false;
 };
 
-class TmgrStockTransfer : public TKindManager<TStockTransfer, TStockTransferDB> {
+class TmgrStockTransfer : public framework::bo::TKindManager<TStockTransfer, TStockTransferDB> {
 public:
     TmgrStockTransfer();
     TfltStockTransfer Filter;

@@ -11,6 +11,8 @@
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/stock.h"
 
+using namespace framework::bo;
+
 namespace objects {
 
 namespace {

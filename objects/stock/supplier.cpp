@@ -5,6 +5,7 @@
 #include "objects/stock/purchasingsql.h"
 #include "objects/venue/fieldname.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

@@ -22,21 +22,19 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kSupplierTable = QStringLiteral("tblSupplier");
 
 class TSupplier;
-class TSupplierDB : public TKindDB<TSupplier> {
+class TSupplierDB : public framework::bo::TKindDB<TSupplier> {
 public:
-    explicit TSupplierDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
+    explicit TSupplierDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TSupplier : public TKindObject<TSupplier, TSupplierDB> {
+class TSupplier : public framework::bo::TKindObject<TSupplier, TSupplierDB> {
 public:
-    static const TKindDecl<TSupplier>& Kind();
+    static const framework::bo::TKindDecl<TSupplier>& Kind();
     TSupplier();
     qint32 LogicalID = 0;
     QString Code, Description;
@@ -56,7 +54,7 @@ public:
     void Save() override;
     QString DisplayString() const override { return Description; }
     // Equal codes, exact.
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     // Pieces that are no number count as -1.
     bool LogicalIDExistsInIDList(const QString& list) const;
 
@@ -65,28 +63,28 @@ protected:
     void ClearRest() override { LeadTimeDays = 1; }
 };
 
-class TfltSupplier : public TObjectFilter {
+class TfltSupplier : public framework::bo::TObjectFilter {
 public:
     TfltSupplier() { Clear(); }
     void Clear() {
         LogicalIDList.clear();
         DepartmentID = 0;
-        DeletedMode = bfFilterNo;
+        DeletedMode = framework::bo::bfFilterNo;
     }
     // Logical numbers, digits and commas; anything else selects nothing.
     QString LogicalIDList;
     // 0: every department.
     qint32 DepartmentID = 0;
-    TBooleanFilter DeletedMode = bfFilterNo;
+    framework::bo::TBooleanFilter DeletedMode = framework::bo::bfFilterNo;
     bool Matches(const TSupplier& s) const;
 };
 
-class TmgrSupplier : public TKindManager<TSupplier, TSupplierDB> {
+class TmgrSupplier : public framework::bo::TKindManager<TSupplier, TSupplierDB> {
 public:
     TmgrSupplier();
     // The copy takes the reference's deleted mark too.
     TfltSupplier Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSupplier* ObjectByCode(const QString& code);
     // The batch store's set: the list holds logical numbers.
     void SetStakList(const QString& list, bool) { Filter.LogicalIDList = list; }
@@ -97,9 +95,9 @@ extern TmgrSupplier* SupplierRef;
 bool SupplierNameExists(qint32 id, const QString& name);
 bool SupplierLogicalIDExists(qint32 id, qint32 logicalID);
 
-class TSupplierStakkum : public TStakkum<TmgrSupplier> {
+class TSupplierStakkum : public framework::bo::TStakkum<TmgrSupplier> {
 public:
-    TSupplierStakkum() : TStakkum<TmgrSupplier>(QStringLiteral("TSupplierStakkum"), TStakLock::List) {}
+    TSupplierStakkum() : framework::bo::TStakkum<TmgrSupplier>(QStringLiteral("TSupplierStakkum"), framework::bo::TStakLock::List) {}
 };
 // The data-access library's supplier store.
 TSupplierStakkum& SupplierStakkum();

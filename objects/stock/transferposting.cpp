@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+using namespace framework::bo;
+
 namespace objects {
 
 QString ReturnStockTransferStateAsChar(TStockTransferState state) { return QString(QLatin1Char(char(state))); }

@@ -3,6 +3,7 @@
 #include "objects/stock/purchasingsql.h"
 #include "objects/stock/stock.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

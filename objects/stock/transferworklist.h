@@ -25,34 +25,34 @@ namespace objects {
 
 class TTempTransferItem;
 
-class TTempTransferItemLocation : public TBASEObject {
+class TTempTransferItemLocation : public framework::bo::TBASEObject {
 public:
     TTempTransferItemLocation();
     TTempTransferItem* WorkItem = nullptr;
     venue::TLocation Location;
     TStockQuantity Quantity;
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     void Save() override {}
     QString DisplayString() const override { return Location.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     double CalculatedDestLocationQuantityOnHand();
     double CalculatedLocationTransferQuantity() const { return Quantity.Amount; }
     QString DebugString() const;
 };
 
-class TmgrTempTransferItemLocation : public TBASEObjectManagerOf<TTempTransferItemLocation> {
+class TmgrTempTransferItemLocation : public framework::bo::TBASEObjectManagerOf<TTempTransferItemLocation> {
 public:
     TmgrTempTransferItemLocation();
     TTempTransferItem* WorkItem = nullptr;
     TTempTransferItemLocation* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override { Add()->Assign(object); }
     TTempTransferItemLocation* ObjectByLocation(qint32 locationID) const;
     QString DebugString() const;
 };
 
-class TTempTransferItem : public TBASEObject {
+class TTempTransferItem : public framework::bo::TBASEObject {
 public:
     TTempTransferItem();
     ~TTempTransferItem() override;
@@ -65,8 +65,8 @@ public:
     bool QuantitiesKnown = false;
     double Event1Qty = 0, Event2Qty = 0, Event3Qty = 0;
 
-    void Assign(const TBASEObject* source) override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     void Save() override {}
     void CreateSubjects() override;
@@ -75,7 +75,7 @@ public:
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     TmgrTempTransferItemLocation& GetLines();
 
     void ClearData();
@@ -89,15 +89,15 @@ private:
     TStockQuantity stock_;
 };
 
-class TmgrTempTransferItem : public TBASEObjectManagerOf<TTempTransferItem> {
+class TmgrTempTransferItem : public framework::bo::TBASEObjectManagerOf<TTempTransferItem> {
 public:
     TmgrTempTransferItem();
     venue::TmgrLocation Locations;
     TStockUnitType UnitType;
     TTempTransferItem* Add();
-    TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
-    void Assign(const TBASEObjectManager* source) override;
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override { Add()->Assign(object); }
+    void Assign(const framework::bo::TBASEObjectManager* source) override;
     TTempTransferItem* ObjectByStockID(qint32 stockID) const;
     QString StockIDList() const;
     // Runs the query (when there is something to ask); the queries run so far.
@@ -107,6 +107,6 @@ public:
 };
 
 // The quantity on hand of an item at a location (0 when that cannot be read).
-double QuantityOnHandAtLocation(TBASEObjectDB& db, qint32 stockID, qint32 locationID);
+double QuantityOnHandAtLocation(framework::bo::TBASEObjectDB& db, qint32 stockID, qint32 locationID);
 
 } // namespace objects
