@@ -61,7 +61,6 @@ void forEachTill(ListStruct& tills, F&& f) {
     }
 }
 
-constexpr uint32_t kClerkCapacity = 60000;
 
 TOvcCustomTable1* newGrid(QWidget* parent, const char* name) {
     auto* g = new TOvcCustomTable1(parent);
@@ -79,13 +78,7 @@ void setLabels(TOvcCustomTable1* g) {
 
 TfrmClerk* TfrmClerk::Instance() { return instance().data(); }
 
-ListStruct* TfrmClerk::TillCopy() const {
-    // With nothing pending: every flag at OK is this dialog's.
-    if (!tills_)
-        if (tillstore::RecordStores* st = tillstore::RecordStores::instance())
-            tills_ = components::WorkingTillCopy(st->tills());
-    return tills_.get();
-}
+ListStruct* TfrmClerk::TillCopy() const { return ws_.Tills(); }
 
 TfrmClerk::TfrmClerk(QWidget* owner, localdb::LocalData* data)
     : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()) {
@@ -287,7 +280,7 @@ void TfrmClerk::wireClerkList() {
             {}, {}, {}, false, [](uint32_t, void*) { return true; }, 256);
     };
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
-        clerks_ = tillstore::MakeMemoryOnlyList(ClerkStruct::Code);
+        ListStruct& clerks = ws_.NewClerks();
         if (!data_) return;
         std::lock_guard<std::recursive_mutex> lock(tillstore::ClerkTableLock());
         platform::LocalQuery& q = data_->qryGeneral;
@@ -302,8 +295,8 @@ void TfrmClerk::wireClerkList() {
                     zeroRows = true;
                     return;
                 }
-                if (!clerks_->PutRecord(r.ID(), r.data(), 0, ClerkStruct::Size)) return;
-                grid->AddTList(r.ID(), clerks_->FindRecord(r.ID()));
+                if (!clerks.PutRecord(r.ID(), r.data(), 0, ClerkStruct::Size)) return;
+                grid->AddTList(r.ID(), clerks.FindRecord(r.ID()));
             });
             if (zeroRows) clerkrows::DeleteZeroRows(q, QStringLiteral("Clerks"));
         } catch (const std::exception& e) {
@@ -314,17 +307,13 @@ void TfrmClerk::wireClerkList() {
     g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
         id = 0;
         item = nullptr;
-        if (!clerks_) return;
-        tillstore::Record<ClerkStruct> r;
-        r.InitNew(*clerks_);
-        if (r.ID() == 0 || r.ID() >= kClerkCapacity || clerks_->FindRecord(r.ID())) {
+        if (!ws_.Clerks()) return;
+        id = ws_.AddClerk();
+        if (id == 0) {
             refuse(TranslateText("No more clerks can be added"));
             return;
         }
-        r.setChanged(1);
-        if (!clerks_->PutRecord(r.ID(), r.data(), 0, ClerkStruct::Size)) return;
-        id = r.ID();
-        item = clerks_->FindRecord(id);
+        item = ws_.Clerks()->FindRecord(id);
     };
     g->OnDelete = [](TOvcCustomTable1*, uint32_t, void* item) {
         if (!item) return;
@@ -404,43 +393,22 @@ void TfrmClerk::leaveClerk(uint8_t* record) {
 
 bool TfrmClerk::ClerkNumberChange(uint32_t oldNumber, uint32_t newNumber, int& resetV) {
     resetV = 0;
-    // Clerk numbers start at 1, as the other grids' numbers do.
-    if (!clerks_ || newNumber == 0 || newNumber >= kClerkCapacity) return false;
-    if (uint8_t* at = clerks_->FindRecord(newNumber); at && clerk(at).ID() != 0) return false;
+    if (!ws_.RenumberClerk(oldNumber, newNumber)) return false;
+    // The tills know a clerk the table holds: they must forget its number.
     if (data_) {
         std::lock_guard<std::recursive_mutex> lock(tillstore::ClerkTableLock());
         try {
             if (clerkrows::RowExists(data_->qryGeneral, QStringLiteral("Clerks"), int32_t(oldNumber))) resetV = 1;
         } catch (const std::exception&) {
+            // An unreadable table answers no row: the move stands and the
+            // tills are only told of the clerk itself.
         }
-    }
-    uint8_t* p = clerks_->FindRecord(oldNumber);
-    if (!p) return false;
-    clerk(p).setChanged(1);
-    if (!clerks_->SwapRecords(oldNumber, newNumber)) return false;
-    tillstore::Record<ClerkStruct> placeholder;
-    placeholder.Clear();
-    placeholder.setID(0);
-    placeholder.setChanged(1);
-    clerks_->PutRecord(oldNumber, placeholder.data(), 0, ClerkStruct::Size);
-    if (uint8_t* left = clerks_->FindRecord(oldNumber)) {
-        clerk(left).setID(0);
-        clerk(left).setChanged(1);
     }
     return true;
 }
 
 bool TfrmClerk::ggClerkListFlagUpdate(uint32_t key, void* item, int value) {
-    if (item) clerk(static_cast<uint8_t*>(item)).setChanged(1);
-    ListStruct* tills = TillCopy();
-    if (!tills) return true;
-    forEachTill(*tills, [&](const TillStruct& t) {
-        t.setUpdate(tillstore::ukClerks, 1);
-        tillstore::AddToClerkPendingList(t, uint16_t(key));
-        if (value != 0) {
-            tillstore::SetFullReloadFlags(t);
-        }
-    });
+    ws_.ClerkEdited(key, static_cast<uint8_t*>(item), value);
     return true;
 }
 
@@ -461,8 +429,8 @@ void TfrmClerk::pageChanged(int to) {
 bool TfrmClerk::saveClerks(platform::LocalQuery& q) {
     std::lock_guard<std::recursive_mutex> lock(tillstore::ClerkTableLock());
     int32_t cursor;
-    clerks_->First(cursor);
-    while (uint8_t* p = clerks_->Next(cursor)) {
+    ws_.Clerks()->First(cursor);
+    while (uint8_t* p = ws_.Clerks()->Next(cursor)) {
         const ClerkStruct c = clerk(p);
         if (!c.changed()) continue;
         const int32_t slot = cursor;
@@ -480,7 +448,7 @@ bool TfrmClerk::saveClerks(platform::LocalQuery& q) {
 }
 
 bool TfrmClerk::Save() {
-    if (!clerks_) return false;
+    if (!ws_.Clerks()) return false;
     ggClerkList->CommitChanges();
     // The time-attendance settings stand on their own: written first, kept
     // whatever happens to the rest.
@@ -496,8 +464,7 @@ bool TfrmClerk::Save() {
         commit.writeTables([this, q] { return saveClockDays(*q); });
         commit.writeTables([this, q] { return saveClerks(*q); });
     }
-    // (No till copy: no edit flagged a till, and the till store stays.)
-    if (tills_) commit.makeTillsLive(st->slot(tillstore::StoreKind::Till), tills_);
+    ws_.MakeTillsLive(commit, *st);
     if (!commit.Run()) {
         services::PostActivityLine(QStringLiteral("Clerk Setup not saved: ") + commit.failure(), platform::Listed);
         const QString text = TranslateText(components::SaveFailedText);

@@ -30,6 +30,7 @@
 #include "components/fDialog.h"
 #include "components/ondemand.h"
 #include "components/timeofdayedit.h"
+#include "setup/tills/clerkworkingset.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -136,7 +137,8 @@ public:
     // till): a dialog closed by OK before that leaves the till store as it
     // is.
     tillstore::ListStruct* TillCopy() const;
-    tillstore::ListStruct* ClerkStore() const { return clerks_.get(); }
+    tillstore::ListStruct* ClerkStore() const { return ws_.Clerks(); }
+    ClerkWorkingSet& WorkingSet() { return ws_; }
     tillstore::ListStruct* JobCodeStore() const { return jobCodes_.get(); }
     tillstore::ListStruct* JobGroupStore() const { return groups_.get(); }
     tillstore::ListStruct* LinkStore() const { return links_.get(); }
@@ -205,8 +207,8 @@ private:
     void refuse(const QString& text);
 
     localdb::LocalData* data_ = nullptr;
-    mutable std::unique_ptr<tillstore::ListStruct> tills_;
-    std::unique_ptr<tillstore::ListStruct> clerks_, jobCodes_, groups_, links_, assignments_, schedule_;
+    ClerkWorkingSet ws_;
+    std::unique_ptr<tillstore::ListStruct> jobCodes_, groups_, links_, assignments_, schedule_;
     bool jobSetupLoaded_ = false;
     // Each job group's holder: link slot numbers by job code (0: none).
     std::map<uint16_t, std::unique_ptr<std::vector<uint32_t>>> holders_;

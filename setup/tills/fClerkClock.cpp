@@ -349,10 +349,10 @@ void TfrmClerk::wireClockGrid() {
             [this](components::TWideComboBox& combo, uint32_t, void*, int mode) {
                 if (mode != 0 && combo.count()) return;
                 combo.sorted = true;
-                if (clerks_) {
+                if (ws_.Clerks()) {
                     int32_t cursor;
-                    clerks_->First(cursor);
-                    while (uint8_t* p = clerks_->Next(cursor))
+                    ws_.Clerks()->First(cursor);
+                    while (uint8_t* p = ws_.Clerks()->Next(cursor))
                         if (clerk(p).ID() != 0) components::AddComboItem(combo, clerk(p).Name(), clerk(p).ID(), 0, 0);
                 }
                 components::AddComboItem(combo, TranslateText(" <None>"), 0, 0, 0);
@@ -518,7 +518,7 @@ bool TfrmClerk::saveClockDays(platform::LocalQuery& q) {
             const platform::ByteView it = item(p);
             if (!it.u16(ci::Changed)) continue;
             const int32_t clerkId = it.i32(ci::Entry + ci::ClerkID);
-            if (uint8_t* c = clerks_->FindRecord(uint32_t(clerkId)); clerkId > 0 && c && clerk(c).ID() != 0) {
+            if (uint8_t* c = ws_.Clerks()->FindRecord(uint32_t(clerkId)); clerkId > 0 && c && clerk(c).ID() != 0) {
                 auto [at, fresh] = recalc_.emplace(uint16_t(clerkId), dayValue);
                 if (!fresh) at->second = std::min(at->second, dayValue);
                 clerk(c).setChanged(1);
@@ -550,7 +550,7 @@ bool TfrmClerk::saveClockDays(platform::LocalQuery& q) {
                 // The loaded record's clerk is recalculated too when it changed.
                 const int32_t was = it.i32(ci::Loaded + ci::ClerkID);
                 if (was != clerkId && rowId > 0)
-                    if (uint8_t* c = clerks_->FindRecord(uint32_t(was)); was > 0 && c && clerk(c).ID() != 0) {
+                    if (uint8_t* c = ws_.Clerks()->FindRecord(uint32_t(was)); was > 0 && c && clerk(c).ID() != 0) {
                         auto [at, fresh] = recalc_.emplace(uint16_t(was), dayValue);
                         if (!fresh) at->second = std::min(at->second, dayValue);
                         clerk(c).setChanged(1);
