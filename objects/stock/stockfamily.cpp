@@ -1,8 +1,10 @@
 #include "objects/stock/stockfamily.h"
+
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockfamilyitem.h"
 #include "objects/stock/stockstockfamily.h"
 #include "objects/stock/stocktransfer.h"
+#include "objects/venue/department.h"
 
 #include "framework/app/appmgr.h"
 #include "framework/common/commonconvert.h"
@@ -183,6 +185,7 @@ TStockFamily::~TStockFamily() = default;
 void TStockFamily::ClearRest() {
     CategoryIDs.clear(); GroupIDs.clear(); StockIDs.clear();
     LinksChanged = false;
+    department_.reset();
     if (Items)
         Items->Clear();
 }
@@ -377,6 +380,34 @@ void TStockFamily::ExportCategories(TmgrStockCategory* categories) {
 
 void TStockFamily::AssignRest(const TStockFamily& s) {
     CategoryIDs = s.CategoryIDs; GroupIDs = s.GroupIDs; StockIDs = s.StockIDs; LinksChanged = s.LinksChanged;
+    // The department read for the source goes along while it is the one
+    // its id names; otherwise the copy reads its own on first use.
+    if (s.department_ && s.department_->ID == s.DepartmentID) {
+        if (!department_) department_ = std::make_unique<venue::TDepartment>();
+        department_->Assign(s.department_.get());
+    } else {
+        department_.reset();
+    }
+}
+
+venue::TDepartment& TStockFamily::GetDepartment() {
+    if (!department_) department_ = std::make_unique<venue::TDepartment>();
+    if (department_->ID != DepartmentID || (DepartmentID != 0 && !department_->DB->IsLoaded())) {
+        department_->Clear();
+        department_->ID = DepartmentID;
+        if (DepartmentID != 0) {
+            department_->DB->DirectorCode = DB->DirectorCode;
+            department_->DB->SetNew();
+            department_->DB->Load();
+        }
+    }
+    return *department_;
+}
+
+void TStockFamily::SetDepartment(const venue::TDepartment& department) {
+    if (!department_) department_ = std::make_unique<venue::TDepartment>();
+    department_->Assign(&department);
+    DepartmentID = department.ID;
 }
 
 void TStockFamily::SetRemoved() {
@@ -422,6 +453,12 @@ void TStockFamily::Save() {
         LinksChanged = false;
     }
     transaction.Commit();
+}
+
+QString TStockFamily::GetStockFamilyFamilyIDs() {
+    return idColumn(
+        *DB, QStringLiteral("select FamilyID as Val from tblStockFamilyFamily where StockFamilyID = ? order by ID"),
+        ID);
 }
 
 QString TStockFamily::GetStockFamilyGroupIDs() {

@@ -32,6 +32,10 @@
 
 namespace objects {
 
+namespace venue {
+class TDepartment;
+}
+
 inline const QString kStockFamilyTable = QStringLiteral("tblStockFamily");
 constexpr qint32 kTillUpdateStockFamily = 50;
 constexpr int kFamilyListPartLength = 3000;
@@ -67,9 +71,15 @@ public:
     void SetRemoved() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
+    // The family's department: DepartmentID is what is stored; the
+    // department is read on first use and again once DepartmentID changed.
+    venue::TDepartment& GetDepartment();
+    // Takes a copy of the department, and its id.
+    void SetDepartment(const venue::TDepartment& department);
     // The link targets as stored, comma-separated in row order.
     QString GetStockFamilyGroupIDs();
     QString GetStockFamilyCategoryIDs();
+    QString GetStockFamilyFamilyIDs();
     QString GetStockFamilyStockIDs();
     // Member stock ids, from tblStockFamilyItem.
     QList<qint32> MemberStockIDs();
@@ -121,6 +131,9 @@ public:
 protected:
     void AssignRest(const TStockFamily& s) override;
     void ClearRest() override;
+
+private:
+    std::unique_ptr<venue::TDepartment> department_;
 };
 
 class TfltStockFamily : public framework::bo::TObjectFilter {
@@ -134,6 +147,11 @@ class TmgrStockFamily : public framework::bo::TKindManager<TStockFamily, TStockF
 public:
     TmgrStockFamily();
     TfltStockFamily Filter;
+    // The first family in the list whose description is the text exactly,
+    // letter case included; the list is not loaded for it.
+    TStockFamily* ObjectByDescription(const QString& text) const {
+        return FirstWhere([&](const TStockFamily& f) { return f.Description == text; });
+    }
 
 protected:
     bool Matches(const TStockFamily& f) const override;

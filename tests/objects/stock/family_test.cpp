@@ -1,6 +1,7 @@
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockfamily.h"
 #include "objects/stock/stockfamilyitem.h"
+#include "objects/venue/department.h"
 
 #include <QComboBox>
 #include <QStandardItemModel>
@@ -178,6 +179,76 @@ TEST_P(FamilyTest, MembersAreReadWithTheirStubsAndNeverWritten) {
     members.Save();
     EXPECT_EQ(Number("select count(*) from tblStockFamilyItem"), rows);
     EXPECT_EQ(Number(QStringLiteral("select StockID from tblStockFamilyItem where ID = %1").arg(found->ID)), one->ID);
+}
+
+TEST_P(FamilyTest, FamilyLinksAreReadInRowOrderAndAListFindsAFamilyByItsExactDescription) {
+    TStockFamily bar, spirits;
+    bar.Description = QStringLiteral("Bar");
+    bar.Save();
+    spirits.Description = QStringLiteral("Spirits");
+    spirits.Save();
+    ASSERT_GT(spirits.ID, 0);
+    EXPECT_EQ(bar.GetStockFamilyFamilyIDs(), QString());
+    Exec(QStringLiteral("insert into tblStockFamilyFamily (StockFamilyID, FamilyID) values (%1, %2), (%1, 7), (%2, %1)")
+             .arg(bar.ID)
+             .arg(spirits.ID));
+    EXPECT_EQ(bar.GetStockFamilyFamilyIDs(), QStringLiteral("%1,7").arg(spirits.ID));
+    EXPECT_EQ(spirits.GetStockFamilyFamilyIDs(), QString::number(bar.ID));
+
+    TmgrStockFamily families;
+    EXPECT_EQ(families.ObjectByDescription(QStringLiteral("Bar")), nullptr) << "the list is not loaded for it";
+    families.Load();
+    TStockFamily* found = families.ObjectByDescription(QStringLiteral("Bar"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->ID, bar.ID);
+    for (const char* other : {"bar", "BAR", "Ba", "Bar "})
+        EXPECT_EQ(families.ObjectByDescription(QLatin1String(other)), nullptr) << other;
+}
+
+TEST_P(FamilyTest, TheDepartmentIsReadOnFirstUseAndFollowsItsId) {
+    venue::TDepartment bars, kiosks;
+    bars.Description = QStringLiteral("Bars");
+    bars.Save();
+    kiosks.Description = QStringLiteral("Kiosks");
+    kiosks.Save();
+    ASSERT_GT(kiosks.ID, 0);
+
+    TStockFamily f;
+    EXPECT_EQ(f.GetDepartment().ID, 0);
+    EXPECT_EQ(f.GetDepartment().Description, QString());
+    f.Description = QStringLiteral("Bar");
+    f.DepartmentID = bars.ID;
+    f.Save();
+    EXPECT_EQ(f.GetDepartment().Description, QStringLiteral("Bars"));
+
+    TStockFamily read;
+    read.ID = f.ID;
+    read.DB->SetNew();
+    read.DB->Load();
+    ASSERT_TRUE(read.DB->IsLoaded());
+    EXPECT_EQ(read.GetDepartment().ID, bars.ID);
+    EXPECT_EQ(read.GetDepartment().Description, QStringLiteral("Bars"));
+    read.DepartmentID = kiosks.ID;
+    EXPECT_EQ(read.GetDepartment().Description, QStringLiteral("Kiosks")) << "a changed id reads the department again";
+
+    f.SetDepartment(kiosks);
+    EXPECT_EQ(f.DepartmentID, kiosks.ID);
+    EXPECT_EQ(f.GetDepartment().Description, QStringLiteral("Kiosks"));
+    TStockFamily copy;
+    copy.Assign(&f);
+    EXPECT_EQ(copy.DepartmentID, kiosks.ID);
+    EXPECT_EQ(copy.GetDepartment().Description, QStringLiteral("Kiosks"));
+    // A source whose id moved on since its department was read passes on
+    // the id, not the department read before.
+    f.DepartmentID = bars.ID;
+    TStockFamily second;
+    second.Assign(&f);
+    EXPECT_EQ(second.DepartmentID, bars.ID);
+    EXPECT_EQ(second.GetDepartment().Description, QStringLiteral("Bars"));
+    copy.Clear();
+    EXPECT_EQ(copy.DepartmentID, 0);
+    EXPECT_EQ(copy.GetDepartment().ID, 0);
+    EXPECT_EQ(copy.GetDepartment().Description, QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FamilyTest, DB_ENGINES);
