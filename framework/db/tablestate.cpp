@@ -260,23 +260,27 @@ bool TTableStateManager::GenerateNewAppKey(const QString& table) {
     return true;
 }
 
+qint64 TTableStateManager::takeTblKeyBlock(const QString& table) {
+    qint64 value = QueryTakeTblKey(table);
+    if (value >= 0)
+        return value;
+    // No row yet: make it (another process may make it at the same moment;
+    // the row stays one) and take once more.
+    qint64 start = 1;
+    {
+        auto g = hold();
+        start = stateLocked(table, true)->Key.TblKeyStart;
+    }
+    QueryCreateTableState(table, start);
+    return QueryTakeTblKey(table);
+}
+
 bool TTableStateManager::GenerateNewTblKey(const QString& table) {
     {
         auto g = hold();
         stateLocked(table, true);
     }
-    qint64 value = QueryTakeTblKey(table);
-    if (value < 0) {
-        // No row yet: make it (another process may make it at the same
-        // moment; the row stays one) and take once more.
-        qint64 start = 1;
-        {
-            auto g = hold();
-            start = stateLocked(table, true)->Key.TblKeyStart;
-        }
-        QueryCreateTableState(table, start);
-        value = QueryTakeTblKey(table);
-    }
+    const qint64 value = takeTblKeyBlock(table);
     if (value < 0)
         return false;
     auto g = hold();
@@ -301,16 +305,7 @@ std::optional<TTwoPartKey> TTableStateManager::takeKey(const QString& table) {
         // A block is taken outside the lock; a thread that took one
         // meanwhile has put it in place, and this one's goes unused (no
         // other takes it either).
-        qint64 value = QueryTakeTblKey(table);
-        if (value < 0) {
-            qint64 start = 1;
-            {
-                auto g = hold();
-                start = stateLocked(table, true)->Key.TblKeyStart;
-            }
-            QueryCreateTableState(table, start);
-            value = QueryTakeTblKey(table);
-        }
+        const qint64 value = takeTblKeyBlock(table);
         if (value < 0)
             return std::nullopt;
         auto g = hold();

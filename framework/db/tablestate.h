@@ -130,6 +130,9 @@ public:
 private:
     std::unique_lock<std::mutex> hold();
     TTableState* stateLocked(const QString& table, bool create);
+    // The next key block from the table's row, the row made first when
+    // there is none (outside the lock); -1 when neither works.
+    qint64 takeTblKeyBlock(const QString& table);
     // The server's time: asked again when that is due (outside the lock),
     // else as last read.
     platform::TDateTime serverTime();
