@@ -49,6 +49,7 @@
 #include "setup/tills/fMember.h"
 #include "setup/tills/fPLU.h"
 #include "setup/tills/fTills.h"
+#include "tests/support/productform.h"
 #include "tests/support/tempfolder.h"
 #include "tillstore/hashstruct.h"
 #include "tillstore/liststruct.h"
@@ -136,9 +137,9 @@ DialogCase caseOf(int which) {
         return {{StoreKind::PLU, StoreKind::Category, StoreKind::Till},
                 [](localdb::LocalData* d) { return new TfrmPLU(nullptr, d); }, {},
                 [](components::TfrmDialog* w, int round) {
-                    auto* p = static_cast<TfrmPLU*>(w);
-                    selectKey(p->ggPLUList, 12);
-                    editCell(p->ggPLVs, 1, 1, QStringLiteral("3.%1").arg(round % 100, 2, 10, QChar('0')));
+                    PLUFormControls& ui = testsupport::PLUControls(*static_cast<TfrmPLU*>(w));
+                    selectKey(ui.ggPLUList, 12);
+                    editCell(ui.ggPLVs, 1, 1, QStringLiteral("3.%1").arg(round % 100, 2, 10, QChar('0')));
                 }};
     case 1:
         return {{StoreKind::Area, StoreKind::Till}, [](localdb::LocalData* d) { return new TfrmArea(nullptr, d); }, {},
@@ -417,14 +418,15 @@ BENCHMARK(BM_SetupDialog_PLUCopy)->Iterations(30)->Unit(benchmark::kMillisecond)
 void BM_ProductDialog_CategoryRowChange(benchmark::State& state) {
     Site& site = Site::shared();
     setup::tills::TfrmPLU dlg(nullptr, site.data.get());
+    setup::tills::PLUFormControls& ui = testsupport::PLUControls(dlg);
     dlg.show();
-    dlg.pgeProducts->setCurrentWidget(dlg.tabCategory);
+    ui.pgeProducts->setCurrentWidget(ui.tabCategory);
     QApplication::processEvents();
     uint32_t key = 1;
     for (auto _ : state) {
         key = key % Categories + 1;
         const double s = bench::Paired::seconds([&] {
-            selectKey(dlg.ggCatList, key);
+            selectKey(ui.ggCatList, key);
             QApplication::processEvents();
         });
         state.SetIterationTime(s);

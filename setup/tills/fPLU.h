@@ -116,17 +116,10 @@ using ComboWizard = std::function<bool(QWidget* owner, ListStruct& plus, ListStr
                                        ListStruct& rules, ListStruct& upsizes)>;
 void SetComboWizard(ComboWizard wizard);
 
-class TfrmPLU : public components::TfrmDialog {
-    Q_OBJECT
-public:
-    // The local database defaults to the program's.
-    explicit TfrmPLU(QWidget* owner = nullptr, localdb::LocalData* data = nullptr);
-    ~TfrmPLU() override;
-
-    // The one open instance (null while none is).
-    static TfrmPLU* Instance();
-
-    // ---- controls (names as the form gives them)
+// The product dialog's pages and controls, by the names the form gives them.
+// Only the form reaches them; tests and benches that drive the form as the
+// operator would take them through tests/support/productform.h.
+struct PLUFormControls {
     // Every page but the PLU page is built when first shown or when a
     // control of its own is first asked for.
     components::DemandPage categoryPage, linkingPage, groupPage, familyPage, ingredientsPage;
@@ -159,6 +152,17 @@ public:
     components::OnDemand<QPushButton> BitBtn9{recipePage}, BitBtn10{recipePage};
     components::OnDemand<QLineEdit> edtCost{recipePage};
     QPushButton* btnUpgrade = nullptr;
+};
+
+class TfrmPLU : public components::TfrmDialog, private PLUFormControls {
+    Q_OBJECT
+public:
+    // The local database defaults to the program's.
+    explicit TfrmPLU(QWidget* owner = nullptr, localdb::LocalData* data = nullptr);
+    ~TfrmPLU() override;
+
+    // The one open instance (null while none is).
+    static TfrmPLU* Instance();
 
     // ---- working state (read by tests and the other pages)
     // The copies of the stores, their edits and flag rules.
@@ -227,6 +231,8 @@ public:
     std::function<void(const QString& text)> ShowSaveError;
 
 private:
+    friend struct PLUFormAccess;
+
     void buildForm();
     void buildPLUPage();
     void buildCategoryPage();

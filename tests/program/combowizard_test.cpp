@@ -10,6 +10,7 @@
 #include "setup/tills/fComboWizard.h"
 #include "setup/tills/fPLU.h"
 #include "tests/program/dialoginprogram.h"
+#include "tests/support/productform.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/recordstores.h"
@@ -25,7 +26,8 @@ TEST_F(ComboWizardInProgram, TheProductDialogsButtonOpensItAndOKMakesTheFamilyLi
     bool finished = false;
     ASSERT_TRUE(whenOpen([&] { sendLaunchCommand(4); },
                          [&](setup::tills::TfrmPLU& d) {
-                             ASSERT_TRUE(d.btnUpgrade->isEnabled());
+                             setup::tills::PLUFormControls& ui = testsupport::PLUControls(d);
+                             ASSERT_TRUE(ui.btnUpgrade->isEnabled());
                              // The wizard is modal: it is driven once it is up.
                              QTimer poll;
                              poll.setInterval(20);
@@ -37,8 +39,8 @@ TEST_F(ComboWizardInProgram, TheProductDialogsButtonOpensItAndOKMakesTheFamilyLi
                                  for (int i = 0; i < 5; ++i) w->btnNext->click();
                              });
                              poll.start();
-                             d.btnUpgrade->click();
-                             EXPECT_EQ(d.ggPLUList->RowList.size(), 16u);
+                             ui.btnUpgrade->click();
+                             EXPECT_EQ(ui.ggPLUList->RowList.size(), 16u);
                              d.cmbOK->click();
                          }));
     EXPECT_TRUE(finished);

@@ -20,6 +20,7 @@
 #include "setup/tills/fPLU.h"
 #include "shell/fMainUi.h"
 #include "tests/program/dialoginprogram.h"
+#include "tests/support/productform.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/liststruct.h"
@@ -39,9 +40,10 @@ TEST_F(ProductDialogInProgram, LaunchCommandFourOpensItAndItsOKSavesIntoTheProgr
         },
         [](setup::tills::TfrmPLU& d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Product Setup"));
-            d.ggPLUList->btnAdd->click();
-            ASSERT_EQ(d.ggPLUList->RowList.size(), 1u);
-            ASSERT_TRUE(d.ggPLVs->model()->setData(d.ggPLVs->model()->index(0, 1), QStringLiteral("2.00"), Qt::EditRole));
+            setup::tills::PLUFormControls& ui = testsupport::PLUControls(d);
+            ui.ggPLUList->btnAdd->click();
+            ASSERT_EQ(ui.ggPLUList->RowList.size(), 1u);
+            ASSERT_TRUE(ui.ggPLVs->model()->setData(ui.ggPLVs->model()->index(0, 1), QStringLiteral("2.00"), Qt::EditRole));
             d.cmbOK->click();
         });
     ASSERT_TRUE(opened);
@@ -66,7 +68,7 @@ TEST_F(ProductDialogInProgram, TheProductsToolButtonOpensItAndCancelKeepsTheStor
     const tillstore::ListStruct* before = &tillstore::RecordStores::instance()->store(tillstore::StoreKind::PLU);
     ASSERT_TRUE(whenOpen([&] { button->click(); },
                          [](setup::tills::TfrmPLU& d) {
-                             d.ggPLUList->btnAdd->click();
+                             testsupport::PLUControls(d).ggPLUList->btnAdd->click();
                              d.cmbCancel->click();
                          }));
     EXPECT_EQ(&tillstore::RecordStores::instance()->store(tillstore::StoreKind::PLU), before);

@@ -282,12 +282,13 @@ TEST(ComboWizard, TheProductDialogsButtonRunsItAndOKWritesTheFiles) {
     });
     {
         setup::tills::TfrmPLU dlg(nullptr, site.data.get());
+        setup::tills::PLUFormControls& ui = testsupport::PLUControls(dlg);
         QStringList errors;
         dlg.ShowSaveError = [&](const QString& t) { errors << t; };
         dlg.show();
-        ASSERT_TRUE(dlg.btnUpgrade->isEnabled());
-        QTest::mouseClick(dlg.btnUpgrade, Qt::LeftButton);
-        EXPECT_EQ(dlg.ggPLUList->RowList.size(), 16u);
+        ASSERT_TRUE(ui.btnUpgrade->isEnabled());
+        QTest::mouseClick(ui.btnUpgrade, Qt::LeftButton);
+        EXPECT_EQ(ui.ggPLUList->RowList.size(), 16u);
         // Nothing reaches the files before OK.
         EXPECT_TRUE(site.pluFileKeys().empty());
         QTest::mouseClick(dlg.cmbOK, Qt::LeftButton);

@@ -97,6 +97,7 @@ TEST(CopyAhead, GivesTheCopyMadeInPlaceAndTakesAnyOtherInPlace) {
 TEST(CopyAhead, TheProductDialogEditsThePLUsAsTheyStoodAtItsOpen) {
     ProductSite site;
     setup::tills::TfrmPLU dlg(nullptr, site.data.get());
+    setup::tills::PLUFormControls& ui = testsupport::PLUControls(dlg);
     dlg.ShowWarning = [](const QString&, const QString&) {};
     dlg.show();
     tillstore::Record<tillstore::ProdStruct> added;
@@ -107,13 +108,13 @@ TEST(CopyAhead, TheProductDialogEditsThePLUsAsTheyStoodAtItsOpen) {
     ASSERT_TRUE(site.plus().PutRecord(9, added.data(), 0, tillstore::ProdStruct::Size));
     prodView(site.plus().FindRecord(7)).setDescription(QStringLiteral("Live 7"));
 
-    EXPECT_EQ(rowOfKey(dlg.ggPLUList, 9), 0);
-    const int seven = rowOfKey(dlg.ggPLUList, 7);
+    EXPECT_EQ(rowOfKey(ui.ggPLUList, 9), 0);
+    const int seven = rowOfKey(ui.ggPLUList, 7);
     ASSERT_GT(seven, 0);
-    EXPECT_EQ(dlg.ggPLUList->model()->data(dlg.ggPLUList->model()->index(seven - 1, 1), Qt::DisplayRole).toString(),
+    EXPECT_EQ(ui.ggPLUList->model()->data(ui.ggPLUList->model()->index(seven - 1, 1), Qt::DisplayRole).toString(),
               QStringLiteral("PLU 7"));
-    selectRow(dlg.ggPLUList, 12);
-    ASSERT_TRUE(editCell(dlg.ggPLVs, 1, 1, QStringLiteral("4.56")));
+    selectRow(ui.ggPLUList, 12);
+    ASSERT_TRUE(editCell(ui.ggPLVs, 1, 1, QStringLiteral("4.56")));
     QTest::mouseClick(dlg.cmbOK, Qt::LeftButton);
     ASSERT_FALSE(dlg.isVisible());
 

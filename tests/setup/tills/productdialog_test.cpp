@@ -31,16 +31,17 @@ struct Dialog {
     explicit Dialog(ProductSite& site) : dlg(nullptr, site.data.get()) {
         dlg.ShowWarning = [this](const QString&, const QString& text) { warnings << text; };
         dlg.ShowSaveError = [this](const QString& text) { errors << text; };
-        dlg.ggPLUList->ConfirmDelete = [](const QString&) { return true; };
+        ui.ggPLUList->ConfirmDelete = [](const QString&) { return true; };
         dlg.show();
     }
     void ok() { QTest::mouseClick(dlg.cmbOK, Qt::LeftButton); }
     // (The category list's question is answered once its page is made.)
     void page(QWidget* tab) {
-        dlg.pgeProducts->setCurrentWidget(tab);
-        if (tab == dlg.tabCategory) dlg.ggCatList->ConfirmDelete = [](const QString&) { return true; };
+        ui.pgeProducts->setCurrentWidget(tab);
+        if (tab == ui.tabCategory) ui.ggCatList->ConfirmDelete = [](const QString&) { return true; };
     }
     TfrmPLU dlg;
+    setup::tills::PLUFormControls& ui = testsupport::PLUControls(dlg);
     QStringList warnings, errors;
 };
 
@@ -65,9 +66,9 @@ TEST(ProductDialog, PriceEditReachesTheTableAndFlagsEveryTillForThatPLU) {
     ProductSite site;
     {
         Dialog d(site);
-        selectRow(d.dlg.ggPLUList, 12);
-        ASSERT_EQ(d.dlg.ggPLVs->RowList.size(), 10u);
-        ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, QStringLiteral("3.50")));
+        selectRow(d.ui.ggPLUList, 12);
+        ASSERT_EQ(d.ui.ggPLVs->RowList.size(), 10u);
+        ASSERT_TRUE(editCell(d.ui.ggPLVs, 1, 1, QStringLiteral("3.50")));
         d.ok();
         EXPECT_FALSE(d.dlg.isVisible());
         EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join(';').toStdString();
@@ -87,9 +88,9 @@ TEST(ProductDialog, DeletedPLUGoesFromTableAndFileAndResetsEveryTill) {
     ProductSite site;
     {
         Dialog d(site);
-        selectRow(d.dlg.ggPLUList, 7);
-        QTest::mouseClick(d.dlg.ggPLUList->btnDelete, Qt::LeftButton);
-        EXPECT_EQ(rowOfKey(d.dlg.ggPLUList, 7), 0);
+        selectRow(d.ui.ggPLUList, 7);
+        QTest::mouseClick(d.ui.ggPLUList->btnDelete, Qt::LeftButton);
+        EXPECT_EQ(rowOfKey(d.ui.ggPLUList, 7), 0);
         d.ok();
     }
     EXPECT_TRUE(site.rows("select ID from tblPLU where ID = 7").isEmpty());
@@ -114,8 +115,8 @@ TEST(ProductDialog, LosingABarcodeResetsTheTillsAndGainingOneDoesNot) {
         ProductSite site;
         {
             Dialog d(site);
-            selectRow(d.dlg.ggPLUList, 5);
-            ASSERT_TRUE(editCell(d.dlg.ggPLUList, rowOfKey(d.dlg.ggPLUList, 5), 3, QString::fromLatin1(c.barcodes)));
+            selectRow(d.ui.ggPLUList, 5);
+            ASSERT_TRUE(editCell(d.ui.ggPLUList, rowOfKey(d.ui.ggPLUList, 5), 3, QString::fromLatin1(c.barcodes)));
             d.ok();
         }
         const QStringList lines = platform::takeUnsunkActivity();
@@ -129,13 +130,13 @@ TEST(ProductDialog, RenumberingMovesThePLUAndRefusesZeroOrANumberInUse) {
     ProductSite site({5, 10, 12});
     {
         Dialog d(site);
-        const int row = rowOfKey(d.dlg.ggPLUList, 5);
-        selectRow(d.dlg.ggPLUList, 5);
+        const int row = rowOfKey(d.ui.ggPLUList, 5);
+        selectRow(d.ui.ggPLUList, 5);
         for (const char* refused : {"0", "10"}) {
-            EXPECT_FALSE(editCell(d.dlg.ggPLUList, row, 0, QString::fromLatin1(refused))) << refused;
-            EXPECT_EQ(d.dlg.ggPLUList->RowList[size_t(row - 1)]->Key, 5u);
+            EXPECT_FALSE(editCell(d.ui.ggPLUList, row, 0, QString::fromLatin1(refused))) << refused;
+            EXPECT_EQ(d.ui.ggPLUList->RowList[size_t(row - 1)]->Key, 5u);
         }
-        ASSERT_TRUE(editCell(d.dlg.ggPLUList, row, 0, QStringLiteral("7")));
+        ASSERT_TRUE(editCell(d.ui.ggPLUList, row, 0, QStringLiteral("7")));
         d.ok();
     }
     EXPECT_EQ(site.rows("select ID from tblPLU where ID in (5, 7) order by ID"), QStringList{"7"});
@@ -149,8 +150,8 @@ TEST(ProductDialog, AutoInsertAloneChangesOneSettingsByteAndFlagsCategories) {
     const QByteArray before = *platform::readWholeFile(settings);
     {
         Dialog d(site);
-        d.page(d.dlg.tabGroup);
-        d.dlg.chkAutoIns->click();
+        d.page(d.ui.tabGroup);
+        d.ui.chkAutoIns->click();
         d.ok();
     }
     const QByteArray after = *platform::readWholeFile(settings);
@@ -173,11 +174,11 @@ TEST(ProductDialog, FamilyMembershipReachesOnlyTheTillsOfThatFamilysAreas) {
     ProductSite site;
     {
         Dialog d(site);
-        selectRow(d.dlg.ggPLUList, 10);
-        d.dlg.pgePLU->setCurrentWidget(d.dlg.tabPLUFamily);
-        const int row = rowOfKey(d.dlg.ggPLUFamily, 3);
+        selectRow(d.ui.ggPLUList, 10);
+        d.ui.pgePLU->setCurrentWidget(d.ui.tabPLUFamily);
+        const int row = rowOfKey(d.ui.ggPLUFamily, 3);
         ASSERT_GT(row, 0);
-        ASSERT_TRUE(editCell(d.dlg.ggPLUFamily, row, 0, 1));
+        ASSERT_TRUE(editCell(d.ui.ggPLUFamily, row, 0, 1));
         d.ok();
     }
     EXPECT_EQ(site.rows("select PLUID, FamilyID from tblPLUFamily", 2), QStringList{"10|3"});
@@ -195,19 +196,19 @@ TEST(ProductDialog, RecipeLinesMakeThePLUCostAndRemovingThemMakesItZero) {
     ProductSite site;
     {
         Dialog d(site);
-        selectRow(d.dlg.ggPLUList, 12);
-        d.dlg.pgePLU->setCurrentWidget(d.dlg.tabStockIngredients);
-        ASSERT_EQ(d.dlg.ggPUnSelRecipe->count(), 2);
-        d.dlg.ggPUnSelRecipe->selectAllEntries();
-        d.dlg.BitBtn10->click();
-        ASSERT_EQ(d.dlg.ggPSelRecipe->count(), 2);
-        auto* model = d.dlg.ggPSelRecipe->list();
+        selectRow(d.ui.ggPLUList, 12);
+        d.ui.pgePLU->setCurrentWidget(d.ui.tabStockIngredients);
+        ASSERT_EQ(d.ui.ggPUnSelRecipe->count(), 2);
+        d.ui.ggPUnSelRecipe->selectAllEntries();
+        d.ui.BitBtn10->click();
+        ASSERT_EQ(d.ui.ggPSelRecipe->count(), 2);
+        auto* model = d.ui.ggPSelRecipe->list();
         for (int r = 0; r < 2; ++r) {
             auto* line = static_cast<setup::tills::RecipeItemsStruct*>(model->entryAt(r));
             ASSERT_TRUE(model->setData(model->index(r, 1), line->IngredientName == "A" ? "2" : "0.5", Qt::EditRole));
         }
-        EXPECT_TRUE(d.dlg.edtCost->isReadOnly());
-        EXPECT_EQ(d.dlg.edtCost->text(), QStringLiteral("4.00"));
+        EXPECT_TRUE(d.ui.edtCost->isReadOnly());
+        EXPECT_EQ(d.ui.edtCost->text(), QStringLiteral("4.00"));
         d.ok();
     }
     EXPECT_EQ(site.rows("select Cost from tblPLU where ID = 12"), QStringList{"400"});
@@ -215,12 +216,12 @@ TEST(ProductDialog, RecipeLinesMakeThePLUCostAndRemovingThemMakesItZero) {
     EXPECT_EQ(site.rows("select count(*) from tblRecipeItems where PLUID = 12"), QStringList{"2"});
     {
         Dialog d(site);
-        selectRow(d.dlg.ggPLUList, 12);
-        d.dlg.pgePLU->setCurrentWidget(d.dlg.tabStockIngredients);
-        ASSERT_EQ(d.dlg.ggPSelRecipe->count(), 2);
-        d.dlg.ggPSelRecipe->selectAllEntries();
-        d.dlg.BitBtn9->click();
-        EXPECT_FALSE(d.dlg.edtCost->isReadOnly());
+        selectRow(d.ui.ggPLUList, 12);
+        d.ui.pgePLU->setCurrentWidget(d.ui.tabStockIngredients);
+        ASSERT_EQ(d.ui.ggPSelRecipe->count(), 2);
+        d.ui.ggPSelRecipe->selectAllEntries();
+        d.ui.BitBtn9->click();
+        EXPECT_FALSE(d.ui.edtCost->isReadOnly());
         d.ok();
     }
     EXPECT_EQ(site.rows("select Cost from tblPLU where ID = 12"), QStringList{"0"});
@@ -260,26 +261,26 @@ TEST(ProductDialog, CancelAfterEditsOnEveryPageChangesNoFileAndNoRow) {
     {
         Dialog d(site);
         EXPECT_EQ(groupBytes(), groupsBefore) << "the open wrote the live groups";
-        selectRow(d.dlg.ggPLUList, 12);
-        ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, QStringLiteral("9.99")));
-        d.dlg.pgePLU->setCurrentWidget(d.dlg.tabPLUFamily);
-        ASSERT_TRUE(editCell(d.dlg.ggPLUFamily, rowOfKey(d.dlg.ggPLUFamily, 4), 0, 1));
-        d.dlg.pgePLU->setCurrentWidget(d.dlg.tabStockIngredients);
-        d.dlg.ggPUnSelRecipe->selectAllEntries();
-        d.dlg.BitBtn10->click();
-        d.page(d.dlg.tabCategory);
-        selectRow(d.dlg.ggCatList, 2);
-        d.dlg.chkInstruction->click();
-        d.dlg.cbxLink1->setCurrentIndex(1);
-        d.page(d.dlg.tabLinking);
-        d.page(d.dlg.tabGroup);
-        QTest::mouseClick(d.dlg.ggGrpList->btnAdd, Qt::LeftButton);
-        d.dlg.chkAutoSort->click();
-        d.page(d.dlg.tabFamily);
-        QTest::mouseClick(d.dlg.ggFamily->btnAdd, Qt::LeftButton);
+        selectRow(d.ui.ggPLUList, 12);
+        ASSERT_TRUE(editCell(d.ui.ggPLVs, 1, 1, QStringLiteral("9.99")));
+        d.ui.pgePLU->setCurrentWidget(d.ui.tabPLUFamily);
+        ASSERT_TRUE(editCell(d.ui.ggPLUFamily, rowOfKey(d.ui.ggPLUFamily, 4), 0, 1));
+        d.ui.pgePLU->setCurrentWidget(d.ui.tabStockIngredients);
+        d.ui.ggPUnSelRecipe->selectAllEntries();
+        d.ui.BitBtn10->click();
+        d.page(d.ui.tabCategory);
+        selectRow(d.ui.ggCatList, 2);
+        d.ui.chkInstruction->click();
+        d.ui.cbxLink1->setCurrentIndex(1);
+        d.page(d.ui.tabLinking);
+        d.page(d.ui.tabGroup);
+        QTest::mouseClick(d.ui.ggGrpList->btnAdd, Qt::LeftButton);
+        d.ui.chkAutoSort->click();
+        d.page(d.ui.tabFamily);
+        QTest::mouseClick(d.ui.ggFamily->btnAdd, Qt::LeftButton);
         d.dlg.MoveFamilySelection(true, true);
-        d.page(d.dlg.tabIngredients);
-        QTest::mouseClick(d.dlg.ggIngredients->btnAdd, Qt::LeftButton);
+        d.page(d.ui.tabIngredients);
+        QTest::mouseClick(d.ui.ggIngredients->btnAdd, Qt::LeftButton);
         QTest::mouseClick(d.dlg.cmbCancel, Qt::LeftButton);
         EXPECT_FALSE(d.dlg.isVisible());
     }
@@ -313,13 +314,13 @@ TEST(ProductDialog, OKWithoutTheCategoryAndGroupPagesKeepsTheirStores) {
     const uint8_t insertBefore = tillstore::SystemSettings().groupAutoInsert();
     {
         Dialog d(site);
-        selectRow(d.dlg.ggPLUList, 12);
-        ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, QStringLiteral("4.25")));
+        selectRow(d.ui.ggPLUList, 12);
+        ASSERT_TRUE(editCell(d.ui.ggPLVs, 1, 1, QStringLiteral("4.25")));
         d.ok();
         EXPECT_FALSE(d.dlg.isVisible());
         EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join(';').toStdString();
-        EXPECT_FALSE(d.dlg.ggCatList.built());
-        EXPECT_FALSE(d.dlg.ggGrpList.built());
+        EXPECT_FALSE(d.ui.ggCatList.built());
+        EXPECT_FALSE(d.ui.ggGrpList.built());
     }
     EXPECT_EQ(site.rows("select PLV1 from tblPLU where ID = 12"), QStringList{"425"});
     EXPECT_EQ(files(), filesBefore);
@@ -334,10 +335,10 @@ TEST(ProductDialog, CategoryFlaggedBeforeItsListIsMadeIsWrittenAtOK) {
     site.exec("update tblCategory set Description = 'stale' where ID = 2");
     {
         Dialog d(site);
-        d.page(d.dlg.tabLinking);
+        d.page(d.ui.tabLinking);
         QTreeWidgetItem* two = nullptr;
-        for (int i = 0; i < d.dlg.trvCatProd->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* n = d.dlg.trvCatProd->topLevelItem(i);
+        for (int i = 0; i < d.ui.trvCatProd->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* n = d.ui.trvCatProd->topLevelItem(i);
             const TfrmPLU::CatLinkItems* data = TfrmPLU::NodeData(n);
             if (data && data->kind == 1 &&
                 tillstore::CategoryStruct(platform::ByteView(data->category, tillstore::CategoryStruct::Size))
@@ -345,10 +346,10 @@ TEST(ProductDialog, CategoryFlaggedBeforeItsListIsMadeIsWrittenAtOK) {
                 two = n;
         }
         ASSERT_TRUE(two);
-        ASSERT_FALSE(d.dlg.ggCatList.built());
+        ASSERT_FALSE(d.ui.ggCatList.built());
         d.dlg.DropOnLinkTree(two, true, nullptr);
-        d.page(d.dlg.tabCategory);
-        ASSERT_EQ(d.dlg.ggCatList->RowList.size(), 3u);
+        d.page(d.ui.tabCategory);
+        ASSERT_EQ(d.ui.ggCatList->RowList.size(), 3u);
         d.ok();
         EXPECT_FALSE(d.dlg.isVisible());
     }
@@ -362,13 +363,13 @@ TEST(ProductDialog, CategoryFlaggedBeforeItsListIsMadeIsWrittenAtOK) {
 TEST(ProductDialog, SixteenthGroupIsRefusedWithoutAWord) {
     ProductSite site;
     Dialog d(site);
-    d.page(d.dlg.tabGroup);
-    for (int i = 0; i < 20; ++i) QTest::mouseClick(d.dlg.ggGrpList->btnAdd, Qt::LeftButton);
-    EXPECT_EQ(d.dlg.ggGrpList->RowList.size(), 15u);
+    d.page(d.ui.tabGroup);
+    for (int i = 0; i < 20; ++i) QTest::mouseClick(d.ui.ggGrpList->btnAdd, Qt::LeftButton);
+    EXPECT_EQ(d.ui.ggGrpList->RowList.size(), 15u);
     EXPECT_TRUE(d.warnings.isEmpty());
     // The new groups took the lowest numbers the two stored ones left.
     std::vector<uint32_t> keys;
-    for (auto* r : d.dlg.ggGrpList->RowList) keys.push_back(r->Key);
+    for (auto* r : d.ui.ggGrpList->RowList) keys.push_back(r->Key);
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys.front(), 1u);
     EXPECT_EQ(keys.back(), 15u);
@@ -377,23 +378,23 @@ TEST(ProductDialog, SixteenthGroupIsRefusedWithoutAWord) {
 TEST(ProductDialog, LinkLoopShowsOnceWithItsPictureAndStopsThere) {
     ProductSite site;
     Dialog d(site);
-    d.page(d.dlg.tabCategory);
+    d.page(d.ui.tabCategory);
     for (auto [from, to] : {std::pair{2, 3}, std::pair{3, 2}}) {
-        selectRow(d.dlg.ggCatList, uint32_t(from));
-        auto* m = d.dlg.cbxLink1->model();
+        selectRow(d.ui.ggCatList, uint32_t(from));
+        auto* m = d.ui.cbxLink1->model();
         int at = -1;
         for (int i = 0; i < m->rowCount(); ++i)
             if (m->index(i, 0).data(Qt::UserRole).toInt() == 20000 + to) at = i;
         ASSERT_GE(at, 0);
-        d.dlg.cbxLink1->setCurrentIndex(at);
-        EXPECT_FALSE(d.dlg.cbxLink2->model()->match(d.dlg.cbxLink2->model()->index(0, 0), Qt::UserRole, 20000 + to)
+        d.ui.cbxLink1->setCurrentIndex(at);
+        EXPECT_FALSE(d.ui.cbxLink2->model()->match(d.ui.cbxLink2->model()->index(0, 0), Qt::UserRole, 20000 + to)
                          .size())
             << "the second link never offers the first";
     }
-    d.page(d.dlg.tabLinking);
+    d.page(d.ui.tabLinking);
     QTreeWidgetItem* root2 = nullptr;
-    for (int i = 0; i < d.dlg.trvCatLink->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* r = d.dlg.trvCatLink->topLevelItem(i);
+    for (int i = 0; i < d.ui.trvCatLink->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* r = d.ui.trvCatLink->topLevelItem(i);
         if (tillstore::CategoryStruct(platform::ByteView(TfrmPLU::NodeData(r)->category, 44)).number() == 2) root2 = r;
     }
     ASSERT_TRUE(root2);
@@ -408,11 +409,11 @@ TEST(ProductDialog, LinkLoopShowsOnceWithItsPictureAndStopsThere) {
 
     // Dropping anything on a PLU node is refused; a cleared link flags its
     // category for the tills.
-    d.page(d.dlg.tabCategory);
-    d.page(d.dlg.tabLinking);
+    d.page(d.ui.tabCategory);
+    d.page(d.ui.tabLinking);
     for (auto& t : site.tillRecords()) (void)t;
-    d.dlg.DropOnProductTree(d.dlg.trvCatLink->topLevelItem(0)->child(0));
-    EXPECT_EQ(d.dlg.trvCatLink->topLevelItem(0)->childCount(), 0);
+    d.dlg.DropOnProductTree(d.ui.trvCatLink->topLevelItem(0)->child(0));
+    EXPECT_EQ(d.ui.trvCatLink->topLevelItem(0)->childCount(), 0);
     int32_t cursor;
     d.dlg.TillCopy()->First(cursor);
     while (uint8_t* p = d.dlg.TillCopy()->Next(cursor)) EXPECT_EQ(tillView(p).update(10), 1);
@@ -437,8 +438,8 @@ TEST(ProductDialog, FailedFileWriteIsReportedKeepsEverythingAndALaterOKSaves) {
     const auto filesBefore = site.files();
     const ListStruct* liveBefore = &site.plus();
     Dialog d(site);
-    selectRow(d.dlg.ggPLUList, 12);
-    ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, QStringLiteral("3.50")));
+    selectRow(d.ui.ggPLUList, 12);
+    ASSERT_TRUE(editCell(d.ui.ggPLVs, 1, 1, QStringLiteral("3.50")));
     {
         platform::ScopedFileLayer failing(&disk);
         d.ok();
@@ -463,12 +464,12 @@ TEST(ProductDialog, BarcodeCountsAndGrossMargin) {
 
     ProductSite site;
     Dialog d(site);
-    selectRow(d.dlg.ggPLUList, 12);
-    d.dlg.edtCost->setText(QStringLiteral("2.00"));
-    ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, QStringLiteral("2.50")));
-    EXPECT_EQ(d.dlg.ggPLVs->model()->index(0, 2).data().toString().toDouble(), 25.0);
-    ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, 1));   // "Open"
-    EXPECT_EQ(d.dlg.ggPLVs->model()->index(0, 2).data().toString().toDouble(), 0.0);
+    selectRow(d.ui.ggPLUList, 12);
+    d.ui.edtCost->setText(QStringLiteral("2.00"));
+    ASSERT_TRUE(editCell(d.ui.ggPLVs, 1, 1, QStringLiteral("2.50")));
+    EXPECT_EQ(d.ui.ggPLVs->model()->index(0, 2).data().toString().toDouble(), 25.0);
+    ASSERT_TRUE(editCell(d.ui.ggPLVs, 1, 1, 1));   // "Open"
+    EXPECT_EQ(d.ui.ggPLVs->model()->index(0, 2).data().toString().toDouble(), 0.0);
 }
 
 // The price grid's margin reads the current PLU's cost with the recipe tab
@@ -480,30 +481,30 @@ TEST(ProductDialog, MarginAndCostWithoutTheRecipeTab) {
     site.exec("insert into tblRecipeItems (PLUID, IngredientID, Quantity) values (12, 2, 0.5)");
     prodView(site.plus().FindRecord(10)).setCost(500);
     Dialog d(site);
-    const auto margin = [&] { return d.dlg.ggPLVs->model()->index(0, 2).data().toString().toDouble(); };
+    const auto margin = [&] { return d.ui.ggPLVs->model()->index(0, 2).data().toString().toDouble(); };
     struct Case { uint32_t plu; double margin; int32_t cost; };
     for (Case c : {Case{10, 100.0, 500}, Case{12, 200.0, 400}, Case{10, 100.0, 500}}) {
         SCOPED_TRACE(c.plu);
-        selectRow(d.dlg.ggPLUList, c.plu);
+        selectRow(d.ui.ggPLUList, c.plu);
         EXPECT_EQ(margin(), c.margin);
         EXPECT_EQ(prodView(d.dlg.PLUCopy()->FindRecord(c.plu)).Cost(), c.cost);
     }
-    EXPECT_FALSE(d.dlg.edtCost.built());
-    EXPECT_TRUE(d.dlg.tabStockIngredients->findChildren<QWidget*>().isEmpty());
+    EXPECT_FALSE(d.ui.edtCost.built());
+    EXPECT_TRUE(d.ui.tabStockIngredients->findChildren<QWidget*>().isEmpty());
 
-    selectRow(d.dlg.ggPLUList, 12);
-    d.dlg.pgePLU->setCurrentWidget(d.dlg.tabStockIngredients);
-    ASSERT_TRUE(d.dlg.edtCost.built());
-    EXPECT_EQ(d.dlg.edtCost->text(), QStringLiteral("4.00"));
-    EXPECT_TRUE(d.dlg.edtCost->isReadOnly());
-    EXPECT_EQ(d.dlg.ggPSelRecipe->count(), 2);
-    EXPECT_TRUE(d.dlg.ggPSelRecipe->isVisible());
-    EXPECT_FALSE(d.dlg.BitBtn10->isVisible());
-    selectRow(d.dlg.ggPLUList, 10);
-    EXPECT_EQ(d.dlg.edtCost->text(), QStringLiteral("5.00"));
-    EXPECT_FALSE(d.dlg.edtCost->isReadOnly());
-    EXPECT_EQ(d.dlg.ggPUnSelRecipe->count(), 2);
-    EXPECT_FALSE(d.dlg.ggPSelRecipe->isVisible());
+    selectRow(d.ui.ggPLUList, 12);
+    d.ui.pgePLU->setCurrentWidget(d.ui.tabStockIngredients);
+    ASSERT_TRUE(d.ui.edtCost.built());
+    EXPECT_EQ(d.ui.edtCost->text(), QStringLiteral("4.00"));
+    EXPECT_TRUE(d.ui.edtCost->isReadOnly());
+    EXPECT_EQ(d.ui.ggPSelRecipe->count(), 2);
+    EXPECT_TRUE(d.ui.ggPSelRecipe->isVisible());
+    EXPECT_FALSE(d.ui.BitBtn10->isVisible());
+    selectRow(d.ui.ggPLUList, 10);
+    EXPECT_EQ(d.ui.edtCost->text(), QStringLiteral("5.00"));
+    EXPECT_FALSE(d.ui.edtCost->isReadOnly());
+    EXPECT_EQ(d.ui.ggPUnSelRecipe->count(), 2);
+    EXPECT_FALSE(d.ui.ggPSelRecipe->isVisible());
 }
 
 // A database without the recipe table: the dialog opens without recipes
@@ -515,11 +516,11 @@ TEST(ProductDialog, WithoutTheRecipeTableOpensAndSavesWithoutRecipes) {
     {
         Dialog d(site);
         EXPECT_FALSE(d.dlg.HasRecipeTable());
-        selectRow(d.dlg.ggPLUList, 12);
-        d.dlg.pgePLU->setCurrentWidget(d.dlg.tabStockIngredients);
-        EXPECT_EQ(d.dlg.ggPSelRecipe->count(), 0);
-        EXPECT_EQ(d.dlg.ggPUnSelRecipe->count(), 0);
-        ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, QStringLiteral("3.50")));
+        selectRow(d.ui.ggPLUList, 12);
+        d.ui.pgePLU->setCurrentWidget(d.ui.tabStockIngredients);
+        EXPECT_EQ(d.ui.ggPSelRecipe->count(), 0);
+        EXPECT_EQ(d.ui.ggPUnSelRecipe->count(), 0);
+        ASSERT_TRUE(editCell(d.ui.ggPLVs, 1, 1, QStringLiteral("3.50")));
         d.ok();
         EXPECT_FALSE(d.dlg.isVisible());
         EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join(';').toStdString();
@@ -531,9 +532,9 @@ TEST(ProductDialog, WithoutTheRecipeTableOpensAndSavesWithoutRecipes) {
 TEST(ProductDialog, TheDefaultModifierRowShowsTheMark) {
     ProductSite site;
     Dialog d(site);
-    d.page(d.dlg.tabCategory);
-    selectRow(d.dlg.ggCatList, 2);
-    components::TOvcCustomTable1* mods = d.dlg.ggModList;
+    d.page(d.ui.tabCategory);
+    selectRow(d.ui.ggCatList, 2);
+    components::TOvcCustomTable1* mods = d.ui.ggModList;
     for (int i = 0; i < 2; ++i) QTest::mouseClick(mods->btnAdd, Qt::LeftButton);
     ASSERT_EQ(mods->RowList.size(), 2u);
     const auto marked = [&] {
@@ -558,54 +559,54 @@ TEST(ProductDialog, PagesAreMadeWhenFirstShownOrAskedForAndReadAsTheFormsOwn) {
         ~Untranslate() { platform::setTranslator(nullptr); }
     } untranslate;
     Dialog d(site);
-    for (QWidget* tab : {d.dlg.tabCategory, d.dlg.tabLinking, d.dlg.tabGroup, d.dlg.tabFamily, d.dlg.tabIngredients,
-                         d.dlg.tabPLUFamily, d.dlg.tabStockIngredients})
+    for (QWidget* tab : {d.ui.tabCategory, d.ui.tabLinking, d.ui.tabGroup, d.ui.tabFamily, d.ui.tabIngredients,
+                         d.ui.tabPLUFamily, d.ui.tabStockIngredients})
         EXPECT_TRUE(tab->findChildren<QWidget*>().isEmpty()) << tab->objectName().toStdString();
 
     // The PLU's family tab, made after a move in the PLU list, shows every
     // family with the PLU current then.
-    selectRow(d.dlg.ggPLUList, 10);
-    ASSERT_FALSE(d.dlg.ggPLUFamily.built());
-    d.dlg.pgePLU->setCurrentWidget(d.dlg.tabPLUFamily);
-    ASSERT_TRUE(d.dlg.ggPLUFamily.built());
-    EXPECT_TRUE(d.dlg.ggPLUFamily->isVisible());
-    EXPECT_EQ(d.dlg.ggPLUFamily->RowList.size(), 2u);
+    selectRow(d.ui.ggPLUList, 10);
+    ASSERT_FALSE(d.ui.ggPLUFamily.built());
+    d.ui.pgePLU->setCurrentWidget(d.ui.tabPLUFamily);
+    ASSERT_TRUE(d.ui.ggPLUFamily.built());
+    EXPECT_TRUE(d.ui.ggPLUFamily->isVisible());
+    EXPECT_EQ(d.ui.ggPLUFamily->RowList.size(), 2u);
 
     // The category page shows its first category with the stored groups on
     // offer, its link labels numbered and translated once.
-    d.page(d.dlg.tabCategory);
-    ASSERT_TRUE(d.dlg.ggCatList.built());
-    EXPECT_TRUE(d.dlg.ggCatList->isVisible());
-    EXPECT_EQ(d.dlg.ggCatList->RowList.size(), 3u);
-    EXPECT_EQ(d.dlg.cbxGroup->count(), 3);
-    EXPECT_EQ(d.dlg.cbxGroup->currentIndex(), d.dlg.cbxGroup->count() - 1) << "the first category has no group";
-    EXPECT_EQ(d.dlg.lblLink1->text(), QStringLiteral("T:Link &1"));
-    EXPECT_GT(d.dlg.cbxLink1->count(), 1) << "the links offer the categories and PLUs";
-    EXPECT_TRUE(d.dlg.tabGroup->findChildren<QWidget*>().isEmpty());
+    d.page(d.ui.tabCategory);
+    ASSERT_TRUE(d.ui.ggCatList.built());
+    EXPECT_TRUE(d.ui.ggCatList->isVisible());
+    EXPECT_EQ(d.ui.ggCatList->RowList.size(), 3u);
+    EXPECT_EQ(d.ui.cbxGroup->count(), 3);
+    EXPECT_EQ(d.ui.cbxGroup->currentIndex(), d.ui.cbxGroup->count() - 1) << "the first category has no group";
+    EXPECT_EQ(d.ui.lblLink1->text(), QStringLiteral("T:Link &1"));
+    EXPECT_GT(d.ui.cbxLink1->count(), 1) << "the links offer the categories and PLUs";
+    EXPECT_TRUE(d.ui.tabGroup->findChildren<QWidget*>().isEmpty());
     // Asked for: the group page is made with the stored groups and settings.
-    EXPECT_FALSE(d.dlg.chkAutoIns->isChecked());
-    EXPECT_EQ(d.dlg.ggGrpList->RowList.size(), 2u);
+    EXPECT_FALSE(d.ui.chkAutoIns->isChecked());
+    EXPECT_EQ(d.ui.ggGrpList->RowList.size(), 2u);
 
-    d.page(d.dlg.tabFamily);
-    auto* grid = d.dlg.tabFamily->findChild<components::TOvcCustomTable1*>(QStringLiteral("ggFamily"));
+    d.page(d.ui.tabFamily);
+    auto* grid = d.ui.tabFamily->findChild<components::TOvcCustomTable1*>(QStringLiteral("ggFamily"));
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(grid->isVisible());
     EXPECT_FALSE(grid->RowList.empty());
     QStringList labels;
-    for (QLabel* l : d.dlg.tabFamily->findChildren<QLabel*>()) labels << l->text();
+    for (QLabel* l : d.ui.tabFamily->findChildren<QLabel*>()) labels << l->text();
     EXPECT_TRUE(labels.contains(QStringLiteral("T:Category"))) << labels.join('|').toStdString();
     EXPECT_FALSE(labels.contains(QStringLiteral("T:T:Category")));
-    EXPECT_TRUE(d.dlg.BitBtn3->isVisible());
-    EXPECT_FALSE(d.dlg.BitBtn1->isVisible());
+    EXPECT_TRUE(d.ui.BitBtn3->isVisible());
+    EXPECT_FALSE(d.ui.BitBtn1->isVisible());
 
     // Asked for: the ingredient page is made, not yet shown.
-    EXPECT_EQ(d.dlg.cbxIngredientCat->objectName(), QStringLiteral("cbxIngredientCat"));
-    EXPECT_NE(d.dlg.tabIngredients->findChild<QWidget*>(QStringLiteral("ggIngredients")), nullptr);
-    d.page(d.dlg.tabIngredients);
-    EXPECT_TRUE(d.dlg.ggIngredients->isVisible());
-    EXPECT_TRUE(d.dlg.tabLinking->findChildren<QWidget*>().isEmpty());
-    d.page(d.dlg.tabLinking);
-    EXPECT_GT(d.dlg.trvCatProd->topLevelItemCount(), 0);
+    EXPECT_EQ(d.ui.cbxIngredientCat->objectName(), QStringLiteral("cbxIngredientCat"));
+    EXPECT_NE(d.ui.tabIngredients->findChild<QWidget*>(QStringLiteral("ggIngredients")), nullptr);
+    d.page(d.ui.tabIngredients);
+    EXPECT_TRUE(d.ui.ggIngredients->isVisible());
+    EXPECT_TRUE(d.ui.tabLinking->findChildren<QWidget*>().isEmpty());
+    d.page(d.ui.tabLinking);
+    EXPECT_GT(d.ui.trvCatProd->topLevelItemCount(), 0);
 }
 
 // The PLU list shows each PLU's category by name from the open on, and a
@@ -621,15 +622,15 @@ TEST(ProductDialog, ThePLUListShowsEachPLUsCategoryFromTheOpenAndAfterARename) {
             .name();
     };
     const auto shown = [&](uint32_t plu) {
-        return d.dlg.ggPLUList->model()->index(rowOfKey(d.dlg.ggPLUList, plu) - 1, 2).data().toString();
+        return d.ui.ggPLUList->model()->index(rowOfKey(d.ui.ggPLUList, plu) - 1, 2).data().toString();
     };
     for (auto [plu, category] : {std::pair<uint32_t, uint16_t>{5, 1}, {7, 1}, {10, 2}, {12, 1}}) {
         ASSERT_FALSE(categoryName(category).isEmpty());
         EXPECT_EQ(shown(plu), categoryName(category)) << plu;
     }
-    d.page(d.dlg.tabCategory);
-    ASSERT_TRUE(editCell(d.dlg.ggCatList, rowOfKey(d.dlg.ggCatList, 2), 1, QStringLiteral("Mixers")));
-    d.page(d.dlg.tabPLU);
+    d.page(d.ui.tabCategory);
+    ASSERT_TRUE(editCell(d.ui.ggCatList, rowOfKey(d.ui.ggCatList, 2), 1, QStringLiteral("Mixers")));
+    d.page(d.ui.tabPLU);
     QApplication::processEvents();
     EXPECT_EQ(shown(10), QStringLiteral("Mixers"));
     EXPECT_EQ(shown(5), categoryName(1));
@@ -642,18 +643,18 @@ TEST(ProductDialog, ThePriceGridShowsWhatItsEditorsShow) {
     ProductSite site;
     Dialog d(site);
     d.dlg.show();
-    selectRow(d.dlg.ggPLUList, 12);
-    QAbstractItemModel* m = d.dlg.ggPLVs->model();
+    selectRow(d.ui.ggPLUList, 12);
+    QAbstractItemModel* m = d.ui.ggPLVs->model();
     ASSERT_EQ(prodView(d.dlg.PLUCopy()->FindRecord(12)).PLV(2), tillstore::ProdStruct::PriceNotSet);
     EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("Disabled"));
     EXPECT_EQ(m->index(1, 1).data(Qt::EditRole).toString(), QStringLiteral("Disabled"));
-    ASSERT_TRUE(editCell(d.dlg.ggPLVs, 2, 1, 1));   // "Open"
+    ASSERT_TRUE(editCell(d.ui.ggPLVs, 2, 1, 1));   // "Open"
     EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("Open"));
-    ASSERT_TRUE(editCell(d.dlg.ggPLVs, 2, 1, QStringLiteral("4.5")));
+    ASSERT_TRUE(editCell(d.ui.ggPLVs, 2, 1, QStringLiteral("4.5")));
     EXPECT_EQ(m->index(1, 1).data().toString(), components::FormatHundredthsCurrency(450));
     const QString margin = m->index(0, 2).data().toString();
     EXPECT_EQ(margin, m->index(0, 2).data(Qt::EditRole).toString());
-    const QFontMetrics fm(d.dlg.ggPLVs->view()->font());
+    const QFontMetrics fm(d.ui.ggPLVs->view()->font());
     for (const char* text : {"0.00", "-100.00", "100.00"})
-        EXPECT_GE(d.dlg.ggPLVs->view()->columnWidth(2), fm.horizontalAdvance(QString::fromLatin1(text)) + 8) << text;
+        EXPECT_GE(d.ui.ggPLVs->view()->columnWidth(2), fm.horizontalAdvance(QString::fromLatin1(text)) + 8) << text;
 }

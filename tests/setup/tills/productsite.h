@@ -20,6 +20,7 @@
 #include "platform/bytes.h"
 #include "platform/settings.h"
 #include "setup/tills/fPLU.h"
+#include "tests/support/productform.h"
 #include "tests/support/tempfolder.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
