@@ -36,6 +36,7 @@
 // Threads: the declaration is built once and then only read; the places
 // of a result are kept per thread.
 
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -512,18 +513,81 @@ auto FieldRows(const char* const (&names)[R][J], int width = 0, TColumnRule rule
     return out;
 }
 
+namespace kinddetail {
+// A float written rounded to Places decimals (two as crHundredths writes them).
+template <int Places>
+framework::db::TSqlValue RoundedValue(double v) {
+    if constexpr (Places == 2)
+        return framework::db::SqlFloat2(RoundHundredths(v));
+    constexpr double scale = PowerOfTen(Places);
+    return framework::db::SqlFloat(std::round(v * scale) / scale);
+}
+template <auto M, auto F>
+struct TFieldAt {
+    using Class = typename MemberOf<decltype(M)>::Class;
+    using Value = typename MemberOf<decltype(F)>::Value;
+    template <class O>
+    static auto& Of(O& o) {
+        return (o.*M).*F;
+    }
+};
+} // namespace kinddetail
+
 // A float written rounded to Places decimals (two decimals written as
 // crHundredths writes them), read as it is stored.
 template <auto M, int Places, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
 auto Rounded(const char* name) {
     static_assert(std::is_same_v<typename kinddetail::MemberOf<decltype(M)>::Value, double>);
     auto c = Column<M, C>(name, 0, Places == 2 ? crHundredths : crPlain);
-    if constexpr (Places != 2)
-        c.value = [](const C& o) {
-            constexpr double scale = kinddetail::PowerOfTen(Places);
-            return framework::db::SqlFloat(std::round((o.*M) * scale) / scale);
-        };
+    c.value = [](const C& o) { return kinddetail::RoundedValue<Places>(o.*M); };
     return c;
+}
+
+// A float kept in a field (F) of a member (M), a quantity's amount or
+// price: written rounded as Rounded writes it, read as it is stored. The
+// kind assigns and clears the member as a whole.
+template <auto M, auto F, int Places, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto FieldFigure(const char* name) {
+    using At = kinddetail::TFieldAt<M, F>;
+    static_assert(std::is_same_v<typename At::Value, double>);
+    auto c = kinddetail::ColumnAt<At, C>(name, 0, crPlain, {});
+    c.value = [](const C& o) { return kinddetail::RoundedValue<Places>(At::Of(o)); };
+    c.copy = [](C&, const C&) {};
+    c.clear = [](C&) {};
+    return c;
+}
+
+namespace kinddetail {
+template <class C, class Get>
+TKindColumn<C> WorkedColumn(const char* name) {
+    TKindColumn<C> c;
+    c.name = name;
+    c.kind = TColumnKind::Float;
+    c.value = [](const C& o) { return Get::Value(o); };
+    c.copy = [](C&, const C&) {};
+    c.clear = [](C&) {};
+    return c;
+}
+} // namespace kinddetail
+
+// A float worked out from the object, by a const member function of the
+// kind (Worked) or of its member M (Converted: a quantity in other units),
+// written rounded as Rounded writes it and never read back; Assign and Clear
+// leave it to what it is worked out from.
+//   Converted<&T::Quantity, &TQuantity::GetAmountAsSellingUnit, 10>("SellUnitQty")
+template <auto F, int Places, class C = typename kinddetail::MemberOf<decltype(F)>::Class>
+auto Worked(const char* name) {
+    struct Get {
+        static framework::db::TSqlValue Value(const C& o) { return kinddetail::RoundedValue<Places>((o.*F)()); }
+    };
+    return kinddetail::WorkedColumn<C, Get>(name);
+}
+template <auto M, auto F, int Places, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto Converted(const char* name) {
+    struct Get {
+        static framework::db::TSqlValue Value(const C& o) { return kinddetail::RoundedValue<Places>(((o.*M).*F)()); }
+    };
+    return kinddetail::WorkedColumn<C, Get>(name);
 }
 
 // A list of lines (a QStringList member) kept as one text, each line ended
@@ -581,38 +645,68 @@ auto Coded(const char* name, int width) {
     return c;
 }
 
-// A referenced (owned) object kept as its ID: assigned and cleared as a
-// whole, written as its ID, read as its ID only (the object loads on demand).
-template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
-auto Reference(const char* name, TColumnRule rule = crClearOnRead) {
+namespace kinddetail {
+// A referenced object standing where At says (a member, one element of an
+// array member), kept as its ID.
+template <class At, class C>
+TKindColumn<C> ReferenceAt(const char* name, TColumnRule rule) {
     TKindColumn<C> c;
     c.name = name;
     c.kind = TColumnKind::Integer;
     c.rule = rule;
-    c.value = [](const C& o) { return framework::db::SqlInt((o.*M).ID); };
+    c.value = [](const C& o) { return framework::db::SqlInt(At::Of(o).ID); };
     if (rule & crOwnersDirector) {
         if (rule & crClearOnRead)
             c.read = [](C& o, const TFieldValue& f) {
-                (o.*M).DB->DirectorCode = o.DB->DirectorCode;
-                (o.*M).Clear();
-                (o.*M).ID = f.AsInteger();
+                At::Of(o).DB->DirectorCode = o.DB->DirectorCode;
+                At::Of(o).Clear();
+                At::Of(o).ID = f.AsInteger();
             };
         else
             c.read = [](C& o, const TFieldValue& f) {
-                (o.*M).DB->DirectorCode = o.DB->DirectorCode;
-                (o.*M).ID = f.AsInteger();
+                At::Of(o).DB->DirectorCode = o.DB->DirectorCode;
+                At::Of(o).ID = f.AsInteger();
             };
     } else if (rule & crClearOnRead) {
         c.read = [](C& o, const TFieldValue& f) {
-            (o.*M).Clear();
-            (o.*M).ID = f.AsInteger();
+            At::Of(o).Clear();
+            At::Of(o).ID = f.AsInteger();
         };
     } else {
-        c.read = [](C& o, const TFieldValue& f) { (o.*M).ID = f.AsInteger(); };
+        c.read = [](C& o, const TFieldValue& f) { At::Of(o).ID = f.AsInteger(); };
     }
-    c.copy = [](C& to, const C& from) { (to.*M).Assign(&(from.*M)); };
-    c.clear = [](C& o) { (o.*M).Clear(); };
+    c.copy = [](C& to, const C& from) { At::Of(to).Assign(&At::Of(from)); };
+    c.clear = [](C& o) { At::Of(o).Clear(); };
     return c;
+}
+template <auto M, class C, size_t N, size_t... I>
+void AddReferences(std::vector<TKindColumn<C>>& out, const char* const (&names)[N], TColumnRule rule,
+                   std::index_sequence<I...>) {
+    (out.push_back(ReferenceAt<TElementAt<M, I>, C>(names[I], rule)), ...);
+}
+} // namespace kinddetail
+
+// A referenced (owned) object kept as its ID: assigned and cleared as a
+// whole, written as its ID, read as its ID only (the object loads on demand).
+template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+auto Reference(const char* name, TColumnRule rule = crClearOnRead) {
+    return kinddetail::ReferenceAt<kinddetail::TMemberAt<M>, C>(name, rule);
+}
+
+// One reference column per element of an array of referenced objects
+// (std::array or a plain array), each as Reference keeps it, named by the
+// same place of names:
+//   static const char* const kLegNames[3] = {"Leg1ID", "Leg2ID", "Leg3ID"};
+//   ElementReferences<&T::Legs>(kLegNames)
+template <auto M, size_t N, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+std::vector<TKindColumn<C>> ElementReferences(const char* const (&names)[N], TColumnRule rule = crClearOnRead) {
+    using A = std::remove_cvref_t<typename kinddetail::MemberOf<decltype(M)>::Value>;
+    static_assert(std::tuple_size_v<std::conditional_t<std::is_array_v<A>, std::array<int, std::extent_v<A>>, A>> == N,
+                  "a name for each element of the array");
+    std::vector<TKindColumn<C>> out;
+    out.reserve(N);
+    kinddetail::AddReferences<M, C>(out, names, rule, std::make_index_sequence<N>{});
+    return out;
 }
 
 // A referenced object copied out of its kind's reference (*Ref, a global

@@ -871,3 +871,180 @@ TEST_P(KindElementTest, ElementsRoundTrip) {
 INSTANTIATE_TEST_SUITE_P(Engines, KindElementTest, DB_ENGINES);
 
 } // namespace
+
+namespace {
+
+// A kind holding an array of referenced objects, each kept as its ID.
+const char* const kLegNames[3] = {"Leg1ID", "Leg2ID", "Leg3ID"};
+
+class TConvoy : public TKindObject<TConvoy> {
+public:
+    static const TKindDecl<TConvoy>& Kind() {
+        using V = TConvoy;
+        static const TKindDecl<V> k{QStringLiteral("tblConvoy"),
+                                    Joined<V>({{Column<&V::Name>("Name")}, ElementReferences<&V::Legs>(kLegNames),
+                                               {Reference<&V::Lead>("LeadID")}})};
+        return k;
+    }
+    TConvoy() : TKindObject(nullptr) {}
+    QString Name;
+    std::array<botest::TSample, 3> Legs;
+    botest::TSample Lead;
+};
+
+TEST(KindDeclarationTest, ElementReferencesAreOneIDColumnEachAssignedAndClearedWhole) {
+    TConvoy v;
+    v.Name = QStringLiteral("north");
+    for (size_t i = 0; i < 3; ++i) {
+        v.Legs[i].ID = 40 + qint32(i);
+        v.Legs[i].Name = QStringLiteral("leg %1").arg(i);
+    }
+    TSQLStrings fields, values;
+    v.DB->SetFieldStrings(fields);
+    v.DB->SetObjectStrings(values);
+    EXPECT_EQ(fields.Lines, (QStringList{"Name", "Leg1ID", "Leg2ID", "Leg3ID", "LeadID"}));
+    ASSERT_EQ(values.Values.size(), 5u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(RenderValue(values.Values[i + 1]), QString::number(40 + i)) << i;
+    const TTableDecl t = TConvoy::Kind().Table();
+    ASSERT_EQ(t.columns.size(), 5u);
+    EXPECT_EQ(t.columns[2].name, QStringLiteral("Leg2ID"));
+    EXPECT_EQ(t.columns[2].kind, TColumnKind::Integer);
+
+    TConvoy copy;
+    copy.Assign(&v);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(copy.Legs[i].ID, 40 + qint32(i)) << i;
+        EXPECT_EQ(copy.Legs[i].Name, QStringLiteral("leg %1").arg(i)) << i;
+    }
+    copy.Clear();
+    for (const auto& leg : copy.Legs) {
+        EXPECT_EQ(leg.ID, 0);
+        EXPECT_TRUE(leg.Name.isEmpty());
+    }
+}
+
+class KindReferenceTest : public botest::BoTest {
+protected:
+    void SetUp() override {
+        DeclareKindTable<TConvoy>();
+        BoTest::SetUp();
+    }
+};
+
+// A row read clears each element before its ID is set, so nothing of an
+// earlier object stays; an element stored as 0 reads as none.
+TEST_P(KindReferenceTest, ElementReferencesRoundTripClearingEachElement) {
+    TConvoy v;
+    v.Name = QStringLiteral("south");
+    v.Legs[0].ID = 11;
+    v.Legs[2].ID = 13;
+    v.Lead.ID = 9;
+    v.Save();
+    TConvoy back;
+    for (auto& leg : back.Legs) {
+        leg.ID = 99;
+        leg.Name = QStringLiteral("stale");
+    }
+    ASSERT_NO_FATAL_FAILURE(readBack(v, back));
+    const std::array<qint32, 3> ids = {11, 0, 13};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.Legs[i].ID, ids[i]) << i;
+        EXPECT_TRUE(back.Legs[i].Name.isEmpty()) << i;
+    }
+    EXPECT_EQ(back.Lead.ID, 9);
+    EXPECT_EQ(back.Name, QStringLiteral("south"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KindReferenceTest, DB_ENGINES);
+
+// A kind whose figures stand in a quantity member, some of them worked out
+// from the quantity or from the object and written only.
+struct TCrate {
+    double Amount = 0, Price = 0;
+    double InDozens() const { return Amount / 12; }
+};
+
+class TShipment : public TKindObject<TShipment> {
+public:
+    static const TKindDecl<TShipment>& Kind() {
+        using S = TShipment;
+        static const TKindDecl<S> k{QStringLiteral("tblShipment"),
+                                    {FieldFigure<&S::Crates, &TCrate::Amount, 4>("CrateQty"),
+                                     FieldFigure<&S::Crates, &TCrate::Price, 2>("CratePrice"),
+                                     Converted<&S::Crates, &TCrate::InDozens, 3>("DozenQty"),
+                                     Worked<&S::Total, 2>("TotalPrice"), Column<&S::Note>("Note")}};
+        return k;
+    }
+    TShipment() : TKindObject(nullptr) {}
+    TCrate Crates;
+    QString Note;
+    double Total() const { return Crates.Amount * Crates.Price; }
+
+protected:
+    void AssignRest(const TShipment& s) override { Crates = s.Crates; }
+};
+
+TEST(KindDeclarationTest, FiguresOfAMemberAndWorkedFiguresAreWrittenRounded) {
+    TShipment s;
+    s.Crates = {10.123456, 2.005};
+    s.Note = QStringLiteral("dock");
+    TSQLStrings fields, values;
+    s.DB->SetFieldStrings(fields);
+    s.DB->SetObjectStrings(values);
+    EXPECT_EQ(fields.Lines, (QStringList{"CrateQty", "CratePrice", "DozenQty", "TotalPrice", "Note"}));
+    ASSERT_EQ(values.Values.size(), 5u);
+    const struct {
+        size_t at;
+        TArgForm form;
+        double value;
+    } written[] = {{0, TArgForm::GeneralFloat, 10.1235},
+                   {1, TArgForm::TwoPlaceFloat, 2.01},
+                   {2, TArgForm::GeneralFloat, 0.844},
+                   {3, TArgForm::TwoPlaceFloat, 20.3}};
+    for (const auto& w : written) {
+        EXPECT_EQ(values.Values[w.at].form, w.form) << w.at;
+        EXPECT_DOUBLE_EQ(values.Values[w.at].value.toDouble(), w.value) << w.at;
+    }
+    const TTableDecl t = TShipment::Kind().Table();
+    ASSERT_EQ(t.columns.size(), 5u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(t.columns[i].kind, TColumnKind::Float) << i;
+
+    // The member is the kind's to assign and clear: the figures' columns
+    // neither copy nor reset it.
+    TShipment copy;
+    copy.Crates = {1, 1};
+    copy.Assign(&s);
+    EXPECT_DOUBLE_EQ(copy.Crates.Amount, 10.123456);
+    copy.Clear();
+    EXPECT_DOUBLE_EQ(copy.Crates.Price, 2.005);
+    EXPECT_TRUE(copy.Note.isEmpty());
+}
+
+class KindFigureTest : public botest::BoTest {
+protected:
+    void SetUp() override {
+        DeclareKindTable<TShipment>();
+        BoTest::SetUp();
+    }
+};
+
+// The member's figures read back as stored; the worked ones are not read.
+TEST_P(KindFigureTest, FieldFiguresRoundTripAndWorkedFiguresAreNotReadBack) {
+    TShipment s;
+    s.Crates = {24.00004, 3.333};
+    s.Save();
+    TShipment back;
+    ASSERT_NO_FATAL_FAILURE(readBack(s, back));
+    EXPECT_NEAR(back.Crates.Amount, 24.0, 1e-9);
+    EXPECT_NEAR(back.Crates.Price, 3.33, 1e-9);
+    auto q = global()->Run(QStringLiteral("select DozenQty, TotalPrice from tblShipment where ID = ?"), {SqlInt(s.ID)});
+    ASSERT_TRUE(q && q->IsSuccessful() && !q->GetEOF());
+    EXPECT_NEAR(q->FieldByName(QStringLiteral("DozenQty")).AsFloat(), 2.0, 1e-9);
+    EXPECT_NEAR(q->FieldByName(QStringLiteral("TotalPrice")).AsFloat(), 79.99, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KindFigureTest, DB_ENGINES);
+
+} // namespace
