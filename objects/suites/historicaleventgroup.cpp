@@ -3,6 +3,7 @@
 #include "objects/suites/servicecharge.h"
 #include "objects/venue/venuekind.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::suites {
@@ -11,6 +12,28 @@ TmgrHistoricalEventGroup* HistoricalEventGroupRef = nullptr;
 
 namespace {
 constexpr int kEvents = 13; // three percentage events, ten averaged
+const char* const kAvgEventColumns[10] = {"AvgEvent1ID", "AvgEvent2ID", "AvgEvent3ID", "AvgEvent4ID", "AvgEvent5ID",
+                                          "AvgEvent6ID", "AvgEvent7ID", "AvgEvent8ID", "AvgEvent9ID", "AvgEvent10ID"};
+} // namespace
+
+// The group type is stored as its letter and the default mark set only by
+// "Y"; the events are held by their IDs, each cleared as a row is read;
+// the percentages are written with two decimals.
+const TKindDecl<THistoricalEventGroup>& THistoricalEventGroup::Kind() {
+    using G = THistoricalEventGroup;
+    static const TKindDecl<G> k{
+        kHistoricalEventGroupTable,
+        Joined<G>({{Column<&G::Description>("Description"),
+                    Coded<&G::GroupType, &G::GetGroupTypeAsChar, &G::SetGroupTypeAsChar>("GroupType", 1),
+                    Column<&G::PercEventDefault>("PercEventDefault"), Reference<&G::PercEvent1>("PercEvent1ID"),
+                    Rounded<&G::PercEvent1Percent, 2>("PercEvent1Percent"), Reference<&G::PercEvent2>("PercEvent2ID"),
+                    Rounded<&G::PercEvent2Percent, 2>("PercEvent2Percent"), Reference<&G::PercEvent3>("PercEvent3ID"),
+                    Rounded<&G::PercEvent3Percent, 2>("PercEvent3Percent")},
+                   ElementReferences<&G::AvgEvents>(kAvgEventColumns),
+                   {Column<&G::IsDefault>("IsDefault", 1, crExactlyY, TColumnKind::Text)}}),
+        {},
+        {.deletedByCode = true}};
+    return k;
 }
 
 QString ReturnHistoricalEventGroupTypeAsChar(int type) { return type == gtAverage ? QStringLiteral("A") : QStringLiteral("P"); }
@@ -19,12 +42,7 @@ THistoricalEventGroupType ReturnCharAsHistoricalEventGroupType(const QString& te
     return text == QLatin1String("A") ? gtAverage : gtPercentage;
 }
 
-THistoricalEventGroup::THistoricalEventGroup() : resolved_(kEvents, 0) {
-    DB = std::make_unique<THistoricalEventGroupDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = HistoricalEventGroupRef;
-    LoadFromReferenceFlag = HistoricalEventGroupRef != nullptr;
-}
+THistoricalEventGroup::THistoricalEventGroup() : TKindObject(HistoricalEventGroupRef), resolved_(kEvents, 0) {}
 
 rows::TEvent* THistoricalEventGroup::eventAt(int index) {
     if (index == 0)
@@ -73,92 +91,21 @@ double THistoricalEventGroup::PercEventDefaultPercentage() {
     return PercEventDefault == 1 ? PercEvent1Percent : PercEventDefault == 2 ? PercEvent2Percent : PercEvent3Percent;
 }
 
-void THistoricalEventGroup::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const THistoricalEventGroup*>(source);
-    if (!s)
-        return;
-    Description = s->Description;
-    GroupType = s->GroupType;
-    PercEventDefault = s->PercEventDefault;
-    PercEvent1Percent = s->PercEvent1Percent;
-    PercEvent2Percent = s->PercEvent2Percent;
-    PercEvent3Percent = s->PercEvent3Percent;
-    IsDefault = s->IsDefault;
-    auto* src = const_cast<THistoricalEventGroup*>(s);
-    for (int k = 0; k < kEvents; ++k)
-        eventAt(k)->Assign(src->eventAt(k));
-    resolved_ = s->resolved_;
-}
-
-void THistoricalEventGroup::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    GroupType = gtPercentage;
-    PercEventDefault = 1;
-    PercEvent1Percent = PercEvent2Percent = PercEvent3Percent = 100;
-    IsDefault = false;
-    for (int k = 0; k < kEvents; ++k)
-        eventAt(k)->Clear();
-    std::fill(resolved_.begin(), resolved_.end(), 0);
-}
-
-void THistoricalEventGroupDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Description", "GroupType", "PercEventDefault", "PercEvent1ID", "PercEvent1Percent", "PercEvent2ID",
-                          "PercEvent2Percent", "PercEvent3ID", "PercEvent3Percent"})
-        lines.Add(QString::fromLatin1(c));
-    for (int n = 1; n <= 10; ++n)
-        lines.Add(QStringLiteral("AvgEvent%1ID").arg(n));
-    lines.Add(QStringLiteral("IsDefault"));
-}
+void THistoricalEventGroup::ClearRest() { std::fill(resolved_.begin(), resolved_.end(), 0); }
 
 void THistoricalEventGroupDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
+    TKindDB::SetObjectStrings(lines);
     auto* g = static_cast<THistoricalEventGroup*>(OwnerObject());
     for (double p : {g->PercEvent1Percent, g->PercEvent2Percent, g->PercEvent3Percent})
         CheckAmount(lines, p, QStringLiteral("A historical event group's percentage"));
-    lines.AddValue(SqlText(g->Description));
-    lines.AddValue(SqlText(g->GetGroupTypeAsChar()));
-    lines.AddValue(SqlInt(g->PercEventDefault));
-    lines.AddValue(SqlInt(g->PercEvent1.ID));
-    lines.AddValue(SqlPlaces(g->PercEvent1Percent, 2));
-    lines.AddValue(SqlInt(g->PercEvent2.ID));
-    lines.AddValue(SqlPlaces(g->PercEvent2Percent, 2));
-    lines.AddValue(SqlInt(g->PercEvent3.ID));
-    lines.AddValue(SqlPlaces(g->PercEvent3Percent, 2));
-    for (const rows::TEvent& e : g->AvgEvents)
-        lines.AddValue(SqlInt(e.ID));
-    lines.AddValue(SqlBool(g->IsDefault));
 }
 
+// A row read tries each event's load again on its next use.
 void THistoricalEventGroupDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* g = static_cast<THistoricalEventGroup*>(OwnerObject());
-    g->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    g->SetGroupTypeAsChar(query.FieldByName(QStringLiteral("GroupType")).AsString());
-    g->PercEventDefault = query.FieldByName(QStringLiteral("PercEventDefault")).AsInteger();
-    g->PercEvent1Percent = query.FieldByName(QStringLiteral("PercEvent1Percent")).AsFloat();
-    g->PercEvent2Percent = query.FieldByName(QStringLiteral("PercEvent2Percent")).AsFloat();
-    g->PercEvent3Percent = query.FieldByName(QStringLiteral("PercEvent3Percent")).AsFloat();
-    g->IsDefault = query.FieldByName(QStringLiteral("IsDefault")).AsString() == QLatin1String("Y");
-    auto setID = [&](rows::TEvent& e, const QString& column) {
-        e.Clear();
-        e.ID = query.FieldByName(column).AsInteger();
-    };
-    setID(g->PercEvent1, QStringLiteral("PercEvent1ID"));
-    setID(g->PercEvent2, QStringLiteral("PercEvent2ID"));
-    setID(g->PercEvent3, QStringLiteral("PercEvent3ID"));
-    for (int n = 1; n <= 10; ++n)
-        setID(g->AvgEvents[size_t(n - 1)], QStringLiteral("AvgEvent%1ID").arg(n));
-    std::fill(g->resolved_.begin(), g->resolved_.end(), 0);
+    TKindDB::LoadObject(query);
+    if (auto* g = static_cast<THistoricalEventGroup*>(OwnerObject()))
+        g->ClearRest();
 }
-
-void THistoricalEventGroupDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrHistoricalEventGroup*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
-void THistoricalEventGroupDB::GetAuditDeleteSQL(TSQLStrings& lines) { SoftDeleteLines(*this, lines); }
 
 void THistoricalEventGroupDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -166,17 +113,10 @@ void THistoricalEventGroupDB::GetWhereFilterSQL(TSQLStrings& lines) {
         AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
 }
 
-TmgrHistoricalEventGroup::TmgrHistoricalEventGroup() {
-    DB = std::make_unique<THistoricalEventGroupDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = HistoricalEventGroupRef;
-    LoadFromReferenceFlag = HistoricalEventGroupRef != nullptr;
-}
+TmgrHistoricalEventGroup::TmgrHistoricalEventGroup() : TKindManager(HistoricalEventGroupRef) {}
 
-void TmgrHistoricalEventGroup::LoadFromReferenceObject(const TBASEObject* object) {
-    if (!object || (!Filter.IDList.isEmpty() && !NumberInList(object->ID, Filter.IDList)))
-        return;
-    Add()->Assign(object);
+bool TmgrHistoricalEventGroup::Matches(const THistoricalEventGroup& g) const {
+    return Filter.IDList.isEmpty() || NumberInList(g.ID, Filter.IDList);
 }
 
 THistoricalEventGroup* TmgrHistoricalEventGroup::ObjectByDescription(const QString& text) {
@@ -217,18 +157,7 @@ bool HistoricalEventGroupNameExists(qint32 id, const QString& name) {
 }
 
 void InstallHistoricalEventGroupKind() {
-    using C = TColumnDecl;
-    const TColumnKind I = TColumnKind::Integer, F = TColumnKind::Float, T = TColumnKind::Text;
-    std::vector<C> columns{C{QStringLiteral("Description"), T, 50}, C{QStringLiteral("GroupType"), T, 1},
-                           C{QStringLiteral("PercEventDefault"), I}};
-    for (int n = 1; n <= 3; ++n) {
-        columns.push_back(C{QStringLiteral("PercEvent%1ID").arg(n), I});
-        columns.push_back(C{QStringLiteral("PercEvent%1Percent").arg(n), F});
-    }
-    for (int n = 1; n <= 10; ++n)
-        columns.push_back(C{QStringLiteral("AvgEvent%1ID").arg(n), I});
-    columns.push_back(C{QStringLiteral("IsDefault"), T, 1});
-    DeclareOwnTable({kHistoricalEventGroupTable, columns, {}, {}});
+    DeclareOwnTable(THistoricalEventGroup::Kind().Table());
     if (!HistoricalEventGroupRef) {
         HistoricalEventGroupRef = new TmgrHistoricalEventGroup();
         HistoricalEventGroupRef->SetAsReference();

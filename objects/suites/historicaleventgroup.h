@@ -12,6 +12,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/events/eventkinds.h"
 #include "objects/suites/suitecommon.h"
 
@@ -23,8 +24,18 @@ enum THistoricalEventGroupType : uint8_t { gtPercentage = 0, gtAverage = 1 };
 QString ReturnHistoricalEventGroupTypeAsChar(int type);
 THistoricalEventGroupType ReturnCharAsHistoricalEventGroupType(const QString& text);
 
-class THistoricalEventGroup : public framework::bo::TBASEObject {
+class THistoricalEventGroup;
+class THistoricalEventGroupDB : public framework::bo::TKindDB<THistoricalEventGroup> {
 public:
+    using TKindDB::TKindDB;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class THistoricalEventGroup : public framework::bo::TKindObject<THistoricalEventGroup, THistoricalEventGroupDB> {
+public:
+    static const framework::bo::TKindDecl<THistoricalEventGroup>& Kind();
     THistoricalEventGroup();
     QString Description;
     THistoricalEventGroupType GroupType = gtPercentage;
@@ -43,27 +54,17 @@ public:
     // True when the event was loaded from a non-zero ID.
     bool IsEventSet(rows::TEvent& event);
 
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
+
+protected:
+    void AssignRest(const THistoricalEventGroup& s) override { resolved_ = s.resolved_; }
+    void ClearRest() override;
 
 private:
     friend class THistoricalEventGroupDB;
     std::vector<qint32> resolved_; // per event: the ID its load was tried for
     rows::TEvent* eventAt(int index);
-};
-
-class THistoricalEventGroupDB : public framework::bo::TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kHistoricalEventGroupTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
 class TfltHistoricalEventGroup : public framework::bo::TObjectFilter {
@@ -72,15 +73,17 @@ public:
     void Clear() { IDList.clear(); }
 };
 
-class TmgrHistoricalEventGroup : public framework::bo::TBASEObjectManagerOf<THistoricalEventGroup> {
+class TmgrHistoricalEventGroup : public framework::bo::TKindManager<THistoricalEventGroup, THistoricalEventGroupDB> {
 public:
     TmgrHistoricalEventGroup();
     TfltHistoricalEventGroup Filter;
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     THistoricalEventGroup* ObjectByDescription(const QString& text);
     THistoricalEventGroup* DefaultObject();
     // On the listed groups: only the one of that ID stays default; all are written.
     void SetDefaultById(qint32 id);
+
+protected:
+    bool Matches(const THistoricalEventGroup& g) const override;
 };
 
 extern TmgrHistoricalEventGroup* HistoricalEventGroupRef;
