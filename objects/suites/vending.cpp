@@ -34,9 +34,6 @@ double nowValue() { return platform::toDateTimeValue(platform::clock().now()); }
 
 template <class T> T* own(TBASEObjectDB* db) { return static_cast<T*>(db->OwnerObject()); }
 
-// Six or ten decimals, as the columns keep them.
-TSqlValue places(double v, int n) { return SqlPlaces(v, n); }
-
 template <class T> void eachLive(const TBASEObjectManager& m, const std::function<void(T*)>& f) {
     auto g = m.LockList();
     for (const auto& o : m.GetList())
@@ -505,11 +502,41 @@ QString TVendorEventOrderStates::GetAsString() const {
 
 // ---- order lines --------------------------------------------------------------------
 
-TVendorEventOrderItem::TVendorEventOrderItem() {
-    DB = std::make_unique<TVendorEventOrderItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    Clear();
+// The line's order by its ID; the item's ID read into both quantities'
+// stock; the base-unit figures of the order and the returned amount stored
+// and read; the selling-unit figures, the return price and the total
+// worked out and written only (a row read takes the return price from the
+// order price); every figure to ten places.
+const TKindDecl<TVendorEventOrderItem>& TVendorEventOrderItem::Kind() {
+    using I = TVendorEventOrderItem;
+    using Q = TStockQuantity;
+    static const TKindDecl<I> k = [] {
+        auto price = FieldFigure<&I::OrderQuantity, &Q::AltPrice, 10>("OrderBaseUnitPrice");
+        price.read = [](I& i, const TFieldValue& f) { i.OrderQuantity.AltPrice = i.ReturnQuantity.AltPrice = f.AsFloat(); };
+        auto returnPrice = FieldFigure<&I::ReturnQuantity, &Q::AltPrice, 10>("ReturnBaseUnitPrice");
+        returnPrice.read = nullptr;
+        return TKindDecl<I>{
+            kVendorEventOrderItemTable,
+            {Owner<&I::VendorEventOrder>("VendorEventOrderID"),
+             Custom<I>(
+                 "StockID", TColumnKind::Integer, 0, [](const I& i) { return SqlInt(i.OrderQuantity.Stock->ID); },
+                 [](I& i, const TFieldValue& f) {
+                     i.OrderQuantity.Stock->ID = i.ReturnQuantity.Stock->ID = f.AsInteger();
+                     i.stockLoaded_ = 0;
+                 },
+                 [](I&, const I&) {}, [](I&) {}),
+             FieldFigure<&I::OrderQuantity, &Q::Amount, 10>("OrderBaseUnitQty"), price,
+             Converted<&I::OrderQuantity, &Q::GetAmountAsSellingUnit, 10>("OrderSellUnitQty"),
+             Converted<&I::OrderQuantity, &Q::GetAltPriceAsSellingUnit, 10>("OrderSellUnitPrice"),
+             FieldFigure<&I::ReturnQuantity, &Q::Amount, 10>("ReturnBaseUnitQty"), returnPrice,
+             Worked<&I::CalculatedTotalPrice, 10>("TotalPrice"), Rounded<&I::TaxInclusive, 10>("TaxInclusive"),
+             Rounded<&I::TaxExclusive, 10>("TaxExclusive")},
+            {{}, {}, {}, {{QStringLiteral("VendorEventOrderID")}}}};
+    }();
+    return k;
 }
+
+TVendorEventOrderItem::TVendorEventOrderItem() : TKindObject(nullptr) { Clear(); }
 
 TVendorEventOrderItem::~TVendorEventOrderItem() = default;
 
@@ -604,43 +631,26 @@ void TVendorEventOrderItem::ReconcileTaxByEventStock() {
     SetChanged();
 }
 
-void TVendorEventOrderItem::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* i = dynamic_cast<const TVendorEventOrderItem*>(source)) {
-        OrderQuantity.Assign(i->OrderQuantity);
-        ReturnQuantity.Assign(i->ReturnQuantity);
-        TaxInclusive = i->TaxInclusive;
-        TaxExclusive = i->TaxExclusive;
-        stockLoaded_ = i->stockLoaded_;
-        if (!VendorEventOrder)
-            VendorEventOrder = i->VendorEventOrder;
-    }
+void TVendorEventOrderItem::AssignRest(const TVendorEventOrderItem& s) {
+    OrderQuantity.Assign(s.OrderQuantity);
+    ReturnQuantity.Assign(s.ReturnQuantity);
+    stockLoaded_ = s.stockLoaded_;
 }
 
-void TVendorEventOrderItem::Clear() {
-    TBASEObject::Clear();
-    VendorEventOrder = nullptr;
+void TVendorEventOrderItem::ClearRest() {
     OrderQuantity.Stock->Clear();
     ReturnQuantity.Stock->Clear();
     OrderQuantity.Amount = ReturnQuantity.Amount = 0;
     OrderQuantity.AltPrice = ReturnQuantity.AltPrice = 0;
-    TaxInclusive = TaxExclusive = 0;
     stockLoaded_ = 0;
 }
 
 QString TVendorEventOrderItem::DisplayString() const { return OrderQuantity.Stock->Description; }
 
-void TVendorEventOrderItemDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"VendorEventOrderID", "StockID", "OrderBaseUnitQty", "OrderBaseUnitPrice", "OrderSellUnitQty",
-                          "OrderSellUnitPrice", "ReturnBaseUnitQty", "ReturnBaseUnitPrice", "TotalPrice", "TaxInclusive",
-                          "TaxExclusive"})
-        lines.Add(QLatin1String(c));
-}
-
+// A figure that is no number refuses the statement.
 void TVendorEventOrderItemDB::SetObjectStrings(TSQLStrings& lines) {
+    TKindDB::SetObjectStrings(lines);
     auto* i = own<TVendorEventOrderItem>(this);
-    lines.Clear();
     const double values[] = {i->OrderQuantity.Amount,
                              i->OrderQuantity.AltPrice,
                              i->OrderQuantity.GetAmountAsSellingUnit(),
@@ -652,31 +662,6 @@ void TVendorEventOrderItemDB::SetObjectStrings(TSQLStrings& lines) {
                              i->TaxExclusive};
     for (double v : values)
         CheckAmount(lines, v, QStringLiteral("A vendor order line's amount"));
-    lines.AddValue(SqlInt(i->VendorEventOrder ? i->VendorEventOrder->ID : 0));
-    lines.AddValue(SqlInt(i->OrderQuantity.Stock->ID));
-    for (double v : values)
-        lines.AddValue(places(v, 10));
-}
-
-void TVendorEventOrderItemDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* i = own<TVendorEventOrderItem>(this);
-    const qint32 stock = query.FieldByName(QStringLiteral("StockID")).AsInteger();
-    i->OrderQuantity.Stock->ID = stock;
-    i->ReturnQuantity.Stock->ID = stock;
-    i->stockLoaded_ = 0;
-    i->OrderQuantity.Amount = query.FieldByName(QStringLiteral("OrderBaseUnitQty")).AsFloat();
-    i->OrderQuantity.AltPrice = query.FieldByName(QStringLiteral("OrderBaseUnitPrice")).AsFloat();
-    i->ReturnQuantity.AltPrice = i->OrderQuantity.AltPrice;
-    i->ReturnQuantity.Amount = query.FieldByName(QStringLiteral("ReturnBaseUnitQty")).AsFloat();
-    i->TaxInclusive = query.FieldByName(QStringLiteral("TaxInclusive")).AsFloat();
-    i->TaxExclusive = query.FieldByName(QStringLiteral("TaxExclusive")).AsFloat();
-}
-
-void TVendorEventOrderItemDB::NextObject(TBASEQuery& query) {
-    auto* i = static_cast<TmgrVendorEventOrderItem*>(OwnerManager())->Add();
-    i->DB->LoadObject(query);
-    i->DB->SetLoaded();
 }
 
 void TVendorEventOrderItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -695,26 +680,12 @@ void TVendorEventOrderItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
                   {SqlInt(o->VendorClerkID), SqlInt(o->LocationID), SqlInt(o->EventID)});
 }
 
-TmgrVendorEventOrderItem::TmgrVendorEventOrderItem() {
-    DB = std::make_unique<TVendorEventOrderItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
+TmgrVendorEventOrderItem::TmgrVendorEventOrderItem() : TKindManager(nullptr) {}
 
-TVendorEventOrderItem* TmgrVendorEventOrderItem::Add() {
-    auto* i = TBASEObjectManagerOf<TVendorEventOrderItem>::Add();
-    i->VendorEventOrder = VendorEventOrder;
-    return i;
-}
-
-void TmgrVendorEventOrderItem::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* i = dynamic_cast<const TVendorEventOrderItem*>(object);
-    if (!i)
-        return;
-    if (VendorEventOrder && (!i->VendorEventOrder || i->VendorEventOrder->ID != VendorEventOrder->ID))
-        return;
-    if (StockID != 0 && i->OrderQuantity.Stock->ID != StockID)
-        return;
-    Add()->Assign(i);
+bool TmgrVendorEventOrderItem::Matches(const TVendorEventOrderItem& i) const {
+    if (VendorEventOrder && (!i.VendorEventOrder || i.VendorEventOrder->ID != VendorEventOrder->ID))
+        return false;
+    return StockID == 0 || i.OrderQuantity.Stock->ID == StockID;
 }
 
 template <class F> double TmgrVendorEventOrderItem::sum(F f) const {
@@ -1466,7 +1437,6 @@ QString VendorEventOrderLastOrderNumber() {
 }
 
 void InstallVendingKinds() {
-    using K = TColumnKind;
     DeclareOwnTable(TVendingWorkstation::Kind().Table());
     DeclareOwnTable(TVendingCategory::Kind().Table());
     DeclareOwnTable(TVendorType::Kind().Table());
@@ -1475,15 +1445,7 @@ void InstallVendingKinds() {
     InstallVendorTypeCategoryKind();
     DeclareOwnTable(TVendorClerk::Kind().Table());
     DeclareOwnTable(TVendorEventOrder::Kind().Table());
-    DeclareOwnTable({kVendorEventOrderItemTable,
-                     {{QStringLiteral("VendorEventOrderID"), K::Integer}, {QStringLiteral("StockID"), K::Integer},
-                      {QStringLiteral("OrderBaseUnitQty"), K::Float}, {QStringLiteral("OrderBaseUnitPrice"), K::Float},
-                      {QStringLiteral("OrderSellUnitQty"), K::Float}, {QStringLiteral("OrderSellUnitPrice"), K::Float},
-                      {QStringLiteral("ReturnBaseUnitQty"), K::Float}, {QStringLiteral("ReturnBaseUnitPrice"), K::Float},
-                      {QStringLiteral("TotalPrice"), K::Float}, {QStringLiteral("TaxInclusive"), K::Float},
-                      {QStringLiteral("TaxExclusive"), K::Float}},
-                     {},
-                     {{QStringLiteral("VendorEventOrderID")}}});
+    DeclareOwnTable(TVendorEventOrderItem::Kind().Table());
     DeclareOwnTable(TVendorEventOrderTransaction::Kind().Table());
     auto make = [](auto*& ref) {
         if (!ref) {

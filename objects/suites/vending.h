@@ -257,8 +257,18 @@ public:
 
 class TVendorEventOrder;
 
-class TVendorEventOrderItem : public framework::bo::TBASEObject {
+class TVendorEventOrderItem;
+class TVendorEventOrderItemDB : public framework::bo::TKindDB<TVendorEventOrderItem> {
 public:
+    using TKindDB::TKindDB;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+};
+
+class TVendorEventOrderItem : public framework::bo::TKindObject<TVendorEventOrderItem, TVendorEventOrderItemDB> {
+public:
+    static const framework::bo::TKindDecl<TVendorEventOrderItem>& Kind();
     TVendorEventOrderItem();
     ~TVendorEventOrderItem() override;
     TVendorEventOrder* VendorEventOrder = nullptr; // not owned
@@ -281,30 +291,18 @@ public:
     void ReconcileTaxByStock();
     void ReconcileTaxByEventStock();
 
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override;
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
+protected:
+    void AssignRest(const TVendorEventOrderItem& s) override;
+    void ClearRest() override;
+
 private:
-    friend class TVendorEventOrderItemDB;
     qint32 stockLoaded_ = 0;
 };
 
-class TVendorEventOrderItemDB : public framework::bo::TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kVendorEventOrderItemTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
-};
-
-class TmgrVendorEventOrderItem : public framework::bo::TBASEObjectManagerOf<TVendorEventOrderItem> {
+class TmgrVendorEventOrderItem : public framework::bo::TKindManager<TVendorEventOrderItem, TVendorEventOrderItemDB> {
 public:
     TmgrVendorEventOrderItem();
     // The filter.
@@ -312,9 +310,6 @@ public:
     qint32 StockID = 0;
     bool AllVendorOrders = false;
 
-    TVendorEventOrderItem* Add();
-    framework::bo::TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     double CalculatedTotalPrice() const;
     double CalculatedSubTotalPrice() const;
     double CalculatedTotalReturnedPrice() const;
@@ -337,6 +332,11 @@ public:
     // Lines for the members the two families share, walking the smaller;
     // nothing without both. Always false.
     bool ImportTwoStockFamilyItems(TStockFamily* first, TStockFamily* second, bool saleableOnly);
+
+protected:
+    // A new line belongs to the list's order.
+    void Added(TVendorEventOrderItem& i) override { i.VendorEventOrder = VendorEventOrder; }
+    bool Matches(const TVendorEventOrderItem& i) const override;
 
 private:
     template <class F> double sum(F f) const;
