@@ -25,17 +25,13 @@
 #include "components/workingstores.h"
 #include "localdb/localdata.h"
 #include "localdb/programinstall.h"
-#include "localdb/writers.h"
 #include "platform/translate.h"
 #include "services/activityqueue.h"
 #include "tillstore/attacheddata.h"
-#include "tillstore/hashstruct.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/staffrecords.h"
 #include "tillstore/systemsettings.h"
-#include "tillstore/tillrecords.h"
-#include "tillstore/updateflags.h"
 
 using platform::TranslateText;
 
@@ -44,7 +40,6 @@ namespace setup::tills {
 using components::TOvcCustomTable1;
 using tillstore::CustomerStruct;
 using tillstore::ListStruct;
-using tillstore::TillStruct;
 
 namespace {
 
@@ -53,31 +48,22 @@ QPointer<TfrmMember>& instance() {
     return p;
 }
 CustomerStruct cust(uint8_t* p) { return CustomerStruct(platform::ByteView(p, CustomerStruct::Size)); }
-platform::ByteView raw(uint8_t* p) { return platform::ByteView(p, CustomerStruct::Size); }
-constexpr size_t kPrevious = 4, kResend = 204;
 
 } // namespace
 
 TfrmMember* TfrmMember::Instance() { return instance().data(); }
 
-ListStruct* TfrmMember::TillCopy() const {
-    if (!tills_)
-        if (tillstore::RecordStores* st = tillstore::RecordStores::instance())
-            tills_ = components::WorkingTillCopy(st->tills());
-    return tills_.get();
-}
-
 TfrmMember::TfrmMember(QWidget* owner, localdb::LocalData* data)
-    : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()) {
+    : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()),
+      ws_(tillstore::RecordStores::instance()) {
     setObjectName(QStringLiteral("frmMember"));
     setWindowTitle(QStringLiteral("Member Setup"));
     Tag = 216;
     instance() = this;
     numberText_ = QByteArray(16, '\0');
-    // The member copy is made while the form is built (nothing before the
-    // list's load changes the live customer store). (The till copy is made
-    // by the first edit that flags a till.)
-    if (tillstore::RecordStores* st = tillstore::RecordStores::instance()) membersAhead_.start(st->customers());
+    // The member copy is made while the form is built (ws_; nothing before
+    // the list's load changes the live customer store). (The till copy is
+    // made by the first edit that flags a till.)
     buildForm();
     wireGrid();
     tblMember->Loaded();
@@ -103,24 +89,25 @@ TfrmMember::~TfrmMember() {
 
 void TfrmMember::btnWizardClick() {
     tblMember->CommitChanges();
-    if (!members_) return;
+    ListStruct* members = ws_.Members();
+    if (!members) return;
     std::vector<uint8_t*> before;
     {
         int32_t cursor;
-        members_->First(cursor);
-        while (uint8_t* p = members_->Next(cursor))
+        members->First(cursor);
+        while (uint8_t* p = members->Next(cursor))
             if (cust(p).number() != 0) before.push_back(p);
     }
     TfrmMemberWizard wizard(this);
-    wizard.SetMemberList(members_.get());
+    wizard.SetMemberList(members);
     const int result = RunWizard ? RunWizard(wizard) : wizard.exec();
     if (result != QDialog::Accepted) return;
     // The reload clears the changed flags: the edits before the wizard and
     // the wizard's new members keep theirs, and the tills learn of the new.
     std::vector<uint8_t*> edited, added;
     int32_t cursor;
-    members_->First(cursor);
-    while (uint8_t* p = members_->Next(cursor)) {
+    members->First(cursor);
+    while (uint8_t* p = members->Next(cursor)) {
         if (cust(p).number() == 0 || !cust(p).changed()) continue;
         (std::find(before.begin(), before.end(), p) == before.end() ? added : edited).push_back(p);
     }
@@ -133,6 +120,12 @@ void TfrmMember::btnWizardClick() {
 }
 
 uint8_t* TfrmMember::current() const { return static_cast<uint8_t*>(tblMember->GetCurrentItem()); }
+
+void TfrmMember::edited(const MemberWorkingSet::Change& change) {
+    if (!change.changed) return;
+    if (change.flagTills) tblMember->FlagActiveUpdate(change.scope, true);
+    tblMember->Refresh_Row(uint32_t(std::max(tblMember->ActiveRow() - 1, 0)));
+}
 
 void TfrmMember::refuse(const QString& text) {
     if (ShowWarning) ShowWarning(text);
@@ -220,12 +213,8 @@ void TfrmMember::buildForm() {
     connect(chkMemLoy, &QCheckBox::clicked, this, [this] { activeClick(chkMemLoy, true); });
     connect(chkMemAcc, &QCheckBox::clicked, this, [this] { activeClick(chkMemAcc, false); });
     connect(cbxMemberType, qOverload<int>(&QComboBox::activated), this, [this](int at) {
-        uint8_t* p = current();
         const tillstore::TAttachedData* d = tillstore::AttachedDataOf(cbxMemberType, at);
-        if (!p || !d || d->ID == cust(p).memberType()) return;
-        cust(p).setMemberType(uint16_t(d->ID));
-        cust(p).setChanged(1);
-        tblMember->FlagActiveUpdate(0, false);
+        if (d && MemberWorkingSet::SetMemberType(current(), uint16_t(d->ID))) tblMember->FlagActiveUpdate(0, false);
     });
 }
 
@@ -253,7 +242,7 @@ void TfrmMember::wireGrid() {
     TOvcCustomTable1* g = tblMember;
     g->OnInitData = [this](TOvcCustomTable1* grid) {
         if (tillstore::RecordStores* st = tillstore::RecordStores::instance()) {
-            members_ = membersAhead_.take(st->customers());
+            ws_.TakeMembers();
             const ListStruct& types = st->store(tillstore::StoreKind::MemberType);
             int32_t cursor;
             types.First(cursor);
@@ -271,20 +260,7 @@ void TfrmMember::wireGrid() {
         grid->AddCellComponent(TranslateText("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
                                [this](uint32_t oldKey, uint32_t newKey, int& resetV) -> int {
                                    resetV = 0;
-                                   // Record numbers start at 1.
-                                   if (!members_ || newKey == 0 || newKey >= members_->Capacity()) return 0;
-                                   if (uint8_t* at = members_->FindRecord(newKey); at && cust(at).number() != 0)
-                                       return 0;
-                                   uint8_t* p = members_->FindRecord(oldKey);
-                                   if (!p) return 0;
-                                   if (raw(p).u16(kPrevious) == 0) raw(p).setU16(kPrevious, uint16_t(oldKey));
-                                   if (!members_->SwapRecords(oldKey, newKey)) return 0;
-                                   tillstore::Record<CustomerStruct> placeholder;
-                                   placeholder.Clear();
-                                   placeholder.setNumber(0);
-                                   placeholder.setChanged(1);
-                                   members_->PutRecord(oldKey, placeholder.data(), 0, CustomerStruct::Size);
-                                   return 1;
+                                   return ws_.RenumberMember(oldKey, newKey) ? 1 : 0;
                                });
         grid->AddCellComponent(TranslateText("Name"), components::wpString, 6, 120, {}, {}, {}, {}, {}, true, {}, 17);
         grid->AddCellComponent(
@@ -298,45 +274,35 @@ void TfrmMember::wireGrid() {
             {}, {}, {}, false, [](uint32_t, void*) { return true; }, 16);
     };
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
-        if (!members_) return;
-        // The totals are taken in the same walk (RecalcTotals' sums).
-        double points = 0;
-        int64_t balance = 0;
+        ListStruct* members = ws_.Members();
+        if (!members) return;
+        // The totals are taken in the same walk (the working set's sums).
+        MemberWorkingSet::Totals totals;
         int32_t cursor;
-        members_->First(cursor);
-        while (uint8_t* p = members_->Next(cursor)) {
+        members->First(cursor);
+        while (uint8_t* p = members->Next(cursor)) {
             const CustomerStruct c = cust(p);
             if (c.number() == 0) continue;
-            c.setChanged(0);
-            raw(p).setI32(kResend, 0);
+            MemberWorkingSet::MarkListed(p);
             grid->AddTList(c.number(), p);
             if (c.MemberID() == 0) continue;
-            if (c.loyaltyMember()) points += c.pointsBalance();
-            if (c.accountHolder()) balance += c.accountBalance();
+            if (c.loyaltyMember()) totals.points += c.pointsBalance();
+            if (c.accountHolder()) totals.balance += c.accountBalance();
         }
-        showTotals(points, balance);
+        showTotals(totals.points, totals.balance);
     };
     g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
         id = 0;
         item = nullptr;
-        if (!members_) return;
-        tillstore::Record<CustomerStruct> r;
-        r.InitNew(*members_);
-        if (r.number() == 0 || r.number() >= members_->Capacity() ||
-            (members_->FindRecord(r.number()) && cust(members_->FindRecord(r.number())).number() != 0)) {
+        if (!ws_.Members()) return;
+        id = ws_.AddMember();
+        if (id == 0) {
             refuse(TranslateText("No more members can be added"));
             return;
         }
-        r.setChanged(1);
-        if (!members_->PutRecord(r.number(), r.data(), 0, CustomerStruct::Size)) return;
-        id = r.number();
-        item = members_->FindRecord(id);
+        item = ws_.Members()->FindRecord(id);
     };
-    g->OnDelete = [](TOvcCustomTable1*, uint32_t, void* item) {
-        if (!item) return;
-        cust(static_cast<uint8_t*>(item)).setNumber(0);
-        cust(static_cast<uint8_t*>(item)).setChanged(1);
-    };
+    g->OnDelete = [](TOvcCustomTable1*, uint32_t, void* item) { MemberWorkingSet::DeleteMember(static_cast<uint8_t*>(item)); };
     g->OnFlagUpdate = [this](uint32_t key, void* item, int value) { return tblMemberFlagUpdate(key, item, value); };
     g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void* item) { ShowMemberDetails(static_cast<uint8_t*>(item)); };
     // (While the list first loads, the pages take only the state it ends
@@ -352,19 +318,8 @@ void TfrmMember::wireGrid() {
 }
 
 void TfrmMember::RecalcTotals() {
-    double points = 0;
-    int64_t balance = 0;
-    if (members_) {
-        int32_t cursor;
-        members_->First(cursor);
-        while (uint8_t* p = members_->Next(cursor)) {
-            const CustomerStruct c = cust(p);
-            if (c.number() == 0 || c.MemberID() == 0) continue;
-            if (c.loyaltyMember()) points += c.pointsBalance();
-            if (c.accountHolder()) balance += c.accountBalance();
-        }
-    }
-    showTotals(points, balance);
+    const MemberWorkingSet::Totals totals = ws_.Sum();
+    showTotals(totals.points, totals.balance);
 }
 
 void TfrmMember::showTotals(double points, int64_t balance) {
@@ -397,44 +352,18 @@ void TfrmMember::ShowMemberDetails(uint8_t* record) {
 void TfrmMember::textEdited(int field) {
     uint8_t* p = current();
     if (!p) return;
-    const CustomerStruct c = cust(p);
-    if (field == 0 && memAddress->hasFocus() && memAddress->toPlainText().left(100) != c.address()) {
-        c.setAddress(memAddress->toPlainText().left(100));
-        c.setChanged(1);
-    } else if (field == 1 && txtPhoneH->text().left(20) != c.homePhone()) {
-        c.setHomePhone(txtPhoneH->text().left(20));
-        c.setChanged(1);
-    } else if (field == 2 && txtPhoneO->text().left(20) != c.otherPhone()) {
-        c.setOtherPhone(txtPhoneO->text().left(20));
-        c.setChanged(1);
-    }
+    using Detail = MemberWorkingSet::Detail;
+    if (field == 0 && memAddress->hasFocus()) MemberWorkingSet::SetDetail(p, Detail::Address, memAddress->toPlainText());
+    else if (field == 1) MemberWorkingSet::SetDetail(p, Detail::HomePhone, txtPhoneH->text());
+    else if (field == 2) MemberWorkingSet::SetDetail(p, Detail::OtherPhone, txtPhoneO->text());
 }
 
 void TfrmMember::activeClick(QCheckBox* box, bool loyalty) {
     tblMember->CommitChanges();
-    uint8_t* p = current();
-    if (!p) return;
-    const CustomerStruct c = cust(p);
-    const bool was = loyalty ? c.loyaltyMember() != 0 : c.accountHolder() != 0;
-    if (was == box->isChecked()) return;
-    if (loyalty) c.setLoyaltyMember(box->isChecked() ? 1 : 0);
-    else c.setAccountHolder(box->isChecked() ? 1 : 0);
-    c.setChanged(1);
-    if (!box->isChecked()) raw(p).setI32(kResend, 1);
-    if (c.MemberID() != 0) tblMember->FlagActiveUpdate(raw(p).i32(kResend), true);
-    tblMember->Refresh_Row(uint32_t(std::max(tblMember->ActiveRow() - 1, 0)));
+    edited(MemberWorkingSet::SetActive(current(), loyalty, box->isChecked()));
 }
 
-QString TfrmMember::IDValid(int64_t number, uint8_t* record) const {
-    if (number < 0 || number > 999999999) return TranslateText("Invalid ID (Range:1 - 999999999)");
-    if (!record || number == 0 || uint32_t(number) == cust(record).MemberID()) return {};
-    int32_t cursor;
-    members_->First(cursor);
-    while (uint8_t* p = members_->Next(cursor))
-        if (p != record && cust(p).number() != 0 && cust(p).MemberID() == uint32_t(number))
-            return TranslateText("ID already exists");
-    return {};
-}
+QString TfrmMember::IDValid(int64_t number, uint8_t* record) const { return ws_.CheckMemberNumber(number, record); }
 
 void TfrmMember::txtLoyNoExit() {
     tblMember->CommitChanges();
@@ -450,14 +379,7 @@ void TfrmMember::txtLoyNoExit() {
         txtLoyNo->setFocus();
         return;
     }
-    const uint32_t number = uint32_t(std::trunc(typed));
-    const CustomerStruct c = cust(p);
-    if (number == c.MemberID()) return;
-    raw(p).setI32(kResend, raw(p).i32(kResend) | int32_t(c.MemberID()));
-    c.setMemberID(number);
-    if (c.indexed()) tblMember->FlagActiveUpdate(raw(p).i32(kResend), true);
-    c.setChanged(1);
-    tblMember->Refresh_Row(uint32_t(std::max(tblMember->ActiveRow() - 1, 0)));
+    edited(MemberWorkingSet::SetMemberNumber(p, uint32_t(std::trunc(typed))));
 }
 
 void TfrmMember::txtAccLimitExit() {
@@ -469,107 +391,23 @@ void TfrmMember::txtAccLimitExit() {
         txtAccLimit->setText(QString::number(-cust(p).accountLimit() / 100.0, 'f', 2));
         return;
     }
-    const int32_t limit = int32_t(std::trunc(v * -100.0));
-    if (limit == cust(p).accountLimit()) return;
-    cust(p).setAccountLimit(limit);
-    cust(p).setChanged(1);
-    tblMember->FlagActiveUpdate(0, false);
+    if (MemberWorkingSet::SetAccountLimit(p, int32_t(std::trunc(v * -100.0)))) tblMember->FlagActiveUpdate(0, false);
 }
 
 bool TfrmMember::tblMemberFlagUpdate(uint32_t, void* item, int value) {
-    if (!item) return true;
-    const CustomerStruct c = cust(static_cast<uint8_t*>(item));
-    c.setChanged(1);
-    if (!c.indexed() && value == 0) return true;
-    ListStruct* tills = TillCopy();
-    if (!tills) return true;
-    tillstore::RecordStores* st = tillstore::RecordStores::instance();
-    int32_t cursor;
-    tills->First(cursor);
-    while (uint8_t* tp = tills->Next(cursor)) {
-        const TillStruct t(platform::ByteView(tp, TillStruct::Size));
-        if (t.tillId() == 0) break;
-        for (bool on : {c.loyaltyMember() != 0, c.accountHolder() != 0})
-            if (on) {
-                t.setUpdate(tillstore::ukMembers, 1);
-                tillstore::AddToMemberPendingList(t, c.MemberID());
-            }
-        if (value == 0) continue;
-        uint8_t setting = tillstore::SystemSettings().view().u8(3848);
-        if (st)
-            if (uint8_t* a = st->store(tillstore::StoreKind::Area).FindRecord(uint32_t(t.areaNumber()));
-                a && platform::ByteView(a, 2).u16(0) != 0 && a[2178] == 0)
-                setting = a[2179];
-        if (setting != 0) continue;   // member data comes from the host
-        tillstore::SetFullReloadFlags(t);
-    }
+    ws_.MemberEdited(static_cast<uint8_t*>(item), value);
     return true;
-}
-
-void TfrmMember::commitMemberStore(ListStruct& target) {
-    for (int pass = 0; pass < 2; ++pass) {
-        int32_t cursor;
-        members_->First(cursor);
-        while (uint8_t* p = members_->Next(cursor)) {
-            const CustomerStruct c = cust(p);
-            if (!c.changed()) continue;
-            const uint16_t previous = raw(p).u16(kPrevious);
-            if ((pass == 0) != (previous != 0)) continue;
-            const uint32_t slot = uint32_t(cursor);
-            QByteArray rec(reinterpret_cast<const char*>(p), CustomerStruct::Size);
-            const platform::ByteView r(rec);
-            const uint32_t counterpart = previous ? previous : slot;
-            if (previous == 65535) {
-                r.setI32(296, 0);
-                r.setI32(300, 0);
-            } else {
-                uint8_t* live = target.FindRecord(counterpart);
-                const bool same = live && cust(live).number() != 0 &&
-                                  ((cust(live).number() == counterpart && raw(live).u16(kPrevious) == 0) ||
-                                   raw(live).u16(kPrevious) == counterpart);
-                if (same) {
-                    // The tills' points and balance, as they are now.
-                    r.setF64(288, cust(live).pointsBalance());
-                    r.setI32(200, cust(live).accountBalance());
-                    for (size_t at : {size_t(204), size_t(224), size_t(264), size_t(296), size_t(300)}) r.setI32(at, 0);
-                } else {
-                    r.setI32(296, 0);
-                    r.setI32(300, 0);
-                }
-            }
-            r.setU16(kPrevious, 0);
-            if (r.u16(0) != 0) r.setU16(0, uint16_t(slot));
-            target.PutRecord(slot, rec.constData(), 0, CustomerStruct::Size);
-        }
-    }
 }
 
 bool TfrmMember::Save() {
     tillstore::RecordStores* st = tillstore::RecordStores::instance();
-    if (!st || !members_) return false;
+    if (!st || !ws_.Members()) return false;
     cmbOK->setFocus();
     txtLoyNoExit();
     txtAccLimitExit();
     tblMember->CommitChanges();
-    committed_ = components::WorkingCopy(st->customers());
-    commitMemberStore(*committed_);
-    platform::LocalQuery* q = data_ ? &data_->qryGeneral : nullptr;
     components::DialogCommit commit(data_ ? &data_->Database1 : nullptr);
-    if (q)
-        commit.writeTables([this, q] {
-            int32_t cursor;
-            members_->First(cursor);
-            while (uint8_t* p = members_->Next(cursor)) {
-                if (!cust(p).changed()) continue;
-                uint8_t* rec = committed_->FindRecord(uint32_t(cursor));
-                if (!rec) continue;
-                if (!localdb::SaveCustomerToDB(*q, platform::ByteView(rec, CustomerStruct::Size), cursor)) return false;
-            }
-            return true;
-        });
-    // (No till copy: no edit flagged a till, and the till store stays.)
-    if (tills_) commit.makeTillsLive(st->slot(tillstore::StoreKind::Till), tills_);
-    commit.makeLive(st->slot(tillstore::StoreKind::Customer), committed_);
+    ws_.Commit(commit, data_ ? &data_->qryGeneral : nullptr);
     if (!commit.Run()) {
         services::PostActivityLine(QStringLiteral("Member Setup not saved: ") + commit.failure(), platform::Listed);
         const QString text = QString::fromLatin1(components::SaveFailedText);
@@ -577,8 +415,7 @@ bool TfrmMember::Save() {
         else QMessageBox::warning(this, QStringLiteral("Error"), text);
         return false;
     }
-    st->memberIndex().Clear();
-    tillstore::FillMemberIndex(st->memberIndex(), st->customers());
+    ws_.RebuildMemberIndex();
     return true;
 }
 

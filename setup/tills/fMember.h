@@ -1,20 +1,21 @@
 #pragma once
 // TfrmMember, "Member Setup": the operator's editor of the customer records
 // the tills use for members and accounts. Edits go to a copy of the
-// customer store and a till copy; the points and balances the tills change
-// all day are read-only here and taken from the live store at OK, so a
-// till's posting while the dialog is open is never lost. OK writes
+// customer store and a till copy (MemberWorkingSet: the copies, the edits'
+// till flags and OK's commit; the form binds its widgets to it); the points
+// and balances the tills change all day are read-only here and taken from
+// the live store at OK, so a till's posting while the dialog is open is
+// never lost. OK writes
 // tblCustomer in one transaction, then the till and customer files, makes
 // both copies live and rebuilds the member index; a failure is reported
 // and the dialog stays open. Cancel drops every edit. Main thread only.
 
 #include <functional>
-#include <memory>
 #include <QByteArray>
 
 #include "components/fDialog.h"
-#include "components/workingstores.h"
 #include "components/ondemand.h"
+#include "setup/tills/memberworkingset.h"
 
 class QCheckBox;
 class QComboBox;
@@ -62,8 +63,10 @@ public:
     // The till copy, made at the first call (the first edit that flags a
     // till): a dialog closed by OK before that leaves the till store as it
     // is.
-    tillstore::ListStruct* TillCopy() const;
-    tillstore::ListStruct* MemberCopy() const { return members_.get(); }
+    tillstore::ListStruct* TillCopy() const { return ws_.Tills(); }
+    tillstore::ListStruct* MemberCopy() const { return ws_.Members(); }
+    // The copies, their edits and flag rules.
+    MemberWorkingSet& WorkingSet() { return ws_; }
 
     void ShowMemberDetails(uint8_t* record);
     // The member-number check; the refusal text, or empty when valid.
@@ -91,13 +94,11 @@ private:
     void textEdited(int field);
     uint8_t* current() const;
     void refuse(const QString& text);
-    void commitMemberStore(tillstore::ListStruct& target);
+    // The list's part of an edit of the current member's boxes.
+    void edited(const MemberWorkingSet::Change& change);
 
     localdb::LocalData* data_ = nullptr;
-    mutable std::unique_ptr<tillstore::ListStruct> tills_;
-    std::unique_ptr<tillstore::ListStruct> members_, committed_;
-    // The member copy, made while the form is built.
-    components::CopyAhead membersAhead_;
+    MemberWorkingSet ws_;
     QByteArray numberText_;
     // Until the member list has first loaded; the pages' state it asked for
     // meanwhile.

@@ -8,11 +8,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "localdb/writers.h"
 #include "setup/tills/fMember.h"
-#include "tests/setup/tills/productsite.h"
-#include "tillstore/hashstruct.h"
-#include "tillstore/staffrecords.h"
+#include "tests/setup/tills/membersite.h"
 
 using namespace tillstest;
 using setup::tills::TfrmMember;
@@ -21,30 +18,6 @@ using tillstore::CustomerStruct;
 namespace {
 
 CustomerStruct cust(uint8_t* p) { return CustomerStruct(platform::ByteView(p, CustomerStruct::Size)); }
-
-struct MemberSite : ProductSite {
-    MemberSite() {
-        ListStruct& c = stores().customers();
-        for (uint16_t n : {12, 20}) {
-            tillstore::Record<CustomerStruct> r;
-            r.Clear();
-            r.setNumber(n);
-            r.setChanged(0);
-            r.setName(QStringLiteral("Member %1").arg(n));
-            r.setLoyaltyMember(1);
-            r.setMemberID(1000u + n);
-            r.setPointsBalance(10.0 * n);
-            r.setAccountBalance(500 * n);
-            c.PutRecord(n, r.data(), 0, CustomerStruct::Size);
-            platform::LocalQuery q(data->Database1);
-            EXPECT_TRUE(localdb::SaveCustomerToDB(q, r.bytes(), n));
-        }
-        EXPECT_TRUE(c.SaveFile());
-        stores().memberIndex().Clear();
-        tillstore::FillMemberIndex(stores().memberIndex(), c);
-    }
-    ListStruct& customers() const { return stores().customers(); }
-};
 
 struct Dialog {
     explicit Dialog(MemberSite& site) : dlg(nullptr, site.data.get()) {
