@@ -4,6 +4,7 @@
 #include "framework/db/director.h"
 #include "objects/venue/venuekind.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::suites {
@@ -34,9 +35,17 @@ void TStockRef::Clear() {
 
 // ---- suite stock -------------------------------------------------------------------
 
-TSuiteStock::TSuiteStock() {
-    DB = std::make_unique<TSuiteStockDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The suite and item are held by their IDs, cleared as a row is read; the
+// figures are written to cents; the active mark is set only by "Y".
+const TKindDecl<TSuiteStock>& TSuiteStock::Kind() {
+    using S = TSuiteStock;
+    static const TKindDecl<S> k{kSuiteStockTable,
+                                {Reference<&S::Suite>("SuiteID"), StockColumn<&S::Stock>("StockID"),
+                                 Rounded<&S::Quantity, 2>("Quantity"), Rounded<&S::MinimumLevel, 2>("MinimumLevel"),
+                                 Column<&S::Active>("Active", 1, crExactlyY, TColumnKind::Text)},
+                                {{}, {}, {}, {{QStringLiteral("SuiteID")}, {QStringLiteral("StockID")}}},
+                                {.deletedByCode = true}};
+    return k;
 }
 
 venue::TSuite& TSuiteStock::GetSuite() {
@@ -50,61 +59,13 @@ venue::TSuite& TSuiteStock::GetSuite() {
     return Suite;
 }
 
-void TSuiteStock::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TSuiteStock*>(source)) {
-        Suite.Assign(&s->Suite);
-        Stock.Assign(s->Stock);
-        Quantity = s->Quantity;
-        MinimumLevel = s->MinimumLevel;
-        Active = s->Active;
-        suiteLoaded_ = s->suiteLoaded_;
-    }
-}
-
-void TSuiteStock::Clear() {
-    TBASEObject::Clear();
-    Suite.Clear();
-    Stock.Clear();
-    Quantity = MinimumLevel = 0;
-    Active = true;
-    suiteLoaded_ = 0;
-}
-
 QString TSuiteStock::DisplayString() const { return Suite.Description + QLatin1Char(',') + Stock.Stock.Description; }
 
-void TSuiteStockDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"SuiteID", "StockID", "Quantity", "MinimumLevel", "Active"})
-        lines.Add(QString::fromLatin1(c));
-}
-
 void TSuiteStockDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
+    TKindDB::SetObjectStrings(lines);
     auto* s = static_cast<TSuiteStock*>(OwnerObject());
     CheckAmount(lines, s->Quantity, QStringLiteral("A suite stock quantity"));
     CheckAmount(lines, s->MinimumLevel, QStringLiteral("A suite stock minimum level"));
-    lines.AddValue(SqlInt(s->Suite.ID));
-    lines.AddValue(SqlInt(s->Stock.Stock.ID));
-    lines.AddValue(SqlPlaces(s->Quantity, 2));
-    lines.AddValue(SqlPlaces(s->MinimumLevel, 2));
-    lines.AddValue(SqlBool(s->Active));
-}
-
-void TSuiteStockDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* s = static_cast<TSuiteStock*>(OwnerObject());
-    s->Suite.Clear();
-    s->Suite.ID = query.FieldByName(QStringLiteral("SuiteID")).AsInteger();
-    s->Stock.Clear();
-    s->Stock.Stock.ID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
-    s->Quantity = query.FieldByName(QStringLiteral("Quantity")).AsFloat();
-    s->MinimumLevel = query.FieldByName(QStringLiteral("MinimumLevel")).AsFloat();
-    s->Active = query.FieldByName(QStringLiteral("Active")).AsString() == QLatin1String("Y");
-}
-
-void TSuiteStockDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrSuiteStock*>(OwnerManager())->Add()->DB->LoadObject(query);
 }
 
 void TSuiteStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -121,18 +82,10 @@ void TSuiteStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
                   {SqlInt(m->Filter.Family->ID)});
 }
 
-TmgrSuiteStock::TmgrSuiteStock() {
-    DB = std::make_unique<TSuiteStockDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-void TmgrSuiteStock::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* s = dynamic_cast<const TSuiteStock*>(object);
-    if (!s || !TObjectFilter::MatchBASE(Filter.Suite, &s->Suite) || !TObjectFilter::MatchBASE(Filter.Stock, &s->Stock.Stock))
-        return;
-    if (Filter.Family && !const_cast<TStockFamily*>(Filter.Family)->MemberStockIDs().contains(s->Stock.Stock.ID))
-        return;
-    Add()->Assign(s);
+bool TmgrSuiteStock::Matches(const TSuiteStock& s) const {
+    if (!TObjectFilter::MatchBASE(Filter.Suite, &s.Suite) || !TObjectFilter::MatchBASE(Filter.Stock, &s.Stock.Stock))
+        return false;
+    return !Filter.Family || const_cast<TStockFamily*>(Filter.Family)->MemberStockIDs().contains(s.Stock.Stock.ID);
 }
 
 TSuiteStock* TmgrSuiteStock::ObjectByStock(const TBASEObject* stock) {
@@ -140,11 +93,7 @@ TSuiteStock* TmgrSuiteStock::ObjectByStock(const TBASEObject* stock) {
         return nullptr;
     if (State() == msNew)
         Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TSuiteStock*>(o.get())->Stock.Stock.ID == stock->ID)
-            return static_cast<TSuiteStock*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TSuiteStock& s) { return s.Stock.Stock.ID == stock->ID; });
 }
 
 double TmgrSuiteStock::CalculatedQuantityOnHand() const {
@@ -198,65 +147,20 @@ void TmgrSuiteStock::SetSuite(const venue::TSuite& suite) {
 
 // ---- stock links --------------------------------------------------------------------
 
-TSuiteStockLink::TSuiteStockLink() {
-    DB = std::make_unique<TSuiteStockLinkDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = SuiteStockLinkRef;
-    LoadFromReferenceFlag = SuiteStockLinkRef != nullptr;
+// The three items are held by their IDs, cleared as a row is read; the
+// price mark is set only by "Y".
+const TKindDecl<TSuiteStockLink>& TSuiteStockLink::Kind() {
+    using L = TSuiteStockLink;
+    static const TKindDecl<L> k{kSuiteStockLinkTable,
+                                {StockColumn<&L::Stock>("StockID"), StockColumn<&L::StockLink1>("StockLink1ID"),
+                                 StockColumn<&L::StockLink2>("StockLink2ID"), Column<&L::StockQuantityFamilyID>("StockQuantityFamilyID"),
+                                 Column<&L::IncludeItemPrices>("IncludeItemPrices", 1, crExactlyY, TColumnKind::Text)},
+                                {},
+                                {.deletedByCode = true}};
+    return k;
 }
 
-void TSuiteStockLink::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TSuiteStockLink*>(source)) {
-        Stock.Assign(s->Stock);
-        StockLink1.Assign(s->StockLink1);
-        StockLink2.Assign(s->StockLink2);
-        StockQuantityFamilyID = s->StockQuantityFamilyID;
-        IncludeItemPrices = s->IncludeItemPrices;
-    }
-}
-
-void TSuiteStockLink::Clear() {
-    TBASEObject::Clear();
-    Stock.Clear();
-    StockLink1.Clear();
-    StockLink2.Clear();
-    StockQuantityFamilyID = 0;
-    IncludeItemPrices = false;
-}
-
-void TSuiteStockLinkDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"StockID", "StockLink1ID", "StockLink2ID", "StockQuantityFamilyID", "IncludeItemPrices"})
-        lines.Add(QString::fromLatin1(c));
-}
-
-void TSuiteStockLinkDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* l = static_cast<TSuiteStockLink*>(OwnerObject());
-    lines.AddValue(SqlInt(l->Stock.Stock.ID));
-    lines.AddValue(SqlInt(l->StockLink1.Stock.ID));
-    lines.AddValue(SqlInt(l->StockLink2.Stock.ID));
-    lines.AddValue(SqlInt(l->StockQuantityFamilyID));
-    lines.AddValue(SqlBool(l->IncludeItemPrices));
-}
-
-void TSuiteStockLinkDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* l = static_cast<TSuiteStockLink*>(OwnerObject());
-    l->Stock.Clear();
-    l->Stock.Stock.ID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
-    l->StockLink1.Clear();
-    l->StockLink1.Stock.ID = query.FieldByName(QStringLiteral("StockLink1ID")).AsInteger();
-    l->StockLink2.Clear();
-    l->StockLink2.Stock.ID = query.FieldByName(QStringLiteral("StockLink2ID")).AsInteger();
-    l->StockQuantityFamilyID = query.FieldByName(QStringLiteral("StockQuantityFamilyID")).AsInteger();
-    l->IncludeItemPrices = query.FieldByName(QStringLiteral("IncludeItemPrices")).AsString() == QLatin1String("Y");
-}
-
-void TSuiteStockLinkDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrSuiteStockLink*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
+TSuiteStockLink::TSuiteStockLink() : TKindObject(SuiteStockLinkRef) {}
 
 void TSuiteStockLinkDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -291,12 +195,7 @@ bool TfltSuiteStockLink::MatchCodeOrDesc(const TStock& stock) const {
            stock.Description.contains(CodeOrDesc, Qt::CaseInsensitive);
 }
 
-TmgrSuiteStockLink::TmgrSuiteStockLink() {
-    DB = std::make_unique<TSuiteStockLinkDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = SuiteStockLinkRef;
-    LoadFromReferenceFlag = SuiteStockLinkRef != nullptr;
-}
+TmgrSuiteStockLink::TmgrSuiteStockLink() : TKindManager(SuiteStockLinkRef) {}
 
 void TmgrSuiteStockLink::LoadFromReferenceObject(const TBASEObject* object) {
     auto* l = dynamic_cast<const TSuiteStockLink*>(object);
@@ -313,48 +212,14 @@ void TmgrSuiteStockLink::LoadFromReferenceObject(const TBASEObject* object) {
 
 // ---- stock family items --------------------------------------------------------------
 
-TSuiteStockFamilyItemEx::TSuiteStockFamilyItemEx() {
-    DB = std::make_unique<TSuiteStockFamilyItemExDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-void TSuiteStockFamilyItemEx::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TSuiteStockFamilyItemEx*>(source)) {
-        if (!Family)
-            Family = s->Family;
-        Stock.Assign(s->Stock);
-    }
-}
-
-void TSuiteStockFamilyItemEx::Clear() {
-    TBASEObject::Clear();
-    Family = nullptr;
-    Stock.Clear();
-}
-
-void TSuiteStockFamilyItemExDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("StockFamilyID"));
-    lines.Add(QStringLiteral("StockID"));
-}
-
-void TSuiteStockFamilyItemExDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* i = static_cast<TSuiteStockFamilyItemEx*>(OwnerObject());
-    lines.AddValue(SqlInt(i->Family ? i->Family->ID : 0));
-    lines.AddValue(SqlInt(i->Stock.Stock.ID));
-}
-
-void TSuiteStockFamilyItemExDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* i = static_cast<TSuiteStockFamilyItemEx*>(OwnerObject());
-    i->Stock.Clear();
-    i->Stock.Stock.ID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
-}
-
-void TSuiteStockFamilyItemExDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrSuiteStockFamilyItemEx*>(OwnerManager())->Add()->DB->LoadObject(query);
+// The family is the list's (a copy keeps its own, a clear drops it); the
+// item is held by its ID, cleared as a row is read.
+const TKindDecl<TSuiteStockFamilyItemEx>& TSuiteStockFamilyItemEx::Kind() {
+    using I = TSuiteStockFamilyItemEx;
+    static const TKindDecl<I> k{kSuiteStockFamilyItemExTable,
+                                {Owner<&I::Family>("StockFamilyID"), StockColumn<&I::Stock>("StockID")},
+                                {{}, {}, {}, {{QStringLiteral("StockFamilyID")}}}};
+    return k;
 }
 
 void TSuiteStockFamilyItemExDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -363,30 +228,10 @@ void TSuiteStockFamilyItemExDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( StockFamilyID = ? )"), {SqlInt(m->StockFamily.ID)});
 }
 
-TmgrSuiteStockFamilyItemEx::TmgrSuiteStockFamilyItemEx() {
-    DB = std::make_unique<TSuiteStockFamilyItemExDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TSuiteStockFamilyItemEx* TmgrSuiteStockFamilyItemEx::Add() {
-    TSuiteStockFamilyItemEx* i = TBASEObjectManagerOf<TSuiteStockFamilyItemEx>::Add();
-    i->Family = &StockFamily;
-    return i;
-}
-
-void TmgrSuiteStockFamilyItemEx::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
-}
-
 TSuiteStockFamilyItemEx* TmgrSuiteStockFamilyItemEx::ObjectByStock(const TBASEObject* stock) const {
     if (!stock)
         return nullptr;
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TSuiteStockFamilyItemEx*>(o.get())->Stock.Stock.ID == stock->ID)
-            return static_cast<TSuiteStockFamilyItemEx*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TSuiteStockFamilyItemEx& i) { return i.Stock.Stock.ID == stock->ID; });
 }
 
 void TmgrSuiteStockFamilyItemEx::AddStockStubByID(qint32 id) {
@@ -421,18 +266,9 @@ bool SuiteTypeNameExists(qint32 id, const QString& name) {
 }
 
 void InstallSuiteStockKinds() {
-    using C = TColumnDecl;
-    const TColumnKind I = TColumnKind::Integer, F = TColumnKind::Float, T = TColumnKind::Text;
-    DeclareOwnTable({kSuiteStockTable,
-                     {C{QStringLiteral("SuiteID"), I}, C{QStringLiteral("StockID"), I}, C{QStringLiteral("Quantity"), F},
-                      C{QStringLiteral("MinimumLevel"), F}, C{QStringLiteral("Active"), T, 1}},
-                     {}, {{QStringLiteral("SuiteID")}, {QStringLiteral("StockID")}}});
-    DeclareOwnTable({kSuiteStockLinkTable,
-                     {C{QStringLiteral("StockID"), I}, C{QStringLiteral("StockLink1ID"), I}, C{QStringLiteral("StockLink2ID"), I},
-                      C{QStringLiteral("StockQuantityFamilyID"), I}, C{QStringLiteral("IncludeItemPrices"), T, 1}},
-                     {}, {}});
-    DeclareOwnTable({kSuiteStockFamilyItemExTable,
-                     {C{QStringLiteral("StockFamilyID"), I}, C{QStringLiteral("StockID"), I}}, {}, {{QStringLiteral("StockFamilyID")}}});
+    DeclareOwnTable(TSuiteStock::Kind().Table());
+    DeclareOwnTable(TSuiteStockLink::Kind().Table());
+    DeclareOwnTable(TSuiteStockFamilyItemEx::Kind().Table());
     DeclareOwnTable(TSuiteType::Kind().Table());
     if (!SuiteStockLinkRef) {
         SuiteStockLinkRef = new TmgrSuiteStockLink();

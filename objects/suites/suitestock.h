@@ -36,9 +36,36 @@ private:
     qint32 loaded_ = 0;
 };
 
-class TSuiteStock : public framework::bo::TBASEObject {
+// A held stock item as its column: written and read as the item's ID,
+// assigned and cleared whole; a row read clears it first unless told.
+template <auto M, class C = typename framework::bo::MemberOf<decltype(M)>::Class>
+framework::bo::TKindColumn<C> StockColumn(const char* name, bool clearOnRead = true) {
+    auto c = framework::bo::Custom<C>(
+        name, framework::db::TColumnKind::Integer, 0, [](const C& o) { return framework::db::SqlInt((o.*M).Stock.ID); },
+        nullptr, [](C& to, const C& from) { (to.*M).Assign(from.*M); }, [](C& o) { (o.*M).Clear(); });
+    if (clearOnRead)
+        c.read = [](C& o, const framework::db::TFieldValue& f) {
+            (o.*M).Clear();
+            (o.*M).Stock.ID = f.AsInteger();
+        };
+    else
+        c.read = [](C& o, const framework::db::TFieldValue& f) { (o.*M).Stock.ID = f.AsInteger(); };
+    return c;
+}
+
+class TSuiteStock;
+class TSuiteStockDB : public framework::bo::TKindDB<TSuiteStock> {
 public:
-    TSuiteStock();
+    using TKindDB::TKindDB;
+    // A quantity or level that is no number refuses the statement.
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class TSuiteStock : public framework::bo::TKindObject<TSuiteStock, TSuiteStockDB> {
+public:
+    static const framework::bo::TKindDecl<TSuiteStock>& Kind();
+    TSuiteStock() : TKindObject(nullptr) {}
     venue::TSuite Suite;
     TStockRef Stock;
     double Quantity = 0;
@@ -46,25 +73,19 @@ public:
     bool Active = false; // a row made by Add stays inactive until set
     venue::TSuite& GetSuite();
     double CalculatedRestockQuantity() const { return MinimumLevel - Quantity > 0 ? MinimumLevel - Quantity : 0; }
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override;
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
+protected:
+    void AssignRest(const TSuiteStock& s) override { suiteLoaded_ = s.suiteLoaded_; }
+    // A cleared row is active.
+    void ClearRest() override {
+        Active = true;
+        suiteLoaded_ = 0;
+    }
+
 private:
     qint32 suiteLoaded_ = 0;
-};
-
-class TSuiteStockDB : public framework::bo::TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSuiteStockTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
 class TfltSuiteStock : public framework::bo::TObjectFilter {
@@ -79,11 +100,10 @@ public:
     }
 };
 
-class TmgrSuiteStock : public framework::bo::TBASEObjectManagerOf<TSuiteStock> {
+class TmgrSuiteStock : public framework::bo::TKindManager<TSuiteStock, TSuiteStockDB> {
 public:
-    TmgrSuiteStock();
+    TmgrSuiteStock() : TKindManager(nullptr) {}
     TfltSuiteStock Filter;
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // Load the list, then the first row of the item.
     TSuiteStock* ObjectByStock(const framework::bo::TBASEObject* stock);
     TSuiteStock* ObjectByStockStub(const framework::bo::TBASEObject* stub) { return ObjectByStock(stub); }
@@ -98,31 +118,31 @@ public:
     void GenerateFamilyStock(TStockFamily* family);
     void ImportSuiteStocks(TmgrSuiteStock* other);
     void SetSuite(const venue::TSuite& suite);
+
+protected:
+    bool Matches(const TSuiteStock& s) const override;
 };
 
-class TSuiteStockLink : public framework::bo::TBASEObject {
+class TSuiteStockLink;
+class TSuiteStockLinkDB : public framework::bo::TKindDB<TSuiteStockLink> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class TmgrSuiteStockLink;
+extern TmgrSuiteStockLink* SuiteStockLinkRef;
+
+class TSuiteStockLink : public framework::bo::TKindObject<TSuiteStockLink, TSuiteStockLinkDB> {
+public:
+    static const framework::bo::TKindDecl<TSuiteStockLink>& Kind();
     TSuiteStockLink();
     TStockRef Stock;
     TStockRef StockLink1; // stored and copied; only the ID is read
     TStockRef StockLink2;
     qint32 StockQuantityFamilyID = 0;
     bool IncludeItemPrices = false;
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
-};
-
-class TSuiteStockLinkDB : public framework::bo::TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSuiteStockLinkTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
 class TfltSuiteStockLink : public framework::bo::TObjectFilter {
@@ -140,10 +160,11 @@ public:
     bool MatchCodeOrDesc(const TStock& stock) const;
 };
 
-class TmgrSuiteStockLink : public framework::bo::TBASEObjectManagerOf<TSuiteStockLink> {
+class TmgrSuiteStockLink : public framework::bo::TKindManager<TSuiteStockLink, TSuiteStockLinkDB> {
 public:
     TmgrSuiteStockLink();
     TfltSuiteStockLink Filter;
+    // A copy whose item is of another category or matches no text is dropped.
     void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSuiteStockLink* ObjectByCode(const QString&) {
         Load();
@@ -151,39 +172,34 @@ public:
     }
 };
 
-class TSuiteStockFamilyItemEx : public framework::bo::TBASEObject {
+class TSuiteStockFamilyItemEx;
+class TSuiteStockFamilyItemExDB : public framework::bo::TKindDB<TSuiteStockFamilyItemEx> {
 public:
-    TSuiteStockFamilyItemEx();
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class TSuiteStockFamilyItemEx : public framework::bo::TKindObject<TSuiteStockFamilyItemEx, TSuiteStockFamilyItemExDB> {
+public:
+    static const framework::bo::TKindDecl<TSuiteStockFamilyItemEx>& Kind();
+    TSuiteStockFamilyItemEx() : TKindObject(nullptr) {}
     const TStockFamily* Family = nullptr; // the family of its list
     TStockRef Stock;
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Stock.Stock.Description; }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TSuiteStockFamilyItemExDB : public framework::bo::TFieldListObjectDB {
+class TmgrSuiteStockFamilyItemEx : public framework::bo::TKindManager<TSuiteStockFamilyItemEx, TSuiteStockFamilyItemExDB> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSuiteStockFamilyItemExTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-};
-
-class TmgrSuiteStockFamilyItemEx : public framework::bo::TBASEObjectManagerOf<TSuiteStockFamilyItemEx> {
-public:
-    TmgrSuiteStockFamilyItemEx();
+    TmgrSuiteStockFamilyItemEx() : TKindManager(nullptr) {}
     TStockFamily StockFamily; // its ID is set by the caller
-    TSuiteStockFamilyItemEx* Add();
-    framework::bo::TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSuiteStockFamilyItemEx* ObjectByStock(const framework::bo::TBASEObject* stock) const;
     TSuiteStockFamilyItemEx* ObjectByStockStub(const framework::bo::TBASEObject* stub) const { return ObjectByStock(stub); }
     void AddStockStubByID(qint32 id);
+
+protected:
+    // A new row is the list's family's.
+    void Added(TSuiteStockFamilyItemEx& i) override { i.Family = &StockFamily; }
 };
 
 class TSuiteType;
@@ -204,7 +220,6 @@ public:
     TSuiteType* ObjectByDescription(const QString& text);
 };
 
-extern TmgrSuiteStockLink* SuiteStockLinkRef;
 extern TmgrSuiteType* SuiteTypeRef;
 
 bool SuiteTypeNameExists(qint32 id, const QString& name);
