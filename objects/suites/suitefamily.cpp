@@ -3,6 +3,7 @@
 #include "objects/suites/servicecharge.h"
 #include "objects/venue/venuekind.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::suites {
@@ -11,48 +12,14 @@ TmgrSuiteFamily* SuiteFamilyRef = nullptr;
 
 // ---- family pantries ------------------------------------------------------------
 
-TSuiteFamilyPantry::TSuiteFamilyPantry() {
-    DB = std::make_unique<TSuiteFamilyPantryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-void TSuiteFamilyPantry::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TSuiteFamilyPantry*>(source)) {
-        if (!Family)
-            Family = s->Family;
-        Pantry.Assign(&s->Pantry);
-    }
-}
-
-void TSuiteFamilyPantry::Clear() {
-    TBASEObject::Clear();
-    Family = nullptr;
-    Pantry.Clear();
-}
-
-void TSuiteFamilyPantryDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("SuiteFamilyID"));
-    lines.Add(QStringLiteral("SuitePantryID"));
-}
-
-void TSuiteFamilyPantryDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* p = static_cast<TSuiteFamilyPantry*>(OwnerObject());
-    lines.AddValue(SqlInt(p->Family ? p->Family->ID : 0));
-    lines.AddValue(SqlInt(p->Pantry.ID));
-}
-
-void TSuiteFamilyPantryDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* p = static_cast<TSuiteFamilyPantry*>(OwnerObject());
-    p->Pantry.Clear();
-    p->Pantry.ID = query.FieldByName(QStringLiteral("SuitePantryID")).AsInteger();
-}
-
-void TSuiteFamilyPantryDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrSuiteFamilyPantry*>(OwnerManager())->Add()->DB->LoadObject(query);
+// The family is the list's (a copy keeps its own, a clear drops it); the
+// pantry is held by its ID, cleared as a row is read.
+const TKindDecl<TSuiteFamilyPantry>& TSuiteFamilyPantry::Kind() {
+    using P = TSuiteFamilyPantry;
+    static const TKindDecl<P> k{kSuiteFamilyPantryTable,
+                                {Owner<&P::Family>("SuiteFamilyID"), Reference<&P::Pantry>("SuitePantryID")},
+                                {{}, {}, {}, {{QStringLiteral("SuiteFamilyID")}}}};
+    return k;
 }
 
 void TSuiteFamilyPantryDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -61,30 +28,10 @@ void TSuiteFamilyPantryDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( SuiteFamilyID = ? )"), {SqlInt(m->Family->ID)});
 }
 
-TmgrSuiteFamilyPantry::TmgrSuiteFamilyPantry() {
-    DB = std::make_unique<TSuiteFamilyPantryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TSuiteFamilyPantry* TmgrSuiteFamilyPantry::Add() {
-    TSuiteFamilyPantry* p = TBASEObjectManagerOf<TSuiteFamilyPantry>::Add();
-    p->Family = Family;
-    return p;
-}
-
-void TmgrSuiteFamilyPantry::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
-}
-
 TSuiteFamilyPantry* TmgrSuiteFamilyPantry::ObjectByPantry(const TBASEObject* pantry) const {
     if (!pantry)
         return nullptr;
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TSuiteFamilyPantry*>(o.get())->Pantry.ID == pantry->ID)
-            return static_cast<TSuiteFamilyPantry*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TSuiteFamilyPantry& p) { return p.Pantry.ID == pantry->ID; });
 }
 
 QString TmgrSuiteFamilyPantry::GetPantryIDList() const {
@@ -129,12 +76,25 @@ void TmgrSuiteFamilyPantry::AddPantryStubByID(qint32 id) {
 
 // ---- families ----------------------------------------------------------------------
 
-TSuiteFamily::TSuiteFamily() {
-    DB = std::make_unique<TSuiteFamilyDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = SuiteFamilyRef;
-    LoadFromReferenceFlag = SuiteFamilyRef != nullptr;
+// The clerk and location are held by their IDs, cleared as a row is read;
+// a copied location reads through the family's director.
+const TKindDecl<TSuiteFamily>& TSuiteFamily::Kind() {
+    using F = TSuiteFamily;
+    static const TKindDecl<F> k = [] {
+        auto location = Reference<&F::Location>("LocationID");
+        location.copy = [](F& to, const F& from) {
+            to.Location.DB->DirectorCode = to.DB->DirectorCode;
+            to.Location.Assign(&from.Location);
+        };
+        return TKindDecl<F>{kSuiteFamilyTable,
+                            {Column<&F::Description>("Description"), Reference<&F::Clerk>("ClerkID"), location},
+                            {},
+                            {.deletedByCode = true}};
+    }();
+    return k;
 }
+
+TSuiteFamily::TSuiteFamily() : TKindObject(SuiteFamilyRef) {}
 
 TSuiteFamily::~TSuiteFamily() { DestroySubjects(); }
 
@@ -187,23 +147,12 @@ QString TSuiteFamily::PantryNames(int count) {
     return text;
 }
 
-void TSuiteFamily::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TSuiteFamily*>(source)) {
-        Description = s->Description;
-        Clerk.Assign(&s->Clerk);
-        Location.DB->DirectorCode = DB->DirectorCode;
-        Location.Assign(&s->Location);
-        clerkLoaded_ = s->clerkLoaded_;
-        locationLoaded_ = s->locationLoaded_;
-    }
+void TSuiteFamily::AssignRest(const TSuiteFamily& s) {
+    clerkLoaded_ = s.clerkLoaded_;
+    locationLoaded_ = s.locationLoaded_;
 }
 
-void TSuiteFamily::Clear() {
-    TBASEObject::Clear();
-    Description.clear();
-    Clerk.Clear();
-    Location.Clear();
+void TSuiteFamily::ClearRest() {
     clerkLoaded_ = locationLoaded_ = 0;
     if (Pantries)
         Pantries->Clear();
@@ -280,35 +229,6 @@ void TSuiteFamily::SetSubjectsRemoved() {
         Pantries->SetAllRemoved();
 }
 
-void TSuiteFamilyDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("Description"));
-    lines.Add(QStringLiteral("ClerkID"));
-    lines.Add(QStringLiteral("LocationID"));
-}
-
-void TSuiteFamilyDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* f = static_cast<TSuiteFamily*>(OwnerObject());
-    lines.AddValue(SqlText(f->Description));
-    lines.AddValue(SqlInt(f->Clerk.ID));
-    lines.AddValue(SqlInt(f->Location.ID));
-}
-
-void TSuiteFamilyDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* f = static_cast<TSuiteFamily*>(OwnerObject());
-    f->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    f->Clerk.Clear();
-    f->Clerk.ID = query.FieldByName(QStringLiteral("ClerkID")).AsInteger();
-    f->Location.Clear();
-    f->Location.ID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
-}
-
-void TSuiteFamilyDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrSuiteFamily*>(OwnerManager())->Add()->DB->LoadObject(query);
-}
-
 void TSuiteFamilyDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     auto* m = dynamic_cast<TmgrSuiteFamily*>(OwnerManager());
@@ -332,12 +252,7 @@ bool TfltSuiteFamily::MatchPantry(TSuiteFamily& f) const {
     return f.Pantries && f.Pantries->ObjectByPantry(Pantry);
 }
 
-TmgrSuiteFamily::TmgrSuiteFamily() {
-    DB = std::make_unique<TSuiteFamilyDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = SuiteFamilyRef;
-    LoadFromReferenceFlag = SuiteFamilyRef != nullptr;
-}
+TmgrSuiteFamily::TmgrSuiteFamily() : TKindManager(SuiteFamilyRef) {}
 
 void TmgrSuiteFamily::LoadFromReferenceObject(const TBASEObject* object) {
     auto* f = dynamic_cast<const TSuiteFamily*>(object);
@@ -355,14 +270,8 @@ bool SuiteFamilyNameExists(qint32 id, const QString& name) {
 }
 
 void InstallSuiteFamilyKind() {
-    using C = TColumnDecl;
-    const TColumnKind I = TColumnKind::Integer, T = TColumnKind::Text;
-    DeclareOwnTable({kSuiteFamilyTable,
-                     {C{QStringLiteral("Description"), T, 50}, C{QStringLiteral("ClerkID"), I}, C{QStringLiteral("LocationID"), I}},
-                     {}, {}});
-    DeclareOwnTable({kSuiteFamilyPantryTable,
-                     {C{QStringLiteral("SuiteFamilyID"), I}, C{QStringLiteral("SuitePantryID"), I}},
-                     {}, {{QStringLiteral("SuiteFamilyID")}}});
+    DeclareOwnTable(TSuiteFamily::Kind().Table());
+    DeclareOwnTable(TSuiteFamilyPantry::Kind().Table());
     if (!SuiteFamilyRef) {
         SuiteFamilyRef = new TmgrSuiteFamily();
         SuiteFamilyRef->SetAsReference();

@@ -7,6 +7,7 @@
 //
 // Threads: as bobject.h.
 
+#include "framework/bo/kind.h"
 #include "objects/suites/suitepantry.h"
 #include "objects/venue/location.h"
 #include "objects/venue/tillkinds.h"
@@ -16,46 +17,49 @@ namespace objects::suites {
 inline const QString kSuiteFamilyTable = QStringLiteral("tblSuiteFamily");
 inline const QString kSuiteFamilyPantryTable = QStringLiteral("tblSuiteFamilyPantry");
 
-class TSuiteFamilyPantry : public framework::bo::TBASEObject {
+class TSuiteFamilyPantry;
+class TSuiteFamilyPantryDB : public framework::bo::TKindDB<TSuiteFamilyPantry> {
 public:
-    TSuiteFamilyPantry();
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class TSuiteFamilyPantry : public framework::bo::TKindObject<TSuiteFamilyPantry, TSuiteFamilyPantryDB> {
+public:
+    static const framework::bo::TKindDecl<TSuiteFamilyPantry>& Kind();
+    TSuiteFamilyPantry() : TKindObject(nullptr) {}
     framework::bo::TBASEObject* Family = nullptr; // the owning family (not owned)
     TSuitePantry Pantry;
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Pantry.Description; }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TSuiteFamilyPantryDB : public framework::bo::TFieldListObjectDB {
+class TmgrSuiteFamilyPantry : public framework::bo::TKindManager<TSuiteFamilyPantry, TSuiteFamilyPantryDB> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSuiteFamilyPantryTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-};
-
-class TmgrSuiteFamilyPantry : public framework::bo::TBASEObjectManagerOf<TSuiteFamilyPantry> {
-public:
-    TmgrSuiteFamilyPantry();
+    TmgrSuiteFamilyPantry() : TKindManager(nullptr) {}
     framework::bo::TBASEObject* Family = nullptr;
-    TSuiteFamilyPantry* Add();
-    framework::bo::TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // No load; the first entry whose pantry has the pantry's ID.
     TSuiteFamilyPantry* ObjectByPantry(const framework::bo::TBASEObject* pantry) const;
     QString GetPantryIDList() const;
     // As the category lists' SetLogicalIDList, by pantry ID.
     void SetPantryIDList(const QString& text);
     void AddPantryStubByID(qint32 id);
+
+protected:
+    // A new entry is the list's family's.
+    void Added(TSuiteFamilyPantry& p) override { p.Family = Family; }
 };
 
-class TSuiteFamily : public framework::bo::TBASEObject {
+class TSuiteFamily;
+class TSuiteFamilyDB : public framework::bo::TKindDB<TSuiteFamily> {
 public:
+    using TKindDB::TKindDB;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class TSuiteFamily : public framework::bo::TKindObject<TSuiteFamily, TSuiteFamilyDB> {
+public:
+    static const framework::bo::TKindDecl<TSuiteFamily>& Kind();
     TSuiteFamily();
     ~TSuiteFamily() override;
     QString Description;
@@ -69,8 +73,6 @@ public:
     TSuiteFamilyPantry* PantryByIndex(int n);
     QString PantryNames(int count);
 
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
@@ -81,20 +83,13 @@ public:
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
 
+protected:
+    void AssignRest(const TSuiteFamily& s) override;
+    // The loaded marks go, and the pantries with them.
+    void ClearRest() override;
+
 private:
     qint32 clerkLoaded_ = 0, locationLoaded_ = 0;
-};
-
-class TSuiteFamilyDB : public framework::bo::TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSuiteFamilyTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
 class TfltSuiteFamily : public framework::bo::TObjectFilter {
@@ -111,10 +106,11 @@ public:
     bool MatchPantry(TSuiteFamily& f) const;
 };
 
-class TmgrSuiteFamily : public framework::bo::TBASEObjectManagerOf<TSuiteFamily> {
+class TmgrSuiteFamily : public framework::bo::TKindManager<TSuiteFamily, TSuiteFamilyDB> {
 public:
     TmgrSuiteFamily();
     TfltSuiteFamily Filter;
+    // A copy the pantry filter does not let through is dropped.
     void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSuiteFamily* ObjectByCode(const QString&) {
         Load();
