@@ -150,9 +150,9 @@ public:
         tillstore::RecordStores::install(tillstore::RecordStores::Create());
         tillstore::EnsureLevyFile();
         home.write(tillstore::ButtonUpdateFileName(), {});
-        platform::FileHandle text(tillstore::OpenProgramFile(setup::system::TillTextFileName(), O_RDWR | O_CREAT,
+        platform::FileHandle text(tillstore::OpenProgramFile(setup::rpl::TillTextFileName(), O_RDWR | O_CREAT,
                                                              platform::ShareMode::Exclusive));
-        setup::system::ExtendTillTextFile(text.get());
+        setup::rpl::ExtendTillTextFile(text.get());
         localdb::InstallIntoProgram({[this] { return home.path() + "Corvix32DB/"; }, [] { return 3; }, nullptr});
         services::Hooks().buildLocalTables(false);
         services::InstallLanguageBinding();
@@ -190,7 +190,7 @@ void BM_RplProductImport(benchmark::State& state) {
     std::vector<QByteArray> records(20000);
     // The first round's import fills the stores for the changed case.
     site.home.write(QStringLiteral("Corvix.rpl"), productFile(lines, 0));
-    setup::system::RunRPLFile(path);
+    setup::rpl::RunRPLFile(path);
     {
         std::vector<std::pair<QString, QByteArray>> none;
         site.home.write(QStringLiteral("anchor.rpl"), productFile(lines, 0));
@@ -209,7 +209,7 @@ void BM_RplProductImport(benchmark::State& state) {
         }
         site.home.write(QStringLiteral("Corvix.rpl"), content);
         state.ResumeTiming();
-        paired.ours(Paired::seconds([&] { setup::system::RunRPLFile(path); }));
+        paired.ours(Paired::seconds([&] { setup::rpl::RunRPLFile(path); }));
         state.PauseTiming();
         bool ok = !site.home.exists(QStringLiteral("Corvix.rpl")) && plus.FindRecord(uint32_t(lines)) != nullptr;
         std::vector<std::pair<QString, QByteArray>> files;

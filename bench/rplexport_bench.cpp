@@ -47,9 +47,9 @@ public:
         tillstore::RecordStores::install(tillstore::RecordStores::Create());
         tillstore::EnsureLevyFile();
         home.write(tillstore::ButtonUpdateFileName(), {});
-        platform::FileHandle text(tillstore::OpenProgramFile(setup::system::TillTextFileName(), O_RDWR | O_CREAT,
+        platform::FileHandle text(tillstore::OpenProgramFile(setup::rpl::TillTextFileName(), O_RDWR | O_CREAT,
                                                              platform::ShareMode::Exclusive));
-        setup::system::ExtendTillTextFile(text.get());
+        setup::rpl::ExtendTillTextFile(text.get());
         plus = uint16_t(bench::PluCount * share / 4);
         tills = uint16_t(Tills * share / 4);
         keypads = uint16_t(Keypads * share / 4);
@@ -161,7 +161,7 @@ void BM_RplExport(benchmark::State& state) {
     for (auto _ : state) {
         bool ok = true;
         paired.ours(Paired::seconds([&] {
-            ok = setup::system::ExportRPLFile(path, setup::system::AllRplSections, 0, 0, true);
+            ok = setup::rpl::ExportRPLFile(path, setup::rpl::AllRplSections, 0, 0, true);
         }));
         state.PauseTiming();
         lines = folder.home.read(QStringLiteral("x.rpl")).count("\r\n");
@@ -187,14 +187,14 @@ void BM_RplExportImportRoundTrip(benchmark::State& state) {
         state.ResumeTiming();
         bool ok = true;
         const double s = Paired::seconds([&] {
-            const QByteArray file = setup::system::BuildRPLExport(setup::system::AllRplSections);
+            const QByteArray file = setup::rpl::BuildRPLExport(setup::rpl::AllRplSections);
             lines = file.count("\r\n");
             // Into emptied stores; the tills stay, as till lines change only stored tills.
             folder.stores().store(StoreKind::PLU).FreeRecords();
             folder.stores().store(StoreKind::Keypad).FreeRecords();
             folder.stores().store(StoreKind::Category).FreeRecords();
             folder.home.write(QStringLiteral("Corvix.rpl"), file);
-            setup::system::RunRPLFile(drop);
+            setup::rpl::RunRPLFile(drop);
         });
         paired.ours(s);
         paired.anchor(s);

@@ -112,7 +112,7 @@ FtpExchangeServices programServices() {
         tillstore::RecordStores* stores = tillstore::RecordStores::instance();
         return stores ? &stores->store(tillstore::StoreKind::FTPSite) : nullptr;
     };
-    s.runRplFile = [](const QString& path) { setup::system::RunRPLFile(path); };
+    s.runRplFile = [](const QString& path) { setup::rpl::RunRPLFile(path); };
     s.processUpdates = [](const QString& folder, std::function<void()> done) {
         pendingUpdatesDone() = std::move(done);
         updates::SQLDataAccessCore::ProcessOrvaneUpdates(QDir::toNativeSeparators(folder), updatesWritten);

@@ -49,7 +49,7 @@ uint8_t tradingDateBytes[tillstore::TradingDateStruct::Size];
 std::unique_ptr<components::StartedPrograms> launchedPrograms;
 std::atomic<bool> closeRequested{false};
 
-constexpr int TillTextEntrySize = setup::system::TillTextEntrySize;
+constexpr int TillTextEntrySize = setup::rpl::TillTextEntrySize;
 constexpr int RemoteTillEntry = 66;
 
 // The platform draws no box where nobody can click it away: a headless run
@@ -115,11 +115,11 @@ components::StartedPrograms* LaunchedPrograms() { return launchedPrograms.get();
 QString ExecutableBaseName(const QString& executablePath) { return QFileInfo(executablePath).completeBaseName(); }
 
 // The till text file's rules live with the RPL exchange, which writes it too.
-void FillTillTextDefaults(int first, int end, int handle) { setup::system::FillTillTextDefaults(first, end, handle); }
+void FillTillTextDefaults(int first, int end, int handle) { setup::rpl::FillTillTextDefaults(first, end, handle); }
 
-void ExtendTillTextFile(int handle) { setup::system::ExtendTillTextFile(handle); }
+void ExtendTillTextFile(int handle) { setup::rpl::ExtendTillTextFile(handle); }
 
-QString GetCurrencySymbol() { return platform::fromCp1252(setup::system::GetCurrencySymbol()); }
+QString GetCurrencySymbol() { return platform::fromCp1252(setup::rpl::GetCurrencySymbol()); }
 
 void PrepareTillTextFile() {
     const QString name = tillstore::BaseName() + QStringLiteral(".int");

@@ -63,7 +63,7 @@ void InstallIntoProgram(std::function<int()> editionLevel) {
     installFtpSiteLink();
     // An RPL file's "#ResetTotals": the credit setup dialog, when it is open,
     // drops its card transactions.
-    ::setup::system::RplServices().removeCreditTransactions = [] {
+    ::setup::rpl::RplServices().removeCreditTransactions = [] {
         if (TfrmCredit* credit = TfrmCredit::Instance()) credit->RemoveAllTransactions();
     };
     // A suite order's card payment is approved through the card verification

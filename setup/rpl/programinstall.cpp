@@ -8,7 +8,7 @@
 namespace setup::rpl {
 
 void InstallIntoProgram() {
-    using namespace setup::system;
+    using namespace setup::rpl;
     RegisterBuiltInRPLLineKinds();
     RegisterExportSections();
     dispatch::MinuteJobs().runProgramRPLFile = [] { RunProgramRPLFile(); };

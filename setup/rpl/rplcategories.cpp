@@ -22,7 +22,7 @@
 #include "tillstore/systemsettings.h"
 #include "tillstore/updateflags.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -516,4 +516,4 @@ void RegisterCategoryLineKinds() {
 
 void RegisterCategoryExportSection() { RegisterRPLExportSection(RplExportSection::Category, writeCategorySection); }
 
-} // namespace setup::system
+} // namespace setup::rpl

@@ -18,7 +18,7 @@
 #include "tillstore/staffrecords.h"
 #include "tillstore/updateflags.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -231,4 +231,4 @@ void RegisterClerkLineKind() {
 
 void RegisterClerkExportSection() { RegisterRPLExportSection(RplExportSection::Clerk, writeClerkSection); }
 
-} // namespace setup::system
+} // namespace setup::rpl

@@ -16,7 +16,7 @@
 #include "tillstore/updateflags.h"
 #include "updates/textconvert.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -264,4 +264,4 @@ void RegisterCommandLineKinds() {
     for (const char* ignored : {"H", "I", "O"}) RegisterRPLLineKind(ignored, 0, F::Never, accepted);
 }
 
-} // namespace setup::system
+} // namespace setup::rpl

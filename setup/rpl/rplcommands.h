@@ -16,7 +16,7 @@
 
 #include "setup/rpl/rplimport.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 RplResult SetRPLUpdateFlag(RplLine& line);
 RplResult FlagForceUpdate(RplLine& line);
@@ -35,4 +35,4 @@ QByteArray DMBufferPayload(uint8_t flag);
 // update word in place of the 0 it holds meanwhile.
 void SaveSettingsAsAfterRun(const RplRunState& run);
 
-} // namespace setup::system
+} // namespace setup::rpl

@@ -17,7 +17,7 @@
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/tillrecords.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -229,4 +229,4 @@ void RegisterExportSections() {
     RegisterSystemExportSection();
 }
 
-} // namespace setup::system
+} // namespace setup::rpl

@@ -25,7 +25,7 @@ namespace tillstore {
 class ListStruct;
 }
 
-namespace setup::system {
+namespace setup::rpl {
 
 // The sections in the order the file holds them.
 enum class RplExportSection : int {
@@ -90,4 +90,4 @@ bool NextKeypadForExport(int32_t& cursor, QByteArray& record, bool sectionFlag, 
 
 void RegisterExportSections();
 
-} // namespace setup::system
+} // namespace setup::rpl

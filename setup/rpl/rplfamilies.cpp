@@ -19,7 +19,7 @@
 #include "tillstore/recordstores.h"
 #include "updates/plusources.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -187,4 +187,4 @@ void RegisterFamilyLineKinds() {
     RegisterRPLLineKind("FI", section, FullResetOnDelete::WhenAccepted, importFamilyItem);
 }
 
-} // namespace setup::system
+} // namespace setup::rpl

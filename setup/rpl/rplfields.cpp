@@ -9,7 +9,7 @@
 #include "tillstore/liststruct.h"
 #include "tillstore/tenderrecords.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -471,4 +471,4 @@ bool TaxRecordsEqual(const tillstore::TaxStruct* a, const tillstore::TaxStruct* 
                        b->data() + tillstore::TaxStruct::PriceLevelBits, 6) == 0;
 }
 
-} // namespace setup::system
+} // namespace setup::rpl

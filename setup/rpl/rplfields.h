@@ -36,7 +36,7 @@ class LevyStruct;
 class TaxStruct;
 } // namespace tillstore
 
-namespace setup::system {
+namespace setup::rpl {
 
 // ---- field separation
 // Moves to the start of the next field: false when a line end comes first,
@@ -130,4 +130,4 @@ bool LevyRecordsEqual(const tillstore::LevyStruct& a, const tillstore::LevyStruc
 // sets; false when either is missing.
 bool TaxRecordsEqual(const tillstore::TaxStruct* a, const tillstore::TaxStruct* b);
 
-} // namespace setup::system
+} // namespace setup::rpl

@@ -38,7 +38,7 @@
 #include "tillstore/tenderrecords.h"
 #include "tillstore/updateflags.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -812,4 +812,4 @@ void SetRPLMessageBox(RplMessageBox box) { messageBox = std::move(box); }
 
 void SetRPLSliceMilliseconds(int ms) { sliceMs = ms; }
 
-} // namespace setup::system
+} // namespace setup::rpl

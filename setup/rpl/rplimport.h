@@ -44,7 +44,7 @@ namespace tillstore {
 class ListStruct;
 }
 
-namespace setup::system {
+namespace setup::rpl {
 
 class ScopedCurrencySymbol;
 
@@ -235,4 +235,4 @@ void SetRPLSliceMilliseconds(int ms);
 // also puts them back after a test replaced one.
 void RegisterBuiltInRPLLineKinds();
 
-} // namespace setup::system
+} // namespace setup::rpl

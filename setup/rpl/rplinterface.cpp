@@ -8,7 +8,7 @@
 #include "tillstore/systemsettings.h"
 #include "tillstore/workrecords.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 constexpr int MaxJournalId = 10;
@@ -99,4 +99,4 @@ void RegisterInterfaceLineKinds() {
     RegisterRPLLineKind("FF", stock, F::WhenAccepted, ImportRPLFileFormat);
 }
 
-} // namespace setup::system
+} // namespace setup::rpl

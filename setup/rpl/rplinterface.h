@@ -11,11 +11,11 @@
 
 #include "setup/rpl/rplimport.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 RplResult ImportRPLTradingTimes(RplLine& line);
 RplResult ImportRPLAJL(RplLine& line);
 RplResult ImportRPLRounding(RplLine& line);
 RplResult ImportRPLFileFormat(RplLine& line);
 
-} // namespace setup::system
+} // namespace setup::rpl

@@ -6,7 +6,7 @@
 #include "tillstore/systemsettings.h"
 #include "tillstore/workrecords.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -44,4 +44,4 @@ void writeInterfaceSection(QByteArray& out, RplExportRun&) {
 
 void RegisterInterfaceExportSection() { RegisterRPLExportSection(RplExportSection::Interface, writeInterfaceSection); }
 
-} // namespace setup::system
+} // namespace setup::rpl

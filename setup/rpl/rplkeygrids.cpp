@@ -5,7 +5,7 @@
 
 #include "tillstore/storeiterators.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -246,4 +246,4 @@ bool KeyPositionOfCode(KeypadModel model, uint16_t code, KeyPosition& p) {
     return false;
 }
 
-} // namespace setup::system
+} // namespace setup::rpl

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace setup::system {
+namespace setup::rpl {
 
 enum class KeypadModel : int {
     Dextrel,     // K, layout 1 (and every layout without a model of its own)
@@ -50,4 +50,4 @@ const std::vector<KeyPosition>& ExportCellOrder(uint8_t layout);
 // rows and columns ascending. Code 255 and codes no cell holds: false.
 bool KeyPositionOfCode(KeypadModel model, uint16_t code, KeyPosition& position);
 
-} // namespace setup::system
+} // namespace setup::rpl

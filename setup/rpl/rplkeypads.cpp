@@ -29,7 +29,7 @@
 #include "tillstore/storeiterators.h"
 #include "tillstore/updateflags.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -594,4 +594,4 @@ void RegisterKeypadLineKinds() {
 
 void RegisterKeypadExportSection() { RegisterRPLExportSection(RplExportSection::Keypads, writeKeypadSection); }
 
-} // namespace setup::system
+} // namespace setup::rpl

@@ -5,7 +5,7 @@
 
 class QByteArray;
 
-namespace setup::system {
+namespace setup::rpl {
 
 void RegisterCommandLineKinds();    // U F V KP DM B S Q H I O (rplcommands.cpp)
 void RegisterInterfaceLineKinds();  // TR AJ RD FF (rplinterface.cpp)
@@ -35,4 +35,4 @@ void RegisterKeypadExportSection();     // rplkeypads.cpp
 // The family and family-item lines of the Category section (rplfamilies.cpp).
 void AppendRPLFamilyLines(QByteArray& out);
 
-} // namespace setup::system
+} // namespace setup::rpl

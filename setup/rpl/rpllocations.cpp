@@ -20,7 +20,7 @@
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -284,4 +284,4 @@ void RegisterLocationLineKinds() {
 
 void RegisterLocationExportSection() { RegisterRPLExportSection(RplExportSection::Location, writeLocationSection); }
 
-} // namespace setup::system
+} // namespace setup::rpl

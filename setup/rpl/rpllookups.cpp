@@ -11,7 +11,7 @@
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 constexpr uint16_t FirstUnstoredCategory = 253;
@@ -181,4 +181,4 @@ void RaiseDeferredTillFlags(RplRunState& run, tillstore::ListStruct& tills) {
     d = RplRunState::DeferredTillFlags();
 }
 
-} // namespace setup::system
+} // namespace setup::rpl

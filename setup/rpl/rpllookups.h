@@ -18,7 +18,7 @@ namespace platform {
 class LocalQuery;
 }
 
-namespace setup::system {
+namespace setup::rpl {
 
 // At the analysis edition the lines mirror their records into the local
 // tables (tblCustomer, tblLocation, tblTill) through this query; null at the
@@ -57,4 +57,4 @@ void FlagTillsForKeypad(RplRunState* run, int32_t keypad);
 // One pass over the tills with the run's deferred flags; they are then clear.
 void RaiseDeferredTillFlags(RplRunState& run, tillstore::ListStruct& tills);
 
-} // namespace setup::system
+} // namespace setup::rpl

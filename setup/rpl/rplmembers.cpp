@@ -23,7 +23,7 @@
 #include "tillstore/systemsettings.h"
 #include "tillstore/updateflags.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -278,4 +278,4 @@ void RegisterMemberLineKinds() {
 
 void RegisterMemberExportSection() { RegisterRPLExportSection(RplExportSection::Member, writeMemberSection); }
 
-} // namespace setup::system
+} // namespace setup::rpl

@@ -19,7 +19,7 @@
 #include "tillstore/updateflags.h"
 #include "updates/plusources.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -215,4 +215,4 @@ void RegisterProductLineKind() {
 
 void RegisterProductExportSection() { RegisterRPLExportSection(RplExportSection::Product, writeProductSection); }
 
-} // namespace setup::system
+} // namespace setup::rpl

@@ -10,7 +10,7 @@
 #include "tillstore/recordstores.h"
 #include "tillstore/updateflags.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 constexpr int32_t LastPrompt = 92;
@@ -78,4 +78,4 @@ void RegisterPromptLineKind() {
     RegisterRPLLineKind("N", SectionBit(SectionSystem), FullResetOnDelete::Never, ImportRPLPrompt);
 }
 
-} // namespace setup::system
+} // namespace setup::rpl

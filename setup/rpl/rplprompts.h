@@ -11,7 +11,7 @@
 
 #include "setup/rpl/rplimport.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 RplResult ImportRPLPrompt(RplLine& line);
 
@@ -21,4 +21,4 @@ RplResult ImportRPLPrompt(RplLine& line);
 // cannot); an import run passes its own.
 QByteArray ExportRPLPromptLines(int handle = -1);
 
-} // namespace setup::system
+} // namespace setup::rpl

@@ -31,7 +31,7 @@
 #include "tillstore/tenderrecords.h"
 #include "tillstore/updateflags.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -489,4 +489,4 @@ void RegisterSystemLineKinds() {
 
 void RegisterSystemExportSection() { RegisterRPLExportSection(RplExportSection::System, writeSystemSection); }
 
-} // namespace setup::system
+} // namespace setup::rpl

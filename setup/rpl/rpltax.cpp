@@ -21,7 +21,7 @@
 #include "tillstore/recordstores.h"
 #include "tillstore/tenderrecords.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -298,4 +298,4 @@ void RegisterTaxLineKinds() {
 
 void RegisterTaxExportSection() { RegisterRPLExportSection(RplExportSection::Tax, writeTaxSection); }
 
-} // namespace setup::system
+} // namespace setup::rpl

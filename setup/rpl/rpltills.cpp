@@ -16,7 +16,7 @@
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/tillrecords.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 
@@ -154,4 +154,4 @@ void RegisterTillLineKind() {
 
 void RegisterTillExportSection() { RegisterRPLExportSection(RplExportSection::Till, writeTillSection); }
 
-} // namespace setup::system
+} // namespace setup::rpl

@@ -9,7 +9,7 @@
 #include "tillstore/programvalues.h"
 #include "tillstore/prompttexts.h"
 
-namespace setup::system {
+namespace setup::rpl {
 
 namespace {
 std::atomic<char> remembered{0};
@@ -94,4 +94,4 @@ void ScopedCurrencySymbol::set(const QByteArray& symbol) {
 
 void ForgetRememberedCurrencySymbol() { remembered.store(0); }
 
-} // namespace setup::system
+} // namespace setup::rpl

@@ -14,7 +14,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace setup::system {
+namespace setup::rpl {
 
 constexpr int TillTextEntrySize = 16;
 constexpr int TillTextDefaultEntries = 92;
@@ -63,4 +63,4 @@ private:
 // For tests: forgets the remembered "$".
 void ForgetRememberedCurrencySymbol();
 
-} // namespace setup::system
+} // namespace setup::rpl

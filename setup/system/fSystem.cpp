@@ -70,7 +70,7 @@ TfrmSystem::TfrmSystem(QWidget* owner, tillstore::RecordStores* stores, localdb:
     tillstore::DeleteProgramFile(QStringLiteral("inter.tmp"));
     LoadLanguageToPageControl = true;
     // Imports wait while the dialog's copies are out.
-    SetRPLImportsHeld(true);
+    rpl::SetRPLImportsHeld(true);
 
     state_ = std::make_unique<SystemSetupState>(stores, data);
     buildForm();
@@ -308,7 +308,7 @@ void TfrmSystem::finish() {
             user.writeString(splitterKey(), QStringLiteral("Splitter"), value);
     }
     for (auto& p : pages_) p->Close();
-    SetRPLImportsHeld(false);
+    rpl::SetRPLImportsHeld(false);
     if (instance() == this) instance() = nullptr;
 }
 

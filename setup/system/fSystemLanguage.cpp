@@ -68,7 +68,7 @@ public:
             grid->AddCellComponent(
                 Tr("Definition"), components::wpString, 0, 230, {},
                 [this](components::TGridData&, uint32_t key, uint8_t** field, void*, int) {
-                    setScratch(key != 0 ? ReadTillTextEntry(handle_, int(key) - 1) : QByteArray());
+                    setScratch(key != 0 ? rpl::ReadTillTextEntry(handle_, int(key) - 1) : QByteArray());
                     *field = reinterpret_cast<uint8_t*>(scratch_.data());
                 },
                 [this](TOvcCustomTable1* grid, uint32_t key, const components::GridCell& cell, void*) {
@@ -82,7 +82,7 @@ public:
         };
         g->OnDefault = [this](TOvcCustomTable1* grid, uint32_t key, void*) {
             if (key == 0 || handle_ < 0) return;
-            WriteTillTextEntry(handle_, int(key) - 1, tillstore::GetDefaultPromptText(int(key) - 1).toLatin1());
+            rpl::WriteTillTextEntry(handle_, int(key) - 1, tillstore::GetDefaultPromptText(int(key) - 1).toLatin1());
             grid->FlagActiveUpdate(1, false);
             grid->RefreshAll();
         };
@@ -111,7 +111,7 @@ public:
         if (!ggPromptList->RowList.empty() || handle_ < 0) return;
         ggPromptList->ClearList();
         const qint64 size = platform::files().size(handle_);
-        for (uint32_t key = 1; qint64(key) * TillTextEntrySize <= size; ++key)
+        for (uint32_t key = 1; qint64(key) * rpl::TillTextEntrySize <= size; ++key)
             if (key != HiddenKey) ggPromptList->AddTList(key, nullptr);
         ggPromptList->SetRows();
     }
@@ -127,7 +127,7 @@ public:
             save.commit.writeTables([] { return false; });
             return;
         }
-        save.commit.replaceFile(platform::programPath(TillTextFileName()), content);
+        save.commit.replaceFile(platform::programPath(rpl::TillTextFileName()), content);
         int* handle = &handle_;
         save.afterCommit.push_back([handle] {
             platform::files().close(*handle);
@@ -156,7 +156,7 @@ private:
     }
 
     void openWorkingCopy() {
-        int source = tillstore::OpenProgramFile(TillTextFileName(), O_RDWR | O_CREAT, platform::ShareMode::Exclusive);
+        int source = tillstore::OpenProgramFile(rpl::TillTextFileName(), O_RDWR | O_CREAT, platform::ShareMode::Exclusive);
         handle_ = tillstore::OpenProgramFile(WorkingFile, O_RDWR | O_CREAT | O_TRUNC, platform::ShareMode::Exclusive);
         if (source < 0 || handle_ < 0 || !tillstore::CopyHandleContents(source, handle_)) {
             if (source >= 0) platform::files().close(source);
@@ -170,8 +170,8 @@ private:
 
     void savePrompt(TOvcCustomTable1* grid, uint32_t key, const QByteArray& text) {
         if (key == 0 || handle_ < 0) return;
-        if (ReadTillTextEntry(handle_, int(key) - 1) != text) grid->FlagActiveUpdate(1, false);
-        WriteTillTextEntry(handle_, int(key) - 1, text);
+        if (rpl::ReadTillTextEntry(handle_, int(key) - 1) != text) grid->FlagActiveUpdate(1, false);
+        rpl::WriteTillTextEntry(handle_, int(key) - 1, text);
     }
 
     void languageChanged() {

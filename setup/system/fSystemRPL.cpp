@@ -41,10 +41,10 @@ namespace {
 
 // The check boxes of one page, in the order of the section flags.
 struct SectionBoxes {
-    std::array<QCheckBox*, SectionCount> box{};
-    RplSections sections() const {
-        RplSections s{};
-        for (int i = 0; i < SectionCount; ++i) s[size_t(i)] = box[size_t(i)]->isChecked();
+    std::array<QCheckBox*, rpl::SectionCount> box{};
+    rpl::RplSections sections() const {
+        rpl::RplSections s{};
+        for (int i = 0; i < rpl::SectionCount; ++i) s[size_t(i)] = box[size_t(i)]->isChecked();
         return s;
     }
 };
@@ -53,7 +53,7 @@ struct SectionBoxes {
 constexpr struct {
     const char* suffix;
     const char* caption;
-} SectionCaptions[SectionCount] = {{"Keypad", "&Keypad"}, {"Stock", "&Stock"},       {"PLU", "&PLU"},
+} SectionCaptions[rpl::SectionCount] = {{"Keypad", "&Keypad"}, {"Stock", "&Stock"},       {"PLU", "&PLU"},
                                    {"Clerk", "&Clerk"},   {"Member", "&Member"},     {"Tax", "Ta&x"},
                                    {"Category", "Cat&egory"}, {"Area", "&Location"}, {"Till", "&Till"},
                                    {"Prompt", "S&ystem"}};
@@ -171,7 +171,7 @@ private:
         auto* group = new QGroupBox(QStringLiteral("Include"), page);
         auto* lay = new QGridLayout(group);
         SectionBoxes boxes;
-        for (int i = 0; i < SectionCount; ++i) {
+        for (int i = 0; i < rpl::SectionCount; ++i) {
             auto* b = new QCheckBox(QString::fromLatin1(SectionCaptions[i].caption), group);
             b->setObjectName(QString::fromLatin1(prefix) + QString::fromLatin1(SectionCaptions[i].suffix));
             lay->addWidget(b, i / 2, i % 2);
@@ -191,7 +191,7 @@ private:
         g->setRowStretch(3, 1);
         QObject::connect(btnExAction, &QPushButton::clicked, page, [this] {
             locked(btnExAction, [this] {
-                ExportRPLFile(txtExFileName->currentText(), exportBoxes.sections(), 0, 0, false);
+                rpl::ExportRPLFile(txtExFileName->currentText(), exportBoxes.sections(), 0, 0, false);
             });
         });
     }
@@ -207,9 +207,9 @@ private:
         QObject::connect(chkImAction, &QPushButton::clicked, page, [this] {
             locked(chkImAction, [this] {
                 // The dialog's own hold does not stop the run it starts.
-                SetRPLImportsHeld(false);
-                ImportRPLFile(&s_.live(StoreKind::Tax), txtImFileName->currentText(), importBoxes.sections());
-                SetRPLImportsHeld(true);
+                rpl::SetRPLImportsHeld(false);
+                rpl::ImportRPLFile(&s_.live(StoreKind::Tax), txtImFileName->currentText(), importBoxes.sections());
+                rpl::SetRPLImportsHeld(true);
                 d_.RefreshAfterImport();
             });
         });
@@ -236,12 +236,12 @@ private:
         g->setRowStretch(4, 1);
         QObject::connect(btnSExport, &QPushButton::clicked, page, [this] {
             locked(btnSExport, [this] {
-                const RplSections sections{false, true, true, false, false, true, true, false, false, true};
+                const rpl::RplSections sections{false, true, true, false, false, true, true, false, false, true};
                 auto number = [](QComboBox* box) {
                     const tillstore::TAttachedData* a = tillstore::AttachedDataOf(box, box->currentIndex());
                     return uint16_t(a ? a->ID : 0);
                 };
-                ExportRPLFile(txtSExFileName->currentText(), sections, number(cbxSExArea), number(cbxSExKeypad), false);
+                rpl::ExportRPLFile(txtSExFileName->currentText(), sections, number(cbxSExArea), number(cbxSExKeypad), false);
             });
         });
     }

@@ -87,7 +87,7 @@ void SystemSetupState::RenewTillCopy() {
 }
 
 tillstore::TradingDateStruct SystemSetupState::liveTradingDate() const {
-    if (RplServices().tradingDate) return RplServices().tradingDate();
+    if (rpl::RplServices().tradingDate) return rpl::RplServices().tradingDate();
     return tillstore::TradingDateStruct(
         platform::ByteView(const_cast<uint8_t*>(scratchTradingDate_.data()), scratchTradingDate_.size()));
 }

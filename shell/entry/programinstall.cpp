@@ -117,7 +117,7 @@ void openLocations(QWidget* owner) {
 void installMainWindowServices() {
     reports::MinorAlerts().showMinorError = [](const QString& text) { ShowMinorError(text); };
     services::RegisterDialog(services::DialogId::Locations, openLocations);
-    setup::system::RplRunServices& r = setup::system::RplServices();
+    setup::rpl::RplRunServices& r = setup::rpl::RplServices();
     r.showUpdateMenuChecks = [] {
         if (TfrmMain* window = MainWindow()) window->ShowUpdateMenuChecks();
     };

@@ -35,12 +35,12 @@ TEST_F(SystemDialogInProgram, LaunchCommandSevenOpensItAndItsOKCommitsTheSetting
     ASSERT_TRUE(whenOpen([&] { sendLaunchCommand(7); },
                          [&](setup::system::TfrmSystem& d) {
                              EXPECT_EQ(d.windowTitle(), QStringLiteral("System Setup"));
-                             held = setup::system::RPLImportsHeld();
+                             held = setup::rpl::RPLImportsHeld();
                              d.ClickNode(d.FindNode(65));
                              d.cmbOK->click();
                          }));
     EXPECT_TRUE(held) << "imports wait while the dialog is open";
-    EXPECT_FALSE(setup::system::RPLImportsHeld());
+    EXPECT_FALSE(setup::rpl::RPLImportsHeld());
     EXPECT_EQ(tillstore::SystemSettings().timeFormat24(), 1);
     const tillstore::ListStruct& tills = tillstore::RecordStores::instance()->tills();
     EXPECT_NE(&tills, before) << "the copy became the live store";

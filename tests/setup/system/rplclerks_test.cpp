@@ -9,7 +9,7 @@
 #include "setup/rpl/rplexport.h"
 #include "tillstore/clerkclock.h"
 
-using namespace setup::system;
+using namespace setup::rpl;
 using rplfixture::RplRunTest;
 
 namespace {

@@ -9,7 +9,7 @@
 #include "tests/support/hex.h"
 #include "tillstore/updateflags.h"
 
-using namespace setup::system;
+using namespace setup::rpl;
 using rplfixture::RplRunTest;
 
 namespace {

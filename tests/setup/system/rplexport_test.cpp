@@ -11,7 +11,7 @@
 #include "tillstore/prodrecords.h"
 #include "tillstore/updateflags.h"
 
-using namespace setup::system;
+using namespace setup::rpl;
 using rplfixture::RplRunTest;
 using tillstore::StoreKind;
 

@@ -16,7 +16,7 @@
 #include "tillstore/updateflags.h"
 #include "updates/plusources.h"
 
-using namespace setup::system;
+using namespace setup::rpl;
 using rplfixture::RplRunTest;
 using tillstore::StoreKind;
 

@@ -48,16 +48,16 @@ protected:
         tillstore::SystemSettings().setUpdateOptions(255);
         tillstore::RecordStores::install(tillstore::RecordStores::Create());
         tillstore::EnsureLevyFile();
-        int handle = tillstore::OpenProgramFile(setup::system::TillTextFileName(), O_RDWR | O_CREAT,
+        int handle = tillstore::OpenProgramFile(setup::rpl::TillTextFileName(), O_RDWR | O_CREAT,
                                                 platform::ShareMode::Exclusive);
-        setup::system::ExtendTillTextFile(handle);
+        setup::rpl::ExtendTillTextFile(handle);
         platform::files().close(handle);
         home.write(tillstore::ButtonUpdateFileName(), {});
-        setup::system::RplServices().tradingDate = [this] {
+        setup::rpl::RplServices().tradingDate = [this] {
             return tillstore::TradingDateStruct(
                 platform::ByteView(reinterpret_cast<uint8_t*>(tradingDate_.data()), tradingDate_.size()));
         };
-        setup::system::RplServices().quitProgram = [this] { ++quits; };
+        setup::rpl::RplServices().quitProgram = [this] { ++quits; };
         platform::setActivitySink([this](const QString& text, const platform::ActivityFlags& flags) {
             lines.push_back({text, flags});
         });
@@ -67,9 +67,9 @@ protected:
     ~RplRunTest() override {
         tillstore::InstallActiveTills(nullptr, nullptr);
         platform::setActivitySink(nullptr);
-        setup::system::RplServices().tradingDate = nullptr;
-        setup::system::RplServices().quitProgram = nullptr;
-        setup::system::RegisterBuiltInRPLLineKinds();
+        setup::rpl::RplServices().tradingDate = nullptr;
+        setup::rpl::RplServices().quitProgram = nullptr;
+        setup::rpl::RegisterBuiltInRPLLineKinds();
         tillstore::RecordStores::install(nullptr);
         tillstore::SystemSettings().SetDefaults();
     }
@@ -89,7 +89,7 @@ protected:
         home.write(name, content);
         return home.file(name);
     }
-    void runFile(const QByteArray& content) { setup::system::RunRPLFile(rpl(content)); }
+    void runFile(const QByteArray& content) { setup::rpl::RunRPLFile(rpl(content)); }
 
     // The shown and journalled lines (not the transient ones).
     QStringList journalled() const {
@@ -104,7 +104,7 @@ protected:
             if (l.flags.transient) out << l.text;
         return out;
     }
-    QByteArray tillText() const { return home.read(setup::system::TillTextFileName()); }
+    QByteArray tillText() const { return home.read(setup::rpl::TillTextFileName()); }
 
     UnsyncedFiles unsynced_;
     platform::ScopedFileLayer unsyncedInForce_{&unsynced_};

@@ -7,7 +7,7 @@
 
 #include "setup/rpl/rplkeygrids.h"
 
-using namespace setup::system;
+using namespace setup::rpl;
 
 namespace {
 

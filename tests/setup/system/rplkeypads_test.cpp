@@ -9,7 +9,7 @@
 #include "tillstore/storeiterators.h"
 #include "tillstore/updateflags.h"
 
-using namespace setup::system;
+using namespace setup::rpl;
 using rplfixture::RplRunTest;
 using tillstore::KeypadKey;
 using tillstore::KeypadStruct;

@@ -7,7 +7,7 @@
 #include "tillstore/hashstruct.h"
 #include "tillstore/staffrecords.h"
 
-using namespace setup::system;
+using namespace setup::rpl;
 using rplfixture::RplRunTest;
 using tillstore::CustomerStruct;
 

@@ -9,7 +9,7 @@
 #include "tillstore/hashstruct.h"
 #include "tillstore/prodrecords.h"
 
-using namespace setup::system;
+using namespace setup::rpl;
 using rplfixture::RplRunTest;
 using tillstore::StoreKind;
 
@@ -76,11 +76,11 @@ TEST_F(RplRunTest, AWholeExportReadsBackIntoEmptyStores) {
     for (int k = 0; k < int(StoreKind::Count); ++k) store(StoreKind(k)).FreeRecords();
     tillstore::RecordStores::instance()->memberIndex().Clear();
     for (uint16_t id : {11, 12, 13}) tillfakes::addTill(tills(), id);
-    home.write(setup::system::TillTextFileName(), {});
+    home.write(setup::rpl::TillTextFileName(), {});
     {
-        int handle = tillstore::OpenProgramFile(setup::system::TillTextFileName(), O_RDWR,
+        int handle = tillstore::OpenProgramFile(setup::rpl::TillTextFileName(), O_RDWR,
                                                 platform::ShareMode::Exclusive);
-        setup::system::ExtendTillTextFile(handle);
+        setup::rpl::ExtendTillTextFile(handle);
         platform::files().close(handle);
     }
     ASSERT_TRUE(records(StoreKind::PLU).isEmpty());

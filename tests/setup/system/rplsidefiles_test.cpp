@@ -16,7 +16,7 @@
 #include "tillstore/prodrecords.h"
 #include "tillstore/updateflags.h"
 
-using namespace setup::system;
+using namespace setup::rpl;
 using rplfixture::RplRunTest;
 
 namespace {

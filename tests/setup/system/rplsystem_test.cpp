@@ -14,7 +14,7 @@
 #include "tillstore/staffrecords.h"
 #include "tillstore/tenderrecords.h"
 
-using namespace setup::system;
+using namespace setup::rpl;
 using rplfixture::RplRunTest;
 using tillstore::StoreKind;
 

@@ -7,7 +7,7 @@
 #include "tillstore/prodrecords.h"
 #include "tillstore/tenderrecords.h"
 
-using namespace setup::system;
+using namespace setup::rpl;
 using rplfixture::RplRunTest;
 using tillstore::TaxStruct;
 

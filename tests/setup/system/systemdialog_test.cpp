@@ -199,19 +199,19 @@ TEST(SystemDialog, TradingTimesAreWrittenToTheTradingDateFile) {
     EXPECT_EQ(t.firstWeekDay(), 3);
     EXPECT_EQ(t.startHour(), 4);
     EXPECT_EQ(t.startMinute(), 30);
-    EXPECT_EQ(setup::system::RplServices().tradingDate().startHour(), 4);
+    EXPECT_EQ(setup::rpl::RplServices().tradingDate().startHour(), 4);
 }
 
 TEST(SystemDialog, TypedWeekDayThatNamesNoDayKeepsTheStoredOne) {
     SystemSite site;
-    setup::system::RplServices().tradingDate().setFirstWeekDay(5);
+    setup::rpl::RplServices().tradingDate().setFirstWeekDay(5);
     {
         Dialog d(site);
         auto* week = d.find<QComboBox>("cboTradingWeek");
         week->setEditText(QStringLiteral("Someday"));
         d.ok();
     }
-    EXPECT_EQ(setup::system::RplServices().tradingDate().firstWeekDay(), 5);
+    EXPECT_EQ(setup::rpl::RplServices().tradingDate().firstWeekDay(), 5);
 }
 
 TEST(SystemDialog, AFailedWriteIsReportedChangesNothingAndKeepsTheDialogOpen) {
@@ -240,9 +240,9 @@ TEST(SystemDialog, ImportsWaitWhileTheDialogIsOpen) {
     SystemSite site;
     {
         Dialog d(site);
-        EXPECT_TRUE(setup::system::RPLImportsHeld());
+        EXPECT_TRUE(setup::rpl::RPLImportsHeld());
         d.cancel();
-        EXPECT_FALSE(setup::system::RPLImportsHeld());
+        EXPECT_FALSE(setup::rpl::RPLImportsHeld());
     }
 }
 

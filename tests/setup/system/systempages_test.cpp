@@ -155,13 +155,13 @@ TEST(RplPages, ExportWritesTheTickedSectionsAndSiteExportItsFixedOnes) {
     d.find<QCheckBox>("chkExTax")->setChecked(true);
     d.find<QPushButton>("btnExAction")->click();
     const QByteArray exported = site.folder.read(QStringLiteral("Export.RPL"));
-    EXPECT_EQ(exported, setup::system::BuildRPLExport({false, false, false, false, false, true, false, false, false, false}));
+    EXPECT_EQ(exported, setup::rpl::BuildRPLExport({false, false, false, false, false, true, false, false, false, false}));
     EXPECT_TRUE(d.dlg.Panel5->isEnabled() && d.dlg.Panel6->isEnabled());
     d.show(7);
     d.find<QComboBox>("cbxSExArea")->setCurrentIndex(1);
     d.find<QPushButton>("btnSExport")->click();
     EXPECT_EQ(site.folder.read(QStringLiteral("SExport.RPL")),
-              setup::system::BuildRPLExport({false, true, true, false, false, true, true, false, false, true}, 2, 0));
+              setup::rpl::BuildRPLExport({false, true, true, false, false, true, true, false, false, true}, 2, 0));
 }
 
 TEST(RplPages, AnImportRefreshesTheTaxCopySoOKKeepsWhatItImported) {

@@ -72,10 +72,10 @@ struct SystemSite {
         tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
         s.SetDefaults();
         EXPECT_TRUE(tillstore::SaveSystemSettings(s));
-        setup::system::RplServices().tradingDate = [this] {
+        setup::rpl::RplServices().tradingDate = [this] {
             return tillstore::TradingDateStruct(platform::ByteView(trading.data(), trading.size()));
         };
-        EXPECT_TRUE(tillstore::LoadTradingDateFile(setup::system::RplServices().tradingDate()));
+        EXPECT_TRUE(tillstore::LoadTradingDateFile(setup::rpl::RplServices().tradingDate()));
         tillstore::RecordStores::install(tillstore::RecordStores::Create());
         for (uint16_t n : {1, 2}) {
             tillstore::Record<tillstore::CategoryStruct> c;
@@ -110,9 +110,9 @@ struct SystemSite {
         }
         for (auto k : {StoreKind::PLU, StoreKind::Category, StoreKind::Area, StoreKind::Till})
             EXPECT_TRUE(store(k).SaveFile());
-        int h = tillstore::OpenProgramFile(setup::system::TillTextFileName(), O_RDWR | O_CREAT | O_TRUNC,
+        int h = tillstore::OpenProgramFile(setup::rpl::TillTextFileName(), O_RDWR | O_CREAT | O_TRUNC,
                                            platform::ShareMode::Exclusive);
-        setup::system::FillTillTextDefaults(0, 92, h);
+        setup::rpl::FillTillTextDefaults(0, 92, h);
         platform::files().close(h);
         // The side files an import run opens.
         tillstore::EnsureLevyFile();
@@ -130,9 +130,9 @@ struct SystemSite {
     ~SystemSite() {
         data.reset();
         tillstore::RecordStores::install(nullptr);
-        setup::system::RplServices().tradingDate = nullptr;
+        setup::rpl::RplServices().tradingDate = nullptr;
         tillstore::SetSaleAmountHooks(savedHooks);
-        setup::system::SetRPLImportsHeld(false);
+        setup::rpl::SetRPLImportsHeld(false);
     }
 
     tillstore::RecordStores& stores() const { return *tillstore::RecordStores::instance(); }

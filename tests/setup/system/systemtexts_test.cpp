@@ -56,7 +56,7 @@ void seedMessages(SystemSite& site) {
 
 TEST(LanguagePage, PromptEditsReplaceTheTillTextFileAtOKAndFlagEveryTill) {
     SystemSite site;
-    const QString tillText = setup::system::TillTextFileName();
+    const QString tillText = setup::rpl::TillTextFileName();
     const QByteArray before = site.folder.read(tillText);
     {
         Dialog d(site);
@@ -81,7 +81,7 @@ TEST(LanguagePage, PromptEditsReplaceTheTillTextFileAtOKAndFlagEveryTill) {
 
 TEST(LanguagePage, AFailedReplaceKeepsTheTillTextFileAndTheWorkingCopy) {
     SystemSite site;
-    const QByteArray before = site.folder.read(setup::system::TillTextFileName());
+    const QByteArray before = site.folder.read(setup::rpl::TillTextFileName());
     Dialog d(site);
     d.show(39);
     auto* grid = d.find<TOvcCustomTable1>("ggPromptList");
@@ -92,10 +92,10 @@ TEST(LanguagePage, AFailedReplaceKeepsTheTillTextFileAndTheWorkingCopy) {
         d.ok();
     }
     EXPECT_NE(d.dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(site.folder.read(setup::system::TillTextFileName()), before);
+    EXPECT_EQ(site.folder.read(setup::rpl::TillTextFileName()), before);
     EXPECT_EQ(entry(site.folder.read(QStringLiteral("inter.tmp")), 3), QByteArray("Total!"));
     d.ok();
-    EXPECT_EQ(entry(site.folder.read(setup::system::TillTextFileName()), 3), QByteArray("Total!"));
+    EXPECT_EQ(entry(site.folder.read(setup::rpl::TillTextFileName()), 3), QByteArray("Total!"));
 }
 
 TEST(LanguagePage, AStoredLanguageNoLongerListedSelectsTheFirstAndIsKept) {
