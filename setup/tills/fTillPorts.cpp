@@ -84,8 +84,8 @@ QString TfrmTills::PortReferenceText(uint32_t reference, bool translateWord) con
     const QString w = translateWord ? TranslateText(word) : QString::fromLatin1(word);
     QString name;
     QString description;
-    if (tills_)
-        forEachTill(*tills_, [&](uint8_t* p) {
+    if (ws_.Tills())
+        forEachTill(*ws_.Tills(), [&](uint8_t* p) {
             const TillStruct t = viewTill(p);
             if (t.tillId() != till) return;
             name = t.name();
@@ -100,8 +100,8 @@ QString TfrmTills::PortReferenceText(uint32_t reference, bool translateWord) con
 
 bool TfrmTills::HasEftposPT21() const {
     bool found = false;
-    if (tills_)
-        forEachTill(*tills_, [&](uint8_t* p) {
+    if (ws_.Tills())
+        forEachTill(*ws_.Tills(), [&](uint8_t* p) {
             const TillStruct t = viewTill(p);
             for (int k = 0; k < TillStruct::PortCount; ++k)
                 if (t.port(k).inUse() != 0 && t.port(k).port() >= 1 && t.port(k).port() <= 3 &&
@@ -150,7 +150,7 @@ TfrmTills::Choices TfrmTills::PortTypeChoices(uint8_t* portRecord) const {
     const uint32_t id = uint32_t(port.port());
     if (id == uint32_t(N + 1)) {
         const bool local = mniLocalPrinters->isChecked();
-        forEachTill(*tills_, [&](uint8_t* p) {
+        forEachTill(*ws_.Tills(), [&](uint8_t* p) {
             const TillStruct other = viewTill(p);
             for (int k = 0; k < TillStruct::PortCount; ++k) {
                 const TillPortStruct op = other.port(k);
@@ -209,11 +209,11 @@ TfrmTills::Choices TfrmTills::BaudChoices(uint8_t* portRecord) const {
 TfrmTills::Choices TfrmTills::SecondaryPrinterChoices(uint8_t* portRecord) const {
     Choices out;
     add(out, 0, QStringLiteral(" <None>"));
-    if (!portRecord || !tills_) return out;
+    if (!portRecord || !ws_.Tills()) return out;
     const TillPortStruct port = viewPort(portRecord);
     const uint32_t type = uint32_t(port.deviceKind());
     if (port.port() == LocalPortCount() + 1 || ((type & 0xFF) != 1 && (type & 0xFF) != 9)) return out;
-    forEachTill(*tills_, [&](uint8_t* p) {
+    forEachTill(*ws_.Tills(), [&](uint8_t* p) {
         const TillStruct t = viewTill(p);
         for (int k = 0; k < TillStruct::PortCount; ++k) {
             const TillPortStruct op = t.port(k);
@@ -235,9 +235,9 @@ TfrmTills::Choices TfrmTills::SecondaryPrinterChoices(uint8_t* portRecord) const
 
 TfrmTills::Choices TfrmTills::EftposMasterChoices(uint8_t* portRecord) const {
     Choices out;
-    if (portRecord && tills_ && viewPort(portRecord).port() != LocalPortCount() + 1 &&
+    if (portRecord && ws_.Tills() && viewPort(portRecord).port() != LocalPortCount() + 1 &&
         uint32_t(viewPort(portRecord).deviceKind()) == cPT11)
-        forEachTill(*tills_, [&](uint8_t* p) {
+        forEachTill(*ws_.Tills(), [&](uint8_t* p) {
             const TillStruct t = viewTill(p);
             for (int k = 0; k < TillStruct::PortCount; ++k) {
                 const TillPortStruct op = t.port(k);
@@ -257,7 +257,7 @@ void TfrmTills::wirePorts() {
     g->OnInitData = [this](TOvcCustomTable1* grid) {
         if (stores_) {
             // (The location copy is made by the first change to a location.)
-            tills_ = tillsAhead_.take(stores_->tills());
+            ws_.TakeTills();
         }
         grid->AddLabel = QStringLiteral("Add");
         grid->DeleteLabel = QStringLiteral("Delete");
@@ -266,9 +266,9 @@ void TfrmTills::wirePorts() {
     // Full lists show every stored value; the per-row lists (loading 0) are
     // what the row may take.
     auto printerReferences = [this](TfrmTills::Choices& out, bool monitors) {
-        if (!tills_) return;
+        if (!ws_.Tills()) return;
         const int N = LocalPortCount();
-        forEachTill(*tills_, [&](uint8_t* p) {
+        forEachTill(*ws_.Tills(), [&](uint8_t* p) {
             const TillStruct t = viewTill(p);
             for (int k = 0; k < TillStruct::PortCount; ++k) {
                 const TillPortStruct op = t.port(k);
@@ -326,8 +326,8 @@ void TfrmTills::wirePorts() {
                 TfrmTills::Choices refs;
                 printerReferences(refs, true);
                 // Remote ports may name a display port's journal too.
-                if (tills_)
-                    forEachTill(*tills_, [&](uint8_t* p) {
+                if (ws_.Tills())
+                    forEachTill(*ws_.Tills(), [&](uint8_t* p) {
                         const TillStruct t = viewTill(p);
                         for (int k = 0; k < TillStruct::PortCount; ++k)
                             if (t.port(k).inUse() != 0 && t.port(k).port() >= 10 &&
@@ -412,8 +412,8 @@ void TfrmTills::wirePorts() {
                 TfrmTills::Choices refs;
                 add(refs, 0, TranslateText(" <None>"));
                 const int N = LocalPortCount();
-                if (tills_)
-                    forEachTill(*tills_, [&](uint8_t* p) {
+                if (ws_.Tills())
+                    forEachTill(*ws_.Tills(), [&](uint8_t* p) {
                         const TillStruct t = viewTill(p);
                         for (int k = 0; k < TillStruct::PortCount; ++k)
                             if (t.port(k).inUse() != 0 && t.port(k).port() >= 1 && t.port(k).port() <= N &&
@@ -457,9 +457,8 @@ void TfrmTills::wirePorts() {
 void TfrmTills::portsChanged() {
     uint8_t* r = CurrentTill();
     if (!r) return;
-    viewTill(r).bytes().setI32(size_t(tillword::Till), 1);
-    viewTill(r).bytes().setI32(size_t(tillword::Area), 1);
-    ggTillListFlagUpdate(viewTill(r).tillId(), r, 0);
+    ws_.PortsEdited(r);
+    showEdited(r);
 }
 
 void TfrmTills::PortRowChange(uint8_t* record, bool changeMark) {
@@ -468,7 +467,7 @@ void TfrmTills::PortRowChange(uint8_t* record, bool changeMark) {
     const int N = LocalPortCount();
     const uint32_t type = uint32_t(port.deviceKind());
     const uint32_t id = uint32_t(port.port());
-    if (type == cMonitor && tillRecord) viewTill(tillRecord).bytes().setI32(size_t(tillword::Area), 1);
+    if (type == cMonitor) ws_.MonitorPortShown(tillRecord);
     if (ggPorts->ActiveRow() >= 1) {
         ggPorts->Refresh_Cell(uint32_t(ggPorts->ActiveRow() - 1), 4);
         ggPorts->Refresh_Cell(uint32_t(ggPorts->ActiveRow() - 1), 5);

@@ -68,8 +68,6 @@ QPointer<TfrmTills>& instance() {
 
 TillStruct viewTill(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
 AreaStruct viewArea(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
-int32_t word(const TillStruct& t, int offset) { return t.bytes().i32(size_t(offset)); }
-void setWord(const TillStruct& t, int offset, int32_t v) { t.bytes().setI32(size_t(offset), v); }
 
 // The records of the list up to the first of till 0, in order, until `f`
 // answers true: that record, or null.
@@ -151,14 +149,11 @@ int& TfrmTills::LocalPortCount() {
 
 TillStruct TfrmTills::tillOf(uint8_t* record) const { return viewTill(record); }
 
-ListStruct* TfrmTills::AreaCopy() const {
-    if (!areas_ && stores_) areas_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Area));
-    return areas_.get();
-}
+ListStruct* TfrmTills::AreaCopy() const { return ws_.Areas(); }
 
 TfrmTills::TfrmTills(QWidget* owner, localdb::LocalData* data)
     : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()),
-      stores_(tillstore::RecordStores::instance()) {
+      stores_(tillstore::RecordStores::instance()), ws_(stores_) {
     setObjectName(QStringLiteral("frmTills"));
     setWindowTitle(QStringLiteral("Till Setup"));
     Tag = 62;
@@ -170,9 +165,8 @@ TfrmTills::TfrmTills(QWidget* owner, localdb::LocalData* data)
     ActiveSerial = ActivePicture(0);
     ActiveEthernet = ActivePicture(1);
 
-    // The till copy is made while the form is built (nothing before the
-    // ports' load changes the live till store).
-    if (stores_) tillsAhead_.start(stores_->tills());
+    // The till copy is made while the form is built (ws_; nothing before
+    // the ports' load changes the live till store).
     buildForm();
     wireTillList();
     wirePorts();
@@ -402,17 +396,12 @@ void TfrmTills::makeCategoryGroup() {
 
 uint8_t* TfrmTills::CurrentTill() const { return static_cast<uint8_t*>(ggTillList->GetCurrentItem()); }
 
-uint8_t* TfrmTills::LiveTill(uint16_t tillId) const {
-    if (!stores_ || tillId == 0) return nullptr;
-    // Asked for every cell of the list it paints: the walk stops at the till.
-    return findTill(stores_->tills(), [&](uint8_t* p) { return viewTill(p).tillId() == tillId; });
-}
+uint8_t* TfrmTills::LiveTill(uint16_t tillId) const { return ws_.LiveTill(tillId); }
 
 void TfrmTills::wireTillList() {
     TOvcCustomTable1* g = ggTillList;
     g->OnInitData = [this](TOvcCustomTable1* grid) {
-        wideCodeUp_ = wideForce_ = wideReset_ = wideUnsuspend_ = false;
-        if (tills_) tillstore::ClearTillStoreUpdateFlags(*tills_);
+        ws_.StartList();
         LoadCategoryList();
         grid->AddLabel = QStringLiteral("Add");
         grid->DeleteLabel = QStringLiteral("Delete");
@@ -459,8 +448,8 @@ void TfrmTills::wireTillList() {
             [this](TOvcCustomTable1*, uint32_t key, void* item, bool& update) {
                 update = false;
                 if (!item) return;
-                setWord(viewTill(static_cast<uint8_t*>(item)), tillword::Area, 1);
-                ggTillListFlagUpdate(key, item, 1);
+                ws_.LocationEdited(static_cast<uint8_t*>(item));
+                showEdited(item);
             });
         grid->AddCellComponent(
             TranslateText("Keypad"), components::wpCombobox, 2128, 90,
@@ -482,8 +471,8 @@ void TfrmTills::wireTillList() {
             [this](TOvcCustomTable1*, uint32_t key, void* item, bool& update) {
                 update = false;
                 if (!item) return;
-                setWord(viewTill(static_cast<uint8_t*>(item)), tillword::Keypad, 1);
-                ggTillListFlagUpdate(key, item, 0);
+                ws_.KeypadEdited(static_cast<uint8_t*>(item));
+                showEdited(item);
             });
         for (auto [heading, offset] : {std::pair{"Journal", 2137}, {"Receipt", 2133}}) {
             const int c = grid->AddCellComponent(TranslateText(heading), components::wpCombobox, uint32_t(offset), 50);
@@ -494,12 +483,12 @@ void TfrmTills::wireTillList() {
         grid->AddCellComponent(TranslateText("Magstripe"), components::wpCheckbox, 2132, 60);
     };
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
-        if (!tills_) return;
+        if (!ws_.Tills()) return;
         // Whether a device kind is listed, looked up once a kind (the tills
         // of a site are of a few kinds).
         std::array<int8_t, 256> listed;
         listed.fill(-1);
-        forEachTill(*tills_, [&](uint8_t* p) {
+        forEachTill(*ws_.Tills(), [&](uint8_t* p) {
             const TillStruct t = viewTill(p);
             int8_t& shown = listed[t.deviceType()];
             if (shown < 0) shown = components::DeviceKindOf(t.deviceType()).listed ? 1 : 0;
@@ -533,29 +522,16 @@ void TfrmTills::wireTillList() {
 }
 
 bool TfrmTills::ggTillListFlagUpdate(uint32_t, void* item, int value) {
-    if (!item || !tills_) return true;
-    const TillStruct t = viewTill(static_cast<uint8_t*>(item));
-    setWord(t, tillword::Till, 1);
-    if (!till65535Looked_) {
-        till65535Looked_ = true;
-        forEachTill(*tills_, [&](uint8_t* p) {
-            if (viewTill(p).tillId() == 65535) till65535_ = p;
-        });
-    }
-    if (till65535_) setWord(viewTill(till65535_), tillword::Till, 1);
-    if (value != 0) forcedRowUpdate(t);
-    refreshAfterFlag();
-    for (components::GridRow* r : ggTillList->AllRowList)
-        if (r->Item == item) r->Changed = true;
+    ws_.TillEdited(static_cast<uint8_t*>(item), value);
+    showEdited(item);
     return true;
 }
 
-void TfrmTills::forcedRowUpdate(const TillStruct& t) {
-    for (int w : {tillword::Button, tillword::Levy, tillword::Keypad, tillword::PLU, tillword::Category,
-                  tillword::Members, tillword::Clerk, tillword::ResetPLUs})
-        setWord(t, w, 1);
-    for (size_t list : {TillStruct::PendingPLUs, TillStruct::PendingMembers, TillStruct::PendingClerks})
-        tillstore::SetPendingListAll(t, list);
+void TfrmTills::showEdited(void* item) {
+    if (!item || !ws_.Tills()) return;
+    refreshAfterFlag();
+    for (components::GridRow* r : ggTillList->AllRowList)
+        if (r->Item == item) r->Changed = true;
 }
 
 void TfrmTills::refreshAfterFlag() { RefreshUpdateColumn(); }
@@ -564,61 +540,20 @@ void TfrmTills::RefreshActiveColumn() { ggTillList->Refresh_Col(colActive); }
 void TfrmTills::RefreshUpdateColumn() { ggTillList->Refresh_Col(colUpdate); }
 
 void TfrmTills::ggTillListAdd(const uint8_t* live) {
-    if (!live || !tills_) return;
-    tillstore::Record<TillStruct> copy;
-    std::memcpy(copy.data(), live, TillStruct::Size);
-    for (int k = 0; k <= 16; ++k) copy.setUpdate(k, 0);
-    const uint8_t key[4] = {uint8_t(copy.tillId()), uint8_t(copy.tillId() >> 8), 0, 0};
-    if (!tills_->AddRecord(key, copy.data(), true)) return;
-    uint8_t* p = nullptr;
-    forEachTill(*tills_, [&](uint8_t* r) {
-        if (viewTill(r).tillId() == copy.tillId()) p = r;
-    });
+    uint8_t* p = ws_.AddFromLive(live);
     if (!p) return;
+    const uint16_t id = viewTill(p).tillId();
     for (components::GridRow* r : ggTillList->AllRowList)
-        if (r->Key == copy.tillId()) {
+        if (r->Key == id) {
             r->Item = p;
             ggTillList->Refresh_All();
             return;
         }
-    ggTillList->AddToList(copy.tillId(), p);
+    ggTillList->AddToList(id, p);
 }
 
 QString TfrmTills::LegendLetter(uint8_t* copyRecord) const {
-    if (!copyRecord) return {};
-    const TillStruct copy = viewTill(copyRecord);
-    uint8_t* liveP = LiveTill(copy.tillId());
-    if (!liveP) return {};
-    const TillStruct live = viewTill(liveP);
-    const bool wide = chkAllTills->isChecked();
-    const bool wideAny = wide && (wideCodeUp_ || wideForce_ || wideReset_);
-    const components::DeviceKind& kind = components::DeviceKindOf(live.deviceType());
-    if (kind.legendRule == 'N') return {};
-    auto either = [&](int offset, auto test) { return test(word(copy, offset)) || test(word(live, offset)); };
-    auto above1 = [](int32_t v) { return v > 1; };
-    auto nonZero = [](int32_t v) { return v != 0; };
-    if (kind.legendRule == 'A') {
-        if (word(copy, tillword::Till) > 1) return QStringLiteral("w");
-        if (wideAny || either(tillword::Till, nonZero) || either(tillword::ForceUpdate, nonZero) ||
-            either(tillword::ResetRAM, nonZero))
-            return QStringLiteral("u");
-        return {};
-    }
-    if (kind.legendRule == 'B') {
-        if (either(tillword::PLU, above1)) return QStringLiteral("w");
-        if (either(tillword::PLU, nonZero)) return QStringLiteral("u");
-        return {};
-    }
-    auto anyWord = [&](auto test) {
-        for (int k = 0; k <= 12; ++k)
-            if (either(20 + 4 * k, test)) return true;
-        return either(tillword::ForceUpdate, test) || either(tillword::ResetRAM, test);
-    };
-    if (anyWord(above1)) return QStringLiteral("w");
-    if (wideAny || anyWord(nonZero)) return QStringLiteral("u");
-    if (word(live, tillword::PriceLevels) != 0) return QStringLiteral("p");
-    if (tillstore::TillCodeVersionDiffers(live)) return QStringLiteral("x");
-    return {};
+    return ws_.LegendLetter(copyRecord, chkAllTills->isChecked());
 }
 
 void TfrmTills::ShowTillDetails() {
@@ -665,16 +600,17 @@ void TfrmTills::ShowTillDetails() {
     }
     QString file;
     if (chkAllTills->isChecked()) {
-        file = wideCodeFile_;
-        chkCodeUp->setChecked(wideCodeUp_);
-        chkFUpdate->setChecked(wideForce_);
-        chkReset->setChecked(wideReset_);
-        chkUnsuspend->setChecked(wideUnsuspend_);
+        const TillWorkingSet::AllTills& wide = ws_.Wide();
+        file = wide.codeFile;
+        chkCodeUp->setChecked(wide.codeUpgrade);
+        chkFUpdate->setChecked(wide.force);
+        chkReset->setChecked(wide.reset);
+        chkUnsuspend->setChecked(wide.unsuspend);
     } else {
         file = t.codeFile();
-        chkFUpdate->setChecked(word(t, tillword::ForceUpdate) != 0);
-        chkReset->setChecked(word(t, tillword::ResetRAM) != 0);
-        chkCodeUp->setChecked(word(t, tillword::CodeUpgrade) != 0);
+        chkFUpdate->setChecked(t.update(tillstore::ukForceUpdate) != 0);
+        chkReset->setChecked(t.update(tillstore::ukCodeReset) != 0);
+        chkCodeUp->setChecked(t.update(tillstore::ukCodeUpgrade) != 0);
     }
     btnFWUpdate->setEnabled(kind.upgradeControls && chkCodeUp->isChecked());
     txtCodeVers->setText(txtCodeVers->isEnabled() ? QFileInfo(file).fileName() : QString());
@@ -684,38 +620,19 @@ void TfrmTills::leavingTill(uint8_t* record) {
     if (!record) return;
     const TillStruct t = viewTill(record);
     const components::DeviceKind& kind = components::DeviceKindOf(t.deviceType());
-    int32_t value = t.deviceOption();
-    if (kind.openDelay) value = numOpenDelay->value();
-    else value = chkLoadBarcodes->isChecked() ? 1 : 0;
-    if (value != t.deviceOption()) {
-        t.setDeviceOption(value);
-        setWord(t, tillword::Area, 1);
-    }
-    if (categoriesChanged_ && tills_) {
-        forEachTill(*tills_, [&](uint8_t* p) {
-            if (p == record) return;
-            const TillStruct other = viewTill(p);
-            for (int k = 0; k < TillStruct::PortCount; ++k) {
-                const tillstore::TillPortStruct port = other.port(k);
-                if (int(uint32_t(port.port())) > LocalPortCount() && (uint32_t(port.deviceKind()) & 0xFFFF) == t.tillId() &&
-                    IsPortReference(uint32_t(port.deviceKind())) && port.option(253)) {
-                    setWord(other, tillword::Till, 1);
-                    break;
-                }
-            }
-        });
-    }
+    TillWorkingSet::SetDeviceOption(record, kind.openDelay ? numOpenDelay->value() : chkLoadBarcodes->isChecked() ? 1 : 0);
+    if (categoriesChanged_) ws_.PrintCategoriesEdited(record, LocalPortCount());
     categoriesChanged_ = false;
 }
 
 // ---------------------------------------------------------------- check boxes
 
-void TfrmTills::setUpdateWord(QCheckBox* box, bool& wide, int offset) {
+void TfrmTills::setUpdateWord(QCheckBox* box, bool& wide, int kind) {
     if (!box->hasFocus()) return;
     if (chkAllTills->isChecked()) wide = box->isChecked();
     else if (uint8_t* r = CurrentTill()) {
-        setWord(viewTill(r), offset, box->isChecked() ? 1 : 0);
-        ggTillListFlagUpdate(viewTill(r).tillId(), r, 0);
+        ws_.SetUpgradeKind(r, kind, box->isChecked());
+        showEdited(r);
     }
     RefreshUpdateColumn();
 }
@@ -723,22 +640,24 @@ void TfrmTills::setUpdateWord(QCheckBox* box, bool& wide, int offset) {
 void TfrmTills::wireChecks() {
     connect(chkCodeUp, &QCheckBox::clicked, this, [this] {
         btnFWUpdate->setEnabled(chkCodeUp->isChecked());
-        setUpdateWord(chkCodeUp, wideCodeUp_, tillword::CodeUpgrade);
+        setUpdateWord(chkCodeUp, ws_.Wide().codeUpgrade, tillstore::ukCodeUpgrade);
     });
-    connect(chkFUpdate, &QCheckBox::clicked, this, [this] { setUpdateWord(chkFUpdate, wideForce_, tillword::ForceUpdate); });
-    connect(chkReset, &QCheckBox::clicked, this, [this] { setUpdateWord(chkReset, wideReset_, tillword::ResetRAM); });
+    connect(chkFUpdate, &QCheckBox::clicked, this,
+            [this] { setUpdateWord(chkFUpdate, ws_.Wide().force, tillstore::ukForceUpdate); });
+    connect(chkReset, &QCheckBox::clicked, this, [this] { setUpdateWord(chkReset, ws_.Wide().reset, tillstore::ukCodeReset); });
     connect(chkUnsuspend, &QCheckBox::clicked, this, [this] {
-        if (chkUnsuspend->hasFocus() && chkAllTills->isChecked()) wideUnsuspend_ = chkUnsuspend->isChecked();
+        if (chkUnsuspend->hasFocus() && chkAllTills->isChecked()) ws_.Wide().unsuspend = chkUnsuspend->isChecked();
         RefreshUpdateColumn();
     });
     connect(chkAllTills, &QCheckBox::clicked, this, [this] {
         if (!chkAllTills->hasFocus() || !CurrentTill()) return;
         if (chkAllTills->isChecked()) {
-            wideCodeUp_ = chkCodeUp->isChecked();
-            wideForce_ = chkFUpdate->isChecked();
-            wideUnsuspend_ = chkUnsuspend->isChecked();
-            wideReset_ = chkReset->isChecked();
-            wideCodeFile_ = viewTill(CurrentTill()).codeFile();
+            TillWorkingSet::AllTills& wide = ws_.Wide();
+            wide.codeUpgrade = chkCodeUp->isChecked();
+            wide.force = chkFUpdate->isChecked();
+            wide.unsuspend = chkUnsuspend->isChecked();
+            wide.reset = chkReset->isChecked();
+            wide.codeFile = viewTill(CurrentTill()).codeFile();
         }
         ShowTillDetails();
         RefreshUpdateColumn();
@@ -765,80 +684,24 @@ void TfrmTills::SwapWithActive(uint32_t targetKey) {
         if (r->Key == targetKey) b = r->Item;
     if (!a || !b || a == b) return;
     if (!ask(TranslateText("Confirm"), TranslateText("Are you sure to swap these tills ?"))) return;
-    const TillStruct ta = viewTill(a), tb = viewTill(b);
-    SwapTillReferences(ta.tillId(), tb.tillId());
-    const uint16_t idA = ta.tillId();
-    const QString nameA = ta.name();
-    ta.setTillId(tb.tillId());
-    ta.setName(tb.name());
-    tb.setTillId(idA);
-    tb.setName(nameA);
-    setWord(ta, tillword::Till, 1);
-    setWord(tb, tillword::Till, 1);
-    if (ta.deviceType() != tb.deviceType()) {
-        const uint8_t kind = ta.deviceType();
-        const int32_t keypad = ta.keypadNumber();
-        ta.setDeviceTypeByte(tb.deviceType());
-        ta.setKeypadNumber(tb.keypadNumber());
-        tb.setDeviceTypeByte(kind);
-        tb.setKeypadNumber(keypad);
-    }
+    ws_.SwapTills(a, b);
     for (components::GridRow* r : ggTillList->AllRowList)
         if (r->Item) r->Key = viewTill(r->Item).tillId();
     ggTillList->Refresh_All();
     ShowTillDetails();
 }
 
-void TfrmTills::SwapTillReferences(uint16_t a, uint16_t b) {
-    if (!tills_ || !AreaCopy()) return;
-    auto swapId = [&](uint32_t v) -> uint32_t {
-        const uint16_t id = uint16_t(v & 0xFFFF);
-        if (id == a) return (v & 0xFFFF0000u) | b;
-        if (id == b) return (v & 0xFFFF0000u) | a;
-        return v;
-    };
-    forEachTill(*tills_, [&](uint8_t* p) {
-        const TillStruct t = viewTill(p);
-        for (int k = 0; k < TillStruct::PortCount; ++k) {
-            const tillstore::TillPortStruct port = t.port(k);
-            const uint32_t type = uint32_t(port.deviceKind());
-            if (!IsPortReference(type)) continue;
-            const uint32_t to = swapId(type);
-            if (to != type) {
-                port.setDeviceKind(int32_t(to));
-                setWord(t, tillword::Till, 1);
-            }
-        }
-    });
-    forEachArea(*areas_, [&](uint8_t* p) {
-        const AreaStruct area = viewArea(p);
-        if (area.masterTill() != a && area.masterTill() != b) return;
-        area.setMasterTill(area.masterTill() == a ? b : a);
-        area.setChanged(1);
-        tillstore::SetTerminalsAreaFlag(area.number(), *tills_);
-    });
-}
-
 void TfrmTills::deleteTill(uint8_t* record) {
-    if (!record || !tills_ || !AreaCopy()) return;
+    if (!record || !ws_.Tills() || !AreaCopy()) return;
     const uint16_t id = viewTill(record).tillId();
-    const uint8_t key[4] = {uint8_t(id), uint8_t(id >> 8), 0, 0};
     ggPorts->ClearList();
-    if (till65535_ == record) till65535_ = nullptr;
-    tills_->DeleteRecord(key);
-    forEachArea(*areas_, [&](uint8_t* p) {
-        const AreaStruct area = viewArea(p);
-        if (area.masterTill() != id) return;
-        area.setMasterTill(0);
-        area.setChanged(1);
-        tillstore::SetTerminalsAreaFlag(area.number(), *tills_);
-    });
+    ws_.DeleteTill(record);
     // The sequential store closed the gap: the rows point at new places.
     for (components::GridRow* r : ggTillList->AllRowList) {
         if (r->Item == record && r->Key == id) r->Item = nullptr;
     }
     std::vector<std::pair<uint32_t, uint8_t*>> rows;
-    forEachTill(*tills_, [&](uint8_t* p) {
+    forEachTill(*ws_.Tills(), [&](uint8_t* p) {
         if (components::DeviceKindOf(viewTill(p).deviceType()).listed) rows.push_back({viewTill(p).tillId(), p});
     });
     QMetaObject::invokeMethod(this, [this, rows] {
@@ -854,8 +717,9 @@ void TfrmTills::deleteTill(uint8_t* record) {
 void TfrmTills::FirmwareCheck() {
     // The locations as this dialog has them: the live store until a change
     // made the copy.
-    ListStruct* areas = areas_ ? areas_.get() : stores_ ? &stores_->store(tillstore::StoreKind::Area) : nullptr;
-    if (!tills_ || !areas) return;
+    ListStruct* areas = ws_.AreasAsShown();
+    ListStruct* tills = ws_.Tills();
+    if (!tills || !areas) return;
     struct FirmwareCheckEntry {
         uint16_t master = 0, version = 0, build = 0;
         uint8_t kind = 1;
@@ -875,7 +739,7 @@ void TfrmTills::FirmwareCheck() {
         }
         if (!indexed) {
             indexed = true;
-            forEachTill(*tills_, [&](uint8_t* t) { byId[viewTill(t).tillId()] = t; });
+            forEachTill(*tills, [&](uint8_t* t) { byId[viewTill(t).tillId()] = t; });
         }
         // The last till of that ID, as a walk of the store would find it.
         const auto found = byId.find(uint16_t(area.masterTill()));
@@ -898,7 +762,7 @@ void TfrmTills::FirmwareCheck() {
     if (!anyMaster) return;
     components::TfrmFirmwareMismatch* warning = nullptr;
     tillstore::TActiveTills* online = tillstore::OnlineTills();
-    forEachTill(*tills_, [&](uint8_t* p) {
+    forEachTill(*tills, [&](uint8_t* p) {
         const TillStruct t = viewTill(p);
         if (!components::DeviceKindOf(t.deviceType()).firmwareCheck) return;
         if (t.areaNumber() < 0 || t.areaNumber() > 255) return;
@@ -983,54 +847,14 @@ bool TfrmTills::ask(const QString& title, const QString& text) {
 // ---------------------------------------------------------------- OK
 
 bool TfrmTills::Save() {
-    if (!stores_ || !tills_) return false;
+    if (!stores_ || !ws_.Tills()) return false;
     ggPorts->CommitChanges();
     ggTillList->CommitChanges();
     if (uint8_t* r = CurrentTill()) leavingTill(r);
-    // "Apply to all tills": the dialog-wide upgrade values go into every
-    // listed till.
-    if (chkAllTills->isChecked())
-        for (components::GridRow* row : ggTillList->AllRowList) {
-            if (!row->Item) continue;
-            const TillStruct t = viewTill(row->Item);
-            setWord(t, tillword::CodeUpgrade, wideCodeUp_ ? 1 : 0);
-            setWord(t, tillword::ForceUpdate, wideForce_ ? 1 : 0);
-            setWord(t, tillword::ResetRAM, wideReset_ ? 1 : 0);
-            t.setCodeFile(wideCodeFile_);
-        }
+    std::vector<uint8_t*> listed;
+    for (components::GridRow* row : ggTillList->AllRowList) listed.push_back(row->Item);
     components::DialogCommit commit(data_ ? &data_->Database1 : nullptr);
-    if (data_)
-        commit.writeTables([this] {
-            // The table ends as emptying and rewriting it would leave it: a
-            // row (ID, name) for every till of the copy with a non-zero ID
-            // and no other. Only the rows that differ are written.
-            platform::LocalQuery& q = data_->qryGeneral;
-            std::map<int, QString> stored;
-            components::ForEachBoundRow(q, {QStringLiteral("select ID, Description from tblTill")}, {},
-                                        [&](platform::LocalQuery& row) {
-                                            stored[row.field(0).toInt()] = row.field(1).toString();
-                                        });
-            std::set<int> kept;
-            bool ok = true;
-            forEachTill(*tills_, [&](uint8_t* p) {
-                const TillStruct t = viewTill(p);
-                if (!ok || t.tillId() == 0) return;
-                kept.insert(t.tillId());
-                const auto it = stored.find(t.tillId());
-                if (it != stored.end() && it->second == t.name().left(40)) return;
-                ok = localdb::SaveTillToDB(q, platform::ByteView(p, TillStruct::Size), t.tillId(),
-                                           it == stored.end() ? localdb::SaveOrder::InsertFirst
-                                                              : localdb::SaveOrder::UpdateFirst);
-            });
-            for (const auto& [id, name] : stored)
-                if (ok && !kept.count(id))
-                    components::ExecBound(q, {QStringLiteral("delete from tblTill where ID = :id")},
-                                          {{QStringLiteral("id"), id}});
-            return ok;
-        });
-    commit.makeTillsLive(stores_->slot(tillstore::StoreKind::Till), tills_);
-    // (No location copy: no change reached a location, and the store stays.)
-    if (areas_) commit.makeLive(stores_->slot(tillstore::StoreKind::Area), areas_);
+    ws_.Commit(commit, data_ ? &data_->qryGeneral : nullptr, listed, chkAllTills->isChecked());
     if (!commit.Run()) {
         services::PostActivityLine(QStringLiteral("Till Setup not saved: ") + commit.failure(), platform::Listed);
         const QString text = TranslateText(components::SaveFailedText);

@@ -5,7 +5,9 @@
 // dialog behind "&Flags".
 //
 // The dialog edits working copies of the till and area stores; every edit
-// sets pending-update words in the till copy. OK empties and rewrites the
+// sets pending-update words in the till copy (TillWorkingSet: the copies,
+// the edits' update kinds, the Update letter and OK's commit; the form binds
+// its widgets to it). OK empties and rewrites the
 // local till table in one transaction, merges what the live tills gained
 // meanwhile and makes both copies live with their files, all or nothing;
 // Cancel drops the copies. Snoop and snapshot requests and the till flags
@@ -25,9 +27,9 @@
 #include <QString>
 
 #include "components/fDialog.h"
-#include "components/ondemand.h"
-#include "components/workingstores.h"
 #include "components/gridcells.h"
+#include "components/ondemand.h"
+#include "setup/tills/tillworkingset.h"
 #include "tillstore/tillrecords.h"
 
 class QAction;
@@ -65,12 +67,6 @@ constexpr uint32_t PortReference(uint16_t till, uint8_t deviceClass, uint8_t por
     return uint32_t(till) | (uint32_t(deviceClass) << 16) | (uint32_t(portId) << 24);
 }
 constexpr bool IsPortReference(uint32_t type) { return type >= 0x10000; }
-
-// The pending-update words' offsets the dialog writes.
-namespace tillword {
-constexpr int CodeUpgrade = 24, Button = 32, Levy = 36, Area = 40, Keypad = 44, Till = 52, PLU = 56, Category = 60,
-              Members = 64, Clerk = 68, ResetRAM = 76, ForceUpdate = 92, ResetPLUs = 104, PriceLevels = 108;
-}
 
 // The pictures of the till setup's Active column, shared by the product
 // dialog's default-modifier mark: 0 a till online on a serial or modem
@@ -122,7 +118,9 @@ public:
     components::OnDemand<QPushButton> btnSelectAll{categoryGroup};
 
     // ---- working state
-    ListStruct* TillCopy() const { return tills_.get(); }
+    // The copies, their edits and update kinds.
+    TillWorkingSet& WorkingSet() { return ws_; }
+    ListStruct* TillCopy() const { return ws_.Tills(); }
     // The location copy, made at the first call (the first swap or delete
     // that changes a location's master till): an OK before that leaves the
     // location store as it is.
@@ -139,7 +137,6 @@ public:
     bool ggTillListFlagUpdate(uint32_t key, void* item, int value);
     // Drop of the active row onto another: asks, then swaps.
     void SwapWithActive(uint32_t targetKey);
-    void SwapTillReferences(uint16_t a, uint16_t b);
     void FirmwareCheck();
     void mitSnoopClick();
     void Snapshot1Click();
@@ -177,9 +174,13 @@ private:
     void wireTillList();
     void wirePorts();
     void wireChecks();
-    void setUpdateWord(QCheckBox* box, bool& wide, int offset);
+    // An upgrade box: the dialog-wide value with "Apply to all tills", else
+    // the current till's update kind.
+    void setUpdateWord(QCheckBox* box, bool& wide, int kind);
     void leavingTill(uint8_t* record);
-    void forcedRowUpdate(const tillstore::TillStruct& t);
+    // The list's part of an edit of a till: its Update column, the row
+    // marked changed.
+    void showEdited(void* item);
     void refreshAfterFlag();
     bool ask(const QString& title, const QString& text);
     bool sendToTill(uint16_t tillId, const QByteArray& payload);
@@ -190,20 +191,13 @@ private:
 
     localdb::LocalData* data_ = nullptr;
     tillstore::RecordStores* stores_ = nullptr;
-    std::unique_ptr<ListStruct> tills_;
-    // The till copy, made while the form is built.
-    components::CopyAhead tillsAhead_{true};
-    mutable std::unique_ptr<ListStruct> areas_;
+    TillWorkingSet ws_;
     QByteArray legend_;
     QByteArray printerName_;
-    bool wideCodeUp_ = false, wideForce_ = false, wideReset_ = false, wideUnsuspend_ = false;
-    QString wideCodeFile_;
     bool categoriesChanged_ = false;
     bool selectAll_ = true;
     bool checked_ = false;
     bool loadingTills_ = false;   // the till list is being loaded at the open
-    uint8_t* till65535_ = nullptr;
-    bool till65535Looked_ = false;
     CheckListModel* categoryChecks_ = nullptr;
     // Where the category print group goes: the ports pane's row, and the
     // control it follows in the focus chain.
