@@ -29,7 +29,9 @@
 // Secrets lists them), crExactlyY (a flag set only by the text "Y"), crKept
 // (stored, but Assign and Clear leave the member as it is), crFinite (a float
 // that is no number, infinite or NaN, written as 0), crReadOnly (stored and
-// selected, but written by another part: never inserted or updated). A computed column
+// selected, but written by another part: never inserted or updated),
+// crInsertedOnly (written by the insert, left out of the update: another
+// part keeps it). A computed column
 // (Computed) is selected as its expression when the companion asks for it
 // and never written.
 //
@@ -78,6 +80,9 @@ enum TColumnRule : uint16_t {
     crFinite = 128,
     // A column selected and read but never inserted or updated.
     crReadOnly = 256,
+    // A column the insert writes and the update leaves to the part that
+    // keeps it.
+    crInsertedOnly = 512,
 };
 constexpr TColumnRule operator|(TColumnRule a, TColumnRule b) { return TColumnRule(uint16_t(a) | uint16_t(b)); }
 
@@ -112,6 +117,7 @@ struct TKindColumn {
     bool Stored() const { return expression == nullptr; }
     bool Written() const { return Stored() && !(rule & crReadOnly); }
     bool WrittenFor(const T& object) const { return Written() && (!writtenIf || writtenIf(object)); }
+    bool Updated() const { return Written() && !(rule & crInsertedOnly); }
 };
 
 // Where the declared columns stand in a result (the ID's first), found by
@@ -168,6 +174,12 @@ public:
                 written_ << QLatin1String(c.name);
                 marks_ << QStringLiteral("?");
             }
+            if (c.Updated()) {
+                updated_ << QLatin1String(c.name);
+                updateMarks_ << QStringLiteral("?");
+            }
+            if (c.rule & crInsertedOnly)
+                insertedOnly_ = true;
             if (c.writtenIf)
                 writtenOnRequest_ = true;
             if (c.Stored())
@@ -185,28 +197,33 @@ public:
     // those an insert or update writes. The lists are the declaration's
     // own, shared by every statement; the object (null for a list's
     // statements) decides the columns written only on request.
-    void FieldStrings(TSQLStrings& lines, bool selecting, bool withComputed, const T* object = nullptr) const {
+    void FieldStrings(TSQLStrings& lines, bool selecting, bool withComputed, const T* object = nullptr,
+                      bool updating = false) const {
         lines.Clear();
         if (!selecting && object && writtenOnRequest_) {
             for (const auto& c : columns_)
-                if (c.WrittenFor(*object))
+                if (c.WrittenFor(*object) && (!updating || c.Updated()))
                     lines.Lines << QLatin1String(c.name);
             return;
         }
-        lines.Lines = !selecting ? written_ : withComputed ? selectedComputed_ : selected_;
+        if (selecting)
+            lines.Lines = withComputed ? selectedComputed_ : selected_;
+        else
+            lines.Lines = updating && insertedOnly_ ? updated_ : written_;
     }
-    void ObjectStrings(TSQLStrings& lines, const T& object) const {
+    void ObjectStrings(TSQLStrings& lines, const T& object, bool updating = false) const {
         lines.Clear();
         if (writtenOnRequest_) {
             for (const auto& c : columns_)
-                if (c.WrittenFor(object))
+                if (c.WrittenFor(object) && (!updating || c.Updated()))
                     lines.AddValue(c.value(object));
             return;
         }
-        lines.Lines = marks_;
-        lines.Values.reserve(size_t(marks_.size()));
+        const bool leaving = updating && insertedOnly_;
+        lines.Lines = leaving ? updateMarks_ : marks_;
+        lines.Values.reserve(size_t(lines.Lines.size()));
         for (const auto& c : columns_)
-            if (c.Written())
+            if (leaving ? c.Updated() : c.Written())
                 lines.Values.push_back(c.value(object));
     }
     void AssignColumns(T& to, const T& from) const {
@@ -267,9 +284,12 @@ private:
     TTableDecl extra_;
     TKindOptions options_;
     std::vector<const char*> names_;
-    // The written columns' names and a "?" for each; the stored columns'
-    // names, alone and with the computed columns' expressions.
-    QStringList written_, marks_, selected_, selectedComputed_;
+    // The written columns' names and a "?" for each, the same for the
+    // update; the stored columns' names, alone and with the computed
+    // columns' expressions.
+    QStringList written_, marks_, updated_, updateMarks_, selected_, selectedComputed_;
+    // Some column is inserted only: the update writes fewer.
+    bool insertedOnly_ = false;
     // Some column is written only on request: the written lists are made
     // per statement.
     bool writtenOnRequest_ = false;
@@ -805,10 +825,18 @@ public:
     // Selects read the computed columns.
     bool WithComputed = false;
     void SetFieldStrings(TSQLStrings& lines) override {
-        T::Kind().FieldStrings(lines, selecting_, WithComputed, static_cast<const T*>(OwnerObject()));
+        T::Kind().FieldStrings(lines, selecting_, WithComputed, static_cast<const T*>(OwnerObject()), updating_);
     }
     void SetObjectStrings(TSQLStrings& lines) override {
-        T::Kind().ObjectStrings(lines, *static_cast<T*>(OwnerObject()));
+        T::Kind().ObjectStrings(lines, *static_cast<T*>(OwnerObject()), updating_);
+    }
+    void GetUpdateSQL(TSQLStrings& lines) override {
+        struct TUpdating {
+            bool& flag;
+            explicit TUpdating(bool& f) : flag(f) { flag = true; }
+            ~TUpdating() { flag = false; }
+        } updating(updating_);
+        GetUpdateSQLFromFields(lines);
     }
     void GetSelectSQL(TSQLStrings& lines) override {
         Places().NewStatement();
@@ -852,6 +880,8 @@ protected:
     // (gives it the list's owner, say).
     virtual void ListRowAdded(T&) {}
     bool selecting_ = false;
+    // An update's statement is being made.
+    bool updating_ = false;
 
 private:
     static bool& ListRow() {

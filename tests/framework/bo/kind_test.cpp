@@ -1048,3 +1048,67 @@ TEST_P(KindFigureTest, FieldFiguresRoundTripAndWorkedFiguresAreNotReadBack) {
 INSTANTIATE_TEST_SUITE_P(Engines, KindFigureTest, DB_ENGINES);
 
 } // namespace
+
+namespace {
+
+// A kind with a column the insert writes and the update leaves to another
+// part, between two ordinary ones.
+class TTallied : public TKindObject<TTallied> {
+public:
+    static const TKindDecl<TTallied>& Kind() {
+        using T = TTallied;
+        static const TKindDecl<T> k{QStringLiteral("tblTallied"),
+                                    {Column<&T::Opening>("Opening"), Column<&T::Discount>("Discount", 0, crInsertedOnly),
+                                     Column<&T::Closing>("Closing")}};
+        return k;
+    }
+    TTallied() : TKindObject(nullptr) {}
+    double Opening = 0, Discount = 0, Closing = 0;
+};
+
+class KindInsertedOnlyTest : public botest::BoTest {
+protected:
+    void SetUp() override {
+        DeclareKindTable<TTallied>();
+        BoTest::SetUp();
+    }
+};
+
+// The insert writes the column with the others; an update names neither it
+// nor its value, so what another statement stored stays; the select reads it.
+TEST_P(KindInsertedOnlyTest, InsertWritesTheColumnAndTheUpdateLeavesIt) {
+    TTallied t;
+    t.Opening = 1;
+    t.Discount = 2;
+    t.Closing = 3;
+    TSQLStrings fields, values;
+    t.DB->SetFieldStrings(fields);
+    t.DB->SetObjectStrings(values);
+    EXPECT_EQ(fields.Lines, (QStringList{"Opening", "Discount", "Closing"}));
+    EXPECT_EQ(values.Values.size(), 3u);
+    t.Save();
+    ASSERT_NE(t.ID, 0);
+    TSQLStrings update;
+    t.DB->GetUpdateSQL(update);
+    EXPECT_FALSE(update.Text().contains(QStringLiteral("Discount"))) << update.Text().toStdString();
+    EXPECT_TRUE(update.Text().contains(QStringLiteral("Closing"))) << update.Text().toStdString();
+    ASSERT_TRUE(global()->Run(QStringLiteral("update tblTallied set Discount = 7 where ID = ?"), {SqlInt(t.ID)})->IsSuccessful());
+    TTallied back;
+    ASSERT_NO_FATAL_FAILURE(readBack(t, back));
+    EXPECT_EQ(back.Discount, 7);
+    back.Discount = 9;
+    back.Closing = 4;
+    back.SetChanged();
+    back.Save();
+    auto q = global()->Run(QStringLiteral("select Discount, Closing from tblTallied where ID = ?"), {SqlInt(t.ID)});
+    ASSERT_TRUE(q && q->IsSuccessful() && !q->GetEOF());
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Discount")).AsFloat(), 7);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Closing")).AsFloat(), 4);
+    // After the update the insert's lists are whole again.
+    t.DB->SetFieldStrings(fields);
+    EXPECT_EQ(fields.Lines.size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KindInsertedOnlyTest, DB_ENGINES);
+
+} // namespace
