@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "objects/events/eventlocationstock.h"
+
 using namespace framework::bo;
 using namespace framework::db;
 
@@ -13,7 +15,6 @@ TRowColumn I(const char* n) { return {QLatin1String(n), K::Integer}; }
 TRowColumn F(const char* n) { return {QLatin1String(n), K::Float}; }
 TRowColumn D(const char* n) { return {QLatin1String(n), K::DateTime}; }
 TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w}; }
-TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
 } // namespace
 
 // The columns of the event objects (event.h, eventlocation.h,
@@ -30,18 +31,28 @@ const TRowSpec& EventLocationSpec() {
                              T("ManagerCountBased", 1), T("Status", 1)}};
     return s;
 }
+namespace {
+// A row kind of a table a business kind declares: the columns it reads, as
+// that declaration has them.
+template <class TKind>
+TRowSpec declaredRows(std::initializer_list<const char*> names) {
+    TRowSpec spec{TKind::Kind().TableName(), {}};
+    for (const auto& c : TKind::Kind().Columns(names))
+        spec.columns.push_back({c.name, c.kind, c.width});
+    return spec;
+}
+} // namespace
+
 const TRowSpec& EventLocationStockSpec() {
-    static const TRowSpec s{QStringLiteral("tblEventLocationStock"),
-                            {I("EventID"), I("LocationID"), I("StockID"), F("StartQty"), F("PhysicalStartQty"),
-                             Y("PhysicalStartQtyPosted"), F("PreTransferInQty"), F("PreTransferOutQty"),
-                             F("EventTransferInQty"), F("EventTransferOutQty"), F("AdjustMealsQty"),
-                             F("AdjustSpoilageQty"), F("AdjustInvInQty"), F("AdjustInvOutQty"), F("EndQty"),
-                             F("PhysicalEndQty"), Y("PhysicalEndQtyPosted"), F("TillSoldQty")}};
+    static const TRowSpec s = declaredRows<objects::TEventLocationStock>(
+        {"EventID", "LocationID", "StockID", "StartQty", "PhysicalStartQty", "PhysicalStartQtyPosted", "PreTransferInQty",
+         "PreTransferOutQty", "EventTransferInQty", "EventTransferOutQty", "AdjustMealsQty", "AdjustSpoilageQty",
+         "AdjustInvInQty", "AdjustInvOutQty", "EndQty", "PhysicalEndQty", "PhysicalEndQtyPosted", "TillSoldQty"});
     return s;
 }
 const TRowSpec& EventLocationStockAdjustmentSpec() {
-    static const TRowSpec s{QStringLiteral("tblEventLocationStockAdjustment"),
-                            {I("EventLocationStockID"), I("AdjustmentTypeID"), F("Quantity")}};
+    static const TRowSpec s = declaredRows<objects::TEventLocationStockAdjustment>(
+        {"EventLocationStockID", "AdjustmentTypeID", "Quantity"});
     return s;
 }
 const TRowSpec& EventHistorySpec() {

@@ -13,71 +13,76 @@ using namespace framework::db;
 namespace objects {
 
 namespace {
-// The columns in their stored order; DiscountValue is left out of updates.
-const char* const kLineColumns[] = {
-    "EventID", "LocationID", "StockID", "StartQty", "PhysicalStartQty", "PhysicalStartQtyPosted", "PreTransferInQty",
-    "PreTransferOutQty", "EventTransferInQty", "EventTransferOutQty", "AdjustMealsQty", "AdjustSpoilageQty",
-    "AdjustInvInQty", "AdjustInvOutQty", "EndQty", "PhysicalEndQty", "PhysicalEndQtyPosted", "DiscountValue",
-    "UnitPrice", "RecipeUnitQty", "TillSoldQty", "TillSoldValue", "TillSoldValueTaxExc", "CloseOutQty"};
-const QString kDiscount = QStringLiteral("DiscountValue");
+using L = TEventLocationStock;
+// The event and location of a line of a stand are the stand's: a row read
+// leaves them, an assigned line takes them only when it has none.
+template <auto M>
+TKindColumn<L> standColumn(const char* name) {
+    auto c = Column<M>(name);
+    c.read = [](L& l, const TFieldValue& f) {
+        if (!l.EventLocation)
+            l.*M = f.AsInteger();
+    };
+    c.copy = [](L& to, const L& from) {
+        if (to.*M == 0)
+            to.*M = from.*M;
+    };
+    return c;
+}
 } // namespace
 
-TEventLocationStock::TEventLocationStock() {
-    DB = std::make_unique<TEventLocationStockDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The figures in base units; DiscountValue is written by the insert and
+// left to the procedures that keep it by the update. The stock item's code,
+// description and PLU come with a list's select, which joins them.
+const TKindDecl<TEventLocationStock>& TEventLocationStock::Kind() {
+    static const TKindDecl<L> k{
+        kEventLocationStockTable,
+        {standColumn<&L::EventID>("EventID"),
+         standColumn<&L::LocationID>("LocationID"),
+         Column<&L::StockID>("StockID"),
+         Column<&L::StartQty>("StartQty"),
+         Column<&L::PhysicalStartQty>("PhysicalStartQty"),
+         Column<&L::PhysicalStartQtyPosted>("PhysicalStartQtyPosted"),
+         Column<&L::PreTransferInQty>("PreTransferInQty"),
+         Column<&L::PreTransferOutQty>("PreTransferOutQty"),
+         Column<&L::EventTransferInQty>("EventTransferInQty"),
+         Column<&L::EventTransferOutQty>("EventTransferOutQty"),
+         Column<&L::AdjustMealsQty>("AdjustMealsQty"),
+         Column<&L::AdjustSpoilageQty>("AdjustSpoilageQty"),
+         Column<&L::AdjustInvInQty>("AdjustInvInQty"),
+         Column<&L::AdjustInvOutQty>("AdjustInvOutQty"),
+         Column<&L::EndQty>("EndQty"),
+         Column<&L::PhysicalEndQty>("PhysicalEndQty"),
+         Column<&L::PhysicalEndQtyPosted>("PhysicalEndQtyPosted"),
+         Column<&L::DiscountValue>("DiscountValue", 0, crInsertedOnly),
+         Column<&L::UnitPrice>("UnitPrice"),
+         Column<&L::RecipeUnitQty>("RecipeUnitQty"),
+         Column<&L::TillSoldQty>("TillSoldQty"),
+         Column<&L::TillSoldValue>("TillSoldValue"),
+         Column<&L::TillSoldValueTaxExc>("TillSoldValueTaxExc"),
+         Column<&L::CloseOutQty>("CloseOutQty"),
+         Computed<&L::StockCode>("StockCode", "S.Code as StockCode"),
+         Computed<&L::StockDescription>("StockDescription", "S.Description as StockDescription"),
+         Computed<&L::StockPLU>("StockPLU", "S.PLU as StockPLU")},
+        {{}, {}, {}, {}, {{QStringLiteral("EventID"), QStringLiteral("LocationID"), QStringLiteral("StockID")}}}};
+    return k;
+}
+
+// Every line reads the stock item's columns when its result has them.
+TEventLocationStock::TEventLocationStock() : TKindObject(nullptr) {
     GUI->ShowRemovedAsInactive = true;
+    KindDB().WithComputed = true;
 }
 
 TEventLocationStock::~TEventLocationStock() = default;
 
-void TEventLocationStock::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TEventLocationStock*>(source);
-    if (!s)
-        return;
+void TEventLocationStock::AssignRest(const TEventLocationStock& s) {
     if (!EventLocation)
-        EventLocation = s->EventLocation;
-    if (EventID == 0)
-        EventID = s->EventID;
-    if (LocationID == 0)
-        LocationID = s->LocationID;
-    StockID = s->StockID;
-    StockCode = s->StockCode;
-    StockDescription = s->StockDescription;
-    StockPLU = s->StockPLU;
-    StartQty = s->StartQty;
-    PhysicalStartQty = s->PhysicalStartQty;
-    PhysicalStartQtyPosted = s->PhysicalStartQtyPosted;
-    PreTransferInQty = s->PreTransferInQty;
-    PreTransferOutQty = s->PreTransferOutQty;
-    EventTransferInQty = s->EventTransferInQty;
-    EventTransferOutQty = s->EventTransferOutQty;
-    AdjustMealsQty = s->AdjustMealsQty;
-    AdjustSpoilageQty = s->AdjustSpoilageQty;
-    AdjustInvInQty = s->AdjustInvInQty;
-    AdjustInvOutQty = s->AdjustInvOutQty;
-    EndQty = s->EndQty;
-    PhysicalEndQty = s->PhysicalEndQty;
-    PhysicalEndQtyPosted = s->PhysicalEndQtyPosted;
-    DiscountValue = s->DiscountValue;
-    UnitPrice = s->UnitPrice;
-    RecipeUnitQty = s->RecipeUnitQty;
-    TillSoldQty = s->TillSoldQty;
-    TillSoldValue = s->TillSoldValue;
-    TillSoldValueTaxExc = s->TillSoldValueTaxExc;
-    CloseOutQty = s->CloseOutQty;
+        EventLocation = s.EventLocation;
 }
 
-void TEventLocationStock::Clear() {
-    TBASEObject::Clear();
+void TEventLocationStock::ClearRest() {
     EventLocation = nullptr;
-    EventID = LocationID = StockID = StockPLU = 0;
-    StockCode.clear();
-    StockDescription.clear();
-    StartQty = PhysicalStartQty = PreTransferInQty = PreTransferOutQty = EventTransferInQty = EventTransferOutQty = 0;
-    AdjustMealsQty = AdjustSpoilageQty = AdjustInvInQty = AdjustInvOutQty = EndQty = PhysicalEndQty = 0;
-    PhysicalStartQtyPosted = PhysicalEndQtyPosted = false;
-    DiscountValue = UnitPrice = RecipeUnitQty = TillSoldQty = TillSoldValue = TillSoldValueTaxExc = CloseOutQty = 0;
     InsertExists = ieIgnore;
 }
 
@@ -161,106 +166,30 @@ double TEventLocationStock::GetPhysicalSoldValue() const {
 
 // ---- TEventLocationStockDB -------------------------------------------------------
 
-void TEventLocationStockDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : kLineColumns)
-        if (!(forUpdate_ && kDiscount == QLatin1String(c)))
-            lines.Add(QLatin1String(c));
-}
-
 void TEventLocationStockDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* l = static_cast<TEventLocationStock*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlInt(l->EventID));
-    lines.AddValue(SqlInt(l->LocationID));
-    lines.AddValue(SqlInt(l->StockID));
-    for (double v : {l->StartQty, l->PhysicalStartQty})
-        lines.AddValue(SqlFloat(v));
-    lines.AddValue(SqlBool(l->PhysicalStartQtyPosted));
-    for (double v : {l->PreTransferInQty, l->PreTransferOutQty, l->EventTransferInQty, l->EventTransferOutQty,
-                     l->AdjustMealsQty, l->AdjustSpoilageQty, l->AdjustInvInQty, l->AdjustInvOutQty, l->EndQty,
-                     l->PhysicalEndQty})
-        lines.AddValue(SqlFloat(v));
-    lines.AddValue(SqlBool(l->PhysicalEndQtyPosted));
-    if (!forUpdate_)
-        lines.AddValue(SqlFloat(l->DiscountValue));
-    for (double v : {l->UnitPrice, l->RecipeUnitQty, l->TillSoldQty, l->TillSoldValue, l->TillSoldValueTaxExc, l->CloseOutQty})
-        lines.AddValue(SqlFloat(v));
+    TKindDB::SetObjectStrings(lines);
     RefuseImpossibleValues(lines, TableName());
 }
 
 void TEventLocationStockDB::GetSelectSQL(TSQLStrings& lines) {
     if (!IsManagerObject()) {
-        GetSelectSQLFromFields(lines);
+        const bool computed = std::exchange(WithComputed, false);
+        TKindDB::GetSelectSQL(lines);
+        WithComputed = computed;
         return;
     }
+    Places().NewStatement();
     QStringList cols{QStringLiteral("ELS.ID")};
-    for (const char* c : kLineColumns)
-        cols << QStringLiteral("ELS.") + QLatin1String(c);
-    cols << QStringLiteral("S.Code as StockCode") << QStringLiteral("S.Description as StockDescription")
-         << QStringLiteral("S.PLU as StockPLU");
+    for (const auto& c : TEventLocationStock::Kind().ColumnList())
+        cols << (c.Stored() ? QStringLiteral("ELS.") + QLatin1String(c.name) : QLatin1String(c.expression));
     lines.Add(QStringLiteral("select ") + cols.join(QStringLiteral(", ")));
     lines.Add(QStringLiteral("from tblEventLocationStock ELS left outer join tblStock S on S.ID = ELS.StockID"));
-}
-
-void TEventLocationStockDB::GetUpdateSQL(TSQLStrings& lines) {
-    forUpdate_ = true;
-    try {
-        GetUpdateSQLFromFields(lines);
-    } catch (...) {
-        forUpdate_ = false;
-        throw;
-    }
-    forUpdate_ = false;
 }
 
 void TEventLocationStockDB::GetValidateSQL(TSQLStrings& lines) {
     auto* l = static_cast<TEventLocationStock*>(OwnerObject());
     lines.Add(QStringLiteral("select ID from tblEventLocationStock where StockID = ? and EventID = ? and LocationID = ?"),
               {SqlInt(l->StockID), SqlInt(l->EventID), SqlInt(l->LocationID)});
-}
-
-void TEventLocationStockDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* l = static_cast<TEventLocationStock*>(OwnerObject());
-    auto f = [&](const char* c) { return FieldByLatin1Name(query, c).AsFloat(); };
-    if (!l->EventLocation) {
-        l->EventID = query.FieldByName(QStringLiteral("EventID")).AsInteger();
-        l->LocationID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
-    }
-    l->StockID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
-    l->StartQty = f("StartQty");
-    l->PhysicalStartQty = f("PhysicalStartQty");
-    l->PhysicalStartQtyPosted = query.FieldByName(QStringLiteral("PhysicalStartQtyPosted")).AsBoolean();
-    l->PreTransferInQty = f("PreTransferInQty");
-    l->PreTransferOutQty = f("PreTransferOutQty");
-    l->EventTransferInQty = f("EventTransferInQty");
-    l->EventTransferOutQty = f("EventTransferOutQty");
-    l->AdjustMealsQty = f("AdjustMealsQty");
-    l->AdjustSpoilageQty = f("AdjustSpoilageQty");
-    l->AdjustInvInQty = f("AdjustInvInQty");
-    l->AdjustInvOutQty = f("AdjustInvOutQty");
-    l->EndQty = f("EndQty");
-    l->PhysicalEndQty = f("PhysicalEndQty");
-    l->PhysicalEndQtyPosted = query.FieldByName(QStringLiteral("PhysicalEndQtyPosted")).AsBoolean();
-    l->DiscountValue = f("DiscountValue");
-    l->UnitPrice = f("UnitPrice");
-    l->RecipeUnitQty = f("RecipeUnitQty");
-    l->TillSoldQty = f("TillSoldQty");
-    l->TillSoldValue = f("TillSoldValue");
-    l->TillSoldValueTaxExc = f("TillSoldValueTaxExc");
-    l->CloseOutQty = f("CloseOutQty");
-    if (IsManagerObject() || query.FieldByName(QStringLiteral("StockCode")).IsNull() == false) {
-        l->StockCode = query.FieldByName(QStringLiteral("StockCode")).AsString();
-        l->StockDescription = query.FieldByName(QStringLiteral("StockDescription")).AsString();
-        l->StockPLU = query.FieldByName(QStringLiteral("StockPLU")).AsInteger();
-    }
-}
-
-void TEventLocationStockDB::NextObject(TBASEQuery& query) {
-    auto* l = static_cast<TmgrEventLocationStock*>(OwnerManager())->Add();
-    l->DB->LoadObject(query);
-    l->DB->SetLoaded();
 }
 
 void TEventLocationStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -305,22 +234,12 @@ void TEventLocationStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
 
 // ---- TmgrEventLocationStock -----------------------------------------------------
 
-TmgrEventLocationStock::TmgrEventLocationStock() {
-    DB = std::make_unique<TEventLocationStockDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
+TmgrEventLocationStock::TmgrEventLocationStock() : TKindManager(nullptr) {}
 
-TEventLocationStock* TmgrEventLocationStock::Add() {
-    auto* l = TBASEObjectManagerOf<TEventLocationStock>::Add();
-    l->EventLocation = Filter.EventLocation;
-    l->EventID = Filter.EventID;
-    l->LocationID = Filter.LocationID;
-    return l;
-}
-
-void TmgrEventLocationStock::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
+void TmgrEventLocationStock::Added(TEventLocationStock& l) {
+    l.EventLocation = Filter.EventLocation;
+    l.EventID = Filter.EventID;
+    l.LocationID = Filter.LocationID;
 }
 
 TEventLocationStock* TmgrEventLocationStock::ObjectByStockID(qint32 stockID) const {
@@ -407,16 +326,7 @@ TEventLocationStockAdjustment* TmgrEventLocationStockAdjustment::ObjectByAdjustm
 }
 
 void InstallEventLocationStockKinds() {
-    using K = TColumnKind;
-    TTableDecl t{kEventLocationStockTable, {}, {}, {}};
-    for (const char* c : kLineColumns) {
-        const QString n = QLatin1String(c);
-        const bool id = n == QLatin1String("EventID") || n == QLatin1String("LocationID") || n == QLatin1String("StockID");
-        const bool flag = n.endsWith(QLatin1String("Posted"));
-        t.columns.push_back({n, id ? K::Integer : flag ? K::Flag : K::Float, 0});
-    }
-    t.uniqueIndexes = {{QStringLiteral("EventID"), QStringLiteral("LocationID"), QStringLiteral("StockID")}};
-    DeclareTable(t);
+    DeclareTable(TEventLocationStock::Kind().Table());
     DeclareTable(TEventLocationStockAdjustment::Kind().Table());
 }
 

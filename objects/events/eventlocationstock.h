@@ -29,8 +29,22 @@ constexpr qint32 kTipPLU = 19503;
 class TEventLocation;
 class TmgrEventLocationStockAdjustment;
 
-class TEventLocationStock : public framework::bo::TBASEObject {
+class TEventLocationStock;
+class TEventLocationStockDB : public framework::bo::TKindDB<TEventLocationStock> {
 public:
+    using TKindDB::TKindDB;
+    framework::bo::TIDGenerationType DBDIDGenType() override { return framework::bo::TIDGenerationType::itAutoNumberIdentity; }
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    // A list joins the stock item's code, description and PLU.
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetValidateSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ELS.ID")); }
+};
+
+class TEventLocationStock : public framework::bo::TKindObject<TEventLocationStock, TEventLocationStockDB> {
+public:
+    static const framework::bo::TKindDecl<TEventLocationStock>& Kind();
     TEventLocationStock();
     ~TEventLocationStock() override;
 
@@ -49,8 +63,6 @@ public:
     qint32 StockPLU = 0;
     std::unique_ptr<TmgrEventLocationStockAdjustment> Adjustments;
 
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return StockDescription; }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
@@ -72,27 +84,10 @@ public:
     double GetPhysTillDiffSoldQty() const { return GetPhysicalSoldQty() - TillSoldQty; }
     double GetPhysTillDiffSoldValue() const { return GetPhysicalSoldValue() - GetTillSoldValueTotal(); }
     bool ValidateEndQuantity() const { return PhysicalEndQty >= 0; }
-};
 
-class TEventLocationStockDB : public framework::bo::TBASEObjectDB {
-public:
-    using TBASEObjectDB::TBASEObjectDB;
-    QString TableName() const override { return kEventLocationStockTable; }
-    framework::bo::TIDGenerationType DBDIDGenType() override { return framework::bo::TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
-    void GetCreateSQL(framework::bo::TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
-    // The update leaves DiscountValue to the procedures that write it.
-    void GetUpdateSQL(framework::bo::TSQLStrings& lines) override;
-    void GetValidateSQL(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ELS.ID")); }
-
-private:
-    bool forUpdate_ = false;
+protected:
+    void AssignRest(const TEventLocationStock& s) override;
+    void ClearRest() override;
 };
 
 class TfltEventLocationStock : public framework::bo::TObjectFilter {
@@ -110,12 +105,10 @@ public:
     }
 };
 
-class TmgrEventLocationStock : public framework::bo::TBASEObjectManagerOf<TEventLocationStock> {
+class TmgrEventLocationStock : public framework::bo::TKindManager<TEventLocationStock, TEventLocationStockDB> {
 public:
     TmgrEventLocationStock();
     TfltEventLocationStock Filter;
-    TEventLocationStock* Add();
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TEventLocationStock* ObjectByStockID(qint32 stockID) const;
     double CalculatedPhysicalSalesValue() const;
     double CalculatedTillSalesValue() const;
@@ -123,6 +116,10 @@ public:
     // Removed lines never block.
     bool ValidateAllEndQuantity() const;
     bool ValidateCashCount() const;
+
+protected:
+    // A new line is of the filter's stand, event and location.
+    void Added(TEventLocationStock& l) override;
 };
 
 class TEventLocationStockAdjustment;

@@ -123,6 +123,30 @@ TEST_P(Stands, TheSheetStoresItsAdjustedEndAndKeepsOneLinePerStock) {
     EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select EndQty from tblEventLocationStock where ID = %1").arg(l->ID)).toDouble(), 8);
 }
 
+// A new line of a stock the sheet holds reads that row whole, loaded; it
+// has no stock item's columns of its own to read.
+TEST_P(Stands, ALineSavedOverAnExistingRowReadsThatRow) {
+    std::unique_ptr<TEvent> e;
+    TEventLocation* s = stand(e);
+    TEventLocationStock* l = line(s, 55);
+    l->StartQty = 8;
+    l->DiscountValue = 2;
+    l->PhysicalEndQtyPosted = true;
+    s->Save();
+    ASSERT_NE(l->ID, 0);
+    TEventLocationStock twin;
+    twin.EventID = e->ID;
+    twin.LocationID = 101;
+    twin.StockID = 55;
+    twin.Save();
+    EXPECT_EQ(twin.ID, l->ID);
+    EXPECT_TRUE(twin.DB->IsLoaded());
+    EXPECT_DOUBLE_EQ(twin.StartQty, 8);
+    EXPECT_DOUBLE_EQ(twin.DiscountValue, 2);
+    EXPECT_TRUE(twin.PhysicalEndQtyPosted);
+    EXPECT_TRUE(twin.StockCode.isEmpty());
+}
+
 TEST_P(Stands, ValidationListsTenCodesAndIgnoresRemovedLines) {
     std::unique_ptr<TEvent> e;
     TEventLocation* s = stand(e);
