@@ -141,23 +141,17 @@ void sortItems(QComboBox* box) { box->model()->sort(0); }
 
 TfrmArea* TfrmArea::Instance() { return instance().data(); }
 
-ListStruct* TfrmArea::TillCopy() const {
-    if (!tills_ && stores_) tills_ = components::WorkingTillCopy(stores_->tills());
-    return tills_.get();
-}
-
 TfrmArea::TfrmArea(QWidget* owner, localdb::LocalData* data)
     : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()),
-      stores_(tillstore::RecordStores::instance()) {
+      stores_(tillstore::RecordStores::instance()), ws_(stores_) {
     setObjectName(QStringLiteral("frmArea"));
     setWindowTitle(QStringLiteral("Locations"));
     Tag = 96;
     instance() = this;
     RunTransfer = [](TfrmTransfer& d) { return d.exec(); };
 
-    // The location copy is made while the form is built (nothing before the
-    // list's load changes the live location store).
-    if (stores_) areasAhead_.start(stores_->store(tillstore::StoreKind::Area));
+    // The location copy is made while the form is built (ws_; nothing
+    // before the list's load changes the live location store).
     buildForm();
     gpbAlco->setVisible(tillstore::SystemSettings().drinkingAgeLimit() != 0);
     lblTips->setVisible(true);
@@ -690,17 +684,12 @@ void TfrmArea::wireAreaList() {
     TOvcCustomTable1* g = ggAreaList;
     g->OnInitData = [this](TOvcCustomTable1* grid) {
         // 1. the copies; the till copy with nothing pending
-        if (stores_) {
-            // (The till copy is made by the first edit that flags a till.)
-            areas_ = areasAhead_.take(stores_->store(tillstore::StoreKind::Area));
-        }
+        // (The till copy is made by the first edit that flags a till.)
+        ws_.TakeAreas();
         // 2. the choice lists
         fillFixedLists();
         // 3. the schedule copies
-        if (stores_) {
-            plcs_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::PriceLevelChange));
-            kpcs_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::KeypadChange));
-        }
+        ws_.TakeSchedules();
         // 4. the buttons
         grid->AddLabel = QStringLiteral("Add");
         grid->DeleteLabel = QStringLiteral("Delete");
@@ -714,40 +703,24 @@ void TfrmArea::wireAreaList() {
                                17);
     };
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
-        if (!areas_) return;
+        ListStruct* areas = ws_.Areas();
+        if (!areas) return;
         int32_t cursor;
-        areas_->First(cursor);
-        while (uint8_t* p = areas_->Next(cursor)) {
-            const AreaStruct a = area(p);
-            a.setChanged(0);
-            a.bytes().setI32(2708, 0);
-            a.bytes().setI32(2712, 0);
-            a.bytes().setU8(2716, 0);
-            if (a.number() != 0) grid->AddTList(a.number(), p);
+        areas->First(cursor);
+        while (uint8_t* p = areas->Next(cursor)) {
+            LocationWorkingSet::MarkListed(p);
+            if (area(p).number() != 0) grid->AddTList(area(p).number(), p);
         }
     };
     g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void* item) { ShowArea(static_cast<uint8_t*>(item)); };
     g->OnLeavingRowChange = [this](TOvcCustomTable1*, uint32_t&, void*& item) { leaveArea(static_cast<uint8_t*>(item)); };
     g->OnFlagUpdate = [this](uint32_t key, void* item, int value) { return ggAreaListFlagUpdate(key, item, value); };
     g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
-        id = 0;
-        item = nullptr;
-        if (!areas_) return;
-        tillstore::Record<AreaStruct> r;
-        r.InitNew(*areas_);
-        r.setChanged(1);
-        // A full store gives no new row.
-        if (r.number() == 0 || r.number() >= areas_->Capacity()) return;
-        if (!areas_->PutRecord(r.number(), r.data(), 0, AreaStruct::Size)) return;
-        id = r.number();
-        item = areas_->FindRecord(id);
+        id = ws_.AddLocation();
+        item = id ? ws_.Areas()->FindRecord(id) : nullptr;
     };
     g->OnDelete = [](TOvcCustomTable1*, uint32_t, void* item) {
-        if (!item) return;
-        // The slot stays, changed, so OK removes the location's row by it.
-        const AreaStruct a = area(static_cast<uint8_t*>(item));
-        a.setNumber(0);
-        a.setChanged(1);
+        LocationWorkingSet::DeleteLocation(static_cast<uint8_t*>(item));
     };
     g->OnDefault = [this](TOvcCustomTable1*, uint32_t, void*) { copyArea(); };
     // (While the list first loads, the pages take only the state it ends
@@ -763,134 +736,33 @@ void TfrmArea::wireAreaList() {
 }
 
 bool TfrmArea::ggAreaListFlagUpdate(uint32_t key, void* item, int value) {
-    if (item) area(static_cast<uint8_t*>(item)).setChanged(1);
-    if (!TillCopy()) return true;
-    forEachTill(*TillCopy(), [&](const TillStruct& t) {
-        if (uint32_t(t.areaNumber()) != key) return;
-        switch (value) {
-        case 0: t.setUpdate(tillstore::ukArea, 1); break;
-        case 1: t.setUpdate(tillstore::ukPLUReset, 1); break;
-        case 2:
-            t.setUpdate(tillstore::ukPLUs, 1);
-            tillstore::SetPendingListAll(t, TillStruct::PendingPLUs);
-            break;
-        case 3:
-            t.setUpdate(tillstore::ukMembers, 1);
-            tillstore::SetPendingListAll(t, TillStruct::PendingMembers);
-            break;
-        case 4:
-            t.setUpdate(tillstore::ukClerks, 1);
-            tillstore::SetPendingListAll(t, TillStruct::PendingClerks);
-            break;
-        case 5: t.setUpdate(tillstore::uk22, 1); break;
-        case 6: t.setUpdate(tillstore::ukKeypad, 1); break;
-        default: break;
-        }
-    });
+    ws_.LocationEdited(key, static_cast<uint8_t*>(item), value);
     return true;
 }
 
-bool TfrmArea::changePrimary(uint32_t oldKey, uint32_t newKey) {
-    if (!areas_ || newKey == 0 || newKey >= areas_->Capacity()) return false;
-    if (uint8_t* at = areas_->FindRecord(newKey); at && area(at).number() != 0) return false;
-    if (!areas_->SwapRecords(oldKey, newKey)) return false;
-    tillstore::Record<AreaStruct> empty;
-    empty.setNumber(0);
-    empty.setChanged(1);
-    areas_->PutRecord(oldKey, empty.data(), 0, AreaStruct::Size);
-    if (uint8_t* left = areas_->FindRecord(oldKey)) {
-        area(left).setNumber(0);
-        area(left).setChanged(1);
-    }
-    if (TillCopy())
-        forEachTill(*TillCopy(), [&](const TillStruct& t) {
-            if (uint32_t(t.areaNumber()) != oldKey) return;
-            t.setAreaNumber(int32_t(newKey));
-            t.setUpdate(tillstore::ukArea, 1);
-        });
-    return true;
-}
+bool TfrmArea::changePrimary(uint32_t oldKey, uint32_t newKey) { return ws_.RenumberLocation(oldKey, newKey); }
 
 void TfrmArea::copyArea() {
     uint8_t* source = CurrentArea();
-    if (!source || !areas_) return;
+    if (!source || !ws_.Areas()) return;
     leaveArea(source);
-    QByteArray copy(reinterpret_cast<const char*>(source), int(AreaStruct::Size));
-    const AreaStruct c(platform::ByteView(reinterpret_cast<uint8_t*>(copy.data()), AreaStruct::Size));
-    tillstore::Record<AreaStruct> probe;
-    probe.InitNew(*areas_);
-    const uint16_t n = probe.number();
-    if (n == 0 || n >= areas_->Capacity()) return;
-    c.setNumber(n);
-    c.FormatName();
-    // A copy is always new to the table.
-    c.setChanged(1);
-    c.bytes().setI32(2708, 0);
-    if (!areas_->PutRecord(n, copy.constData(), 0, AreaStruct::Size)) return;
-    uint32_t key = n;
-    void* item = areas_->FindRecord(n);
+    uint32_t key = ws_.CopyLocation(source);
+    if (key == 0) return;
+    void* item = ws_.Areas()->FindRecord(key);
     ggAreaList->AddItem(key, item);
 }
 
 // ---------------------------------------------------------------- OK
 
 bool TfrmArea::Save() {
-    if (!stores_ || !areas_ || !plcs_ || !kpcs_) return false;
-    // 1. the row being edited, then every changed row into its record
+    if (!stores_ || !ws_.Areas() || !ws_.PriceLevelSchedules() || !ws_.KeypadSchedules()) return false;
+    // The row being edited, then every changed row into its record.
     if (uint8_t* a = CurrentArea()) leaveArea(a);
     ggAreaList->CommitChanges();
     for (TOvcCustomTable1* g : {ggPLC.get(), ggKPC.get(), ggMTList.get()})
         if (g) g->CommitChanges();
-
-    // 2, 3. deleted entries in effect are undone on the till copy; a price
-    // level goes back to the location's default
-    auto undo = [this](ListStruct& entries, size_t size, bool keypads) {
-        int32_t cursor;
-        entries.First(cursor);
-        while (uint8_t* p = entries.Next(cursor)) {
-            const tillstore::ScheduleChangeStruct e(platform::ByteView(p, size));
-            if (e.number() != 0 || e.inForce() == 0) continue;
-            if (keypads) {
-                dispatch::ApplyKeypadSchedule(e, 0, *TillCopy());
-                continue;
-            }
-            // The default as this dialog leaves it; -1 lets the schedules
-            // read it from the live location when the copy has none.
-            int32_t level = -1;
-            int32_t at;
-            areas_->First(at);
-            while (uint8_t* a = areas_->Next(at))
-                if (area(a).number() == e.areaNumber()) {
-                    level = int8_t(area(a).defaultPriceLevel());
-                    break;
-                }
-            dispatch::ApplyPriceLevelSchedule(e, level, *TillCopy());
-        }
-    };
-    undo(*kpcs_, tillstore::KeypadChangeStruct::Size, true);
-    undo(*plcs_, tillstore::PriceLevelChangeStruct::Size, false);
-
     components::DialogCommit commit(data_ ? &data_->Database1 : nullptr);
-    platform::LocalQuery* q = data_ ? &data_->qryGeneral : nullptr;
-    // 5. tblLocation: a record with a number is written, an empty changed
-    // slot deletes the row of that slot's number
-    if (q)
-        commit.writeTables([this, q] {
-            int32_t cursor;
-            areas_->First(cursor);
-            while (uint8_t* p = areas_->Next(cursor)) {
-                const AreaStruct a = area(p);
-                if (!a.changed()) continue;
-                if (!localdb::SaveLocationToDB(*q, a.bytes(), cursor)) return false;
-            }
-            return true;
-        });
-    // 4, 6, 7. the copies become the live stores, their files rewritten
-    // (No till copy: no edit flagged a till, and the till store stays.)
-    if (tills_) commit.makeTillsLive(stores_->slot(tillstore::StoreKind::Till), tills_);
-    commit.makeLive(stores_->slot(tillstore::StoreKind::Area), areas_);
-    commit.makeLive(stores_->slot(tillstore::StoreKind::PriceLevelChange), plcs_);
-    commit.makeLive(stores_->slot(tillstore::StoreKind::KeypadChange), kpcs_);
+    ws_.Commit(commit, data_ ? &data_->qryGeneral : nullptr);
     // The grids point into the copies that are about to become the former
     // live stores: empty them first.
     for (TOvcCustomTable1* g : {ggPLC.get(), ggKPC.get(), ggMTList.get()})

@@ -8,8 +8,9 @@
 // location's stock on hand and stock movements.
 //
 // Settings are edited in working copies (till, area, price-level schedule,
-// keypad schedule; see components/workingstores.h); every edit a till must
-// learn about raises pending-update flags in the till copy through
+// keypad schedule; LocationWorkingSet holds them, the edits' update kinds
+// and OK's commit, and the form binds its widgets to it); every edit a till
+// must learn about raises pending-update flags in the till copy through
 // ggAreaListFlagUpdate. OK writes tblLocation, the record files and makes
 // the copies live, all or nothing; Cancel drops them. The two stock pages
 // are the exception: they write tblQOH and tblTransfer at once, each write
@@ -29,9 +30,9 @@
 #include <QPointer>
 
 #include "components/fDialog.h"
-#include "components/workingstores.h"
 #include "components/ondemand.h"
 #include "setup/tills/fTransfer.h"
+#include "setup/tills/locationworkingset.h"
 
 class QCheckBox;
 class QComboBox;
@@ -163,10 +164,12 @@ public:
     // The till copy, made at the first call (the first edit that flags a
     // till): a dialog closed by OK before that leaves the till store as it
     // is.
-    ListStruct* TillCopy() const;
-    ListStruct* AreaCopy() const { return areas_.get(); }
-    ListStruct* PriceLevelScheduleCopy() const { return plcs_.get(); }
-    ListStruct* KeypadScheduleCopy() const { return kpcs_.get(); }
+    ListStruct* TillCopy() const { return ws_.Tills(); }
+    ListStruct* AreaCopy() const { return ws_.Areas(); }
+    ListStruct* PriceLevelScheduleCopy() const { return ws_.PriceLevelSchedules(); }
+    ListStruct* KeypadScheduleCopy() const { return ws_.KeypadSchedules(); }
+    // The copies, their edits and update kinds.
+    LocationWorkingSet& WorkingSet() { return ws_; }
     const std::vector<std::unique_ptr<QOHStruct>>& QOHRows() const { return qohRows_; }
     const std::vector<std::unique_ptr<TransferStruct>>& TransferRows() const { return transferRows_; }
 
@@ -258,10 +261,7 @@ private:
 
     localdb::LocalData* data_ = nullptr;
     tillstore::RecordStores* stores_ = nullptr;
-    mutable std::unique_ptr<ListStruct> tills_;
-    std::unique_ptr<ListStruct> areas_, plcs_, kpcs_;
-    // The location copy, made while the form is built.
-    components::CopyAhead areasAhead_;
+    LocationWorkingSet ws_;
     uint8_t plWarning_ = 0;
     bool loading_ = false;
     // Until the location list has first loaded; the pages' state it asked

@@ -84,7 +84,7 @@ void TfrmArea::clbActivePLClickCheck(bool byOperator) {
     // 3. a changed word flags the tills' active price levels
     if (uint8_t* p = CurrentArea(); p && area(p).activePriceLevels() != word) {
         area(p).setActivePriceLevels(word);
-        flag(5);
+        flag(LocationWorkingSet::PriceLevels);
         if (plWarning_ && byOperator) {
             plWarning_ = 0;
             message(TranslateText("Warning"),
@@ -134,7 +134,7 @@ void TfrmArea::rebuildDefaultLists() {
     if (hadDefault && cbxDefaultPL->currentIndex() >= 0)
         if (uint8_t* p = CurrentArea(); p && area(p).defaultPriceLevel() != selectedId(cbxDefaultPL)) {
             area(p).setDefaultPriceLevel(uint8_t(selectedId(cbxDefaultPL)));
-            flag(0);
+            flag(LocationWorkingSet::Settings);
         }
     // 6. the default for undefined members, " <None>" when no longer listed
     if (!member) return;
@@ -189,13 +189,13 @@ void TfrmArea::wirePrices() {
         const int32_t v = selectedId(cbxDefaultPL);
         if (area(p).defaultPriceLevel() == v) return;
         area(p).setDefaultPriceLevel(uint8_t(v));
-        flag(0);
+        flag(LocationWorkingSet::Settings);
     });
     connect(chkLevelSelection, &QCheckBox::clicked, this, [this](bool on) {
         uint8_t* p = CurrentArea();
         if (!p || loading_ || (area(p).compulsoryLevel() != 0) == on) return;
         area(p).setCompulsoryLevel(on ? 1 : 0);
-        flag(0);
+        flag(LocationWorkingSet::Settings);
     });
 }
 
@@ -258,14 +258,14 @@ void wireScheduleRows(TOvcCustomTable1* g) {
 void TfrmArea::fillKeypadRows() {
     uint8_t* p = CurrentArea();
     ggKPC->ClearList();
-    if (p) scheduleRows(ggKPC, kpcs_.get(), tillstore::KeypadChangeStruct::Size, area(p).number());
+    if (p) scheduleRows(ggKPC, ws_.KeypadSchedules(), tillstore::KeypadChangeStruct::Size, area(p).number());
     ggKPC->SetRows();
 }
 
 void TfrmArea::fillPLCRows() {
     uint8_t* p = CurrentArea();
     ggPLC->ClearList();
-    if (p) scheduleRows(ggPLC, plcs_.get(), tillstore::PriceLevelChangeStruct::Size, area(p).number());
+    if (p) scheduleRows(ggPLC, ws_.PriceLevelSchedules(), tillstore::PriceLevelChangeStruct::Size, area(p).number());
     ggPLC->SetRows();
 }
 
@@ -310,7 +310,7 @@ void TfrmArea::wirePLCGrid() {
         grid->AddCellComponent(TranslateText("Permanent"), components::wpCheckbox, 23, 60);
     };
     ggPLC->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
-        std::tie(id, item) = addScheduleEntry(plcs_.get(), false);
+        std::tie(id, item) = addScheduleEntry(ws_.PriceLevelSchedules(), false);
     };
     wireScheduleRows(ggPLC);
 }
@@ -323,7 +323,7 @@ void TfrmArea::wireMember() {
         if (area(p).memberTypePriceLevel(0) == v) return;
         area(p).setMemberTypePriceLevel(0, v);
         // The tills price undefined members from their keypad data.
-        flag(6);
+        flag(LocationWorkingSet::Keypads);
     });
     wireBrowse(btnLoyaltyBSW, txtLoyaltyApprovalSW, 2182);
     wireBrowse(btnAccountBSW, txtAccountApprovalSW, 2442);
@@ -358,16 +358,8 @@ void TfrmArea::wireMember() {
     ggMTList->OnFlagUpdate = [this](uint32_t, void*, int) {
         uint8_t* p = CurrentArea();
         if (!p || !TillCopy()) return false;
-        const uint16_t n = area(p).number();
-        int32_t cursor;
-        TillCopy()->First(cursor);
-        while (uint8_t* t = TillCopy()->Next(cursor)) {
-            const TillStruct till(platform::ByteView(t, TillStruct::Size));
-            if (till.tillId() == 0) break;
-            if (till.areaNumber() != n) continue;
-            till.setUpdate(tillstore::ukMembers, 1);
-            tillstore::SetPendingListAll(till, TillStruct::PendingMembers);
-        }
+        // (The member-type levels are the location's; its row is not marked.)
+        ws_.LocationEdited(area(p).number(), nullptr, LocationWorkingSet::Members);
         return true;
     };
 }
@@ -415,7 +407,7 @@ void TfrmArea::wireKeypad() {
         grid->AddCellComponent(TranslateText("Permanent"), components::wpCheckbox, 23, 60);
     };
     ggKPC->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
-        std::tie(id, item) = addScheduleEntry(kpcs_.get(), true);
+        std::tie(id, item) = addScheduleEntry(ws_.KeypadSchedules(), true);
     };
     wireScheduleRows(ggKPC);
 }

@@ -148,7 +148,7 @@ private:
 
 void TfrmArea::makeMasterTillList() {
     masterTills_ = new MasterTillChoices(cbxMasterTill);
-    masterTills_->fill(tills_ ? tills_.get() : stores_ ? &stores_->tills() : nullptr);
+    masterTills_->fill(ws_.TillsIfMade() ? ws_.TillsIfMade() : stores_ ? &stores_->tills() : nullptr);
     cbxMasterTill->setModel(masterTills_);
 }
 
@@ -167,9 +167,9 @@ void TfrmArea::wireSettings() {
         connect(box, &QComboBox::currentIndexChanged, this,
                 [this, box, offset, flagValue] { setByteField(offset, selectedId(box), flagValue); });
     };
-    comboByte(cbxDataInMode, DataInputMode, 0);
-    comboByte(cbxTips, TipMode, 0);
-    comboByte(cbxDrinkMode, DrinkMode, 0);
+    comboByte(cbxDataInMode, DataInputMode, LocationWorkingSet::Settings);
+    comboByte(cbxTips, TipMode, LocationWorkingSet::Settings);
+    comboByte(cbxDrinkMode, DrinkMode, LocationWorkingSet::Settings);
     connect(cbxMemLookUp, &QComboBox::currentIndexChanged, this, [this] {
         if (QWidget* panel = Panel18.get()) panel->setVisible(selectedId(cbxMemLookUp) == 2);
         uint8_t* p = CurrentArea();
@@ -179,14 +179,14 @@ void TfrmArea::wireSettings() {
         const int now = selectedId(cbxMemLookUp);
         if (was == now) return;
         a.setMemberLookupMode(uint8_t(now));
-        flag(0);
-        if (was == 3) flag(3);
+        flag(LocationWorkingSet::Settings);
+        if (was == 3) flag(LocationWorkingSet::Members);
     });
     connect(txtDataMask, &QLineEdit::textEdited, this, [this](const QString& text) {
         uint8_t* p = CurrentArea();
         if (!p || area(p).dataInputMask() == text.left(40)) return;
         area(p).setDataInputMask(text.left(40));
-        flag(0);
+        flag(LocationWorkingSet::Settings);
     });
     connect(cbxMasterTill, &QComboBox::currentIndexChanged, this, [this] {
         uint8_t* p = CurrentArea();
@@ -194,7 +194,7 @@ void TfrmArea::wireSettings() {
         const int32_t id = selectedId(cbxMasterTill);
         if (area(p).masterTill() == id) return;
         area(p).setMasterTill(uint16_t(id));
-        flag(0);
+        flag(LocationWorkingSet::Settings);
     });
     connect(cbxFamily, &QComboBox::currentIndexChanged, this, [this] {
         uint8_t* p = CurrentArea();
@@ -202,7 +202,7 @@ void TfrmArea::wireSettings() {
         const int32_t id = selectedId(cbxFamily);
         if (area(p).familyNumber() == id) return;
         // The tills reload their PLUs for the new family.
-        flag(1);
+        flag(LocationWorkingSet::PLUReset);
         area(p).setFamilyNumber(uint16_t(id));
         if (QWidget* panel = Panel9.get()) panel->setVisible(id == 0);
     });
@@ -212,7 +212,7 @@ void TfrmArea::wireSettings() {
         const int32_t id = selectedId(cbxPP);
         if (area(p).pluPromoNumber() == id) return;
         area(p).setPluPromoNumber(uint16_t(id));
-        flag(0);
+        flag(LocationWorkingSet::Settings);
     });
     connect(cbxSeatConfig, &QComboBox::currentIndexChanged, this, [this] {
         uint8_t* p = CurrentArea();
@@ -220,11 +220,12 @@ void TfrmArea::wireSettings() {
         const int32_t id = selectedId(cbxSeatConfig);
         if (area(p).seatConfiguration() == id) return;
         area(p).setSeatConfiguration(id);
-        flag(0);
+        flag(LocationWorkingSet::Settings);
     });
     // Buttons, boxes and numbers: the operator's changes only.
     for (int i = 0; i < 4; ++i)
-        connect(clerkModes[i], &QRadioButton::clicked, this, [this, i] { setByteField(ClerkMode, i, 0); });
+        connect(clerkModes[i], &QRadioButton::clicked, this,
+                [this, i] { setByteField(ClerkMode, i, LocationWorkingSet::Settings); });
     wireNumber(numDrinkDefault, DrinkDefault, false);
     wireNumber(numSaleLimit, DrinkSale, false);
     wireNumber(numDrinkRate, DrinkHourly, false);
@@ -272,9 +273,9 @@ void TfrmArea::wireNumber(QSpinBox* s, size_t offset, bool word) {
         if (word) {
             if (v.i32(offset) == s->value()) return;
             v.setI32(offset, s->value());
-            flag(0);
+            flag(LocationWorkingSet::Settings);
         } else {
-            setByteField(offset, s->value() & 0xFF, 0);
+            setByteField(offset, s->value() & 0xFF, LocationWorkingSet::Settings);
         }
     });
 }
@@ -287,10 +288,11 @@ void TfrmArea::wireBox(QCheckBox* b, size_t offset, int onFlag, int offFlag) {
 
 void TfrmArea::wireDisplay() {
     for (int i = 0; i < 3; ++i)
-        connect(displayModes[i], &QRadioButton::clicked, this, [this, i] { setByteField(IdleMode, i, 0); });
-    wireBox(chkScrollable, Scrollable, 0, 0);
-    wireBox(chkItemOverride, ItemOverride, 0, 0);
-    wireBox(chkRunningSub, RunningTotal, 0, 0);
+        connect(displayModes[i], &QRadioButton::clicked, this,
+                [this, i] { setByteField(IdleMode, i, LocationWorkingSet::Settings); });
+    wireBox(chkScrollable, Scrollable, LocationWorkingSet::Settings, LocationWorkingSet::Settings);
+    wireBox(chkItemOverride, ItemOverride, LocationWorkingSet::Settings, LocationWorkingSet::Settings);
+    wireBox(chkRunningSub, RunningTotal, LocationWorkingSet::Settings, LocationWorkingSet::Settings);
     wireNumber(numScroll, 140, true);
     wireNumber(numDelay, 132, true);
     wireTexts(false);
@@ -316,14 +318,14 @@ void TfrmArea::showDisplay(uint8_t* record) {
 }
 
 void TfrmArea::wireData() {
-    wireBox(chkAccounts, Accounts, 3, 1);
+    wireBox(chkAccounts, Accounts, LocationWorkingSet::Members, LocationWorkingSet::PLUReset);
     auto checkList = [this](QListWidget* list, size_t set, int setFlag) {
         connect(list, &QListWidget::itemChanged, this,
                 [this, list, set, setFlag](QListWidgetItem* item) { checkListClicked(list, set, setFlag, item); });
     };
-    checkList(clbCategories, AreaStruct::CategorySet, 2);
-    checkList(clbMT, AreaStruct::MemberTypeSet, 3);
-    checkList(clbCT, AreaStruct::ClerkTypeSet, 4);
+    checkList(clbCategories, AreaStruct::CategorySet, LocationWorkingSet::PLUs);
+    checkList(clbMT, AreaStruct::MemberTypeSet, LocationWorkingSet::Members);
+    checkList(clbCT, AreaStruct::ClerkTypeSet, LocationWorkingSet::Clerks);
 }
 
 void TfrmArea::showData(uint8_t* record) {
@@ -349,7 +351,7 @@ void TfrmArea::showData(uint8_t* record) {
 void TfrmArea::wirePrinter() {
     for (auto [b, offset] : {std::pair<QCheckBox*, size_t>{chkGrpHeaders, GroupHeaders}, {chkPrintPLU, PrintPLU}})
         connect(b, &QCheckBox::clicked, this,
-                [this, b, offset] { setByteField(offset, b->isChecked() ? 1 : 0, 0); });
+                [this, b, offset] { setByteField(offset, b->isChecked() ? 1 : 0, LocationWorkingSet::Settings); });
     wireTexts(true);
 }
 
@@ -440,7 +442,7 @@ void TfrmArea::leaveArea(uint8_t* record) {
         t = t.left(most);
         if (v.text(offset, size_t(most) + 1) == t) return;
         v.setTextZ(offset, size_t(most) + 1, t);
-        ggAreaListFlagUpdate(a.number(), record, 0);
+        ggAreaListFlagUpdate(a.number(), record, LocationWorkingSet::Settings);
     };
     // (A page never built has no text edited.)
     if (displayPage.built()) text(memIdleString, 22, 108);
@@ -456,7 +458,7 @@ void TfrmArea::leaveArea(uint8_t* record) {
         else cash = components::TextToHundredths(cbxCashWarn->currentText(), 0);
         if (cash != a.cashWarning()) {
             a.setCashWarning(cash);
-            ggAreaListFlagUpdate(a.number(), record, 0);
+            ggAreaListFlagUpdate(a.number(), record, LocationWorkingSet::Settings);
         }
     }
     // 3. member settings, in their order
@@ -464,15 +466,15 @@ void TfrmArea::leaveArea(uint8_t* record) {
         if (v.u8(offset) == uint8_t(value)) return;
         v.setU8(offset, uint8_t(value));
         if (flagFirst >= 0) ggAreaListFlagUpdate(a.number(), record, flagFirst);
-        ggAreaListFlagUpdate(a.number(), record, 0);
+        ggAreaListFlagUpdate(a.number(), record, LocationWorkingSet::Settings);
     };
     // (A member page never built has nothing edited.)
     const tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
     if (memberPage.built()) {
         const int useGlobal = chkSystemOffline->isChecked() ? 1 : 0;
-        byte(UseGlobal, useGlobal, useGlobal == 0 && settings.memberData() == 0 ? 3 : -1);
+        byte(UseGlobal, useGlobal, useGlobal == 0 && settings.memberData() == 0 ? LocationWorkingSet::Members : -1);
         const int fromHost = checkedIndex(memberOffline, 2) > 0 ? 1 : 0;
-        byte(MemberFromHost, fromHost, fromHost == 0 ? 3 : -1);
+        byte(MemberFromHost, fromHost, fromHost == 0 ? LocationWorkingSet::Members : -1);
         byte(AccountOn, chkAccountEnable->isChecked() ? 1 : 0, -1);
         byte(LoyaltyOn, chkLoyaltyEnable->isChecked() ? 1 : 0, -1);
         byte(AccountAdjust, chkAccountAdjustments->isChecked() ? 1 : 0, -1);

@@ -213,8 +213,8 @@ void TfrmArea::wireTransfers() {
     auto transfer = [](void* item) { return static_cast<const TransferStruct*>(item); };
     auto locationName = [this](int32_t n) {
         if (n == 0) return QStringLiteral("<External>");
-        if (areas_ && n > 0 && n < areas_->Capacity())
-            if (uint8_t* p = areas_->FindRecord(uint32_t(n)); p && area(p).number() == n) return area(p).name();
+        if (ws_.Areas() && n > 0 && n < ws_.Areas()->Capacity())
+            if (uint8_t* p = ws_.Areas()->FindRecord(uint32_t(n)); p && area(p).number() == n) return area(p).name();
         return QStringLiteral(" <None>");
     };
     t->OnDefineColumns = [this, text, transfer, locationName](TOvcCustomTable1* grid) {
@@ -340,10 +340,10 @@ void TfrmArea::fillStockFilters(bool qoh) {
     cbxTransferLocation->clear();
     tillstore::AddComboBoxItem(cbxTransferLocation, QStringLiteral(" <All>"), -1);
     tillstore::AddComboBoxItem(cbxTransferLocation, QStringLiteral(" <External>"), 0);
-    if (areas_) {
+    if (ws_.Areas()) {
         int32_t cursor;
-        areas_->First(cursor);
-        while (uint8_t* p = areas_->Next(cursor))
+        ws_.Areas()->First(cursor);
+        while (uint8_t* p = ws_.Areas()->Next(cursor))
             if (area(p).number() != 0) tillstore::AddComboBoxItem(cbxTransferLocation, area(p).name(), area(p).number());
     }
     cbxTransferLocation->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxTransferLocation, keep));
@@ -484,7 +484,7 @@ void TfrmArea::LoadTransfers() {
 int TfrmArea::runTransferDialog(TransferStruct& t) {
     uint8_t* p = CurrentArea();
     TfrmTransfer dialog(this, data_);
-    dialog.SetTransfer(area(p).number(), &t, areas_.get());
+    dialog.SetTransfer(area(p).number(), &t, ws_.Areas());
     return RunTransfer(dialog);
 }
 

@@ -143,7 +143,7 @@ void TfrmArea::storeHighlight(QLineEdit* edit, size_t offset) {
     const platform::ByteView v(p, AreaStruct::Size);
     if (v.text(offset, 41) == text) return;
     v.setTextZ(offset, 41, text);
-    flag(0);
+    flag(LocationWorkingSet::Settings);
 }
 
 void TfrmArea::wireTexts(bool printer) {
