@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "framework/common/exceptions.h"
-#include "objects/venue/fieldname.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -11,8 +10,6 @@ using namespace framework::db;
 namespace objects {
 
 namespace {
-QString priceColumn(int level) { return QStringLiteral("PriceLevel%1").arg(level, 2, 10, QLatin1Char('0')); }
-
 // The stock-type part of the filter: supplied and recipe criteria joined
 // by OR when both are set.
 QString stockTypePart(int supplied, int recipe, TSqlValues& values) {
@@ -37,29 +34,50 @@ QString familyCondition() { return QStringLiteral("( S.ID in ( select StockID fr
 
 // ---- TStockMini ---------------------------------------------------------------
 
-TStockMini::TStockMini() {
-    DB = std::make_unique<TStockMiniDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    Clear();
+namespace {
+using M = TStockMini;
+const char* const kPriceColumns[kStockPriceLevels] = {"PriceLevel01", "PriceLevel02", "PriceLevel03", "PriceLevel04",
+                                                      "PriceLevel05", "PriceLevel06", "PriceLevel07", "PriceLevel08",
+                                                      "PriceLevel09", "PriceLevel10"};
+const char* const kPriceSelects[kStockPriceLevels] = {"S.PriceLevel01", "S.PriceLevel02", "S.PriceLevel03", "S.PriceLevel04",
+                                                      "S.PriceLevel05", "S.PriceLevel06", "S.PriceLevel07", "S.PriceLevel08",
+                                                      "S.PriceLevel09", "S.PriceLevel10"};
+template <size_t... I>
+std::vector<TKindColumn<M>> priceColumns(std::index_sequence<I...>) {
+    std::vector<TKindColumn<M>> out;
+    (out.push_back([] {
+        auto c = Element<&M::Prices, I>(kPriceColumns[I]);
+        c.expression = kPriceSelects[I];
+        return c;
+    }()),
+     ...);
+    return out;
+}
+// A column the select names and no row reads.
+TKindColumn<M> selectedOnly(const char* name, const char* expression) {
+    auto c = Custom<M>(name, TColumnKind::Text, 0, nullptr, nullptr, [](M&, const M&) {}, [](M&) {});
+    c.expression = expression;
+    return c;
+}
+} // namespace
+
+// Read-only and joined: every column is selected as the stock row's or its
+// category's, none is written, and the kind declares no table of its own.
+const TKindDecl<TStockMini>& TStockMini::Kind() {
+    static const TKindDecl<M> k{
+        kStockTable,
+        Joined<M>({{Computed<&M::Code>("Code", "S.Code"),
+                    Computed<&M::ShortDescription>("ShortDescription", "S.ShortDescription"),
+                    Computed<&M::Description>("Description", "S.Description"), Computed<&M::PLU>("PLU", "S.PLU"),
+                    Computed<&M::Barcode>("Barcode", "S.Barcode"), selectedOnly("CategoryID", "S.CategoryID"),
+                    selectedOnly("StockType", "S.StockType"), Computed<&M::StringPLU>("StringPLU", "S.StringPLU"),
+                    Computed<&M::Base>("Base", "S.Base"), Computed<&M::Saleable>("Saleable", "S.Saleable")},
+                   priceColumns(std::make_index_sequence<kStockPriceLevels>{}),
+                   {Computed<&M::CategoryLogicalID>("LogicalID", "SC.LogicalID")}})};
+    return k;
 }
 
-void TStockMini::Clear() {
-    TBASEObject::Clear();
-    Code.clear(); ShortDescription.clear(); Description.clear(); Barcode.clear();
-    PLU = CategoryLogicalID = 0;
-    Saleable = StringPLU = Base = false;
-    Prices.fill(0);
-}
-
-void TStockMini::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TStockMini*>(source)) {
-        Code = s->Code; ShortDescription = s->ShortDescription; Description = s->Description;
-        PLU = s->PLU; Barcode = s->Barcode; CategoryLogicalID = s->CategoryLogicalID;
-        Saleable = s->Saleable; StringPLU = s->StringPLU; Base = s->Base;
-        Prices = s->Prices;
-    }
-}
+TStockMini::TStockMini() : TKindObject(nullptr) { Clear(); }
 
 void TStockMini::SetPriceListAsString(const QString& text) { Prices = PriceListFromText(text); }
 
@@ -69,17 +87,10 @@ double TStockMini::PriceByPriceLevelID(qint32 id) const {
 
 // ---- TStockMiniDB ---------------------------------------------------------------
 
-void TStockMiniDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"S.Code", "S.ShortDescription", "S.Description", "S.PLU", "S.Barcode", "S.CategoryID",
-                          "S.StockType", "S.StringPLU", "S.Base", "S.Saleable"})
-        lines.Add(QLatin1String(c));
-    for (int i = 1; i <= kStockPriceLevels; ++i)
-        lines.Add(QStringLiteral("S.") + priceColumn(i));
-    lines.Add(QStringLiteral("SC.LogicalID"));
-}
+void TStockMiniDB::SetFieldStrings(TSQLStrings& lines) { TStockMini::Kind().FieldStrings(lines, true, true); }
 
 void TStockMiniDB::GetSelectSQL(TSQLStrings& lines) {
+    Places().NewStatement();
     TSQLStrings fields;
     SetFieldStrings(fields);
     lines.Add(QStringLiteral("select"));
@@ -128,85 +139,11 @@ void TStockMiniDB::GetWhereFilterSQL(TSQLStrings& lines) {
 }
 
 void TStockMiniDB::LoadObject(TBASEQuery& query) {
-    auto* s = static_cast<TStockMini*>(OwnerObject());
     try {
-        TBASEObjectDB::LoadObject(query);
-        auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
-        s->Code = f("Code").AsString();
-        s->ShortDescription = f("ShortDescription").AsString();
-        s->Description = f("Description").AsString();
-        s->PLU = f("PLU").AsInteger();
-        s->Barcode = f("Barcode").AsString();
-        s->CategoryLogicalID = f("LogicalID").AsInteger();
-        s->StringPLU = f("StringPLU").AsBoolean();
-        s->Base = f("Base").AsBoolean();
-        s->Saleable = f("Saleable").AsBoolean();
-        for (int i = 1; i <= kStockPriceLevels; ++i)
-            s->Prices[size_t(i - 1)] = query.FieldByName(priceColumn(i)).AsFloat();
+        TKindDB::LoadObject(query);
     } catch (const std::exception& e) {
         throw framework::Exception(QStringLiteral("Error loading stockmin ; ") + QString::fromLocal8Bit(e.what()));
     }
-}
-
-namespace {
-// The columns a list row is read from, in the order of the places.
-const std::array<QString, 20>& placeNames() {
-    static const std::array<QString, 20> names = [] {
-        std::array<QString, 20> n;
-        const char* fixed[] = {"ID",   "Code",      "ShortDescription", "Description", "PLU",
-                               "Barcode", "LogicalID", "StringPLU",    "Base",        "Saleable"};
-        for (size_t i = 0; i < 10; ++i) n[i] = QLatin1String(fixed[i]);
-        for (int i = 1; i <= kStockPriceLevels; ++i) n[size_t(9 + i)] = priceColumn(i);
-        return n;
-    }();
-    return names;
-}
-} // namespace
-
-void TStockMiniDB::NextObject(TBASEQuery& query) {
-    TStockMini* s = static_cast<TmgrStockMini*>(OwnerManager())->Add();
-    if (placesOf_ != &query || placesCount_ != query.FieldCount()) {
-        placesOf_ = &query;
-        placesCount_ = query.FieldCount();
-        placed_ = true;
-        for (size_t k = 0; k < places_.size(); ++k) {
-            // As FieldByName finds a name: as the result spells it first,
-            // then regardless of letter case.
-            places_[k] = -1;
-            for (int i = 0; i < placesCount_ && places_[k] < 0; ++i)
-                if (query.FieldName(i) == placeNames()[k]) places_[k] = i;
-            for (int i = 0; i < placesCount_ && places_[k] < 0; ++i)
-                if (query.FieldName(i).compare(placeNames()[k], Qt::CaseInsensitive) == 0) places_[k] = i;
-            placed_ = placed_ && places_[k] >= 0;
-        }
-    }
-    if (!placed_) {
-        s->DB->LoadObject(query);
-        s->DB->SetLoaded();
-        return;
-    }
-    try {
-        auto f = [&](size_t k) { return query.Field(places_[k]); };
-        s->ID = f(0).AsInteger();
-        s->Code = f(1).AsString();
-        s->ShortDescription = f(2).AsString();
-        s->Description = f(3).AsString();
-        s->PLU = f(4).AsInteger();
-        s->Barcode = f(5).AsString();
-        s->CategoryLogicalID = f(6).AsInteger();
-        s->StringPLU = f(7).AsBoolean();
-        s->Base = f(8).AsBoolean();
-        s->Saleable = f(9).AsBoolean();
-        for (size_t i = 0; i < size_t(kStockPriceLevels); ++i) s->Prices[i] = f(10 + i).AsFloat();
-    } catch (const std::exception& e) {
-        throw framework::Exception(QStringLiteral("Error loading stockmin ; ") + QString::fromLocal8Bit(e.what()));
-    }
-    s->DB->SetLoaded();
-}
-
-void TStockMiniDB::ObjectsLoaded() {
-    TBASEObjectDB::ObjectsLoaded();
-    placesOf_ = nullptr;
 }
 
 // ---- TfltStockMini / TmgrStockMini ------------------------------------------
@@ -220,10 +157,7 @@ void TfltStockMini::Clear() {
     MaxPLU = 0;
 }
 
-TmgrStockMini::TmgrStockMini() {
-    DB = std::make_unique<TStockMiniDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
+TmgrStockMini::TmgrStockMini() : TKindManager(nullptr) {}
 
 TStockMini* TmgrStockMini::AddToTop() {
     TStockMini* s = Add();

@@ -21,13 +21,32 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "framework/bo/stakkum.h"
 #include "objects/stock/stock.h"
 
 namespace objects {
 
-class TStockMini : public framework::bo::TBASEObject {
+class TStockMini;
+class TStockMiniDB : public framework::bo::TKindDB<TStockMini> {
 public:
+    explicit TStockMiniDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) {
+        AuditDelete = true;
+        WithComputed = true;
+    }
+    // The select's columns, whatever the statement.
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    // A failed read raises "Error loading stockmin ; " and the reason.
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+};
+
+// Every column is read from the select that joins the category to the
+// stock row (TableName is the table whose state a forced dirty check reads).
+class TStockMini : public framework::bo::TKindObject<TStockMini, TStockMiniDB> {
+public:
+    static const framework::bo::TKindDecl<TStockMini>& Kind();
     TStockMini();
     QString Code, ShortDescription, Description;
     qint32 PLU = 0;
@@ -38,12 +57,9 @@ public:
     bool Saleable = false, StringPLU = false, Base = false;
     std::array<double, kStockPriceLevels> Prices{};
 
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     // Read-only: nothing is written.
     void Save() override {}
     QString DisplayString() const override { return Description; }
-
     // "1.50,2.00,0.00,…": the ten prices with two decimals.
     QString GetPriceListAsString() const { return PriceListText(Prices); }
     // Entry i (from 1) is the price of level i; levels past the last entry
@@ -51,29 +67,6 @@ public:
     void SetPriceListAsString(const QString& text);
     // 0 for a level outside 1 to 10.
     double PriceByPriceLevelID(qint32 id) const;
-};
-
-class TStockMiniDB : public framework::bo::TBASEObjectDB {
-public:
-    explicit TStockMiniDB(framework::bo::TABSTRACTObject* owner) : framework::bo::TBASEObjectDB(owner) { AuditDelete = true; }
-    // The table whose state a forced dirty check reads; the select joins
-    // the categories to it.
-    QString TableName() const override { return kStockTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void ObjectsLoaded() override;
-
-private:
-    // A list's rows share their columns: the places of the columns a row
-    // is read from are found once per result (all found, or rows are read
-    // by name).
-    const framework::bo::TBASEQuery* placesOf_ = nullptr;
-    int placesCount_ = 0;
-    bool placed_ = false;
-    std::array<int, 20> places_{};
 };
 
 class TStockFamily;
@@ -100,7 +93,7 @@ public:
     bool FamiliesOr = false;
 };
 
-class TmgrStockMini : public framework::bo::TBASEObjectManagerOf<TStockMini> {
+class TmgrStockMini : public framework::bo::TKindManager<TStockMini, TStockMiniDB> {
 public:
     TmgrStockMini();
     TfltStockMini Filter;
