@@ -4,6 +4,7 @@
 
 #include "objects/suites/suiteorder.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::suites {
@@ -32,26 +33,20 @@ void eachRow(TBASEObjectManager* m, const std::function<void(T*)>& f) {
 
 // ---- customer suite stock ---------------------------------------------------------------
 
-TCustomerSuiteStock::TCustomerSuiteStock() {
-    DB = std::make_unique<TCustomerSuiteStockDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    GUI->ShowRemovedAsInactive = true;
+// The customer and suite are the list's, written and never read back; the
+// item is held by its ID; the figures are written to ten places.
+const TKindDecl<TCustomerSuiteStock>& TCustomerSuiteStock::Kind() {
+    using S = TCustomerSuiteStock;
+    static const TKindDecl<S> k{
+        kCustomerSuiteStockTable,
+        {Owner<&S::Customer>("CustomerID", ocNone), Owner<&S::Suite>("SuiteID", ocNone), StockColumn<&S::Stock>("StockID", false),
+         Rounded<&S::Quantity, 10>("Quantity"), Rounded<&S::MinimumLevel, 10>("MinimumLevel")},
+        {{}, {{QStringLiteral("Code"), TColumnKind::Text, 20}}, {}, {{QStringLiteral("CustomerID"), QStringLiteral("SuiteID")}}},
+        {.deletedByCode = true}};
+    return k;
 }
 
-void TCustomerSuiteStock::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TCustomerSuiteStock*>(source)) {
-        Stock.Assign(s->Stock);
-        Quantity = s->Quantity;
-        MinimumLevel = s->MinimumLevel;
-    }
-}
-
-void TCustomerSuiteStock::Clear() {
-    TBASEObject::Clear();
-    Stock.Clear();
-    Quantity = MinimumLevel = 0;
-}
+TCustomerSuiteStock::TCustomerSuiteStock() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
 QString TCustomerSuiteStock::DisplayString() const {
     if (!Customer || !Suite)
@@ -59,34 +54,11 @@ QString TCustomerSuiteStock::DisplayString() const {
     return Customer->Name + QLatin1Char(',') + Suite->Description + QLatin1Char(',') + Stock.Stock.Description;
 }
 
-void TCustomerSuiteStockDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"CustomerID", "SuiteID", "StockID", "Quantity", "MinimumLevel"})
-        lines.Add(QString::fromLatin1(c));
-}
-
 void TCustomerSuiteStockDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
+    TKindDB::SetObjectStrings(lines);
     auto* s = static_cast<TCustomerSuiteStock*>(OwnerObject());
     CheckAmount(lines, s->Quantity, QStringLiteral("A suite stock quantity"));
     CheckAmount(lines, s->MinimumLevel, QStringLiteral("A suite stock level"));
-    lines.AddValue(SqlInt(s->Customer ? s->Customer->ID : 0));
-    lines.AddValue(SqlInt(s->Suite ? s->Suite->ID : 0));
-    lines.AddValue(SqlInt(s->Stock.Stock.ID));
-    lines.AddValue(SqlPlaces(s->Quantity, 10));
-    lines.AddValue(SqlPlaces(s->MinimumLevel, 10));
-}
-
-void TCustomerSuiteStockDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* s = static_cast<TCustomerSuiteStock*>(OwnerObject());
-    s->Stock.Stock.ID = q.FieldByName(QStringLiteral("StockID")).AsInteger();
-    s->Quantity = q.FieldByName(QStringLiteral("Quantity")).AsFloat();
-    s->MinimumLevel = q.FieldByName(QStringLiteral("MinimumLevel")).AsFloat();
-}
-
-void TCustomerSuiteStockDB::NextObject(TBASEQuery& q) {
-    static_cast<TmgrCustomerSuiteStock*>(OwnerManager())->Add()->DB->LoadObject(q);
 }
 
 void TCustomerSuiteStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -106,40 +78,18 @@ void TCustomerSuiteStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
                   {SqlInt(f.StockFamily->ID)});
 }
 
-TmgrCustomerSuiteStock::TmgrCustomerSuiteStock() {
-    DB = std::make_unique<TCustomerSuiteStockDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TCustomerSuiteStock* TmgrCustomerSuiteStock::Add() {
-    TCustomerSuiteStock* s = TBASEObjectManagerOf<TCustomerSuiteStock>::Add();
-    s->Customer = Filter.Customer;
-    s->Suite = Filter.Suite;
-    return s;
-}
-
-void TmgrCustomerSuiteStock::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* s = dynamic_cast<const TCustomerSuiteStock*>(object);
-    if (!s)
-        return;
+bool TmgrCustomerSuiteStock::Matches(const TCustomerSuiteStock& s) const {
     auto idMatch = [](const TBASEObject* f, qint32 id) { return !f || f->ID == 0 || f->ID == id; };
-    if (!idMatch(Filter.Customer, s->Customer ? s->Customer->ID : 0) || !idMatch(Filter.Suite, s->Suite ? s->Suite->ID : 0) ||
-        !idMatch(Filter.Stock, s->Stock.Stock.ID))
-        return;
-    if (Filter.StockFamily && !Filter.StockFamily->MemberStockIDs().contains(s->Stock.Stock.ID))
-        return;
-    Add()->Assign(s);
+    if (!idMatch(Filter.Customer, s.Customer ? s.Customer->ID : 0) || !idMatch(Filter.Suite, s.Suite ? s.Suite->ID : 0) ||
+        !idMatch(Filter.Stock, s.Stock.Stock.ID))
+        return false;
+    return !Filter.StockFamily || Filter.StockFamily->MemberStockIDs().contains(s.Stock.Stock.ID);
 }
 
 TCustomerSuiteStock* TmgrCustomerSuiteStock::ObjectByStock(const TBASEObject* stock) {
     if (!stock)
         return nullptr;
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TCustomerSuiteStock*>(o.get())->Stock.Stock.ID == stock->ID)
-            return static_cast<TCustomerSuiteStock*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TCustomerSuiteStock& s) { return s.Stock.Stock.ID == stock->ID; });
 }
 
 double TmgrCustomerSuiteStock::CalculatedQuantityOnHand() const {
@@ -201,9 +151,15 @@ void TmgrCustomerSuiteStock::ImportCustomerSuiteStocks(TmgrCustomerSuiteStock* o
 
 // ---- TCustomerSuite --------------------------------------------------------------------
 
-TCustomerSuite::TCustomerSuite() {
-    DB = std::make_unique<TCustomerSuiteDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The customer is the owner (a copy keeps its own); the suite is held by
+// its ID and loaded with the list.
+const TKindDecl<TCustomerSuite>& TCustomerSuite::Kind() {
+    using L = TCustomerSuite;
+    static const TKindDecl<L> k{kCustomerSuiteTable,
+                                {Owner<&L::Customer>("CustomerID", ocKeepOwn), Reference<&L::Suite>("SuiteID", crPlain)},
+                                {},
+                                {.deletedByCode = true}};
+    return k;
 }
 
 TCustomerSuite::~TCustomerSuite() { DestroySubjects(); }
@@ -211,20 +167,6 @@ TCustomerSuite::~TCustomerSuite() { DestroySubjects(); }
 void TCustomerSuite::ActivateSubjectsWithoutLoad() {
     if (!subjectsExist())
         CreateSubjects();
-}
-
-void TCustomerSuite::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TCustomerSuite*>(source)) {
-        if (!Customer)
-            Customer = s->Customer;
-        Suite.Assign(&s->Suite);
-    }
-}
-
-void TCustomerSuite::Clear() {
-    TBASEObject::Clear();
-    Suite.Clear();
 }
 
 void TCustomerSuite::CreateSubjects() {
@@ -279,28 +221,6 @@ void TCustomerSuite::SetSubjectsRemoved() {
         Stocks->SetAllRemoved();
 }
 
-void TCustomerSuiteDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("CustomerID"));
-    lines.Add(QStringLiteral("SuiteID"));
-}
-
-void TCustomerSuiteDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* l = static_cast<TCustomerSuite*>(OwnerObject());
-    lines.AddValue(SqlInt(l->Customer ? l->Customer->ID : 0));
-    lines.AddValue(SqlInt(l->Suite.ID));
-}
-
-void TCustomerSuiteDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    static_cast<TCustomerSuite*>(OwnerObject())->Suite.ID = q.FieldByName(QStringLiteral("SuiteID")).AsInteger();
-}
-
-void TCustomerSuiteDB::NextObject(TBASEQuery& q) {
-    static_cast<TmgrCustomerSuite*>(OwnerManager())->Add()->DB->LoadObject(q);
-}
-
 void TCustomerSuiteDB::ObjectsLoaded() {
     eachRow<TCustomerSuite>(OwnerManager(), [&](TCustomerSuite* l) { loadHeld(l->Suite, l->DB->DirectorCode); });
 }
@@ -316,37 +236,16 @@ void TCustomerSuiteDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( SuiteID = ? )"), {SqlInt(m->Filter.Suite->ID)});
 }
 
-TmgrCustomerSuite::TmgrCustomerSuite() {
-    DB = std::make_unique<TCustomerSuiteDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TCustomerSuite* TmgrCustomerSuite::Add() {
-    TCustomerSuite* l = TBASEObjectManagerOf<TCustomerSuite>::Add();
-    if (Filter.Customer)
-        l->Customer = Filter.Customer;
-    return l;
-}
-
-void TmgrCustomerSuite::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* l = dynamic_cast<const TCustomerSuite*>(object);
-    if (!l)
-        return;
-    if (Filter.Customer && (!l->Customer || l->Customer->ID != Filter.Customer->ID))
-        return;
-    if (Filter.Suite && l->Suite.ID != Filter.Suite->ID)
-        return;
-    Add()->Assign(l);
+bool TmgrCustomerSuite::Matches(const TCustomerSuite& l) const {
+    if (Filter.Customer && (!l.Customer || l.Customer->ID != Filter.Customer->ID))
+        return false;
+    return !Filter.Suite || l.Suite.ID == Filter.Suite->ID;
 }
 
 TCustomerSuite* TmgrCustomerSuite::ObjectBySuite(const TBASEObject* suite) const {
     if (!suite || suite->ID == 0)
         return nullptr;
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TCustomerSuite*>(o.get())->Suite.ID == suite->ID)
-            return static_cast<TCustomerSuite*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TCustomerSuite& l) { return l.Suite.ID == suite->ID; });
 }
 
 bool TmgrCustomerSuite::ExportSuitesAppend(venue::TmgrSuite* target) const {
@@ -425,28 +324,23 @@ QString TmgrCustomerSuite::GetSuiteLogicalIDList() const {
 
 // ---- TSuiteCustomer -------------------------------------------------------------------
 
-TSuiteCustomer::TSuiteCustomer() {
-    DB = std::make_unique<TSuiteCustomerDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The customer is held by its ID and loaded with the list; the suite is the
+// owner (a copy keeps its own); the comments are lines each followed by the
+// line mark, empty lines not read back. Its declaration is the whole table.
+const TKindDecl<TSuiteCustomer>& TSuiteCustomer::Kind() {
+    using C = TSuiteCustomer;
+    static const TKindDecl<C> k = [] {
+        auto comments = Lines<&C::Comments>("Comments", 1000);
+        comments.read = [](C& c, const TFieldValue& f) { c.Comments = f.AsString().split(framework::kLineMark, Qt::SkipEmptyParts); };
+        return TKindDecl<C>{kCustomerSuiteTable,
+                            {Reference<&C::Customer>("CustomerID", crPlain), Owner<&C::Suite>("SuiteID", ocKeepOwn), comments},
+                            {{}, {{QStringLiteral("Code"), TColumnKind::Text, 20}}, {}, {{QStringLiteral("CustomerID")}, {QStringLiteral("SuiteID")}}},
+                            {.deletedByCode = true}};
+    }();
+    return k;
 }
 
 TSuiteCustomer::~TSuiteCustomer() { DestroySubjects(); }
-
-void TSuiteCustomer::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TSuiteCustomer*>(source)) {
-        if (!Suite)
-            Suite = s->Suite;
-        Customer.Assign(&s->Customer);
-        Comments = s->Comments;
-    }
-}
-
-void TSuiteCustomer::Clear() {
-    TBASEObject::Clear();
-    Customer.Clear();
-    Comments.clear();
-}
 
 void TSuiteCustomer::CreateSubjects() {
     if (!Stocks)
@@ -478,34 +372,6 @@ void TSuiteCustomer::SaveSubjects() {
     Stocks->Save();
 }
 
-void TSuiteCustomerDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"CustomerID", "SuiteID", "Comments"})
-        lines.Add(QString::fromLatin1(c));
-}
-
-void TSuiteCustomerDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* l = static_cast<TSuiteCustomer*>(OwnerObject());
-    QString comments;
-    for (const QString& c : l->Comments)
-        comments += c + QStringLiteral("<C!R>");
-    lines.AddValue(SqlInt(l->Customer.ID));
-    lines.AddValue(SqlInt(l->Suite ? l->Suite->ID : 0));
-    lines.AddValue(SqlText(comments));
-}
-
-void TSuiteCustomerDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* l = static_cast<TSuiteCustomer*>(OwnerObject());
-    l->Customer.ID = q.FieldByName(QStringLiteral("CustomerID")).AsInteger();
-    l->Comments = q.FieldByName(QStringLiteral("Comments")).AsString().split(QStringLiteral("<C!R>"), Qt::SkipEmptyParts);
-}
-
-void TSuiteCustomerDB::NextObject(TBASEQuery& q) {
-    static_cast<TmgrSuiteCustomer*>(OwnerManager())->Add()->DB->LoadObject(q);
-}
-
 void TSuiteCustomerDB::ObjectsLoaded() {
     eachRow<TSuiteCustomer>(OwnerManager(), [&](TSuiteCustomer* l) { loadHeld(l->Customer, l->DB->DirectorCode); });
 }
@@ -516,30 +382,10 @@ void TSuiteCustomerDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( SuiteID = ? )"), {SqlInt(m->Suite->ID)});
 }
 
-TmgrSuiteCustomer::TmgrSuiteCustomer() {
-    DB = std::make_unique<TSuiteCustomerDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TSuiteCustomer* TmgrSuiteCustomer::Add() {
-    TSuiteCustomer* l = TBASEObjectManagerOf<TSuiteCustomer>::Add();
-    l->Suite = Suite;
-    return l;
-}
-
-void TmgrSuiteCustomer::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
-}
-
 TSuiteCustomer* TmgrSuiteCustomer::ObjectByCustomer(const TBASEObject* customer) const {
     if (!customer || customer->ID == 0)
         return nullptr;
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TSuiteCustomer*>(o.get())->Customer.ID == customer->ID)
-            return static_cast<TSuiteCustomer*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TSuiteCustomer& l) { return l.Customer.ID == customer->ID; });
 }
 
 void TmgrSuiteCustomer::SortByCustomerName() {
@@ -559,55 +405,17 @@ QString TmgrSuiteCustomer::GetCustomerLogicalIDList() const {
 
 // ---- customer summaries -------------------------------------------------------------------
 
-TCustomerSummary::TCustomerSummary() {
-    DB = std::make_unique<TCustomerSummaryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-void TCustomerSummary::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TCustomerSummary*>(source)) {
-        Event.Assign(&s->Event);
-        Customer.Assign(&s->Customer);
-        Suite.Assign(&s->Suite);
-        Returned = s->Returned;
-    }
-}
-
-void TCustomerSummary::Clear() {
-    TBASEObject::Clear();
-    Event.Clear();
-    Customer.Clear();
-    Suite.Clear();
-    Returned = false;
-}
-
-void TCustomerSummaryDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"EventID", "CustomerID", "SuiteID", "Returned"})
-        lines.Add(QString::fromLatin1(c));
-}
-
-void TCustomerSummaryDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* s = static_cast<TCustomerSummary*>(OwnerObject());
-    lines.AddValue(SqlInt(s->Event.ID));
-    lines.AddValue(SqlInt(s->Customer.ID));
-    lines.AddValue(SqlInt(s->Suite.ID));
-    lines.AddValue(SqlBool(s->Returned));
-}
-
-void TCustomerSummaryDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* s = static_cast<TCustomerSummary*>(OwnerObject());
-    s->Event.ID = q.FieldByName(QStringLiteral("EventID")).AsInteger();
-    s->Customer.ID = q.FieldByName(QStringLiteral("CustomerID")).AsInteger();
-    s->Suite.ID = q.FieldByName(QStringLiteral("SuiteID")).AsInteger();
-    s->Returned = q.FieldByName(QStringLiteral("Returned")).AsString() == QLatin1String("Y");
-}
-
-void TCustomerSummaryDB::NextObject(TBASEQuery& q) {
-    static_cast<TmgrCustomerSummary*>(OwnerManager())->Add()->DB->LoadObject(q);
+// The event, customer and suite are held by their IDs and loaded with the
+// list; the returned mark is set only by "Y".
+const TKindDecl<TCustomerSummary>& TCustomerSummary::Kind() {
+    using S = TCustomerSummary;
+    static const TKindDecl<S> k{kCustomerSummaryTable,
+                                {Reference<&S::Event>("EventID", crPlain), Reference<&S::Customer>("CustomerID", crPlain),
+                                 Reference<&S::Suite>("SuiteID", crPlain),
+                                 Column<&S::Returned>("Returned", 1, crExactlyY, TColumnKind::Text)},
+                                {{}, {{QStringLiteral("Code"), TColumnKind::Text, 20}}, {}, {{QStringLiteral("EventID")}}},
+                                {.deletedByCode = true}};
+    return k;
 }
 
 void TCustomerSummaryDB::ObjectsLoaded() {
@@ -624,15 +432,8 @@ void TCustomerSummaryDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( EventID = ? )"), {SqlInt(m->FilterEvent->ID)});
 }
 
-TmgrCustomerSummary::TmgrCustomerSummary() {
-    DB = std::make_unique<TCustomerSummaryDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-void TmgrCustomerSummary::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* s = dynamic_cast<const TCustomerSummary*>(object);
-    if (s && (!FilterEvent || FilterEvent->ID == 0 || FilterEvent->ID == s->Event.ID))
-        Add()->Assign(s);
+bool TmgrCustomerSummary::Matches(const TCustomerSummary& s) const {
+    return !FilterEvent || FilterEvent->ID == 0 || FilterEvent->ID == s.Event.ID;
 }
 
 TCustomerSummary* TmgrCustomerSummary::ObjectByCustomerSuite(const TCustomer& customer, const venue::TSuite& suite) const {
@@ -665,20 +466,10 @@ void TmgrCustomerSummary::ImportSuiteOrders(TmgrSuiteOrder* orders) {
 }
 
 void InstallCustomerSuiteKinds() {
-    using C = TColumnDecl;
-    const TColumnKind I = TColumnKind::Integer, F = TColumnKind::Float, T = TColumnKind::Text;
-    DeclareOwnTable({kCustomerSuiteTable,
-                     {C{QStringLiteral("CustomerID"), I}, C{QStringLiteral("SuiteID"), I}, C{QStringLiteral("Comments"), T, 1000},
-                      C{QStringLiteral("Code"), T, 20}},
-                     {}, {{QStringLiteral("CustomerID")}, {QStringLiteral("SuiteID")}}});
-    DeclareOwnTable({kCustomerSuiteStockTable,
-                     {C{QStringLiteral("CustomerID"), I}, C{QStringLiteral("SuiteID"), I}, C{QStringLiteral("StockID"), I},
-                      C{QStringLiteral("Quantity"), F}, C{QStringLiteral("MinimumLevel"), F}, C{QStringLiteral("Code"), T, 20}},
-                     {}, {{QStringLiteral("CustomerID"), QStringLiteral("SuiteID")}}});
-    DeclareOwnTable({kCustomerSummaryTable,
-                     {C{QStringLiteral("EventID"), I}, C{QStringLiteral("CustomerID"), I}, C{QStringLiteral("SuiteID"), I},
-                      C{QStringLiteral("Returned"), T, 1}, C{QStringLiteral("Code"), T, 20}},
-                     {}, {{QStringLiteral("EventID")}}});
+    // The customer's side of a link reads part of the suite side's table.
+    DeclareOwnTable(TSuiteCustomer::Kind().Table());
+    DeclareOwnTable(TCustomerSuiteStock::Kind().Table());
+    DeclareOwnTable(TCustomerSummary::Kind().Table());
 }
 
 } // namespace objects::suites

@@ -15,6 +15,7 @@
 #include <memory>
 #include <QStringList>
 
+#include "framework/bo/kind.h"
 #include "framework/bo/stakkum.h"
 #include "objects/events/event.h"
 #include "objects/stock/stockfamily.h"
@@ -31,8 +32,18 @@ inline const QString kCustomerSummaryTable = QStringLiteral("tblCustomerSummary"
 class TmgrCustomerSuiteStock;
 class TmgrSuiteOrder;
 
-class TCustomerSuiteStock : public framework::bo::TBASEObject {
+class TCustomerSuiteStock;
+class TCustomerSuiteStockDB : public framework::bo::TKindDB<TCustomerSuiteStock> {
 public:
+    using TKindDB::TKindDB;
+    // A quantity or level that is no number refuses the statement.
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class TCustomerSuiteStock : public framework::bo::TKindObject<TCustomerSuiteStock, TCustomerSuiteStockDB> {
+public:
+    static const framework::bo::TKindDecl<TCustomerSuiteStock>& Kind();
     TCustomerSuiteStock();
     const TCustomer* Customer = nullptr;  // not owned
     const venue::TSuite* Suite = nullptr; // not owned
@@ -40,22 +51,8 @@ public:
     double Quantity = 0;
     double MinimumLevel = 0;
     double CalculatedRestockQuantity() const { return MinimumLevel - Quantity >= 0 ? MinimumLevel - Quantity : 0; }
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override;
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
-};
-
-class TCustomerSuiteStockDB : public framework::bo::TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCustomerSuiteStockTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
 class TfltCustomerSuiteStock : public framework::bo::TObjectFilter {
@@ -72,13 +69,10 @@ public:
     }
 };
 
-class TmgrCustomerSuiteStock : public framework::bo::TBASEObjectManagerOf<TCustomerSuiteStock> {
+class TmgrCustomerSuiteStock : public framework::bo::TKindManager<TCustomerSuiteStock, TCustomerSuiteStockDB> {
 public:
-    TmgrCustomerSuiteStock();
+    TmgrCustomerSuiteStock() : TKindManager(nullptr) {}
     TfltCustomerSuiteStock Filter;
-    TCustomerSuiteStock* Add();
-    framework::bo::TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TCustomerSuiteStock* ObjectByStock(const framework::bo::TBASEObject* stock);
     TCustomerSuiteStock* ObjectByCode(const QString&) {
         Load();
@@ -89,12 +83,29 @@ public:
     void GenerateFamilyStock(TStockFamily* family);
     void RemoveNonFamilyStock(TStockFamily* family);
     void ImportCustomerSuiteStocks(TmgrCustomerSuiteStock* other);
+
+protected:
+    // A new row is the filter's customer's and suite's.
+    void Added(TCustomerSuiteStock& s) override {
+        s.Customer = Filter.Customer;
+        s.Suite = Filter.Suite;
+    }
+    bool Matches(const TCustomerSuiteStock& s) const override;
 };
 
 // The customer's side of a link.
-class TCustomerSuite : public framework::bo::TBASEObject {
+class TCustomerSuite;
+class TCustomerSuiteDB : public framework::bo::TKindDB<TCustomerSuite> {
 public:
-    TCustomerSuite();
+    using TKindDB::TKindDB;
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class TCustomerSuite : public framework::bo::TKindObject<TCustomerSuite, TCustomerSuiteDB> {
+public:
+    static const framework::bo::TKindDecl<TCustomerSuite>& Kind();
+    TCustomerSuite() : TKindObject(nullptr) {}
     ~TCustomerSuite() override;
     TCustomer* Customer = nullptr; // the owner
     venue::TSuite Suite;
@@ -102,8 +113,6 @@ public:
     void ActivateSubjectsWithoutLoad();
     bool ValidateStocks() { return false; }
     void CompleteStocks() {}
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Suite.DisplayString(); }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
     void CreateSubjects() override;
@@ -113,19 +122,6 @@ public:
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
-};
-
-class TCustomerSuiteDB : public framework::bo::TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCustomerSuiteTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void ObjectsLoaded() override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
 class TfltCustomerSuite : public framework::bo::TObjectFilter {
@@ -138,13 +134,10 @@ public:
     }
 };
 
-class TmgrCustomerSuite : public framework::bo::TBASEObjectManagerOf<TCustomerSuite> {
+class TmgrCustomerSuite : public framework::bo::TKindManager<TCustomerSuite, TCustomerSuiteDB> {
 public:
-    TmgrCustomerSuite();
+    TmgrCustomerSuite() : TKindManager(nullptr) {}
     TfltCustomerSuite Filter;
-    TCustomerSuite* Add();
-    framework::bo::TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // None for a suite of ID 0; the list is not loaded first.
     TCustomerSuite* ObjectBySuite(const framework::bo::TBASEObject* suite) const;
     bool ExportSuitesAppend(venue::TmgrSuite* target) const;
@@ -152,19 +145,34 @@ public:
     bool ImportSuites(const venue::TmgrSuite* source);
     void SortBySuiteCode();
     QString GetSuiteLogicalIDList() const;
+
+protected:
+    // A new link is the filter's customer's, when it has one.
+    void Added(TCustomerSuite& l) override {
+        if (Filter.Customer)
+            l.Customer = Filter.Customer;
+    }
+    bool Matches(const TCustomerSuite& l) const override;
 };
 
 // The suite's side of a link.
-class TSuiteCustomer : public framework::bo::TBASEObject {
+class TSuiteCustomer;
+class TSuiteCustomerDB : public framework::bo::TKindDB<TSuiteCustomer> {
 public:
-    TSuiteCustomer();
+    using TKindDB::TKindDB;
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class TSuiteCustomer : public framework::bo::TKindObject<TSuiteCustomer, TSuiteCustomerDB> {
+public:
+    static const framework::bo::TKindDecl<TSuiteCustomer>& Kind();
+    TSuiteCustomer() : TKindObject(nullptr) {}
     ~TSuiteCustomer() override;
     const venue::TSuite* Suite = nullptr; // the owner
     TCustomer Customer;
     QStringList Comments;
     std::unique_ptr<TmgrCustomerSuiteStock> Stocks;
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Customer.DisplayString(); }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
     void CreateSubjects() override;
@@ -173,66 +181,50 @@ public:
     void SaveSubjects() override;
 };
 
-class TSuiteCustomerDB : public framework::bo::TFieldListObjectDB {
+class TmgrSuiteCustomer : public framework::bo::TKindManager<TSuiteCustomer, TSuiteCustomerDB> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCustomerSuiteTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void ObjectsLoaded() override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-};
-
-class TmgrSuiteCustomer : public framework::bo::TBASEObjectManagerOf<TSuiteCustomer> {
-public:
-    TmgrSuiteCustomer();
+    TmgrSuiteCustomer() : TKindManager(nullptr) {}
     const venue::TSuite* Suite = nullptr;
-    TSuiteCustomer* Add();
-    framework::bo::TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSuiteCustomer* ObjectByCustomer(const framework::bo::TBASEObject* customer) const;
     void SortByCustomerName();
     QString GetCustomerLogicalIDList() const;
+
+protected:
+    // A new link is the list's suite's.
+    void Added(TSuiteCustomer& l) override { l.Suite = Suite; }
 };
 
-class TCustomerSummary : public framework::bo::TBASEObject {
+class TCustomerSummary;
+class TCustomerSummaryDB : public framework::bo::TKindDB<TCustomerSummary> {
 public:
-    TCustomerSummary();
+    using TKindDB::TKindDB;
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class TCustomerSummary : public framework::bo::TKindObject<TCustomerSummary, TCustomerSummaryDB> {
+public:
+    static const framework::bo::TKindDecl<TCustomerSummary>& Kind();
+    TCustomerSummary() : TKindObject(nullptr) {}
     TEvent Event;
     TCustomer Customer;
     venue::TSuite Suite;
     bool Returned = false;
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Customer.DisplayString(); }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TCustomerSummaryDB : public framework::bo::TFieldListObjectDB {
+class TmgrCustomerSummary : public framework::bo::TKindManager<TCustomerSummary, TCustomerSummaryDB> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kCustomerSummaryTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void ObjectsLoaded() override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-};
-
-class TmgrCustomerSummary : public framework::bo::TBASEObjectManagerOf<TCustomerSummary> {
-public:
-    TmgrCustomerSummary();
+    TmgrCustomerSummary() : TKindManager(nullptr) {}
     const framework::bo::TBASEObject* FilterEvent = nullptr;
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TCustomerSummary* ObjectByCustomerSuite(const TCustomer& customer, const venue::TSuite& suite) const;
     // One summary per customer and suite of the orders (whose event and
     // customer are loaded).
     void ImportSuiteOrders(TmgrSuiteOrder* orders);
+
+protected:
+    bool Matches(const TCustomerSummary& s) const override;
 };
 
 // The customer list of a batch: not deleted, selected by logical IDs.
