@@ -5,6 +5,7 @@
 #include "objects/suites/suiteorder.h"
 #include "objects/suites/suiteorderhelpers.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 using namespace objects::suites::detail;
 
@@ -20,12 +21,26 @@ TCustomerInvoiceState CharToInvoiceState(const QString& c) {
     return c == QLatin1String("I") ? isIssued : c == QLatin1String("C") ? isComplete : isOpen;
 }
 
-TCustomerInvoice::TCustomerInvoice() {
-    DB = std::make_unique<TCustomerInvoiceDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = CustomerInvoiceRef;
-    LoadFromReferenceFlag = CustomerInvoiceRef != nullptr;
+// The customer, suite and event are plain IDs; the state is stored as its
+// letter; the comments are lines joined by the line mark.
+const TKindDecl<TCustomerInvoice>& TCustomerInvoice::Kind() {
+    using I = TCustomerInvoice;
+    static const TKindDecl<I> k{
+        kCustomerInvoiceTable,
+        {Column<&I::CustomerID>("CustomerID"), Column<&I::SuiteID>("SuiteID"), Column<&I::EventID>("EventID"),
+         Column<&I::InvoiceNumber>("InvoiceNumber"),
+         Coded<&I::InvoiceState, &I::GetInvoiceStateAsChar, &I::SetInvoiceStateAsChar>("InvoiceState", 1),
+         Column<&I::DateCreated>("DateCreated", 0, crPlain, TColumnKind::DateTime),
+         Column<&I::DateDue>("DateDue", 0, crPlain, TColumnKind::DateTime), JoinedLines<&I::Comments>("Comments", 4000)},
+        {{},
+         {{QStringLiteral("Code"), TColumnKind::Text, 20}},
+         {},
+         {{QStringLiteral("InvoiceNumber")}, {QStringLiteral("DateCreated")}, {QStringLiteral("CustomerID")}}},
+        {.deletedByCode = true}};
+    return k;
 }
+
+TCustomerInvoice::TCustomerInvoice() : TKindObject(CustomerInvoiceRef) {}
 
 TCustomerInvoice::~TCustomerInvoice() { DestroySubjects(); }
 
@@ -132,27 +147,7 @@ qint32 TCustomerInvoice::GetSaleID() const {
     return qint32(sum % 65535);
 }
 
-void TCustomerInvoice::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TCustomerInvoice*>(source)) {
-        CustomerID = s->CustomerID;
-        SuiteID = s->SuiteID;
-        EventID = s->EventID;
-        InvoiceNumber = s->InvoiceNumber;
-        InvoiceState = s->InvoiceState;
-        DateCreated = s->DateCreated;
-        DateDue = s->DateDue;
-        Comments = s->Comments;
-    }
-}
-
-void TCustomerInvoice::Clear() {
-    TBASEObject::Clear();
-    CustomerID = SuiteID = EventID = 0;
-    InvoiceNumber.clear();
-    InvoiceState = isOpen;
-    DateCreated = DateDue = 0;
-    Comments.clear();
+void TCustomerInvoice::ClearRest() {
     if (SuiteOrders)
         SuiteOrders->Clear();
 }
@@ -191,43 +186,6 @@ void TCustomerInvoice::SaveSubjects() {
         o->SetChanged();
     }
     SuiteOrders->Save();
-}
-
-void TCustomerInvoiceDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"CustomerID", "SuiteID", "EventID", "InvoiceNumber", "InvoiceState", "DateCreated", "DateDue", "Comments"})
-        lines.Add(QString::fromLatin1(c));
-}
-
-void TCustomerInvoiceDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* i = static_cast<TCustomerInvoice*>(OwnerObject());
-    lines.AddValue(SqlInt(i->CustomerID));
-    lines.AddValue(SqlInt(i->SuiteID));
-    lines.AddValue(SqlInt(i->EventID));
-    lines.AddValue(SqlText(i->InvoiceNumber));
-    lines.AddValue(SqlText(i->GetInvoiceStateAsChar()));
-    lines.AddValue(SqlDate(i->DateCreated));
-    lines.AddValue(SqlDate(i->DateDue));
-    lines.AddValue(SqlText(i->Comments.join(QStringLiteral("<C!R>"))));
-}
-
-void TCustomerInvoiceDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* i = static_cast<TCustomerInvoice*>(OwnerObject());
-    i->CustomerID = q.FieldByName(QStringLiteral("CustomerID")).AsInteger();
-    i->SuiteID = q.FieldByName(QStringLiteral("SuiteID")).AsInteger();
-    i->EventID = q.FieldByName(QStringLiteral("EventID")).AsInteger();
-    i->InvoiceNumber = q.FieldByName(QStringLiteral("InvoiceNumber")).AsString();
-    i->SetInvoiceStateAsChar(q.FieldByName(QStringLiteral("InvoiceState")).AsString());
-    i->DateCreated = q.FieldByName(QStringLiteral("DateCreated")).AsDateTime();
-    i->DateDue = q.FieldByName(QStringLiteral("DateDue")).AsDateTime();
-    const QString c = q.FieldByName(QStringLiteral("Comments")).AsString();
-    i->Comments = c.isEmpty() ? QStringList() : c.split(QStringLiteral("<C!R>"));
-}
-
-void TCustomerInvoiceDB::NextObject(TBASEQuery& q) {
-    static_cast<TmgrCustomerInvoice*>(OwnerManager())->Add()->DB->LoadObject(q);
 }
 
 void TCustomerInvoiceDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -292,18 +250,7 @@ bool TfltCustomerInvoice::Match(const TCustomerInvoice& i) const {
     return !anySet;
 }
 
-TmgrCustomerInvoice::TmgrCustomerInvoice() {
-    DB = std::make_unique<TCustomerInvoiceDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = CustomerInvoiceRef;
-    LoadFromReferenceFlag = CustomerInvoiceRef != nullptr;
-}
-
-void TmgrCustomerInvoice::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* i = dynamic_cast<const TCustomerInvoice*>(object);
-    if (i && Filter.Match(*i))
-        Add()->Assign(i);
-}
+TmgrCustomerInvoice::TmgrCustomerInvoice() : TKindManager(CustomerInvoiceRef) {}
 
 double TmgrCustomerInvoice::PostDynamicTransactions(bool setDetails, TPaymentType type, const QString& cardType, const QString& cardName,
                                                     const QString& cardNumber, double cardExpiry, double amount, bool replace,
@@ -364,14 +311,7 @@ QString CustomerInvoiceLastInvoiceNumber() {
 }
 
 void InstallCustomerInvoiceKind() {
-    using C = TColumnDecl;
-    const TColumnKind I = TColumnKind::Integer, T = TColumnKind::Text, D = TColumnKind::DateTime;
-    DeclareOwnTable({kCustomerInvoiceTable,
-                     {C{QStringLiteral("CustomerID"), I}, C{QStringLiteral("SuiteID"), I}, C{QStringLiteral("EventID"), I},
-                      C{QStringLiteral("InvoiceNumber"), T, 50}, C{QStringLiteral("InvoiceState"), T, 1},
-                      C{QStringLiteral("DateCreated"), D}, C{QStringLiteral("DateDue"), D}, C{QStringLiteral("Comments"), T, 4000},
-                      C{QStringLiteral("Code"), T, 20}},
-                     {}, {{QStringLiteral("InvoiceNumber")}, {QStringLiteral("DateCreated")}, {QStringLiteral("CustomerID")}}});
+    DeclareOwnTable(TCustomerInvoice::Kind().Table());
     if (!CustomerInvoiceRef) {
         CustomerInvoiceRef = new TmgrCustomerInvoice();
         CustomerInvoiceRef->SetAsReference();

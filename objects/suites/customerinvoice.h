@@ -12,6 +12,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/suites/customer.h"
 
 namespace objects::suites {
@@ -25,8 +26,16 @@ QString InvoiceStateToChar(int state);
 QString InvoiceStateToString(int state);
 TCustomerInvoiceState CharToInvoiceState(const QString& code);
 
-class TCustomerInvoice : public framework::bo::TBASEObject {
+class TCustomerInvoice;
+class TCustomerInvoiceDB : public framework::bo::TKindDB<TCustomerInvoice> {
 public:
+    explicit TCustomerInvoiceDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class TCustomerInvoice : public framework::bo::TKindObject<TCustomerInvoice, TCustomerInvoiceDB> {
+public:
+    static const framework::bo::TKindDecl<TCustomerInvoice>& Kind();
     TCustomerInvoice();
     ~TCustomerInvoice() override;
     qint32 CustomerID = 0, SuiteID = 0, EventID = 0;
@@ -58,8 +67,6 @@ public:
     bool GetCreditOrders(TmgrSuiteOrder& out);
     qint32 GetSaleID() const;
 
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return InvoiceNumber; }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
@@ -68,20 +75,12 @@ public:
     void SaveSubjects() override;
     void Save() override;
 
+protected:
+    // A clear empties the order list.
+    void ClearRest() override;
+
 private:
     bool numberProposed_ = false;
-};
-
-class TCustomerInvoiceDB : public framework::bo::TFieldListObjectDB {
-public:
-    explicit TCustomerInvoiceDB(framework::bo::TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kCustomerInvoiceTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
 class TfltCustomerInvoice : public framework::bo::TObjectFilter {
@@ -96,17 +95,19 @@ public:
     bool Match(const TCustomerInvoice& invoice) const;
 };
 
-class TmgrCustomerInvoice : public framework::bo::TBASEObjectManagerOf<TCustomerInvoice> {
+class TmgrCustomerInvoice : public framework::bo::TKindManager<TCustomerInvoice, TCustomerInvoiceDB> {
 public:
     TmgrCustomerInvoice();
     TfltCustomerInvoice Filter;
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     double PostDynamicTransactions(bool setDetails, TPaymentType type, const QString& cardType, const QString& cardName,
                                    const QString& cardNumber, double cardExpiry, double amount, bool replace, bool keepRemainder,
                                    qint32 excludedID);
     // The credit moved from the orders that paid too much to the others.
     double PostCredits();
     bool HasCredits();
+
+protected:
+    bool Matches(const TCustomerInvoice& i) const override { return Filter.Match(i); }
 };
 
 extern TmgrCustomerInvoice* CustomerInvoiceRef;
