@@ -12,21 +12,17 @@
 // Threads: as bobject.h.
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "objects/suites/suitecommon.h"
 #include "objects/venue/stockcategory.h"
 
 namespace objects::suites {
 
-struct TCategoryLinkTable {
-    QString table;
-    QString ownerColumn;
-    bool printerType = false; // a PrinterTypeID column after CategoryID
-};
-
+// What the link kinds share: the owning record and one stock category.
+// PrinterTypeID is stored by the family categories only; every link copies
+// it, and a clear sets it to 1.
 class TCategoryLink : public framework::bo::TBASEObject {
 public:
-    explicit TCategoryLink(const TCategoryLinkTable& table);
-    const TCategoryLinkTable& Table;
     framework::bo::TBASEObject* Owner = nullptr; // the owning record (not owned)
     venue::TStockCategory Category;
     qint32 PrinterTypeID = 0;
@@ -36,67 +32,66 @@ public:
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TCategoryLinkDB : public framework::bo::TFieldListObjectDB {
-public:
-    TCategoryLinkDB(framework::bo::TABSTRACTObject* owner, const TCategoryLinkTable& table) : TFieldListObjectDB(owner), table_(table) {}
-    QString TableName() const override { return table_.table; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+template <class T>
+class TCategoryLinkList;
 
-private:
-    const TCategoryLinkTable& table_;
+// A link kind's companion: the list's owner's links (every row without one).
+template <class T>
+class TCategoryLinkDB : public framework::bo::TKindDB<T> {
+public:
+    using framework::bo::TKindDB<T>::TKindDB;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override {
+        lines.Clear();
+        if (auto* m = dynamic_cast<TCategoryLinkList<T>*>(this->OwnerManager()); m && m->Owner)
+            lines.Add(QStringLiteral("  ( ") + QLatin1String(T::Kind().ColumnList()[0].name) + QStringLiteral(" = ? )"),
+                      {framework::db::SqlInt(m->Owner->ID)});
+    }
 };
 
-class TCategoryLinkList : public framework::bo::TBASEObjectManager {
+template <class T>
+using TCategoryLinkOf = framework::bo::TKindObject<T, TCategoryLinkDB<T>, TCategoryLink>;
+
+// An owner's links; a new link is the list's owner's.
+template <class T>
+class TCategoryLinkList : public framework::bo::TKindManager<T, TCategoryLinkDB<T>> {
 public:
-    explicit TCategoryLinkList(const TCategoryLinkTable& table);
-    const TCategoryLinkTable& Table;
+    TCategoryLinkList() : framework::bo::TKindManager<T, TCategoryLinkDB<T>>(nullptr) {}
     framework::bo::TBASEObject* Owner = nullptr; // the owning record; none: every row
-    TCategoryLink* Add();
-    framework::bo::TBASEObject* AddObject() override { return Add(); }
-    TCategoryLink* GetItem(int i) const { return static_cast<TCategoryLink*>(ObjectByIndex(i)); }
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
+    T* GetItem(int i) const { return static_cast<T*>(this->ObjectByIndex(i)); }
     // No load; the first link whose category has the category's ID.
-    TCategoryLink* ObjectByCategory(const venue::TStockCategory& category) const;
+    T* ObjectByCategory(const venue::TStockCategory& category) const {
+        return this->FirstWhere([&](const T& l) { return l.Category.ID == category.ID; });
+    }
     QString GetLogicalIDList() const;
     void SetLogicalIDList(const QString& text);
     void AddCategoryStubByLogicalID(qint32 logicalID);
     // Every link's owner becomes the list's owner, then the list is saved.
     void SaveForOwner();
+
+protected:
+    void Added(T& l) override { l.Owner = Owner; }
 };
 
-const TCategoryLinkTable& SuiteDiscountCategoryTable();
-const TCategoryLinkTable& SuiteFamilyCategoryTable();
-const TCategoryLinkTable& SuitePantryCategoryTable();
+class TSuiteDiscountCategoryEx : public TCategoryLinkOf<TSuiteDiscountCategoryEx> {
+public:
+    static const framework::bo::TKindDecl<TSuiteDiscountCategoryEx>& Kind();
+    TSuiteDiscountCategoryEx() : TKindObject(nullptr) {}
+};
+class TmgrSuiteDiscountCategoryEx : public TCategoryLinkList<TSuiteDiscountCategoryEx> {};
 
-class TSuiteDiscountCategoryEx : public TCategoryLink {
+class TSuiteFamilyCategory : public TCategoryLinkOf<TSuiteFamilyCategory> {
 public:
-    TSuiteDiscountCategoryEx() : TCategoryLink(SuiteDiscountCategoryTable()) {}
+    static const framework::bo::TKindDecl<TSuiteFamilyCategory>& Kind();
+    TSuiteFamilyCategory() : TKindObject(nullptr) {}
 };
-class TmgrSuiteDiscountCategoryEx : public TCategoryLinkList {
+class TmgrSuiteFamilyCategory : public TCategoryLinkList<TSuiteFamilyCategory> {};
+
+class TSuitePantryCategory : public TCategoryLinkOf<TSuitePantryCategory> {
 public:
-    TmgrSuiteDiscountCategoryEx() : TCategoryLinkList(SuiteDiscountCategoryTable()) {}
+    static const framework::bo::TKindDecl<TSuitePantryCategory>& Kind();
+    TSuitePantryCategory() : TKindObject(nullptr) {}
 };
-class TSuiteFamilyCategory : public TCategoryLink {
-public:
-    TSuiteFamilyCategory() : TCategoryLink(SuiteFamilyCategoryTable()) {}
-};
-class TmgrSuiteFamilyCategory : public TCategoryLinkList {
-public:
-    TmgrSuiteFamilyCategory() : TCategoryLinkList(SuiteFamilyCategoryTable()) {}
-};
-class TSuitePantryCategory : public TCategoryLink {
-public:
-    TSuitePantryCategory() : TCategoryLink(SuitePantryCategoryTable()) {}
-};
-class TmgrSuitePantryCategory : public TCategoryLinkList {
-public:
-    TmgrSuitePantryCategory() : TCategoryLinkList(SuitePantryCategoryTable()) {}
-};
+class TmgrSuitePantryCategory : public TCategoryLinkList<TSuitePantryCategory> {};
 
 void InstallCategoryLinkTables();
 
