@@ -149,7 +149,7 @@ void BM_RawSocketSameBytes(benchmark::State& state) {
             for (int c = 0; c < Connections; ++c)
                 for (int t = 0; t < TillsEach; ++t)
                     serverSide[size_t(c)]->write(
-                        services::MakeNewTillMessage(uint32_t(m), 0, 18, uint32_t(1 + c * TillsEach + t), true, stamped()));
+                        links::MakeNewTillMessage(uint32_t(m), 0, 18, uint32_t(1 + c * TillsEach + t), true, stamped()));
         testsupport::waitFor([&] {
             for (auto& s : sims)
                 if (size_t(s->records().size()) < size_t(perTill * TillsEach)) return false;

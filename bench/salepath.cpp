@@ -431,7 +431,7 @@ private:
     };
     void read(Client& c) {
         c.in += c.socket->readAll();
-        using namespace services;
+        using namespace links;
         for (;;) {
             if (c.in.isEmpty()) break;
             const uint8_t kind = uint8_t(c.in[0]);
@@ -449,7 +449,7 @@ private:
             c.in.remove(0, size);
             if (r.kind == inrecord::Message && r.message.startsWith('S')) {
                 const uint16_t sale = storage_->store(r.tillId, r.message);
-                c.out += services::MakeNewTillMessage(++count_, 0, 1, r.tillId, false, ackFor(sale));
+                c.out += links::MakeNewTillMessage(++count_, 0, 1, r.tillId, false, ackFor(sale));
             }
         }
     }
@@ -553,7 +553,7 @@ private:
         return true;
     }
     void serve(Connection& c) {
-        using namespace services;
+        using namespace links;
         c.tid = qint64(::gettid());
         pinCallingThread();
         uint32_t count = 0;
@@ -741,7 +741,7 @@ public:
     void sale(uint16_t till, const QByteArray& message) override { sim_.message(till, 0, message); }
     void take(const std::function<void(uint16_t, int64_t)>& answered) override {
         for (const auto& r : sim_.records()) {
-            if (r.kind != services::kTillMessageRecord) continue;
+            if (r.kind != links::kTillMessageRecord) continue;
             sim_.sent(r.count, r.dbTag, r.type, uint16_t(r.tillId), 0, 1, 1);
             if (r.message.size() == 5 && r.message[0] == 'A') answered(uint16_t(r.tillId), r.atNs);
         }
@@ -758,9 +758,9 @@ class ThreadedInterface : public Interface {
 public:
     explicit ThreadedInterface(const QHostAddress& local) : sim_(local, LinkVersion) {}
     testsupport::ServerPeer& peer() override { return sim_; }
-    void up(uint16_t till) override { out_ += services::MakeInDeviceUp(services::Dialect::Threaded, till, 0); }
+    void up(uint16_t till) override { out_ += links::MakeInDeviceUp(links::Dialect::Threaded, till, 0); }
     void sale(uint16_t till, const QByteArray& message) override {
-        out_ += services::MakeInMessage(services::Dialect::Threaded, till, 0, message);
+        out_ += links::MakeInMessage(links::Dialect::Threaded, till, 0, message);
     }
     void begin() override { flush(); }
     void take(const std::function<void(uint16_t, int64_t)>& answered) override {
@@ -771,7 +771,7 @@ public:
                 continue;
             }
             const auto& r = sim_.records()[item.record];
-            out_ += services::MakeInSent(services::Dialect::Threaded, LinkVersion, r.count, r.dbTag, r.type,
+            out_ += links::MakeInSent(links::Dialect::Threaded, LinkVersion, r.count, r.dbTag, r.type,
                                          r.tillId, 0, 1, 1);
             if (r.message.size() == 5 && r.message[0] == 'A') answered(r.tillId, r.atNs);
         }
@@ -781,7 +781,7 @@ public:
 
 private:
     void flush() {
-        sim_.send(out_ + QByteArray(1, char(services::inrecord::Poll)));
+        sim_.send(out_ + QByteArray(1, char(links::inrecord::Poll)));
         out_.clear();
     }
     testsupport::ThreadedInterfaceSimulator sim_;

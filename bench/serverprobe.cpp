@@ -53,7 +53,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using services::Dialect;
+using links::Dialect;
 
 const QString SystemSettingsKey = "Software\\Kelvo POS\\Corvix\\System Settings";
 const QByteArray Presence(1, char(0x0A));
@@ -256,7 +256,7 @@ private:
             clearThreaded();
         } else {
             for (const auto& r : isim_->records())
-                if (r.kind == services::kTillMessageRecord && r.tillId == till_ && r.message.startsWith(char(0x8A)))
+                if (r.kind == links::kTillMessageRecord && r.tillId == till_ && r.message.startsWith(char(0x8A)))
                     ++n;
             isim_->clearRecords();
         }
@@ -290,8 +290,8 @@ struct Hostile {
         const Dialect d = threaded ? Dialect::Threaded : Dialect::Current;
         const QHostAddress local = testsupport::nextLoopbackAddress();
         QByteArray chunk;
-        for (int i = 0; i < 4096; ++i) chunk += services::MakeInMessage(d, 9, 1, Presence);
-        const QByteArray up = services::MakeInDeviceUp(d, 9, 1);
+        for (int i = 0; i < 4096; ++i) chunk += links::MakeInMessage(d, 9, 1, Presence);
+        const QByteArray up = links::MakeInDeviceUp(d, 9, 1);
         thread = std::thread([this, local, server, port, chunk, up] {
             const int fd = rawConnect(local, server, port);
             if (fd < 0) {

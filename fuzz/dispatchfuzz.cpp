@@ -73,12 +73,12 @@ struct Site {
     std::unique_ptr<tillstore::TActiveTills> seen, online;
 };
 
-void deliver(const services::EthernetInRecord& r) {
+void deliver(const links::EthernetInRecord& r) {
     switch (r.kind) {
-    case services::inrecord::SendFailed:
+    case links::inrecord::SendFailed:
         dispatch::TillSendFailed(0, int(r.count), r.dbTag, int(r.type), r.tillId, r.failCode);
         break;
-    case services::inrecord::Sent:
+    case links::inrecord::Sent:
         dispatch::TillMessageSent(0, int(r.count), r.dbTag, int(r.type), r.tillId, r.linkTime, r.replyTime,
                                   r.slotByte, QString());
         break;
@@ -91,14 +91,14 @@ void deliver(const services::EthernetInRecord& r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Site site;
-    links::EthernetFrameBuffer frame(services::Dialect::Current);
+    links::EthernetFrameBuffer frame(links::Dialect::Current);
     size_t pos = 0;
     while (pos < size) {
         const auto step = frame.feed(data, size, pos);
         if (step == links::EthernetFrameBuffer::Step::FramingError) break;
         if (step != links::EthernetFrameBuffer::Step::Record) continue;
         try {
-            deliver(services::DecodeInRecord(services::Dialect::Current, 0, frame.record()));
+            deliver(links::DecodeInRecord(links::Dialect::Current, 0, frame.record()));
         } catch (const std::exception&) {
             __builtin_trap();
         }

@@ -15,7 +15,7 @@
 
 namespace {
 
-void assemble(services::Dialect dialect, int version, const uint8_t* data, size_t size, size_t piece) {
+void assemble(links::Dialect dialect, int version, const uint8_t* data, size_t size, size_t piece) {
     links::EthernetFrameBuffer f(dialect, version);
     size_t at = 0;
     while (at < size) {
@@ -25,13 +25,13 @@ void assemble(services::Dialect dialect, int version, const uint8_t* data, size_
             const auto step = f.feed(data, end, pos);
             if (step != links::EthernetFrameBuffer::Step::Record) continue;
             const QByteArray r = f.record();
-            const services::EthernetInRecord in = services::DecodeInRecord(dialect, f.linkVersion(), r);
-            if (in.kind == services::inrecord::Version && dialect == services::Dialect::Threaded && in.version > 120)
+            const links::EthernetInRecord in = links::DecodeInRecord(dialect, f.linkVersion(), r);
+            if (in.kind == links::inrecord::Version && dialect == links::Dialect::Threaded && in.version > 120)
                 f.setLinkVersion(in.version);
-            if (in.kind == services::inrecord::Message && (in.message.isEmpty() || in.message.size() > 256))
+            if (in.kind == links::inrecord::Message && (in.message.isEmpty() || in.message.size() > 256))
                 __builtin_trap();
-            if (dialect == services::Dialect::Ecm && in.kind == services::inrecord::Version)
-                (void)services::ecm::DecodeIdentity(r);
+            if (dialect == links::Dialect::Ecm && in.kind == links::inrecord::Version)
+                (void)links::ecm::DecodeIdentity(r);
         }
         at = end;
     }
@@ -60,13 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     --size;
     const size_t piece = size_t(control & 0x1F) + 1;
     switch (control >> 5) {
-    case 0: assemble(services::Dialect::Current, 0, data, size, piece); break;
-    case 1: assemble(services::Dialect::Threaded, 107, data, size, piece); break;
-    case 2: assemble(services::Dialect::Threaded, 118, data, size, piece); break;
-    case 3: assemble(services::Dialect::Threaded, 119, data, size, piece); break;
-    case 4: assemble(services::Dialect::Threaded, 120, data, size, piece); break;
-    case 5: assemble(services::Dialect::Threaded, 211, data, size, piece); break;
-    case 6: assemble(services::Dialect::Ecm, 0, data, size, piece); break;
+    case 0: assemble(links::Dialect::Current, 0, data, size, piece); break;
+    case 1: assemble(links::Dialect::Threaded, 107, data, size, piece); break;
+    case 2: assemble(links::Dialect::Threaded, 118, data, size, piece); break;
+    case 3: assemble(links::Dialect::Threaded, 119, data, size, piece); break;
+    case 4: assemble(links::Dialect::Threaded, 120, data, size, piece); break;
+    case 5: assemble(links::Dialect::Threaded, 211, data, size, piece); break;
+    case 6: assemble(links::Dialect::Ecm, 0, data, size, piece); break;
     default: tillFrames(data, size, piece); break;
     }
     return 0;

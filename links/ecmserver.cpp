@@ -69,7 +69,7 @@ void copyAddress(const tillstore::ECMStruct& r, size_t at, const uint8_t* from) 
 
 TTcpECMClient::TTcpECMClient(QTcpSocket* socket, const QString& peerAddress, TWEZUZuvuro& server)
     : QObject(&server), EthernetConnection(tillstore::esEcm, peerAddress), ReplyTimer(new QTimer(this)),
-      socket_(socket), queue_(std::make_unique<services::TTCPIPQueueNew>()), server_(server) {
+      socket_(socket), queue_(std::make_unique<links::TTCPIPQueueNew>()), server_(server) {
     socket_->setParent(this);
     ReplyTimer->setSingleShot(true);
     ReplyTimer->setTimerType(Qt::PreciseTimer);
@@ -334,13 +334,13 @@ void TWEZUZuvuro::dataAvailable(TTcpECMClient* c) {
 }
 
 void TWEZUZuvuro::dispatch(TTcpECMClient& c, const QByteArray& record) {
-    const services::EthernetInRecord r = services::DecodeInRecord(services::Dialect::Ecm, 0, record);
+    const links::EthernetInRecord r = links::DecodeInRecord(links::Dialect::Ecm, 0, record);
     switch (r.kind) {
-    case services::inrecord::DeviceUp:
-    case services::inrecord::DeviceDown:
+    case links::inrecord::DeviceUp:
+    case links::inrecord::DeviceDown:
         DeliverInRecord(r, c);
         break;
-    case services::inrecord::SendFailed:
+    case links::inrecord::SendFailed:
         if (c.Ready) {
             // Nothing is outstanding. A message that awaits no answer was
             // settled when it went out, and this is the only notice of its
@@ -356,13 +356,13 @@ void TWEZUZuvuro::dispatch(TTcpECMClient& c, const QByteArray& record) {
         }
         ECMSendFailed(c, r.failCode);
         break;
-    case services::inrecord::SyncRequest:
-        writeBytes(c, QByteArray(1, char(services::kSyncByte)));
+    case links::inrecord::SyncRequest:
+        writeBytes(c, QByteArray(1, char(links::kSyncByte)));
         break;
-    case services::inrecord::Version:
+    case links::inrecord::Version:
         identify(c, record);
         break;
-    case services::inrecord::Message:
+    case links::inrecord::Message:
         pairReply(c, r.message, r.tillId);
         break;
     default:
@@ -371,7 +371,7 @@ void TWEZUZuvuro::dispatch(TTcpECMClient& c, const QByteArray& record) {
 }
 
 void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
-    const services::ecm::Identity id = services::ecm::DecodeIdentity(record);
+    const links::ecm::Identity id = links::ecm::DecodeIdentity(record);
     c.ReplyTimeout = TTcpECMClient::IdentifiedReplyTimeout;
     c.ECMID = id.id;
     if (awaiting_.erase(id.id)) savePending();
@@ -390,8 +390,8 @@ void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
     std::memcpy(rec.data(), found, tillstore::ECMStruct::Size);
     const platform::ByteView v = rec.bytes();
     rec.setFirmwareVersion(id.version);
-    v.copyIn(5, id.name.constData(), services::ecm::identity::NameSize);
-    v.setU8(5 + services::ecm::identity::NameSize, 0);
+    v.copyIn(5, id.name.constData(), links::ecm::identity::NameSize);
+    v.setU8(5 + links::ecm::identity::NameSize, 0);
     copyAddress(rec, 24, id.ownAddress);
     const bool dhcp = id.ownAddress[0] == 0 && id.ownAddress[1] == 0 && id.ownAddress[2] == 0 && id.ownAddress[3] == 0;
     rec.setDhcp(dhcp ? 1 : 0);
@@ -419,13 +419,13 @@ void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
             if (const uint8_t* stored = ECMFindRecord(id.id)) watch().identified(stored);
     }
     if (refused) return;
-    if (id.version > IdentifiedByteAbove) writeBytes(c, QByteArray(1, char(services::ecm::kIdentifiedByte)));
+    if (id.version > IdentifiedByteAbove) writeBytes(c, QByteArray(1, char(links::ecm::kIdentifiedByte)));
     tillstore::SRMStruct endpoint;
     endpoint.TillID = 0;
     endpoint.Port = int16_t(PortSlots().EthernetSlot());
     endpoint.Online = 1;
     endpoint.Socket.Address = c.peerAddress();
-    endpoint.Socket.Slot = services::inrecord::EcmSlot;
+    endpoint.Socket.Slot = links::inrecord::EcmSlot;
     endpoint.Socket.Server = tillstore::esEcm;
     endpoint.Socket.Connection = c.number();
     const uint8_t hello[2] = {0x0A, 0x01};
@@ -433,10 +433,10 @@ void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
 }
 
 void TWEZUZuvuro::passOn(TTcpECMClient& c, const QByteArray& message, uint16_t tillId) {
-    services::EthernetInRecord r;
-    r.kind = services::inrecord::Message;
+    links::EthernetInRecord r;
+    r.kind = links::inrecord::Message;
     r.tillId = tillId;
-    r.slot = services::inrecord::EcmSlot;
+    r.slot = links::inrecord::EcmSlot;
     r.message = message;
     DeliverInRecord(r, c);
 }
@@ -506,9 +506,9 @@ bool TWEZUZuvuro::ECMSendNext(TTcpECMClient& c) {
     if (size == 0) return true;
     QByteArray q = queued;
     const platform::ByteView v(q);
-    if (uint8_t(q[0]) != services::kTillMessageRecord) return true;
-    QByteArray message = q.mid(services::newrecord::Payload, std::min<int>(v.u16(services::newrecord::Length),
-                                                                        services::kMaxTillMessage));
+    if (uint8_t(q[0]) != links::kTillMessageRecord) return true;
+    QByteArray message = q.mid(links::newrecord::Payload, std::min<int>(v.u16(links::newrecord::Length),
+                                                                        links::kMaxTillMessage));
     if (message.isEmpty()) return true;
     c.Retries = 0;
     c.Ready = false;
@@ -517,10 +517,10 @@ bool TWEZUZuvuro::ECMSendNext(TTcpECMClient& c) {
     c.OutType = uint8_t(message[0]);
     c.OutLength = int(message.size());
     c.AwaitingReply = !noReplyType(c.OutType);
-    c.Count = v.u32(services::newrecord::Tag1);
-    c.DBTag = v.u32(services::newrecord::Tag2);
-    c.Type = v.u32(services::newrecord::KindTag);
-    c.TillID = v.u32(services::newrecord::TillID);
+    c.Count = v.u32(links::newrecord::Tag1);
+    c.DBTag = v.u32(links::newrecord::Tag2);
+    c.Type = v.u32(links::newrecord::KindTag);
+    c.TillID = v.u32(links::newrecord::TillID);
     c.SendTick = platform::tickCount();
     c.OutLongWait = c.Type == LongWaitKind && c.OutType == '~' && c.OutLength == 4;
     if (c.OutLongWait) {
@@ -531,7 +531,7 @@ bool TWEZUZuvuro::ECMSendNext(TTcpECMClient& c) {
     } else {
         c.RetryAllowed = true;
     }
-    c.OutFrame = services::ecm::MakeFrame(c.TillID, message);
+    c.OutFrame = links::ecm::MakeFrame(c.TillID, message);
     c.framePending = true;
     if (!writeBytes(c, c.OutFrame)) {
         c.framePending = false;
@@ -631,7 +631,7 @@ void TWEZUZuvuro::Watchdog() {
                 closeClient(*c);
                 continue;
             }
-            if (c->queue(0)->Count() == 0 && !writeBytes(*c, QByteArray(1, char(services::kSyncByte)))) {
+            if (c->queue(0)->Count() == 0 && !writeBytes(*c, QByteArray(1, char(links::kSyncByte)))) {
                 closeClient(*c);
                 postLine(QStringLiteral("Closing Ethernet connection (Not responding to sync byte): ") +
                          c->peerAddress());
@@ -686,8 +686,8 @@ void TEcmDiscovery::dataAvailable() {
     while (socket_->hasPendingDatagrams()) {
         const QNetworkDatagram d = socket_->receiveDatagram(1024);
         const QByteArray in = d.data();
-        if (!d.isValid() || !ecm_.RoomFor(nullptr) || in.size() < services::ecm::discovery::RequestSize ||
-            uint8_t(in[0]) != services::ecm::discovery::Request)
+        if (!d.isValid() || !ecm_.RoomFor(nullptr) || in.size() < links::ecm::discovery::RequestSize ||
+            uint8_t(in[0]) != links::ecm::discovery::Request)
             continue;
         QByteArray copy = in;
         const uint32_t id = platform::ByteView(copy).u32(1);
@@ -717,7 +717,7 @@ void TEcmDiscovery::dataAvailable() {
             ecm_.ExpectIdentification(id);
         }
         const QString password = tillstore::ECMStruct(platform::ByteView(found, tillstore::ECMStruct::Size)).password();
-        const QByteArray reply = services::ecm::MakeDiscoveryReply(ecm_.serverPort(), serverAddress(d.destinationAddress()),
+        const QByteArray reply = links::ecm::MakeDiscoveryReply(ecm_.serverPort(), serverAddress(d.destinationAddress()),
                                                                 password.toLatin1());
         socket_->writeDatagram(reply, d.senderAddress(), quint16(d.senderPort()));
         platform::postJournalOnly(QStringLiteral("ECM discovery answered, ID: %1, from %2:%3")

@@ -1,7 +1,7 @@
 #pragma once
 // The ECM side of the Ethernet links: TWEZUZuvuro, the ECM server, and
 // TEcmDiscovery, the datagram socket ECMs find it by. Record layouts are in
-// services/ethernetrecord.h (Dialect::Ecm and services::ecm).
+// services/ethernetrecord.h (Dialect::Ecm and links::ecm).
 //
 // An ECM takes one message at a time: the server sends one frame and waits
 // for the till's answer, which the ECM relays, or for the ECM's failure
@@ -72,7 +72,7 @@ public:
     ~TTcpECMClient() override;
 
     QTcpSocket* socket() const { return socket_; }
-    services::TCPIPQueueBase* queue(int) override { return queue_.get(); }
+    links::TCPIPQueueBase* queue(int) override { return queue_.get(); }
     int queueSlots() const override { return 1; }
     bool routable() const override { return !closing; }
     // Starts the send chain on the main thread.
@@ -97,7 +97,7 @@ public:
     bool Framed = false;
     uint32_t LastFrameTick = 0;
     static constexpr int NoTrafficSeconds = 31;
-    EthernetFrameBuffer frame{services::Dialect::Ecm};
+    EthernetFrameBuffer frame{links::Dialect::Ecm};
     bool closing = false;
     // A later read of what is left in the socket's buffer is queued.
     bool readQueued = false;
@@ -106,7 +106,7 @@ public:
 
 private:
     QTcpSocket* socket_;
-    std::unique_ptr<services::TTCPIPQueueNew> queue_;
+    std::unique_ptr<links::TTCPIPQueueNew> queue_;
     TWEZUZuvuro& server_;
 };
 

@@ -15,7 +15,7 @@ void EthernetFrameBuffer::reset() {
 
 int EthernetFrameBuffer::needed() const {
     if (headerBytes_ == 0 || complete_) return 1;
-    if (!sized_) return 1 + services::InLengthBytes(dialect_) - headerBytes_;
+    if (!sized_) return 1 + links::InLengthBytes(dialect_) - headerBytes_;
     return expected_ - received_;
 }
 
@@ -30,21 +30,21 @@ EthernetFrameBuffer::Step EthernetFrameBuffer::feed(const uint8_t* data, size_t 
         if (headerBytes_ == 0) {
             data_[0] = data[pos++];
             headerBytes_ = 1;
-            if (!services::InHasLengthField(dialect_, data_[0])) {
-                expected_ = services::InPayloadSize(dialect_, data_[0], linkVersion_);
+            if (!links::InHasLengthField(dialect_, data_[0])) {
+                expected_ = links::InPayloadSize(dialect_, data_[0], linkVersion_);
                 sized_ = true;
             }
         }
         if (!sized_) {
             // The length field of a message, one byte at a time: a field cut
             // between two reads keeps what it has and waits for the rest.
-            const int lengthBytes = services::InLengthBytes(dialect_);
+            const int lengthBytes = links::InLengthBytes(dialect_);
             while (headerBytes_ < 1 + lengthBytes && pos < size) data_[size_t(headerBytes_++)] = data[pos++];
             if (headerBytes_ < 1 + lengthBytes) return Step::NeedMore;
             const int field = lengthBytes == 1 ? data_[1] : (data_[1] | (data_[2] << 8));
-            const int payload = services::InCountedPayload(dialect_, data_[0], field);
+            const int payload = links::InCountedPayload(dialect_, data_[0], field);
             if (payload < 0) {
-                framingLength_ = data_[0] == services::inrecord::Message ? field + services::InMessageFixedPart(dialect_)
+                framingLength_ = data_[0] == links::inrecord::Message ? field + links::InMessageFixedPart(dialect_)
                                                                        : field * 4;
                 framingHeader_ = QByteArray(reinterpret_cast<const char*>(data_.data()), headerBytes_);
                 reset();

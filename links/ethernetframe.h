@@ -26,7 +26,7 @@ class EthernetFrameBuffer {
 public:
     enum class Step { NeedMore, Record, FramingError };
 
-    explicit EthernetFrameBuffer(services::Dialect dialect, int linkVersion = 0)
+    explicit EthernetFrameBuffer(links::Dialect dialect, int linkVersion = 0)
         : dialect_(dialect), linkVersion_(linkVersion) {}
 
     // The thread-per-connection dialect sizes its result records by the link
@@ -58,9 +58,9 @@ public:
 
 private:
     // The kind byte, at most two length bytes, the largest payload.
-    static constexpr size_t Room = 1 + 2 + services::kMaxCountedPayload;
+    static constexpr size_t Room = 1 + 2 + links::kMaxCountedPayload;
 
-    services::Dialect dialect_;
+    links::Dialect dialect_;
     int linkVersion_;
     std::array<uint8_t, Room> data_{};
     int headerBytes_ = 0;   // kind and length bytes read; 0 = waiting for a kind

@@ -83,15 +83,15 @@ EthernetConnection* findConnection(EthernetRegistry& reg, const SRMStruct& e, Us
 }
 
 bool isTillRecord(const EthernetConnection& c, const QByteArray& r, uint16_t tillId, const uint32_t* type) {
-    if (r.isEmpty() || uint8_t(r[0]) != services::kTillMessageRecord) return false;
+    if (r.isEmpty() || uint8_t(r[0]) != links::kTillMessageRecord) return false;
     QByteArray copy = r;
     const platform::ByteView v(copy);
     if (c.server() == tillstore::esThreaded) {
-        if (r.size() < services::oldrecord::Payload || v.u16(services::oldrecord::TillID) != tillId) return false;
-        return !type || v.u32(services::oldrecord::KindTag) == *type;
+        if (r.size() < links::oldrecord::Payload || v.u16(links::oldrecord::TillID) != tillId) return false;
+        return !type || v.u32(links::oldrecord::KindTag) == *type;
     }
-    if (r.size() < services::newrecord::Payload || v.u32(services::newrecord::TillID) != tillId) return false;
-    return !type || v.u32(services::newrecord::KindTag) == *type;
+    if (r.size() < links::newrecord::Payload || v.u32(links::newrecord::TillID) != tillId) return false;
+    return !type || v.u32(links::newrecord::KindTag) == *type;
 }
 
 void dequeue(uint16_t tillId, const uint32_t* type, const SRMStruct* endpoint) {
@@ -100,11 +100,11 @@ void dequeue(uint16_t tillId, const uint32_t* type, const SRMStruct* endpoint) {
     std::lock_guard lk(reg.lock());
     EthernetConnection* c = findConnection(reg, *endpoint, Use::Dequeue);
     if (!c) return;
-    services::TCPIPQueueBase* q = c->queue(endpoint->Socket.Slot);
+    links::TCPIPQueueBase* q = c->queue(endpoint->Socket.Slot);
     if (!q) return;
     q->RemoveIf([&](const QByteArray& r) { return isTillRecord(*c, r, tillId, type); });
     if (c->server() == tillstore::esInterface && c->dequeueVersion() >= DequeueNoticeVersion)
-        q->Push(services::MakeNewDequeueNotice(0, 0, tillId, type ? *type : services::newrecord::NoticeKindTag), 2);
+        q->Push(links::MakeNewDequeueNotice(0, 0, tillId, type ? *type : links::newrecord::NoticeKindTag), 2);
 }
 
 } // namespace
@@ -115,7 +115,7 @@ EthernetConnection::EthernetConnection(EthernetServerKind server, QString peerAd
 int EthernetConnection::QueuedCount() {
     int n = 0;
     for (int s = 0; s < queueSlots(); ++s)
-        if (services::TCPIPQueueBase* q = queue(s)) n += q->Count();
+        if (links::TCPIPQueueBase* q = queue(s)) n += q->Count();
     return n;
 }
 
@@ -181,13 +181,13 @@ bool QueueEthernetTillMessage(uint32_t type, uint32_t count, uint32_t dbTag, uin
     std::lock_guard lk(reg.lock());
     EthernetConnection* c = findConnection(reg, endpoint, Use::Queue);
     if (!c) return false;
-    services::TCPIPQueueBase* q = c->queue(endpoint.Socket.Slot);
+    links::TCPIPQueueBase* q = c->queue(endpoint.Socket.Slot);
     if (!q) return false;
     const QByteArray message(reinterpret_cast<const char*>(data), length);
     const QByteArray record =
         c->server() == tillstore::esThreaded
-            ? services::MakeOldTillMessage(count, dbTag, type, tillId, priority != 0, message)
-            : services::MakeNewTillMessage(count, dbTag, type, tillId, priority != 0, message);
+            ? links::MakeOldTillMessage(count, dbTag, type, tillId, priority != 0, message)
+            : links::MakeNewTillMessage(count, dbTag, type, tillId, priority != 0, message);
     if (record.isEmpty()) return false;
     q->Push(record, priority);
     c->pushed();
@@ -232,17 +232,17 @@ bool EthernetRouter::QueueTillMessage(int type, int count, int dbTag, uint16_t t
             postLine(QStringLiteral("Error pushing Msg to queue, ") + tags());
             return false;
         }
-        if (length > services::kMaxTillMessage) {
+        if (length > links::kMaxTillMessage) {
             postLine(QStringLiteral("Error: Msg length greater than %1. Actual length =  %2, Till ID:%3 Type:%4 "
                                     "Count:%5 DBTag:%6 Msg ID:%7")
-                         .arg(services::kMaxTillMessage)
+                         .arg(links::kMaxTillMessage)
                          .arg(length)
                          .arg(tillId)
                          .arg(type)
                          .arg(count)
                          .arg(dbTag)
                          .arg(data[0]));
-            length = services::kMaxTillMessage;
+            length = links::kMaxTillMessage;
         }
         {
             std::lock_guard lk(QueueLock);
@@ -286,7 +286,7 @@ void DequeueEthernetTillKind(uint16_t tillId, uint32_t type, const SRMStruct* en
 void ClearAllEthernetQueues() {
     EthernetConnections().forEach(tillstore::esNone, [](EthernetConnection& c) {
         for (int s = 0; s < c.queueSlots(); ++s)
-            if (services::TCPIPQueueBase* q = c.queue(s)) q->RemoveIf([](const QByteArray&) { return true; });
+            if (links::TCPIPQueueBase* q = c.queue(s)) q->RemoveIf([](const QByteArray&) { return true; });
     });
 }
 
@@ -343,7 +343,7 @@ void EthernetConnectionDown(EthernetConnection& c) {
     RefreshPortStatus(PortSlots().EthernetSlot());
 }
 
-void DeliverInRecord(const services::EthernetInRecord& r, const EthernetConnection& c) {
+void DeliverInRecord(const links::EthernetInRecord& r, const EthernetConnection& c) {
     const int port = PortSlots().EthernetSlot();
     tillstore::EthernetSocket socket;
     socket.Address = c.peerAddress();
@@ -352,13 +352,13 @@ void DeliverInRecord(const services::EthernetInRecord& r, const EthernetConnecti
     socket.Connection = c.number();
     TillEventSink* sink = tillEventSink();
     switch (r.kind) {
-    case services::inrecord::DeviceUp:
+    case links::inrecord::DeviceUp:
         TillDeviceUp(port, r.tillId, c.peerAddress(), r.slot, socket);
         break;
-    case services::inrecord::DeviceDown:
+    case links::inrecord::DeviceDown:
         TillDeviceDown(r.tillId);
         break;
-    case services::inrecord::Message:
+    case links::inrecord::Message:
         if (sink)
             sink->TillMessageReceived(port, r.tillId, socket, int(r.message.size()),
                                       reinterpret_cast<const uint8_t*>(r.message.constData()));
@@ -367,10 +367,10 @@ void DeliverInRecord(const services::EthernetInRecord& r, const EthernetConnecti
                 QStringLiteral("Till message not handled, TillID: %1 Type:%2").arg(r.tillId).arg(uint8_t(r.message[0])),
                 platform::JournalOnly);
         break;
-    case services::inrecord::SendFailed:
+    case links::inrecord::SendFailed:
         if (sink) sink->TillSendFailed(port, r.count, r.dbTag, r.type, r.tillId, r.failCode);
         break;
-    case services::inrecord::Sent:
+    case links::inrecord::Sent:
         if (sink)
             sink->TillMessageSent(port, r.count, r.dbTag, r.type, r.tillId, r.linkTime, r.replyTime, r.slotByte,
                                   c.peerAddress());

@@ -33,12 +33,10 @@
 
 class QHostAddress;
 
-namespace services {
+namespace links {
+
 class TCPIPQueueBase;
 struct EthernetInRecord;
-}
-
-namespace links {
 
 class EthernetConnection {
 public:
@@ -58,7 +56,7 @@ public:
 
     // The send queue of a till slot (ECMs have one queue for every slot);
     // null when the connection has no queues (yet).
-    virtual services::TCPIPQueueBase* queue(int slot) = 0;
+    virtual links::TCPIPQueueBase* queue(int slot) = 0;
     virtual int queueSlots() const = 0;
     // False once the connection is going: then not even its number routes to it.
     virtual bool routable() const { return true; }
@@ -130,7 +128,7 @@ void EthernetConnectionDown(EthernetConnection& c);
 // The till events of a decoded record of a till interface (device up and
 // down, message, send failure and confirmation; other kinds do nothing),
 // with the Ethernet slot as port and the connection as route.
-void DeliverInRecord(const services::EthernetInRecord& r, const EthernetConnection& c);
+void DeliverInRecord(const links::EthernetInRecord& r, const EthernetConnection& c);
 
 // The routing of every outgoing till message (installed as the till store's
 // queue at start-up).

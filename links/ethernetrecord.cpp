@@ -4,7 +4,7 @@
 
 #include "platform/bytes.h"
 
-namespace services {
+namespace links {
 
 namespace {
 
@@ -63,9 +63,9 @@ QByteArray MakeNewDequeueNotice(uint32_t tag1, uint32_t tag2, uint32_t tillId, u
     return r;
 }
 
-} // namespace services
+} // namespace links
 
-namespace services {
+namespace links {
 
 namespace {
 
@@ -373,9 +373,9 @@ QByteArray MakeInVersion(uint16_t version) {
     return out;
 }
 
-} // namespace services
+} // namespace links
 
-namespace services::ecm {
+namespace links::ecm {
 
 QByteArray MakeFrame(uint32_t tillId, const QByteArray& message) {
     if (message.isEmpty() || message.size() > kMaxTillMessage) return {};
@@ -476,4 +476,4 @@ void UnscramblePassword(uint8_t* buffer, int length) {
     }
 }
 
-} // namespace services::ecm
+} // namespace links::ecm

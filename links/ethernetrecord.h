@@ -34,7 +34,7 @@
 #include <cstdint>
 #include <QByteArray>
 
-namespace services {
+namespace links {
 
 constexpr uint8_t kTillMessageRecord = 9;
 constexpr uint8_t kDequeueNoticeRecord = 13;
@@ -240,4 +240,4 @@ void UnscramblePassword(uint8_t* buffer, int length);
 
 } // namespace ecm
 
-} // namespace services
+} // namespace links

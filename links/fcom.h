@@ -123,7 +123,7 @@ struct PortServices {
 PortServices& portServices();
 
 // State kept with each Ethernet connection's queues (one per queue slot).
-using PendingRAM = services::PendingRAM;
+using PendingRAM = links::PendingRAM;
 
 class TBKelvoNet2 : public QObject {
     Q_OBJECT

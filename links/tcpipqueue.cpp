@@ -5,7 +5,7 @@
 #include "platform/translate.h"
 #include "links/ethernetrecord.h"
 
-namespace services {
+namespace links {
 
 namespace {
 
@@ -102,4 +102,4 @@ void TTCPIPQueueNew::dropped(const QByteArray& record) const {
     postDropped(QStringLiteral("Invalid WTCP Message Popped, Type "), QString::number(kind));
 }
 
-} // namespace services
+} // namespace links

@@ -17,7 +17,7 @@
 #include <mutex>
 #include <QByteArray>
 
-namespace services {
+namespace links {
 
 // The RAM-code download state of the device behind one queue slot; made
 // zeroed with its queue and destroyed with it. The queue itself never reads
@@ -96,4 +96,4 @@ protected:
     void dropped(const QByteArray& record) const override;
 };
 
-} // namespace services
+} // namespace links

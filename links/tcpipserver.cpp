@@ -39,14 +39,14 @@ void postLine(const QString& text) { platform::postActivity(text, platform::List
 
 TTCPReadConnection::TTCPReadConnection(int fd, const QString& peerAddress, int linkVersion)
     : EthernetConnection(tillstore::esThreaded, peerAddress), LinkVersion(linkVersion), fd_(fd) {
-    for (auto& q : queues_) q = std::make_unique<services::TTCPIPQueueOld>();
+    for (auto& q : queues_) q = std::make_unique<links::TTCPIPQueueOld>();
 }
 
 // The reader holds its connection, so the last owner lets go only after the
 // reader ended.
 TTCPReadConnection::~TTCPReadConnection() { ::close(fd_); }
 
-services::TCPIPQueueBase* TTCPReadConnection::queue(int slot) {
+links::TCPIPQueueBase* TTCPReadConnection::queue(int slot) {
     return slot >= 0 && slot < QueueCount ? queues_[size_t(slot)].get() : nullptr;
 }
 
@@ -186,7 +186,7 @@ private:
     bool peerClosed_ = false;
     // Records other than polls read since the last poll.
     int unpolled_ = 0;
-    EthernetFrameBuffer frame_{services::Dialect::Threaded};
+    EthernetFrameBuffer frame_{links::Dialect::Threaded};
 };
 
 bool TTCPRead::WaitForData(bool takeFirst) {
@@ -290,7 +290,7 @@ void TTCPRead::answerPoll() {
         for (int tries = 0; tries < TTCPReadConnection::QueueCount && size == 0; ++tries)
             size = c_->queue(server_.nextSlot())->Pop(queued);
         if (size == 0) break;
-        const QByteArray wire = services::RelayOldRecord(queued, version);
+        const QByteArray wire = links::RelayOldRecord(queued, version);
         if (wire.isEmpty()) continue;
         if (!c_->writeAll(wire.constData(), size_t(wire.size()))) break;
         ++sent;
@@ -311,7 +311,7 @@ void TTCPRead::answerPoll() {
     // a poll answering the sync always waits for the pause.
     const bool pause = sent == 0 && !moreWaiting();
     if ((version > ManyPerPollAbove || sent == 0) && connected()) {
-        const char sync = char(services::kSyncByte);
+        const char sync = char(links::kSyncByte);
         c_->writeAll(&sync, 1);
     }
     if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(TTCPIPServer::IdleSleepMs));
@@ -347,14 +347,14 @@ void TTCPRead::ClientExecute() {
                 continue;
             }
             const uint8_t kind = uint8_t(record[0]);
-            if (kind == services::inrecord::Poll) {
+            if (kind == links::inrecord::Poll) {
                 unpolled_ = 0;
                 answerPoll();
                 continue;
             }
-            if (kind == services::inrecord::Version) {
-                const services::EthernetInRecord r = services::DecodeInRecord(services::Dialect::Threaded, 0, record);
-                if (r.version > services::linkversion::FullTagsAbove) {
+            if (kind == links::inrecord::Version) {
+                const links::EthernetInRecord r = links::DecodeInRecord(links::Dialect::Threaded, 0, record);
+                if (r.version > links::linkversion::FullTagsAbove) {
                     c_->LinkVersion = r.version;
                     platform::postJournalOnly(QStringLiteral(" Brontel Version ") + QString::number(r.version));
                 }
@@ -364,8 +364,8 @@ void TTCPRead::ClientExecute() {
                 continue;
             }
             const int version = c_->LinkVersion.load();
-            if (kind == services::inrecord::DeviceUp) {
-                const services::EthernetInRecord r = services::DecodeInRecord(services::Dialect::Threaded, version, record);
+            if (kind == links::inrecord::DeviceUp) {
+                const links::EthernetInRecord r = links::DecodeInRecord(links::Dialect::Threaded, version, record);
                 if (r.tillId == 0 || r.slot >= TTCPReadConnection::QueueCount) {
                     postLine(QStringLiteral("Closing Ethernet connection (device up for till %1 slot %2): ")
                                  .arg(r.tillId)
@@ -602,8 +602,8 @@ void TTCPIPServer::dispatch(const std::shared_ptr<TTCPReadConnection>& c, const 
     c->handOverTaken();
     if (c->disconnected) return;
     try {
-        const services::EthernetInRecord r = services::DecodeInRecord(services::Dialect::Threaded, linkVersion, record);
-        if (r.kind == services::inrecord::Message && !fromKnownTill(*c, r.tillId)) return;
+        const links::EthernetInRecord r = links::DecodeInRecord(links::Dialect::Threaded, linkVersion, record);
+        if (r.kind == links::inrecord::Message && !fromKnownTill(*c, r.tillId)) return;
         DeliverInRecord(r, *c);
     } catch (const std::exception& e) {
         postLine(QStringLiteral("Exception in TTCPRead: ") + QString::fromLocal8Bit(e.what()));
@@ -642,7 +642,7 @@ void TTCPIPServer::clientDisconnect(const std::shared_ptr<TTCPReadConnection>& c
     // The closing sync byte never holds up the main thread: a peer that does
     // not read would keep it for the stream time-out, each connection in turn.
     if (stopping_.load()) {
-        const char sync = char(services::kSyncByte);
+        const char sync = char(links::kSyncByte);
         c->trySend(&sync, 1);
     }
     // A reconnect from the same host keeps its tills.

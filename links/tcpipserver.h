@@ -84,7 +84,7 @@ public:
     TTCPReadConnection(int fd, const QString& peerAddress, int linkVersion);
     ~TTCPReadConnection() override;
 
-    services::TCPIPQueueBase* queue(int slot) override;
+    links::TCPIPQueueBase* queue(int slot) override;
     int queueSlots() const override { return QueueCount; }
     bool routable() const override { return !closing.load(); }
 
@@ -144,7 +144,7 @@ private:
     std::condition_variable handCv_;
     int handedOver_ = 0;
     bool admit_ = false; // under handMu_
-    std::array<std::unique_ptr<services::TTCPIPQueueOld>, QueueCount> queues_;
+    std::array<std::unique_ptr<links::TTCPIPQueueOld>, QueueCount> queues_;
 };
 
 // The turn over a connection's nine slots that every connection of the

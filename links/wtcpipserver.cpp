@@ -31,11 +31,11 @@ void postLine(const QString& text) { platform::postActivity(text, platform::List
 // for till 0, a till number beyond 16 bits, or a slot beyond the nine.
 // (A kind the interfaces do not send is one byte without action.)
 QString garbage(const QByteArray& record) {
-    if (uint8_t(record[0]) != services::inrecord::DeviceUp) return {};
+    if (uint8_t(record[0]) != links::inrecord::DeviceUp) return {};
     QByteArray copy = record;
     const platform::ByteView v(copy);
-    const uint32_t till = v.u32(services::inrecord::TillID);
-    const uint8_t slot = v.u8(services::inrecord::CurrentDeviceSlot);
+    const uint32_t till = v.u32(links::inrecord::TillID);
+    const uint8_t slot = v.u8(links::inrecord::CurrentDeviceSlot);
     if (till == 0 || till > 0xFFFF || slot >= TTcpSrvClient::QueueCount)
         return QStringLiteral("device up for till %1 slot %2").arg(till).arg(slot);
     return {};
@@ -46,7 +46,7 @@ QString garbage(const QByteArray& record) {
 TTcpSrvClient::TTcpSrvClient(QTcpSocket* socket, const QString& peerAddress, QObject* parent)
     : QObject(parent), EthernetConnection(tillstore::esInterface, peerAddress), socket_(socket) {
     socket_->setParent(this);
-    for (auto& q : queues_) q = std::make_unique<services::TTCPIPQueueNew>();
+    for (auto& q : queues_) q = std::make_unique<links::TTCPIPQueueNew>();
 }
 
 TTcpSrvClient::~TTcpSrvClient() = default;
@@ -57,7 +57,7 @@ int TTcpSrvClient::queuedRecords() const {
     return n;
 }
 
-services::TCPIPQueueBase* TTcpSrvClient::queue(int slot) {
+links::TCPIPQueueBase* TTcpSrvClient::queue(int slot) {
     return slot >= 0 && slot < QueueCount ? queues_[size_t(slot)].get() : nullptr;
 }
 
@@ -264,15 +264,15 @@ void TWTCPIPServer::lostFraming(TTcpSrvClient& c, const QByteArray& rest) {
 }
 
 void TWTCPIPServer::dispatch(TTcpSrvClient& c, const QByteArray& record) {
-    const services::EthernetInRecord r = services::DecodeInRecord(services::Dialect::Current, 0, record);
+    const links::EthernetInRecord r = links::DecodeInRecord(links::Dialect::Current, 0, record);
     switch (r.kind) {
-    case services::inrecord::Version:
+    case links::inrecord::Version:
         c.IcmVersion = r.version;
         if (r.version < CodeUpgradeVersion)
             postLine(QStringLiteral(
                 "Unable to do Code upgrades with this version of ZUVAvazer. Requires v2.0.13+ or v2.1.0.1+"));
         break;
-    case services::inrecord::UpdateRequest:
+    case links::inrecord::UpdateRequest:
         if (tillstore::SqlModeActive()) services::RequestTillUpdatesNow();
         break;
     default:

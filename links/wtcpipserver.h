@@ -74,12 +74,12 @@ public:
     // Disconnecting: no longer routed to, not even by its number.
     bool closing = false;
 
-    services::TCPIPQueueBase* queue(int slot) override;
+    links::TCPIPQueueBase* queue(int slot) override;
     int queueSlots() const override { return QueueCount; }
     int dequeueVersion() const override { return IcmVersion; }
     bool routable() const override { return !closing; }
 
-    EthernetFrameBuffer frame{services::Dialect::Current};
+    EthernetFrameBuffer frame{links::Dialect::Current};
     // A record has come whole since the connection was accepted.
     bool identified = false;
     // A later read of what is left in the socket's buffer is queued.
@@ -96,7 +96,7 @@ public:
 
 private:
     QTcpSocket* socket_;
-    std::array<std::unique_ptr<services::TTCPIPQueueNew>, QueueCount> queues_;
+    std::array<std::unique_ptr<links::TTCPIPQueueNew>, QueueCount> queues_;
 };
 
 class TWTCPIPServer : public QObject {

@@ -110,7 +110,7 @@ QByteArray BuildEcmConfigFrame(const EcmSettingsText& ecm) {
     frame[Broadcast] = ecm.broadcast ? 1 : 0;
     QByteArray secret = platform::toCp1252(ecm.password.toLower()).left(PasswordSize);
     secret.append(QByteArray(PasswordSize - secret.size(), '\0'));
-    services::ecm::ScramblePassword(reinterpret_cast<uint8_t*>(secret.data()), PasswordSize);
+    links::ecm::ScramblePassword(reinterpret_cast<uint8_t*>(secret.data()), PasswordSize);
     std::copy(secret.begin(), secret.end(), frame.begin() + Password);
     return frame;
 }

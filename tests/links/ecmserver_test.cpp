@@ -47,8 +47,8 @@ std::unique_ptr<tillstore::ListStruct> memoryEcmStore() {
                                                    s.elementSize);
 }
 
-services::ecm::Identity identityOf(uint32_t id, uint16_t version) {
-    services::ecm::Identity i;
+links::ecm::Identity identityOf(uint32_t id, uint16_t version) {
+    links::ecm::Identity i;
     i.version = version;
     i.id = id;
     i.name = QByteArray("BAR ECM         ");
@@ -125,7 +125,7 @@ TEST_F(EcmServer, DiscoveryAnswersWithPortAddressAndPasswordAndCreatesTheRecord)
     const char ipBytes[4] = {char(ip >> 24), char(ip >> 16), char(ip >> 8), char(ip)};
     EXPECT_EQ(reply.mid(3, 4), QByteArray(ipBytes, 4));
     QByteArray password = reply.mid(7, 16);
-    services::ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(password.data()), 16);
+    links::ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(password.data()), 16);
     EXPECT_EQ(password, tillstore::DefaultECMPassword().toLatin1().leftJustified(16, ' '));
     ASSERT_NE(ecm().ECMFindRecord(1), nullptr);
     EXPECT_TRUE(linePosted("ECM discovery answered, ID: 1"));

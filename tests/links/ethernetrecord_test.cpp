@@ -4,7 +4,7 @@
 #include "links/ethernetrecord.h"
 #include "tests/support/hex.h"
 
-using namespace services;
+using namespace links;
 using links::EthernetFrameBuffer;
 using testsupport::hex;
 

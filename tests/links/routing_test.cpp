@@ -20,13 +20,13 @@ public:
     QueuedConnection(tillstore::EthernetServerKind server, const QString& address, int version = 0)
         : EthernetConnection(server, address), version_(version) {
         for (auto& q : queues_) {
-            if (server == tillstore::esThreaded) q = std::make_unique<services::TTCPIPQueueOld>();
-            else q = std::make_unique<services::TTCPIPQueueNew>();
+            if (server == tillstore::esThreaded) q = std::make_unique<links::TTCPIPQueueOld>();
+            else q = std::make_unique<links::TTCPIPQueueNew>();
         }
         EthernetConnections().add(this);
     }
     ~QueuedConnection() override { EthernetConnections().remove(this); }
-    services::TCPIPQueueBase* queue(int slot) override {
+    links::TCPIPQueueBase* queue(int slot) override {
         if (server() == tillstore::esEcm) slot = 0;
         return slot >= 0 && slot < 9 ? queues_[size_t(slot)].get() : nullptr;
     }
@@ -47,7 +47,7 @@ public:
 
 private:
     int version_;
-    std::array<std::unique_ptr<services::TCPIPQueueBase>, 9> queues_;
+    std::array<std::unique_ptr<links::TCPIPQueueBase>, 9> queues_;
 };
 
 class Routing : public ::testing::Test {
@@ -92,7 +92,7 @@ protected:
 
 uint32_t tillOf(const QByteArray& newRecord) {
     QByteArray c = newRecord;
-    return platform::ByteView(c).u32(services::newrecord::TillID);
+    return platform::ByteView(c).u32(links::newrecord::TillID);
 }
 
 } // namespace
@@ -207,7 +207,7 @@ TEST_F(Routing, RoutesByConnectionThenFallsBackToTheLiveAddress) {
     EXPECT_EQ(tillOf(onSecond[1]), 3u);
     const QList<QByteArray> onThreaded = threaded.drain(2);
     ASSERT_EQ(onThreaded.size(), 1);
-    EXPECT_EQ(onThreaded[0].size(), services::oldrecord::Payload + 1);
+    EXPECT_EQ(onThreaded[0].size(), links::oldrecord::Payload + 1);
     EXPECT_EQ(ecm.drain(0).size(), 1);
 
     // Once the connection a till came up on is going, its address decides.
@@ -226,9 +226,9 @@ TEST_F(Routing, PriorityFlagAndTypeTravelUnchanged) {
     EXPECT_TRUE(queue(e, "N", 2));
     const QList<QByteArray> out = c.drain(0);
     ASSERT_EQ(out.size(), 2);
-    EXPECT_EQ(uint8_t(out[0][services::newrecord::Priority]), 1);   // the high one first
-    EXPECT_EQ(uint8_t(out[1][services::newrecord::Priority]), 0);
-    EXPECT_EQ(uint8_t(out[1][services::newrecord::Payload]), 0x85);
+    EXPECT_EQ(uint8_t(out[0][links::newrecord::Priority]), 1);   // the high one first
+    EXPECT_EQ(uint8_t(out[1][links::newrecord::Priority]), 0);
+    EXPECT_EQ(uint8_t(out[1][links::newrecord::Payload]), 0x85);
 }
 
 TEST_F(Routing, DequeueTellsAnInterfaceFrom200OnAndGoesFirst) {
@@ -243,7 +243,7 @@ TEST_F(Routing, DequeueTellsAnInterfaceFrom200OnAndGoesFirst) {
         const QList<QByteArray> out = c.drain(1);
         if (version >= 200) {
             ASSERT_EQ(out.size(), 2) << version;
-            EXPECT_EQ(out[0], services::MakeNewDequeueNotice(0, 0, 7)) << version;
+            EXPECT_EQ(out[0], links::MakeNewDequeueNotice(0, 0, 7)) << version;
             EXPECT_EQ(tillOf(out[1]), 8u);
         } else {
             ASSERT_EQ(out.size(), 1) << version;
@@ -265,11 +265,11 @@ TEST_F(Routing, DequeueOfOneKindAndClearingEverything) {
     DequeueEthernetTillKind(7, 3, &te);
     QList<QByteArray> out = c.drain(1);
     ASSERT_EQ(out.size(), 2);
-    EXPECT_EQ(out[0], services::MakeNewDequeueNotice(0, 0, 7, 3));
-    EXPECT_EQ(out[1][services::newrecord::Payload], 'b');
+    EXPECT_EQ(out[0], links::MakeNewDequeueNotice(0, 0, 7, 3));
+    EXPECT_EQ(out[1][links::newrecord::Payload], 'b');
     out = t.drain(1);
     ASSERT_EQ(out.size(), 1);   // nothing is sent to a threaded connection
-    EXPECT_EQ(out[0][services::oldrecord::Payload], 'b');
+    EXPECT_EQ(out[0][links::oldrecord::Payload], 'b');
 
     queue(e, "x");
     queue(te, "y");
@@ -287,7 +287,7 @@ TEST_F(Routing, PortObjectsDequeueThroughTheEthernetQueues) {
     portServices() = {};
     const QList<QByteArray> out = c.drain(0);
     ASSERT_EQ(out.size(), 1);
-    EXPECT_EQ(uint8_t(out[0][0]), services::kDequeueNoticeRecord);
+    EXPECT_EQ(uint8_t(out[0][0]), links::kDequeueNoticeRecord);
 }
 
 // A till that no connection takes is said to be so once: the first failed

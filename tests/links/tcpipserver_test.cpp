@@ -387,7 +387,7 @@ TEST_F(ThreadedServer, RecordTricklingInPastTheFrameTimeOutClosesAndPassesNothin
     ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
     sink.messages.clear();
     // Whole only after 256 times the gap: far past the time-out.
-    const QByteArray record = services::MakeInMessage(services::Dialect::Threaded, 9, 2, QByteArray(256, 'x'));
+    const QByteArray record = links::MakeInMessage(links::Dialect::Threaded, 9, 2, QByteArray(256, 'x'));
     QElapsedTimer t;
     t.start();
     int sent = 0;
@@ -590,7 +590,7 @@ TEST_F(ThreadedServer, RandomBytesOnManyConnectionsHandNoStrangersMessageToTheDi
 TEST_F(ThreadedServer, AnInterfaceThatDoesNotPollItsPiledUpAnswersIsNotReadUntilTheyFallToHalf) {
     platform::SettingsStore::machine().writeInteger(Key, "EthernetInterfaceMaxQueuedRecords", 200);
     start();
-    const QByteArray answer = services::MakeOldTillMessage(0, 0, 1, 9, false, QByteArray(1, char(0x8A)));
+    const QByteArray answer = links::MakeOldTillMessage(0, 0, 1, 9, false, QByteArray(1, char(0x8A)));
     const auto pile = [&](TTCPReadConnection& c, int n) {
         for (int i = 0; i < n; ++i) c.queue(i % TTCPReadConnection::QueueCount)->Push(answer, 1);
     };
@@ -599,10 +599,10 @@ TEST_F(ThreadedServer, AnInterfaceThatDoesNotPollItsPiledUpAnswersIsNotReadUntil
     ThreadedInterfaceSimulator& polling = connectSim();
     pile(*server().clients().back(), 400);
     for (int i = 0; i < 2 * TTCPIPServer::HoldAfterUnpolled; ++i) {
-        polling.send(services::MakeInDeviceDown(services::Dialect::Threaded, 8));
+        polling.send(links::MakeInDeviceDown(links::Dialect::Threaded, 8));
         if (i % 50 == 0) polling.poll();
     }
-    polling.send(services::MakeInDeviceUp(services::Dialect::Threaded, 8, 0));
+    polling.send(links::MakeInDeviceUp(links::Dialect::Threaded, 8, 0));
     polling.poll();
     EXPECT_TRUE(waitFor([&] { return online(8) && polling.records().size() >= 100; }));
     EXPECT_FALSE(server().clients().back()->readHeld.load());
@@ -613,8 +613,8 @@ TEST_F(ThreadedServer, AnInterfaceThatDoesNotPollItsPiledUpAnswersIsNotReadUntil
     pile(*c, 200);
     QByteArray unpolled;
     for (int i = 0; i < TTCPIPServer::HoldAfterUnpolled; ++i)
-        unpolled += services::MakeInDeviceDown(services::Dialect::Threaded, 9);
-    unpolled += services::MakeInDeviceUp(services::Dialect::Threaded, 9, 1);
+        unpolled += links::MakeInDeviceDown(links::Dialect::Threaded, 9);
+    unpolled += links::MakeInDeviceUp(links::Dialect::Threaded, 9, 1);
     ASSERT_EQ(::send(fd, unpolled.constData(), size_t(unpolled.size()), MSG_NOSIGNAL), unpolled.size());
     ASSERT_TRUE(waitFor([&] { return c->readHeld.load(); }));
     EXPECT_FALSE(waitFor([&] { return online(9); }, 1200));
@@ -632,7 +632,7 @@ TEST_F(ThreadedServer, AnInterfaceThatDoesNotPollItsPiledUpAnswersIsNotReadUntil
 
     // Held again, the peer goes: the reader ends and the connection is gone.
     pile(*c, 200);
-    const QByteArray message = services::MakeInMessage(services::Dialect::Threaded, 9, 1, QByteArray(1, char(0x0A)));
+    const QByteArray message = links::MakeInMessage(links::Dialect::Threaded, 9, 1, QByteArray(1, char(0x0A)));
     QByteArray more;
     for (int i = 0; i < 4; ++i) more += message;
     ASSERT_EQ(::send(fd, more.constData(), size_t(more.size()), MSG_NOSIGNAL), more.size());
@@ -651,11 +651,11 @@ TEST_F(ThreadedServer, AHeldConnectionLeavesAnotherInterfaceTrading) {
     const int fd = rawConnect(address, server().serverPort());
     ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
     const std::shared_ptr<TTCPReadConnection> held = server().clients()[0];
-    const QByteArray answer = services::MakeOldTillMessage(0, 0, 1, 9, false, QByteArray(1, char(0x8A)));
+    const QByteArray answer = links::MakeOldTillMessage(0, 0, 1, 9, false, QByteArray(1, char(0x8A)));
     for (int i = 0; i < 200; ++i) held->queue(1)->Push(answer, 1);
-    QByteArray stream = services::MakeInDeviceUp(services::Dialect::Threaded, 9, 1);
+    QByteArray stream = links::MakeInDeviceUp(links::Dialect::Threaded, 9, 1);
     for (int i = 0; i < 2 * TTCPIPServer::HoldAfterUnpolled; ++i)
-        stream += services::MakeInMessage(services::Dialect::Threaded, 9, 1, QByteArray(1, char(0x0A)));
+        stream += links::MakeInMessage(links::Dialect::Threaded, 9, 1, QByteArray(1, char(0x0A)));
     ASSERT_EQ(::send(fd, stream.constData(), size_t(stream.size()), MSG_NOSIGNAL), stream.size());
     ASSERT_TRUE(waitFor([&] { return held->readHeld.load(); }));
 
@@ -690,7 +690,7 @@ TEST_F(ThreadedServer, PollsAlreadyWaitingAreAnsweredWithoutAPauseEach) {
     sink.messages.clear();
     QByteArray polls;
     for (int i = 0; i < 250; ++i) polls += hex("0A");
-    sim.send(polls + services::MakeInMessage(services::Dialect::Threaded, 8, 0, QByteArray(1, char(0x0A))));
+    sim.send(polls + links::MakeInMessage(links::Dialect::Threaded, 8, 0, QByteArray(1, char(0x0A))));
     // 250 pauses of 20 ms would take 5 s.
     EXPECT_TRUE(waitFor([&] { return !sink.messages.isEmpty(); }, 2500));
     EXPECT_TRUE(waitFor([&] { return sim.syncCount() >= 250; }, 2500)) << sim.syncCount();
@@ -710,10 +710,10 @@ TEST_F(ThreadedServer, AnEmptyPollPausesTheReaderAndAHangUpDuringThePauseEndsItA
         pollfd p{fd, POLLIN, 0};
         char b = 0;
         if (::poll(&p, 1, 2000) != 1 || ::recv(fd, &b, 1, 0) != 1) ADD_FAILURE() << "no sync byte";
-        EXPECT_EQ(b, char(services::kSyncByte));
+        EXPECT_EQ(b, char(links::kSyncByte));
         return Clock::now();
     };
-    const char pollByte = char(services::inrecord::Poll);
+    const char pollByte = char(links::inrecord::Poll);
     // The pause follows the sync byte of the poll before: the next sync
     // cannot come sooner than a pause after that poll was sent, however
     // late either sync is read.
@@ -750,7 +750,7 @@ TEST_F(ThreadedServer, ReadersStartAndEndWithoutTheMainThreadAndReadOnlyOnceTake
     std::vector<int> fds;
     for (int i = 0; i < Connections; ++i) {
         fds.push_back(rawConnect(address, server().serverPort()));
-        const QByteArray r = services::MakeInDeviceUp(services::Dialect::Threaded, uint16_t(3000 + i), 0);
+        const QByteArray r = links::MakeInDeviceUp(links::Dialect::Threaded, uint16_t(3000 + i), 0);
         ASSERT_EQ(::send(fds.back(), r.constData(), size_t(r.size()), MSG_NOSIGNAL), r.size());
     }
     EXPECT_TRUE(waitOffMain([] { return TTCPIPServer::RunningReaders() == Connections; }));

@@ -439,10 +439,10 @@ TEST_F(InterfaceServer, AConnectionWhoseAnswersPileUpWaitsToBeReadUntilTheyGoOut
     ASSERT_TRUE(waitFor([&] { return clientCount() == 1; }));
     TTcpSrvClient* side = servers->InterfaceServer()->clients()[0];
     // More answers wait for the connection than go out in many ticks.
-    const QByteArray answer = services::MakeNewTillMessage(0, 0, 1, 9, false, QByteArray(1, char(0x8A)));
+    const QByteArray answer = links::MakeNewTillMessage(0, 0, 1, 9, false, QByteArray(1, char(0x8A)));
     for (int i = 0; i < 50000; ++i) side->queue(1)->Push(answer, 1);
     // What it sends now waits in the kernel: its till does not come up.
-    hostile->write(services::MakeInDeviceUp(services::Dialect::Current, 9, 1));
+    hostile->write(links::MakeInDeviceUp(links::Dialect::Current, 9, 1));
     ASSERT_TRUE(waitFor([&] { return side->readHeld; }, 5000));
     QElapsedTimer t;
     t.start();

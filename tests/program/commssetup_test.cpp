@@ -140,13 +140,13 @@ TEST_F(ProgramCommsSetup, ProgramSendsTheEcmItsConfigurationFrameAndClosesTheCon
     FakeEcm ecm(testsupport::nextLoopbackAddress());
     ecm.socket.connectToHost(address, server->serverPort());
     ASSERT_TRUE(ecm.socket.waitForConnected(5000));
-    services::ecm::Identity id;
+    links::ecm::Identity id;
     id.version = 150;
     id.id = 42;
     id.name = QByteArray("OLD NAME").leftJustified(16, '\0');
     const uint8_t own[4] = {192, 168, 1, 20};
     std::copy(own, own + 4, id.ownAddress);
-    ecm.socket.write(services::ecm::MakeIdentity(id));
+    ecm.socket.write(links::ecm::MakeIdentity(id));
     ASSERT_TRUE(waitFor([&] {
         return !server->clients().empty() && server->clients().front()->ECMID == 42 && !ecm.received.isEmpty();
     }));
@@ -187,7 +187,7 @@ TEST_F(ProgramCommsSetup, ProgramSendsTheEcmItsConfigurationFrameAndClosesTheCon
     EXPECT_EQ(frame.left(38), testsupport::hex("0C 42415231000000000000000000000000 00000000 FFFFFF00 0A000001 "
                                                "0A000005 00000000 01"));
     QByteArray password = frame.mid(38);
-    services::ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(password.data()), 16);
+    links::ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(password.data()), 16);
     EXPECT_EQ(password, QByteArray("bar1pass").append(QByteArray(8, '\0')));
 }
 
@@ -385,11 +385,11 @@ TEST_F(ProgramCommsSetup, DialAndHangUpDriveTheModemOfTheModemPort) {
 
 namespace {
 void identify(FakeEcm& ecm, uint32_t ecmId, const char* name) {
-    services::ecm::Identity id;
+    links::ecm::Identity id;
     id.version = 150;
     id.id = ecmId;
     id.name = QByteArray(name).leftJustified(16, '\0');
-    ecm.socket.write(services::ecm::MakeIdentity(id));
+    ecm.socket.write(links::ecm::MakeIdentity(id));
 }
 } // namespace
 
@@ -522,13 +522,13 @@ TEST_F(ProgramCommsSetup, DisconnectSecondaryDropsOnlyTheEcmsForWhichThisServerI
     for (auto [ecm, id, host, host2] : {std::tuple{&secondary, 51u, other, here}, std::tuple{&primary, 52u, here, here}}) {
         ecm->socket.connectToHost(address, server->serverPort());
         ASSERT_TRUE(ecm->socket.waitForConnected(5000));
-        services::ecm::Identity identity;
+        links::ecm::Identity identity;
         identity.version = 150;
         identity.id = id;
         identity.name = QByteArray(16, '\0');
         std::copy(host, host + 4, identity.host);
         std::copy(host2, host2 + 4, identity.host2);
-        ecm->socket.write(services::ecm::MakeIdentity(identity));
+        ecm->socket.write(links::ecm::MakeIdentity(identity));
     }
     ASSERT_TRUE(waitFor([&] {
         int identified = 0;

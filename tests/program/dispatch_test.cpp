@@ -182,7 +182,7 @@ TEST_F(ProgramDispatch, BurstFromFiftyTillsIsAnsweredOnceEachInPriorityOrder) {
             // Keypad changes (normal list, a KP line each) and journalled
             // function requests (priority list, a K line each) alternate.
             const QByteArray m = (i % 2 == 0) ? hex("45") + char(i) : functionRequest(0xFC99, QByteArray::number(i));
-            burst += services::MakeInMessage(services::Dialect::Current, id, uint8_t(t % 9), m);
+            burst += links::MakeInMessage(links::Dialect::Current, id, uint8_t(t % 9), m);
             ++expected[id];
         }
     sim->send(burst);

@@ -154,7 +154,7 @@ TEST_F(ProgramTillLinks, ThreadedServerAndEcmsAreServedFromTheStart) {
     ASSERT_EQ(answer.size(), 23);
     EXPECT_EQ(answer.left(3), testsupport::hex("0F") + char(ports.ecm & 0xFF) + char(ports.ecm >> 8));
     ASSERT_TRUE(connectWhileStarting(ecm, server, ports.ecm));
-    services::ecm::Identity identity;
+    links::ecm::Identity identity;
     identity.version = 211;
     identity.id = 1;
     identity.name = QByteArray(16, ' ');
@@ -387,7 +387,7 @@ TEST_F(ProgramTillLinks, ADiscoveredEcmThatNeverIdentifiesIsRemovedAfterARestart
         ecm.discover(server, ports.discovery, testsupport::hex("0E 02 00 00 00"));
         ASSERT_TRUE(testsupport::waitFor([&] { return ecm.discoveryAnswers().size() == 2; }, 5000));
         ASSERT_TRUE(connectWhileStarting(ecm, server, ports.ecm));
-        services::ecm::Identity identity;
+        links::ecm::Identity identity;
         identity.version = 211;
         identity.id = 2;
         identity.name = QByteArray(16, ' ');

@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-using services::Dialect;
+using links::Dialect;
 
 EcmSimulator::EcmSimulator(const QHostAddress& local, QObject* parent)
     : ServerPeer(local, parent), udp_(new QUdpSocket(this)) {
@@ -23,14 +23,14 @@ void EcmSimulator::send(const QByteArray& bytes) {
     socket_->write(bytes);
     socket_->flush();
 }
-void EcmSimulator::identify(const services::ecm::Identity& identity) { send(services::ecm::MakeIdentity(identity)); }
-void EcmSimulator::deviceUp(uint16_t tillId) { send(services::MakeInDeviceUp(Dialect::Ecm, tillId, 1)); }
-void EcmSimulator::deviceDown(uint16_t tillId) { send(services::MakeInDeviceDown(Dialect::Ecm, tillId)); }
+void EcmSimulator::identify(const links::ecm::Identity& identity) { send(links::ecm::MakeIdentity(identity)); }
+void EcmSimulator::deviceUp(uint16_t tillId) { send(links::MakeInDeviceUp(Dialect::Ecm, tillId, 1)); }
+void EcmSimulator::deviceDown(uint16_t tillId) { send(links::MakeInDeviceDown(Dialect::Ecm, tillId)); }
 void EcmSimulator::message(uint16_t tillId, const QByteArray& m) {
-    send(services::MakeInMessage(Dialect::Ecm, tillId, 1, m));
+    send(links::MakeInMessage(Dialect::Ecm, tillId, 1, m));
 }
-void EcmSimulator::sendFailed(uint8_t code) { send(services::MakeInSendFailed(Dialect::Ecm, 0, 0, 0, 0, 0, code)); }
-void EcmSimulator::syncRequest() { send(QByteArray(1, char(services::inrecord::SyncRequest))); }
+void EcmSimulator::sendFailed(uint8_t code) { send(links::MakeInSendFailed(Dialect::Ecm, 0, 0, 0, 0, 0, code)); }
+void EcmSimulator::syncRequest() { send(QByteArray(1, char(links::inrecord::SyncRequest))); }
 
 void EcmSimulator::discover(const QHostAddress& server, quint16 port, const QByteArray& request) {
     if (udp_->state() != QAbstractSocket::BoundState) udp_->bind(local_, 0);
@@ -40,7 +40,7 @@ void EcmSimulator::discover(const QHostAddress& server, quint16 port, const QByt
 QList<EcmSimulator::Item> EcmSimulator::frames() const {
     QList<Item> out;
     for (const Item& i : items_)
-        if (i.kind == services::kTillMessageRecord) out.append(i);
+        if (i.kind == links::kTillMessageRecord) out.append(i);
     return out;
 }
 
@@ -58,28 +58,28 @@ void EcmSimulator::readServer() {
         Item item;
         item.kind = kind;
         item.atMs = clock_.elapsed();
-        if (kind == services::kSyncByte || kind == services::ecm::kIdentifiedByte) {
+        if (kind == links::kSyncByte || kind == links::ecm::kIdentifiedByte) {
             item.wire = pending_.left(1);
             pending_.remove(0, 1);
             items_.append(item);
             continue;
         }
-        if (kind != services::kTillMessageRecord) {
+        if (kind != links::kTillMessageRecord) {
             protocolError_ = true;
             return;
         }
-        if (pending_.size() < services::ecm::FramePayload) return;
+        if (pending_.size() < links::ecm::FramePayload) return;
         const platform::ByteView v(pending_);
-        const int length = v.u16(services::ecm::FrameLength);
-        if (length < 1 || length > services::kMaxTillMessage) {
+        const int length = v.u16(links::ecm::FrameLength);
+        if (length < 1 || length > links::kMaxTillMessage) {
             protocolError_ = true;
             return;
         }
-        if (pending_.size() < services::ecm::FramePayload + length) return;
-        item.tillId = v.u32(services::ecm::FrameTillID);
-        item.wire = pending_.left(services::ecm::FramePayload + length);
-        item.message = item.wire.mid(services::ecm::FramePayload);
-        pending_.remove(0, services::ecm::FramePayload + length);
+        if (pending_.size() < links::ecm::FramePayload + length) return;
+        item.tillId = v.u32(links::ecm::FrameTillID);
+        item.wire = pending_.left(links::ecm::FramePayload + length);
+        item.message = item.wire.mid(links::ecm::FramePayload);
+        pending_.remove(0, links::ecm::FramePayload + length);
         items_.append(item);
     }
 }

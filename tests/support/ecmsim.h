@@ -35,7 +35,7 @@ public:
     ~EcmSimulator() override;
 
     void send(const QByteArray& bytes);
-    void identify(const services::ecm::Identity& identity);
+    void identify(const links::ecm::Identity& identity);
     void deviceUp(uint16_t tillId);
     void deviceDown(uint16_t tillId);
     void message(uint16_t tillId, const QByteArray& message);

@@ -9,7 +9,7 @@
 
 namespace testsupport {
 
-using services::Dialect;
+using links::Dialect;
 
 InterfaceSimulator::InterfaceSimulator(const QHostAddress& local, QObject* parent) : ServerPeer(local, parent) {}
 
@@ -30,19 +30,19 @@ void InterfaceSimulator::sendBytewise(const QByteArray& bytes) {
 }
 
 void InterfaceSimulator::deviceUp(uint16_t tillId, uint8_t slot) {
-    send(services::MakeInDeviceUp(Dialect::Current, tillId, slot));
+    send(links::MakeInDeviceUp(Dialect::Current, tillId, slot));
 }
-void InterfaceSimulator::deviceDown(uint16_t tillId) { send(services::MakeInDeviceDown(Dialect::Current, tillId)); }
+void InterfaceSimulator::deviceDown(uint16_t tillId) { send(links::MakeInDeviceDown(Dialect::Current, tillId)); }
 void InterfaceSimulator::message(uint16_t tillId, uint8_t slot, const QByteArray& m) {
-    send(services::MakeInMessage(Dialect::Current, tillId, slot, m));
+    send(links::MakeInMessage(Dialect::Current, tillId, slot, m));
 }
-void InterfaceSimulator::version(uint16_t v) { send(services::MakeInVersion(v)); }
+void InterfaceSimulator::version(uint16_t v) { send(links::MakeInVersion(v)); }
 void InterfaceSimulator::sendFailed(uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId, uint8_t code) {
-    send(services::MakeInSendFailed(Dialect::Current, 0, count, dbTag, type, tillId, code));
+    send(links::MakeInSendFailed(Dialect::Current, 0, count, dbTag, type, tillId, code));
 }
 void InterfaceSimulator::sent(uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId, uint8_t slotByte,
                               uint32_t linkTime, uint32_t replyTime) {
-    send(services::MakeInSent(Dialect::Current, 0, count, dbTag, type, tillId, slotByte, linkTime, replyTime));
+    send(links::MakeInSent(Dialect::Current, 0, count, dbTag, type, tillId, slotByte, linkTime, replyTime));
 }
 
 void InterfaceSimulator::readServer() {
@@ -51,17 +51,17 @@ void InterfaceSimulator::readServer() {
         if (pending_.isEmpty() || protocolError_) return;
         const uint8_t kind = uint8_t(pending_[0]);
         int size = 0;
-        if (kind == services::kTillMessageRecord) {
-            if (pending_.size() < services::newrecord::Payload) return;
+        if (kind == links::kTillMessageRecord) {
+            if (pending_.size() < links::newrecord::Payload) return;
             const platform::ByteView v(pending_);
-            const int length = v.u16(services::newrecord::Length);
-            if (length < 1 || length > services::kMaxTillMessage) {
+            const int length = v.u16(links::newrecord::Length);
+            if (length < 1 || length > links::kMaxTillMessage) {
                 protocolError_ = true;
                 return;
             }
-            size = services::newrecord::Payload + length;
-        } else if (kind == services::kDequeueNoticeRecord) {
-            size = services::newrecord::NoticeSize;
+            size = links::newrecord::Payload + length;
+        } else if (kind == links::kDequeueNoticeRecord) {
+            size = links::newrecord::NoticeSize;
         } else {
             protocolError_ = true;
             return;
@@ -72,13 +72,13 @@ void InterfaceSimulator::readServer() {
         pending_.remove(0, size);
         const platform::ByteView v(r.wire);
         r.kind = kind;
-        r.count = v.u32(services::newrecord::Tag1);
-        r.dbTag = v.u32(services::newrecord::Tag2);
-        r.type = v.u32(services::newrecord::KindTag);
-        r.tillId = v.u32(services::newrecord::TillID);
-        if (kind == services::kTillMessageRecord) {
-            r.priority = v.u8(services::newrecord::Priority);
-            r.message = r.wire.mid(services::newrecord::Payload);
+        r.count = v.u32(links::newrecord::Tag1);
+        r.dbTag = v.u32(links::newrecord::Tag2);
+        r.type = v.u32(links::newrecord::KindTag);
+        r.tillId = v.u32(links::newrecord::TillID);
+        if (kind == links::kTillMessageRecord) {
+            r.priority = v.u8(links::newrecord::Priority);
+            r.message = r.wire.mid(links::newrecord::Payload);
         } else if (r.count != 0 || r.dbTag != 0) {
             protocolError_ = true;
         }

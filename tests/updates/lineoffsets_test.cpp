@@ -21,7 +21,7 @@ struct Connection : links::EthernetConnection {
         links::EthernetConnections().add(this);
     }
     ~Connection() override { links::EthernetConnections().remove(this); }
-    services::TCPIPQueueBase* queue(int) override { return nullptr; }
+    links::TCPIPQueueBase* queue(int) override { return nullptr; }
     int queueSlots() const override { return 0; }
 };
 

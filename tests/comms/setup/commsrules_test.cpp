@@ -76,7 +76,7 @@ TEST(EcmFrame, HoldsTheNameAddressesBroadcastAndScrambledPasswordAtTheirOffsets)
     EXPECT_EQ(frame.left(38), testsupport::hex("0C 42415231000000000000000000000000 00000000 FFFFFF00 0A000001 "
                                                "0A000005 00000000 01"));
     QByteArray password = frame.mid(38);
-    services::ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(password.data()), 16);
+    links::ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(password.data()), 16);
     EXPECT_EQ(password, QByteArray("secret").append(QByteArray(10, '\0')));
 
     ecm.dhcp = false;
@@ -103,7 +103,7 @@ TEST(EcmFrame, ALongNameAndPasswordAreCutToSixteenBytes) {
     QByteArray frame = BuildEcmConfigFrame(ecm);
     EXPECT_EQ(frame.mid(1, 16), QByteArray("ABCDEFGHIJKLMNOP"));
     QByteArray password = frame.mid(38);
-    services::ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(password.data()), 16);
+    links::ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(password.data()), 16);
     EXPECT_EQ(password, QByteArray("abcdefghijklmnop"));
 }
 
