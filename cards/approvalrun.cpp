@@ -18,6 +18,7 @@
 #include "cards/cardreplies.h"
 #include "cards/dottedtext.h"
 #include "cards/ftransthread.h"
+#include "objects/venue/cardlog.h"
 #include "platform/clock.h"
 #include "tillstore/sharedhelpers.h"
 
@@ -265,9 +266,11 @@ void fTrans_Thread_Call::ReadApprovalAnswer() {
             log(QStringLiteral("Processing Out File - Line:") + shown);
         }
         answer_ = ParseTaggedAnswer(lines);
-        // A card type line of an answer for an amount: its limit, in cents.
-        if (params_.SqlMode && amount_ > 0 && !answer_.CardType.isEmpty() && CardTypeSignatureLimit()) {
-            const double limit = CardTypeSignatureLimit()(QString::fromLatin1(answer_.CardType)) * 100.0;
+        // A card type line of an answer for an amount: its limit in the back
+        // office's card type limits, in cents.
+        if (params_.SqlMode && amount_ > 0 && !answer_.CardType.isEmpty()) {
+            const double limit =
+                objects::venue::SignatureLimitByProtobaseDescription(QString::fromLatin1(answer_.CardType)) * 100.0;
             signatureLimit_ = limit > 0 && limit < 4294967295.0 ? uint32_t(std::trunc(limit)) : 0;
         }
     } else {
@@ -388,11 +391,6 @@ void fTrans_Thread_Call::watchLateAnswer() {
             QStringLiteral("The approval program for till %1, reference %2 ended late without an answer")
                 .arg(params_.TillNumber)
                 .arg(alternateRef_));
-}
-
-platform::Hook<double(const QString& cardType)>& CardTypeSignatureLimit() {
-    static platform::Hook<double(const QString& cardType)> limit{"cards.cardTypeSignatureLimit"};
-    return limit;
 }
 
 } // namespace cards

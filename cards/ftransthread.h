@@ -29,14 +29,8 @@
 #include "cards/approvalfiles.h"
 #include "cards/cardrequest.h"
 #include "cards/storedvalue.h"
-#include "platform/hooks.h"
 
 namespace cards {
-
-// SQL mode: the signature limit (currency units) of the card type the
-// approval program names in its answer; the back office's card type limits,
-// filled by the card workers' install. Called on the card request worker.
-platform::Hook<double(const QString& cardType)>& CardTypeSignatureLimit();
 
 // How long the worker waits for the outside approval programs; the
 // defaults are the contract with them, tests shorten them.

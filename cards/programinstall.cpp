@@ -5,7 +5,6 @@
 #include "cards/ftransthread.h"
 #include "cards/storedvalue.h"
 #include "dispatch/families.h"
-#include "objects/venue/cardlog.h"
 #include "services/workers.h"
 
 namespace cards {
@@ -30,10 +29,6 @@ void InstallIntoProgram() {
                                        r->PointsBalance};
     };
     l.errorMessage = [] { return LoyaltyAccessCore::GetErrorMessage().value_or(QString()); };
-    // The approval run's signature limit comes from the card type limits.
-    CardTypeSignatureLimit() = [](const QString& type) {
-        return objects::venue::SignatureLimitByProtobaseDescription(type);
-    };
 }
 
 bool StopCardWorkers(std::chrono::milliseconds limit) {

@@ -6,8 +6,10 @@
 #include <QFile>
 
 #include "cards/cardreplies.h"
+#include "objects/venue/cardlog.h"
 #include "tests/cards/cardfixture.h"
 #include "tests/cards/workerfixture.h"
+#include "tests/objects/venue/venuefixture.h"
 #include "tests/support/waitfor.h"
 
 using namespace cards;
@@ -74,30 +76,67 @@ TEST_F(CardWorkerTest, Type0ApprovalIsMaskedUnlessThePrintFlagSaysSo) {
     EXPECT_EQ(text(replies[0].bytes, approved::Expiry, 16), blanks(12) + "VISA");
 }
 
-// SQL mode asks the back office's card type limits for the answer's card
-// type; an amount below the limit needs no signature.
-TEST_F(CardWorkerTest, SqlModeTakesTheSignatureLimitOfTheAnswersCardType) {
-    QStringList asked;
-    cards::CardTypeSignatureLimit() = [&](const QString& type) {
-        asked << type;
-        return 60.0;  // the request's 50.00 is below it
+namespace {
+// The card worker on this thread in SQL mode, over a back office of either
+// engine whose card type limits hold the answer's card type.
+class SqlModeCardWorker : public venuetest::VenueTest {
+protected:
+    struct Worker : cardtest::CardWorkerTest {
+        void TestBody() override {}
+        using CardWorkerTest::answerWith;
+        using CardWorkerTest::record;
+        using CardWorkerTest::run;
+        using CardWorkerTest::SetUp;
+        using CardWorkerTest::TearDown;
     };
-    cards::Thread_Struct r = record(cardtest::tableBlock({}));
-    r.SqlMode = true;
-    answerWith("1003,0\n3,4111111111111111\n4,1226\n6,1\n1001,VISA\n");
-    const QByteArray* sent = run(r);
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(ReplyResult(*sent), ResultNoSignature);
-    EXPECT_EQ(asked, QStringList{QStringLiteral("VISA")});
-    // Outside SQL mode the limit stays 0: a signature.
-    r.SqlMode = false;
-    answerWith("1003,0\n3,4111111111111111\n4,1226\n6,1\n1001,VISA\n");
-    sent = run(r);
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(ReplyResult(*sent), ResultSignature);
-    EXPECT_EQ(asked.size(), 1);
-    cards::CardTypeSignatureLimit() = nullptr;
+    void SetUp() override {
+        VenueTest::SetUp();
+        if (HasFatalFailure()) return;
+        worker.SetUp();
+    }
+    void TearDown() override {
+        worker.TearDown();
+        VenueTest::TearDown();
+    }
+    Worker worker;
+};
+} // namespace
+
+// SQL mode reads the back office's limit of the answer's card type (a type
+// it has not met is added without a limit); an amount below the limit needs
+// no signature.
+TEST_P(SqlModeCardWorker, TakesTheSignatureLimitOfTheAnswersCardType) {
+    objects::venue::TCreditcardTypeLimit* visa =
+        objects::venue::ObjectByProtobaseDescription(QStringLiteral("VISA"));
+    ASSERT_NE(visa, nullptr);
+    visa->Limit = 60;  // the request's 50.00 is below it
+    visa->SetChanged();
+    visa->Save();
+    struct Case {
+        const char* what;
+        bool sqlMode;
+        const char* cardType;
+        uint16_t result;
+    };
+    const Case cases[] = {
+        {"below the type's limit", true, "VISA", ResultNoSignature},
+        {"a type without a limit", true, "AMEX", ResultSignature},
+        {"outside SQL mode the limit stays 0", false, "VISA", ResultSignature},
+    };
+    for (const Case& c : cases) {
+        cards::Thread_Struct r = worker.record(cardtest::tableBlock({}));
+        r.SqlMode = c.sqlMode;
+        worker.answerWith(QByteArray("1003,0\n3,4111111111111111\n4,1226\n6,1\n1001,") + c.cardType + "\n");
+        const QByteArray* sent = worker.run(r);
+        ASSERT_TRUE(sent) << c.what;
+        EXPECT_EQ(ReplyResult(*sent), c.result) << c.what;
+    }
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCreditcardTypeLimit where ProtobaseDescription = 'AMEX'")),
+              1)
+        << "the type met for the first time is stored";
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SqlModeCardWorker, DB_ENGINES);
 
 TEST_F(CardWorkerTest, Type0SaleApprovalAndDuplicate) {
     answerWith("1003,-5\n3,41111111\n4,1226\n6,42\n7,9\n");
