@@ -2,8 +2,6 @@
 
 #include "components/snooppanel.h"
 #include "dispatch/families.h"
-#include "links/fcom.h"
-#include "links/portslots.h"
 #include "platform/libraries.h"
 #include "sales/salewalk.h"
 #include "services/mainstate.h"
@@ -65,26 +63,6 @@ private:
         int count = 0;
         build(buffer, count);
         if (count > 0) entries.append(reinterpret_cast<const char*>(buffer + 2), MemberEntrySize);
-    }
-};
-
-// The senders see what line each of the links' port slots holds and drop a
-// till's queued messages through its port. Slot reads are atomic, so a
-// sender's worker may ask too.
-class LinkPortSlots final : public PortSlotDirectory {
-public:
-    PortSlotLine Line(int slot) const override {
-        const links::TBKelvoNet2* port = links::PortSlots().at(slot);
-        if (!port) return {};
-        const bool ethernet = port->PortKind == links::TBKelvoNet2::EthernetKind;
-        return {true, ethernet, ethernet ? 0 : int(port->GetComPort())};
-    }
-    void DeviceDeQueue(uint16_t tillId, const tillstore::SRMStruct& endpoint) const override {
-        if (links::TBKelvoNet2* port = links::PortSlots().at(endpoint.Port)) port->DeviceDeQueue(tillId, &endpoint);
-    }
-    void DeviceTagDeQueue(uint16_t tillId, int kind, const tillstore::SRMStruct& endpoint) const override {
-        if (links::TBKelvoNet2* port = links::PortSlots().at(endpoint.Port))
-            port->DeviceTagDeQueue(tillId, uint8_t(kind), &endpoint);
     }
 };
 
@@ -163,8 +141,6 @@ void InstallIntoProgram() {
     RegisterUpdateEngine();
     static UpdateEngineMemberEntries memberEntries;
     dispatch::RegisterMemberEntryBuilder(&memberEntries);
-    static const LinkPortSlots portSlots;
-    InstallPortSlotDirectory(&portSlots);
     installScreenMirror();
     services::RegisterDialog(services::DialogId::TillManager, OpenTillManager);
     // A kitchen-monitor till's journal-mode request inside a sale: sent

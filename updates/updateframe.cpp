@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "links/fcom.h"
+#include "links/portslots.h"
 #include "platform/hooks.h"
 
 #include "tillstore/sharedhelpers.h"
@@ -12,30 +14,30 @@
 namespace updates {
 
 namespace {
-platform::ObjectHook<const PortSlotDirectory> slotDirectory{"updates.portSlotDirectory"};
 platform::Hook<bool()> noTillResets{"updates.noTillResets"};
 platform::Hook<bool()> noRamUpdates{"updates.noRamUpdates"};
 platform::Hook<bool()> detailLines{"updates.detailLines"};
 
 bool ask(const platform::Hook<bool()>& f) { return f && f(); }
+
+links::TBKelvoNet2* portOf(const SRMStruct* endpoint) {
+    return endpoint && endpoint->portInRange() ? links::PortSlots().at(endpoint->Port) : nullptr;
+}
 } // namespace
 
-void InstallPortSlotDirectory(const PortSlotDirectory* directory) { slotDirectory.install(directory); }
-
 PortSlotLine PortSlotOf(const SRMStruct* endpoint) {
-    const PortSlotDirectory* d = slotDirectory.get();
-    if (!d || !endpoint || !endpoint->portInRange()) return {};
-    return d->Line(endpoint->Port);
+    const links::TBKelvoNet2* port = portOf(endpoint);
+    if (!port) return {};
+    const bool ethernet = port->PortKind == links::TBKelvoNet2::EthernetKind;
+    return {true, ethernet, ethernet ? 0 : int(port->GetComPort())};
 }
 
 void DequeueTill(uint16_t tillId, const SRMStruct* endpoint) {
-    const PortSlotDirectory* d = slotDirectory.get();
-    if (d && endpoint && endpoint->portInRange()) d->DeviceDeQueue(tillId, *endpoint);
+    if (links::TBKelvoNet2* port = portOf(endpoint)) port->DeviceDeQueue(tillId, endpoint);
 }
 
 void DequeueTillKind(uint16_t tillId, int kind, const SRMStruct* endpoint) {
-    const PortSlotDirectory* d = slotDirectory.get();
-    if (d && endpoint && endpoint->portInRange()) d->DeviceTagDeQueue(tillId, kind, *endpoint);
+    if (links::TBKelvoNet2* port = portOf(endpoint)) port->DeviceTagDeQueue(tillId, uint8_t(kind), endpoint);
 }
 
 int SerialLineKind(const SRMStruct* endpoint) {

@@ -16,8 +16,8 @@
 // Threads: file-mode senders run on the main thread. With an UpdateThread the
 // senders run on that worker and each message crosses to the main thread
 // through the thread's own sends, so the till queues are touched only there.
-// PortSlotDirectory is read on the sender's thread; its implementation must
-// allow that.
+// The links' port slot table is read on the sender's thread (its reads are
+// atomic).
 
 #include <cstdint>
 #include <functional>
@@ -55,28 +55,18 @@ public:
                                   int length, uint16_t tillId, int tag2) = 0;
 };
 
-// What the senders need to know of a port slot: whether it holds a port
-// object, whether that is the one slot of every TCP connection, and for a
-// serial or modem port its com port number (1 to 12), whose port record in
-// the settings block gives the line's kind and maximum message length.
+// What the senders need to know of the links' port slot an endpoint names:
+// whether it holds a port object, whether that is the one slot of every TCP
+// connection, and for a serial or modem port its com port number (1 to 12),
+// whose port record in the settings block gives the line's kind and maximum
+// message length. An empty slot, or none, holds nothing.
 struct PortSlotLine {
     bool present = false;
     bool ethernet = false;
     int comPort = 0;
 };
-class PortSlotDirectory {
-public:
-    virtual ~PortSlotDirectory() = default;
-    virtual PortSlotLine Line(int slot) const = 0;
-    // Drop the till's queued messages (of one kind tag) on the endpoint's
-    // port.
-    virtual void DeviceDeQueue(uint16_t /*tillId*/, const SRMStruct& /*endpoint*/) const {}
-    virtual void DeviceTagDeQueue(uint16_t /*tillId*/, int /*kind*/, const SRMStruct& /*endpoint*/) const {}
-};
-// The links install the table of port slots at start-up; without one every
-// slot counts as empty.
-void InstallPortSlotDirectory(const PortSlotDirectory* directory);
 PortSlotLine PortSlotOf(const SRMStruct* endpoint);
+// Drop the till's queued messages (of one kind tag) on the endpoint's port.
 void DequeueTill(uint16_t tillId, const SRMStruct* endpoint);
 void DequeueTillKind(uint16_t tillId, int kind, const SRMStruct* endpoint);
 // The port record kind of the endpoint's serial or modem line (1 direct, 2

@@ -26,12 +26,12 @@ TEST_F(SenderTest, EntriesPerMessageFollowTheLineOfTheSlot) {
         {2, 100, 2, 0, true, 98},   // entry size 0: the free bytes
     };
     for (const Case& c : cases) {
-        lines_.table.clear();
+        lines_.clear();
         if (c.withLine) serialLine(c.kind, c.maxLength);
         EXPECT_EQ(MaxRecordsPerMessage(c.header, c.entry, &endpoint), c.expected)
             << c.kind << " " << c.maxLength << " " << c.header << "/" << c.entry;
     }
-    lines_.table[0] = {true, true, 0};  // the TCP slot ignores any port record
+    lines_.ethernet(0);  // the TCP slot ignores any port record
     EXPECT_EQ(MaxRecordsPerMessage(1, 17, &endpoint), 15);
 }
 

@@ -28,8 +28,8 @@ struct Connection : links::EthernetConnection {
 class LineOffsetTest : public SenderTest {
 protected:
     LineOffsetTest() {
-        lines_.table[3] = {true, true, 0};   // the TCP slot
-        lines_.table[0] = {true, false, 1};  // a serial line
+        lines_.ethernet(3);   // the TCP slot
+        lines_.serial(0, 1);  // a serial line
         ecm(1, {127, 0, 0, 21}, 90);
         ecm(2, {127, 0, 0, 22}, -20);
         tcp.TillID = 7;

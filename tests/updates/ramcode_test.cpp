@@ -27,7 +27,7 @@ protected:
         QByteArray image(1000, '\x55');
         image.replace(100, 10, QByteArray("6.00\x01KELVO", 10));
         home.write("code.bin", image);
-        lines_.table[0] = {true, false, 1};
+        lines_.serial(0, 1);
         till.setTillId(7);
         till.setDeviceTypeByte(1);
         till.setCodeVersion(600);
@@ -109,7 +109,7 @@ TEST_F(RamCodeTest, FailuresSendNoGoCode) {
     EXPECT_TRUE(platform::takeUnsunkActivity().contains(
         QStringLiteral("Unable to open RAM file %1").arg(home.file("missing.bin"))));
 
-    lines_.table.clear();  // the slot has no port object
+    lines_.clear();  // the slot has no port object
     EXPECT_FALSE(UploadRAMCode(nullptr, 0, till, &endpoint));
 }
 

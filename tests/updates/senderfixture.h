@@ -1,11 +1,13 @@
 #pragma once
-// A program folder with fresh record stores, a recording till queue and a
-// port slot table that the test fills, for the update senders.
+// A program folder with fresh record stores, a recording till queue and
+// real port objects in the links' port slot table, for the update senders.
 
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 
+#include "links/fcom.h"
+#include "links/portslots.h"
 #include "tests/support/hex.h"
 #include "tests/support/tempfolder.h"
 #include "tests/tillstore/tillfakes.h"
@@ -20,13 +22,42 @@ namespace senderfixture {
 
 using testsupport::hex;
 
-// Slot n: a serial or modem line on com port n + 1, unless set otherwise.
-struct FakeSlots : updates::PortSlotDirectory {
-    std::map<int, updates::PortSlotLine> table;
-    updates::PortSlotLine Line(int slot) const override {
-        auto it = table.find(slot);
-        return it == table.end() ? updates::PortSlotLine{} : it->second;
+// Port objects the test puts into the links' port slot table (never opened),
+// taken out of it again when the test ends.
+class PortObjects {
+public:
+    PortObjects() = default;
+    PortObjects(const PortObjects&) = delete;
+    PortObjects& operator=(const PortObjects&) = delete;
+    ~PortObjects() { clear(); }
+    // A serial or modem port on that com port.
+    links::TBKelvoNet2& serial(int slot, int comPort) {
+        links::TBKelvoNet2& p = put(slot);
+        p.SetComPort(uint8_t(comPort));
+        return p;
     }
+    // The port object of the slot every TCP connection shares.
+    links::TBKelvoNet2& ethernet(int slot) {
+        links::TBKelvoNet2& p = put(slot);
+        p.PortKind = links::TBKelvoNet2::EthernetKind;
+        return p;
+    }
+    // Every slot empty.
+    void clear() {
+        for (const auto& [slot, port] : ports_) links::PortSlots().set(slot, nullptr);
+        ports_.clear();
+    }
+
+private:
+    links::TBKelvoNet2& put(int slot) {
+        auto port = std::make_unique<links::TBKelvoNet2>();
+        port->Tag = slot;
+        links::PortSlots().set(slot, port.get());
+        std::unique_ptr<links::TBKelvoNet2>& held = ports_[slot];
+        held = std::move(port);
+        return *held;
+    }
+    std::map<int, std::unique_ptr<links::TBKelvoNet2>> ports_;
 };
 
 class SenderTest : public ::testing::Test {
@@ -35,19 +66,18 @@ protected:
         tillstore::SetBaseName(QStringLiteral("Corvix"));
         tillstore::SystemSettings().SetDefaults();
         tillstore::RecordStores::install(tillstore::RecordStores::Create());
-        updates::InstallPortSlotDirectory(&lines_);
         endpoint.TillID = 7;
         endpoint.Port = 0;
         endpoint.Online = 1;
     }
     ~SenderTest() override {
-        updates::InstallPortSlotDirectory(nullptr);
+        lines_.clear();
         tillstore::RecordStores::install(nullptr);
         tillstore::SystemSettings().SetDefaults();
     }
     // Port slot 0 on com port 1, of that kind and maximum message length.
     void serialLine(int kind, int maxLength) {
-        lines_.table[0] = {true, false, 1};
+        lines_.serial(0, 1);
         auto p = tillstore::SystemSettings().portSlot(1);
         p.setPortType(uint8_t(kind));
         p.setMaxMessageLength(maxLength);
@@ -79,7 +109,7 @@ protected:
     }
 
     testsupport::TempProgramFolder home;
-    FakeSlots lines_;  // the port slot table
+    PortObjects lines_;  // the port slot table
     tillfakes::RecordingQueue queue;
     tillstore::SRMStruct endpoint;
 };

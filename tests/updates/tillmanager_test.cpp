@@ -21,6 +21,7 @@
 
 #include "components/recentedit.h"
 #include "components/treelistwrapper.h"
+#include "links/fcom.h"
 #include "localdb/localdata.h"
 #include "platform/clock.h"
 #include "platform/libraries.h"
@@ -61,17 +62,6 @@ tillstore::TActiveTills::Setup storeSetup() {
 using tillstore::TillStruct;
 using updates::TfrmUpdate;
 
-// Slot 0 holds a port; the dequeues asked of it are kept.
-struct DequeueSlots : senderfixture::FakeSlots {
-    mutable QStringList dequeues;
-    void DeviceDeQueue(uint16_t tillId, const tillstore::SRMStruct&) const override {
-        dequeues << QStringLiteral("all %1").arg(tillId);
-    }
-    void DeviceTagDeQueue(uint16_t tillId, int kind, const tillstore::SRMStruct&) const override {
-        dequeues << QStringLiteral("kind %1 %2").arg(kind).arg(tillId);
-    }
-};
-
 // Answers the next message box with that button, noting its text.
 struct BoxAnswer {
     explicit BoxAnswer(QMessageBox::StandardButton button) {
@@ -95,8 +85,9 @@ protected:
                  storeSetup()),
           previousOnline(tillstore::OnlineTills()), previousSeen(tillstore::SeenTills()) {
         platform::SettingsStore::reset();
-        slots_.table[0] = {true, true, 0};
-        updates::InstallPortSlotDirectory(&slots_);
+        // The online tills' endpoints name port slot 0; the port's status
+        // panel is rewritten after each drop from its queue.
+        links::portServices().showPortStatus = [this](int slot) { panelRewrites << slot; };
         tillstore::InstallActiveTills(&online, previousSeen);
         addTill(3, "Front Bar", 1);
         addTill(4, "Lounge", 1);
@@ -108,7 +99,7 @@ protected:
     }
     ~TillManagerTest() override {
         tillstore::InstallActiveTills(previousOnline, previousSeen);
-        updates::InstallPortSlotDirectory(nullptr);
+        links::portServices().showPortStatus = nullptr;
     }
     void addTill(uint16_t id, const char* name, uint8_t type, uint16_t version = 0, uint16_t required = 0) {
         tillstore::Record<TillStruct> t;
@@ -146,13 +137,36 @@ protected:
         for (uint16_t id : ids) rowOf(list, id, idColumn)->setSelected(true);
     }
 
-    DequeueSlots slots_;
+    // A message of that kind for the till on slot 0's port.
+    void queueOnPort(uint16_t till, int kind) {
+        ASSERT_TRUE(port.Net->SendRx(1, 0, uint32_t(kind), till, 0, QByteArray("x")));
+        queuedOnPort.emplace_back(till, kind);
+    }
+    // Which of those messages are still queued ("till kind kind"), in the
+    // order queued; each is taken off the port as it is looked for.
+    QStringList stillQueued() {
+        QStringList out;
+        for (const auto& [till, kind] : queuedOnPort) {
+            const int before = port.Net->GetMessageCount();
+            port.Net->DeviceTagDeQueue(till, uint32_t(kind));
+            if (port.Net->GetMessageCount() < before) out << QStringLiteral("%1 kind %2").arg(till).arg(kind);
+        }
+        queuedOnPort.clear();
+        return out;
+    }
+
+    links::TBKelvoNet2& port = lines_.serial(0, 1);
+    std::vector<std::pair<uint16_t, int>> queuedOnPort;
+    QList<int> panelRewrites;
     tillstore::TActiveTills online;
     tillstore::TActiveTills* previousOnline;
     tillstore::TActiveTills* previousSeen;
 };
 
 TEST_F(TillManagerTest, MarksReachTheRecordsOnlyWhenApplied) {
+    queueOnPort(3, tillstore::ukPLUs);
+    queueOnPort(3, tillstore::ukTax);
+    queueOnPort(4, tillstore::ukPLUs);
     TfrmUpdate w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Till manager"));
     EXPECT_EQ(TfrmUpdate::Instance(), &w);
@@ -173,7 +187,7 @@ TEST_F(TillManagerTest, MarksReachTheRecordsOnlyWhenApplied) {
     // Nothing is in the records before Apply.
     EXPECT_EQ(record(3).update(tillstore::ukPLUs), 0);
     EXPECT_EQ(record(4).update(tillstore::ukTill), 0);
-    EXPECT_TRUE(slots_.dequeues.isEmpty());
+    EXPECT_EQ(port.GetMessageCount(), 3);
 
     w.cmbApply->click();
     const TillStruct three = record(3);
@@ -183,7 +197,10 @@ TEST_F(TillManagerTest, MarksReachTheRecordsOnlyWhenApplied) {
     // Till 4 is offline: its flags are all set, no queue is touched.
     for (int kind : {tillstore::ukTill, tillstore::ukPLUs, tillstore::ukKeypad, tillstore::ukSystem})
         EXPECT_EQ(record(4).update(kind), 1) << kind;
-    EXPECT_EQ(slots_.dequeues, QStringList{QStringLiteral("kind 9 3")});
+    // Online till 3's queued PLU messages are dropped, nothing else.
+    EXPECT_EQ(stillQueued(), (QStringList{QStringLiteral("3 kind %1").arg(tillstore::ukTax),
+                                          QStringLiteral("4 kind %1").arg(tillstore::ukPLUs)}));
+    EXPECT_EQ(panelRewrites, QList<int>{0});
     // Apply cleared the selected row's marks and left the others.
     EXPECT_EQ(rowOf(w.ggTill, 4, 1)->text(4), QStringLiteral(" <None>"));
     EXPECT_EQ(rowOf(w.ggTill, 3, 1)->text(4), QStringLiteral("PLU"));
@@ -207,12 +224,15 @@ TEST_F(TillManagerTest, UpdatesCellTexts) {
 
 TEST_F(TillManagerTest, ClearPendingDropsTheQueueTwice) {
     record(3).setUpdate(tillstore::ukTax, 1);
+    queueOnPort(3, tillstore::ukTax);
+    queueOnPort(4, tillstore::ukTax);
     TfrmUpdate w;
     selectOnly(w.ggTill, {3});
     w.UpdateBox(updates::ubPending)->click();
     w.cmbOK->click();
     EXPECT_EQ(record(3).update(tillstore::ukTax), 0);
-    EXPECT_EQ(slots_.dequeues, (QStringList{QStringLiteral("all 3"), QStringLiteral("all 3")}));
+    EXPECT_EQ(stillQueued(), QStringList{QStringLiteral("4 kind %1").arg(tillstore::ukTax)});
+    EXPECT_EQ(panelRewrites, (QList<int>{0, 0})) << "one drop for the pending flags, one for no other mark";
 }
 
 TEST_F(TillManagerTest, MixedSelectionShowsGrayedBoxes) {
@@ -694,12 +714,16 @@ TEST_F(SqlModeTillManager, ApplyQueuesBackOfficeRowsPerTillOrForAllTillsAtOnce) 
         selectOnly(w.ggTill, {3});
         w.UpdateBox(updates::ubPending)->click();
         calls();
+        queueOnPort(3, tillstore::ukTax);
+        queueOnPort(9, tillstore::ukTax);
         w.cmbApply->click();
         EXPECT_EQ(calls(), QStringList({QStringLiteral("Quenby:RemoveTillUpdate(3,0)"),
                                         QStringLiteral("Quenby:SetTillUpdate2(9,9,100,101,100)"),
                                         QStringLiteral("Quenby:SetTillUpdate2(9,2,,100)"),
                                         QStringLiteral("Quenby:RequestTillUpdates2")}));
-        EXPECT_EQ(slots_.dequeues, QStringList{QStringLiteral("all 3")}) << "only till 3 is online here";
+        EXPECT_EQ(stillQueued(), QStringList{QStringLiteral("9 kind %1").arg(tillstore::ukTax)})
+            << "only till 3 is online here";
+        EXPECT_EQ(panelRewrites, QList<int>{0});
 
         // Every row selected: the first row's marks, once, for till 0.
         w.ggTill->selectAll();
