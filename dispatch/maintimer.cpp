@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "dispatch/schedules.h"
+#include "links/dialup.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "services/mainstate.h"
@@ -76,7 +77,9 @@ void MainTimer::EveryMinute() {
         if (!settings.sqlMode()) {
             RunPriceLevelSchedules(now);
             RunKeypadSchedules(now);
-            if (jobs.runDialOutSchedule) jobs.runDialOutSchedule(now);
+            // The modem ports' scheduled dial-out, by the schedules' check of a
+            // dial-up record's minute.
+            links::RunDialOutSchedule(now, IsDialUpDue);
             if (timeAttendanceInterval_ != 0 && minuteRuns_ % uint32_t(timeAttendanceInterval_) == 0 &&
                 jobs.startTimeAttendanceReport)
                 jobs.startTimeAttendanceReport(now);

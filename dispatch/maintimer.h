@@ -9,8 +9,9 @@
 // minutes they run once.
 //
 // Main thread only, inside the Timer1 handler (which holds the timer off
-// while it runs, so ticks never overlap). The jobs of other subsystems are
-// named hooks the program entry fills; an empty one is journalled once.
+// while it runs, so ticks never overlap). The dial-out is the links' own
+// schedule, called directly; the other jobs are named hooks the installs
+// fill; an empty one is journalled once.
 
 #include <cstdint>
 #include <QDateTime>
@@ -23,7 +24,6 @@ struct MinuteJobServices {
     platform::Hook<void()> runProgramRPLFile{"dispatch.rplDropFileImport"};
     platform::Hook<void()> resendRedirectedPrints{"dispatch.redirectedPrintResends"};
     platform::Hook<void()> resetSaleStats{"dispatch.resetSaleStats"};
-    platform::Hook<void(const QDateTime& now)> runDialOutSchedule{"dispatch.dialOutSchedule"};
     platform::Hook<void(const QDateTime& now)> startTimeAttendanceReport{"dispatch.timeAttendanceReport"};
     platform::Hook<void()> runFtpSchedule{"dispatch.ftpSchedule"};
 };

@@ -8,7 +8,6 @@
 #include "dispatch/incoming.h"
 #include "dispatch/sendresults.h"
 #include "dispatch/tillstart.h"
-#include "links/dialup.h"
 #include "links/fsalestats.h"
 #include "links/mainlinks.h"
 #include "links/tillevents.h"
@@ -58,9 +57,6 @@ void InstallIntoProgram() {
     hooks.mainTimerTick = [] { ProgramMainTimer().Tick(); };
     MinuteJobServices& jobs = MinuteJobs();
     jobs.resendRedirectedPrints = [] { ResendRedirectedPrints(); };
-    // The scheduled dial-out of the modem ports, with the schedules' own
-    // check of a dial-up record's minute.
-    jobs.runDialOutSchedule = [](const QDateTime& now) { links::RunDialOutSchedule(now, IsDialUpDue); };
     jobs.resetSaleStats = [] {
         if (links::TSaleStats* stats = links::SaleStats()) {
             stats->Reset();

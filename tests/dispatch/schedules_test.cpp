@@ -3,9 +3,11 @@
 
 #include "dispatch/maintimer.h"
 #include "dispatch/schedules.h"
+#include "platform/activity.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "tests/dispatch/fixture.h"
+#include "tillstore/devicerecords.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -219,14 +221,28 @@ TEST_F(ScheduleTest, DatedKeypadWindowOverTheYearEnd) {
 }
 
 // The minute jobs run once per change of minute, in their order, and a
-// stall of three minutes runs them once.
+// stall of three minutes runs them once. The dial-out is the links' real
+// schedule: a dial-up record due in the minute is dialled, and with no modem
+// port it says so.
 TEST_F(ScheduleTest, MinuteJobsRunOncePerMinuteChangeInOrder) {
     SettableClock clock;
     platform::ScopedClock installed(&clock);
     std::vector<std::string> order;
+    platform::setActivitySink([&](const QString& text, const platform::ActivityFlags&) {
+        if (text == QStringLiteral("No tapi devices found")) order.push_back("dial-out");
+    });
+    // Dial-up records due daily at 10:01 and at 10:04.
+    for (const auto& [number, minute] : {std::pair{1, 1}, std::pair{2, 4}}) {
+        Record<DialupStruct> r;
+        r.SetDefaults();
+        r.setNumber(uint16_t(number));
+        r.setPhone(QStringLiteral("5550100"));
+        r.setDay(DailyDay);
+        r.setTime(hms(10, minute));
+        RecordStores::instance()->store(StoreKind::Dialup).AddRecord(r.data(), r.data(), true);
+    }
     MinuteJobServices& jobs = MinuteJobs();
     jobs.resendRedirectedPrints = [&] { order.push_back("prints"); };
-    jobs.runDialOutSchedule = [&](const QDateTime&) { order.push_back("dial-out"); };
     jobs.startTimeAttendanceReport = [&](const QDateTime&) { order.push_back("time-attendance"); };
     jobs.runFtpSchedule = [&] { order.push_back("ftp"); };
     jobs.runProgramRPLFile = [] {};
@@ -245,8 +261,8 @@ TEST_F(ScheduleTest, MinuteJobsRunOncePerMinuteChangeInOrder) {
     timer.Tick();
     EXPECT_EQ(timer.minuteRuns(), 2u);
     EXPECT_EQ(order, (std::vector<std::string>{"prints", "dial-out", "time-attendance", "ftp"}));
+    platform::setActivitySink(nullptr);
     jobs.resendRedirectedPrints = nullptr;
-    jobs.runDialOutSchedule = nullptr;
     jobs.startTimeAttendanceReport = nullptr;
     jobs.runFtpSchedule = nullptr;
     jobs.runProgramRPLFile = nullptr;
