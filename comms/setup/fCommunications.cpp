@@ -26,7 +26,7 @@
 
 #include "comms/setup/commsrules.h"
 #include "comms/setup/ecmupgrade.h"
-#include "comms/setup/ftpsitelink.h"
+#include "comms/ftpclient.h"
 #include "comms/ftpexchange.h"
 #include "comms/ftpsites.h"
 #include "components/recordgrid.h"
@@ -82,11 +82,6 @@ QString timeOffsetText(int32_t minutes) {
 }
 
 } // namespace
-
-FtpSiteLink& FtpSite() {
-    static FtpSiteLink link;
-    return link;
-}
 
 std::function<int()>& TfrmCommunications::EditionLevel() {
     static std::function<int()> level;
@@ -227,7 +222,7 @@ TfrmCommunications::TfrmCommunications(QWidget* owner) : components::TfrmDialog(
 
 TfrmCommunications::~TfrmCommunications() {
     links::SetEcmWatch({});
-    if (ftpLoaded_ && FtpSite().connect) comms::ProgramFtpServices().refreshSite = nullptr;
+    if (ftpLoaded_ && ftp_) comms::ProgramFtpServices().refreshSite = nullptr;
     if (instance() == this) instance() = nullptr;
     for (TOvcCustomTable1* g : {ggPorts, ggModemList, ggFTP})
         if (g) g->ClearList();
@@ -612,11 +607,11 @@ void TfrmCommunications::buildFtp() {
     connect(btnConnectAll, &QPushButton::clicked, this, [connections] { connections(1); });
     connect(btnCancelConnections, &QPushButton::clicked, this, [connections] { connections(0); });
     connect(btnUpdates, &QPushButton::clicked, this, [this] {
-        if (FtpSite().runUpdatesNow) FtpSite().runUpdatesNow();
+        comms::FtpRunUpdatesNow();
         RefreshFTPSite();
     });
     connect(btnSales, &QPushButton::clicked, this, [this] {
-        if (FtpSite().runSalesNow) FtpSite().runSalesNow();
+        comms::FtpRunSalesNow();
         RefreshFTPSite();
     });
 }
@@ -627,7 +622,7 @@ void TfrmCommunications::loadFtp() {
     if (ListStruct* live = liveStore(tillstore::StoreKind::FTPSite)) ftp_ = components::WorkingCopy(*live);
     if (!ftp_) return;
     // A run that ends while the page is open shows its site again.
-    if (FtpSite().connect) comms::ProgramFtpServices().refreshSite = [this] { RefreshFTPSite(); };
+    comms::ProgramFtpServices().refreshSite = [this] { RefreshFTPSite(); };
     ggFTP->Loaded();
     lblArchivePassword->setText(comms::FtpArchivePassword() ? TranslateText(QStringLiteral("set"))
                                                             : TranslateText(QStringLiteral("not set")));
@@ -644,8 +639,9 @@ void TfrmCommunications::ftpRowChange() {
         chkFtpTls->setEnabled(number != 0);
         chkFtpTls->setChecked(number != 0 && ftpTls_[number]);
     }
-    const FtpSiteLink& link = FtpSite();
-    const bool served = site && link.connected && link.servedSite && link.connected() && link.servedSite() == number;
+    // The program's one FTP client serves the site.
+    const comms::TFtpClient* client = comms::ProgramFtpClient();
+    const bool served = site && client && client->Connected() && client->UserData == number;
     if (served) {
         components::SetCaption(btnFTPConnect, QStringLiteral("Disconnect"));
         const bool perm = FTPStruct(platform::ByteView(const_cast<uint8_t*>(site), FTPStruct::Size)).startDay() == 9;
@@ -668,14 +664,15 @@ void TfrmCommunications::btnFTPConnectClick() {
     const uint16_t number = FTPStruct(platform::ByteView(const_cast<uint8_t*>(item), FTPStruct::Size)).number();
     ListStruct* live = liveStore(tillstore::StoreKind::FTPSite);
     uint8_t* site = live ? live->FindRecord(number) : nullptr;
-    const FtpSiteLink& link = FtpSite();
-    const bool connected = link.connected && link.connected();
-    if (connected && link.servedSite && link.servedSite() == number) {
-        postTransient(QStringLiteral("Closing connection, ") + (link.hostName ? link.hostName() : QString()));
-        if (link.endSession) link.endSession();
-    } else if (!connected) {
-        if (!link.connect) platform::postActivity(QStringLiteral("FTP: Error the FTP exchange is not installed"));
-        else if (site) link.connect(site);
+    comms::TFtpClient* client = comms::ProgramFtpClient();
+    const bool connected = client && client->Connected();
+    if (connected && client->UserData == number) {
+        postTransient(QStringLiteral("Closing connection, ") + client->HostName);
+        // Serving nobody any more, the session ends.
+        client->UserData = 0;
+        comms::FtpSessionEnd(false);
+    } else if (!connected && site) {
+        comms::FtpConnect(number);
     }
     ftpRowChange();
 }

@@ -6,45 +6,13 @@
 #include "comms/setup/fCreditCardCheck.h"
 #include "comms/setup/fCredit.h"
 #include "comms/setup/fOLoyalty.h"
-#include "comms/setup/ftpsitelink.h"
 #include "links/mainlinks.h"
 #include "objects/suites/suiteorder.h"
 #include "platform/mainthread.h"
 #include "services/dialogregistry.h"
 #include "setup/rpl/rplimport.h"
-#include "tillstore/devicerecords.h"
 
 namespace comms::setup {
-
-namespace {
-
-// The FTP page drives the program's one FTP client through the exchange.
-void installFtpSiteLink() {
-    FtpSiteLink& link = FtpSite();
-    link.connected = [] {
-        const comms::TFtpClient* c = comms::ProgramFtpClient();
-        return c && c->Connected();
-    };
-    link.servedSite = [] {
-        const comms::TFtpClient* c = comms::ProgramFtpClient();
-        return c ? c->UserData : uint16_t(0);
-    };
-    link.hostName = [] {
-        const comms::TFtpClient* c = comms::ProgramFtpClient();
-        return c ? c->HostName : QString();
-    };
-    link.endSession = [] {
-        if (comms::TFtpClient* c = comms::ProgramFtpClient()) c->UserData = 0;
-        comms::FtpSessionEnd(false);
-    };
-    link.connect = [](uint8_t* site) {
-        return site && comms::FtpConnect(tillstore::FTPStruct(platform::ByteView(site, tillstore::FTPStruct::Size)).number());
-    };
-    link.runUpdatesNow = [] { comms::FtpRunUpdatesNow(); };
-    link.runSalesNow = [] { comms::FtpRunSalesNow(); };
-}
-
-} // namespace
 
 void InstallIntoProgram(std::function<int()> editionLevel) {
     comms::FtpEditionLevel() = editionLevel;
@@ -60,7 +28,6 @@ void InstallIntoProgram(std::function<int()> editionLevel) {
         comms::DestroyProgramRoomLink();
         comms::CreateProgramRoomLink();
     };
-    installFtpSiteLink();
     // An RPL file's "#ResetTotals": the credit setup dialog, when it is open,
     // drops its card transactions.
     ::setup::rpl::RplServices().removeCreditTransactions = [] {

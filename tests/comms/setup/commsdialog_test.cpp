@@ -20,10 +20,14 @@
 #include "comms/setup/commsrules.h"
 #include "components/treelistwrapper.h"
 #include "comms/setup/fCommunications.h"
-#include "comms/setup/ftpsitelink.h"
+#include "comms/ftpclient.h"
+#include "comms/ftpexchange.h"
+#include "comms/ftpexchange_p.h"
 #include "comms/ftpsites.h"
 #include "services/registry.h"
 #include "tests/comms/setup/commssite.h"
+#include "tests/support/ftpserver.h"
+#include "tests/support/waitfor.h"
 
 using namespace comms::setup;
 using namespace commstest;
@@ -394,37 +398,43 @@ TEST(FtpPage, PermanentIsSavedWithNoEndDay) {
 
 
 namespace {
-// The exchange's side of the FTP page: a client serving one site, the
-// connects asked for, and the password store.
-struct FakeExchange {
-    FakeExchange() {
-        FtpSiteLink& l = FtpSite();
-        l.connected = [this] { return connected; };
-        l.servedSite = [this] { return served; };
-        l.hostName = [] { return QStringLiteral("ftp.example"); };
-        l.endSession = [this] {
-            served = 0;
-            connected = false;
-            ++ended;
-        };
-        l.connect = [this](uint8_t* site) {
-            connects.push_back(tillstore::FTPStruct(platform::ByteView(site, tillstore::FTPStruct::Size)).number());
-            return true;
-        };
+// The program's FTP exchange against a real FTP server (head office's
+// folders there, empty); the data-access module's update writer is done at
+// once. The exchange and its client go when the test ends.
+struct ProgramExchange {
+    ProgramExchange() {
+        server.mkdir("/DevazOdur/Sales");
+        server.mkdir("/DevazOdur/Updates");
+        comms::FtpExchangeServices& s = comms::ProgramFtpServices();
+        s.processUpdates = [](const QString&, std::function<void()> done) { done(); };
+        s.processSales = [](const QString&) {};
+        s.showImage = nullptr;
     }
-    ~FakeExchange() { FtpSite() = FtpSiteLink{}; }
-    bool connected = false;
-    uint16_t served = 0;
-    int ended = 0;
-    std::vector<uint16_t> connects;
+    ~ProgramExchange() { comms::EndProgramFtpExchange(); }
+    static comms::TFtpClient* client() { return comms::ProgramFtpClient(); }
+    // No run under way: the session open and idle, or closed.
+    static bool settled() {
+        const comms::TFtpClient* c = client();
+        return c && c->UserSubMode == 0 && !c->Busy() && !comms::ProgramFtpExchange().waiting();
+    }
+    testsupport::FtpServer server;
 };
 
-void addSite(CommsSite& site, uint16_t number, int32_t day, const QString& storedPassword = {}) {
+void addSite(CommsSite& site, uint16_t number, int32_t day, const QString& storedPassword = {},
+             const QString& host = {}) {
     tillstore::Record<tillstore::FTPStruct> r;
     r.SetDefaults();
     r.setNumber(number);
     r.setStartDay(day);
     r.setPassword(storedPassword);
+    if (!host.isEmpty()) {
+        r.setHost(host);
+        r.setUser(QStringLiteral("store"));
+        r.setEndDay(7);
+        r.setEndTime(86399);
+        // A permanent site the schedule connected keeps its session open.
+        r.setConnected(day == 9 ? 1 : 0);
+    }
     site.stores().store(tillstore::StoreKind::FTPSite).AddRecord(r.data(), r.data(), true);
 }
 } // namespace
@@ -433,32 +443,43 @@ TEST(FtpPage, ConnectActsOnTheSelectedSiteOnlyWhileTheClientIsFreeOrServesIt) {
     CommsSite site;
     tillstore::SystemSettings().setFtpExchange(1);
     tillstore::SystemSettings().setCorporateLink(1);
-    addSite(site, 3, 9);
-    addSite(site, 4, 1);
-    FakeExchange ex;
-    ex.connected = true;
-    ex.served = 3;
+    ProgramExchange ex;
+    const QString secret = comms::FtpRecordPasswordToStore(QStringLiteral("secret"));
+    addSite(site, 3, 9, secret, ex.server.address());
+    addSite(site, 4, 1, secret, ex.server.address());
     Dialog d;
     d.show(d.dlg.tabFTP);
     components::TOvcCustomTable1* g = d.dlg.ggFTP;
+    // The client is free: the page connects site 3, and once its run is
+    // over the session stays open serving it.
     g->MoveActiveCell(rowOfKey(g, 3), 0);
-    EXPECT_EQ(d.dlg.btnFTPConnect->text(), "Disconnect");
-    EXPECT_FALSE(d.dlg.btnUpdates->isHidden());
-    EXPECT_FALSE(d.dlg.btnSales->isHidden());
+    EXPECT_EQ(d.dlg.btnFTPConnect->text(), "Connect");
+    QTest::mouseClick(d.dlg.btnFTPConnect, Qt::LeftButton);
+    ASSERT_TRUE(ex.client());
+    ASSERT_TRUE(testsupport::waitFor([&] { return ex.settled() && ex.client()->Connected(); }, 30000));
+    EXPECT_EQ(ex.client()->UserData, 3);
     g->MoveActiveCell(rowOfKey(g, 4), 0);
     EXPECT_EQ(d.dlg.btnFTPConnect->text(), "Connect");
     EXPECT_TRUE(d.dlg.btnUpdates->isHidden());
     QTest::mouseClick(d.dlg.btnFTPConnect, Qt::LeftButton);
-    EXPECT_TRUE(ex.connects.empty());   // the client serves site 3
+    EXPECT_EQ(ex.client()->UserData, 3) << "the client serves site 3";
+    EXPECT_TRUE(ex.settled());
     g->MoveActiveCell(rowOfKey(g, 3), 0);
+    EXPECT_EQ(d.dlg.btnFTPConnect->text(), "Disconnect");
+    EXPECT_FALSE(d.dlg.btnUpdates->isHidden());
+    EXPECT_FALSE(d.dlg.btnSales->isHidden());
+    // Disconnect ends site 3's session.
     platform::takeUnsunkActivity();
     QTest::mouseClick(d.dlg.btnFTPConnect, Qt::LeftButton);
-    EXPECT_EQ(ex.ended, 1);
-    EXPECT_TRUE(platform::takeUnsunkActivity().contains("Closing connection, ftp.example"));
+    EXPECT_TRUE(platform::takeUnsunkActivity().contains("Closing connection, " + ex.server.address()));
     EXPECT_EQ(d.dlg.btnFTPConnect->text(), "Connect");
+    ASSERT_TRUE(testsupport::waitFor([&] { return !ex.client()->Connected() && !ex.client()->Busy(); }, 30000));
+    // Free again: site 4 is connected.
     g->MoveActiveCell(rowOfKey(g, 4), 0);
     QTest::mouseClick(d.dlg.btnFTPConnect, Qt::LeftButton);
-    EXPECT_EQ(ex.connects, std::vector<uint16_t>{4});
+    EXPECT_EQ(ex.client()->UserData, 4);
+    ASSERT_TRUE(testsupport::waitFor([&] { return ex.settled() && !ex.client()->Connected(); }, 30000))
+        << "site 4's run ends its session";
 }
 
 TEST(FtpPage, ConnectAllChangesOnlyTheCopyUntilOk) {
