@@ -27,32 +27,32 @@ namespace bench {
 inline bool PostgreSQLAvailable() { return !qEnvironmentVariableIsEmpty("CORVIX_PG_HOST"); }
 
 inline void StartBackOfficeApplication(framework::db::TBackend engine, const QString& sqliteFile) {
-    using namespace framework::db;
+    namespace db = framework::db;
     platform::SettingsStore::reset();
     auto& m = platform::SettingsStore::machine();
-    if (engine == TBackend::SQLite) {
-        m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("SQLite"));
-        m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("localhost"));
-        m.writeString(kPalomirKey, QStringLiteral("File"), sqliteFile);
-        m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), QStringLiteral("backoffice"));
-        m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), QStringLiteral("corvix"));
-        m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(QStringLiteral("x")));
+    if (engine == db::TBackend::SQLite) {
+        m.writeString(db::kPalomirKey, QStringLiteral("Backend"), QStringLiteral("SQLite"));
+        m.writeString(db::kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("localhost"));
+        m.writeString(db::kPalomirKey, QStringLiteral("File"), sqliteFile);
+        m.writeString(db::kPalomirKey, QStringLiteral("DatabaseName"), QStringLiteral("backoffice"));
+        m.writeString(db::kPalomirKey, QStringLiteral("DatabaseLogin"), QStringLiteral("corvix"));
+        m.writeString(db::kPalomirKey, QStringLiteral("DatabasePassword"), db::Encrypt(QStringLiteral("x")));
     } else {
-        m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
-        m.writeString(kPalomirKey, QStringLiteral("ServerName"),
+        m.writeString(db::kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
+        m.writeString(db::kPalomirKey, QStringLiteral("ServerName"),
                       qEnvironmentVariable("CORVIX_PG_HOST") + QLatin1Char(':') + qEnvironmentVariable("CORVIX_PG_PORT"));
-        m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), qEnvironmentVariable("CORVIX_PG_DATABASE"));
-        m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), qEnvironmentVariable("CORVIX_PG_USER"));
-        m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(qEnvironmentVariable("CORVIX_PG_PASSWORD")));
+        m.writeString(db::kPalomirKey, QStringLiteral("DatabaseName"), qEnvironmentVariable("CORVIX_PG_DATABASE"));
+        m.writeString(db::kPalomirKey, QStringLiteral("DatabaseLogin"), qEnvironmentVariable("CORVIX_PG_USER"));
+        m.writeString(db::kPalomirKey, QStringLiteral("DatabasePassword"), db::Encrypt(qEnvironmentVariable("CORVIX_PG_PASSWORD")));
     }
-    ResetDbServices();
+    db::ResetDbServices();
     framework::FreeAppMgr();
     framework::AppMgr = new framework::TApplicationManager();
-    framework::AppMgr->DatasourceDirector = std::make_unique<TZavarUviagerConnection>();
-    UseApplicationServices();
-    RegisterFrameworkProcedures();
-    RegisterFrameworkQueries();
-    DeclareFrameworkTables();
+    framework::AppMgr->DatasourceDirector = std::make_unique<db::TZavarUviagerConnection>();
+    db::UseApplicationServices();
+    db::RegisterFrameworkProcedures();
+    db::RegisterFrameworkQueries();
+    db::DeclareFrameworkTables();
 }
 
 // A plain connection (not yet open) to the same back office, for the anchors.

@@ -13,6 +13,7 @@
 
 namespace dataaccess {
 
+using namespace objects::rows;
 using namespace io;
 using framework::bo::TBASEObject;
 using framework::bo::TStakkum;

@@ -29,6 +29,7 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 namespace venue = objects::venue;
 

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 
+using namespace objects::rows;
 using namespace framework::db;
 namespace venue = objects::venue;
 

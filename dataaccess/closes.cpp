@@ -11,6 +11,7 @@
 #include "objects/venue/tillupdate.h"
 #include "objects/venue/systemoption.h"
 
+using namespace objects::rows;
 using namespace framework::db;
 
 namespace dataaccess {

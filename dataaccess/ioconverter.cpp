@@ -7,6 +7,7 @@ using framework::db::SqlInt;
 
 namespace dataaccess {
 
+using namespace objects::rows;
 using namespace io;
 
 namespace {

@@ -46,8 +46,8 @@ class TIOConverter {
 public:
     void IOClerkFromClerk(io::TIOView record, const TClerkRecord& clerk) const;
     void IOClerkToClerk(io::TIOView record, TClerkRecord& clerk) const;
-    void IOTillToTill(io::TIOView record, TTill& till) const;
-    void IOCashMediaFromCashMedia(io::TIOView record, const TCashMedia& media) const;
+    void IOTillToTill(io::TIOView record, objects::rows::TTill& till) const;
+    void IOCashMediaFromCashMedia(io::TIOView record, const objects::rows::TCashMedia& media) const;
     void IOLocationPriceLevelPeriodFromLocationPriceLevelPeriod(io::TIOView record,
                                                                 const TLocationPriceLevelPeriod& period) const;
     void IOLocationPriceLevelPeriodToLocationPriceLevelPeriod(io::TIOView record, TLocationPriceLevelPeriod& period) const;

@@ -4,6 +4,8 @@
 
 #include "framework/db/schema.h"
 
+using namespace objects::rows;
+
 namespace dataaccess {
 
 namespace {

@@ -13,36 +13,34 @@
 
 namespace dataaccess {
 
-using namespace objects::rows;
-
-const TRowSpec& ClerkRecordSpec();
-const TRowSpec& ClerkTypeSpec();
-const TRowSpec& TagSpec();
-const TRowSpec& TagHistorySpec();
-const TRowSpec& MemberSpec();
-const TRowSpec& CapturedSaleNewSpec();
-const TRowSpec& CapturedSaleItemSpec();
-const TRowSpec& CapturedSaleTransactionSpec();
-const TRowSpec& CapturedSaleFallbackSpec();
-const TRowSpec& CapturedSaleStateSpec();
-const TRowSpec& TillOnlineListSpec();
-const TRowSpec& LocationPriceLevelPeriodSpec();
+const objects::rows::TRowSpec& ClerkRecordSpec();
+const objects::rows::TRowSpec& ClerkTypeSpec();
+const objects::rows::TRowSpec& TagSpec();
+const objects::rows::TRowSpec& TagHistorySpec();
+const objects::rows::TRowSpec& MemberSpec();
+const objects::rows::TRowSpec& CapturedSaleNewSpec();
+const objects::rows::TRowSpec& CapturedSaleItemSpec();
+const objects::rows::TRowSpec& CapturedSaleTransactionSpec();
+const objects::rows::TRowSpec& CapturedSaleFallbackSpec();
+const objects::rows::TRowSpec& CapturedSaleStateSpec();
+const objects::rows::TRowSpec& TillOnlineListSpec();
+const objects::rows::TRowSpec& LocationPriceLevelPeriodSpec();
 // The access levels of a clerk type.
-const TRowSpec& ClerkTypeAccessSpec();
+const objects::rows::TRowSpec& ClerkTypeAccessSpec();
 // A location with its default price level.
-const TRowSpec& LocationRecordSpec();
+const objects::rows::TRowSpec& LocationRecordSpec();
 
 // A clerk with the columns its record carries.
-class TClerkRecord : public TRow<ClerkRecordSpec> {
+class TClerkRecord : public objects::rows::TRow<ClerkRecordSpec> {
 public:
     QString FullName() const;
 };
-using TClerkType = TRow<ClerkTypeSpec>;
-using TTag = TRow<TagSpec>;
-using TMember = TRow<MemberSpec>;
-using TCapturedSaleRow = TRow<CapturedSaleNewSpec>;
-using TLocationPriceLevelPeriod = TRow<LocationPriceLevelPeriodSpec>;
-using TLocationRecord = TRow<LocationRecordSpec>;
+using TClerkType = objects::rows::TRow<ClerkTypeSpec>;
+using TTag = objects::rows::TRow<TagSpec>;
+using TMember = objects::rows::TRow<MemberSpec>;
+using TCapturedSaleRow = objects::rows::TRow<CapturedSaleNewSpec>;
+using TLocationPriceLevelPeriod = objects::rows::TRow<LocationPriceLevelPeriodSpec>;
+using TLocationRecord = objects::rows::TRow<LocationRecordSpec>;
 
 // Declares the tables above for the set-up step.
 void InstallDataAccessKinds();

@@ -29,6 +29,7 @@
 #include "platform/datetime.h"
 #include "platform/settings.h"
 
+using namespace objects::rows;
 using namespace framework::db;
 
 namespace dataaccess {

@@ -34,8 +34,6 @@ class TClerkClock;
 
 namespace dataaccess {
 
-using namespace objects::rows;
-
 inline const QString kDataAccessKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\DataAccess");
 
 enum : int32_t {
@@ -58,20 +56,20 @@ public:
 
 // One line of the open movement.
 struct TMovementLine {
-    TLocationStockMovement row;
-    TStock stock;
+    objects::rows::TLocationStockMovement row;
+    objects::rows::TStock stock;
     // A payment line's media; a stock line has none.
-    std::unique_ptr<TMedia> media;
+    std::unique_ptr<objects::rows::TMedia> media;
     bool stockLine = true;
     QString description; // set for a rejected line's receipt
 };
 
 struct TMovementHeader {
-    TTill till;
-    TLocation location;
-    TMovementType type;
-    TClerk clerk, member;
-    TEvent event;
+    objects::rows::TTill till;
+    objects::rows::TLocation location;
+    objects::rows::TMovementType type;
+    objects::rows::TClerk clerk, member;
+    objects::rows::TEvent event;
     double moveDate = 0;
     qint32 accountID = 0, saleNumber = 0, employeeSaleID = 0;
     bool replaceQuantities = true;
@@ -120,7 +118,7 @@ public:
     void ClerkLogoff() { clerkMove(2, QStringLiteral("ClerkLogoff")); }
     void ClerkClockOn() { clerkClock(true, QStringLiteral("ClerkClockOn")); }
     void ClerkClockOff() { clerkClock(false, QStringLiteral("ClerkClockOff")); }
-    TClerk& ValidatedCurrentClerk();
+    objects::rows::TClerk& ValidatedCurrentClerk();
     int32_t ClerkHistory_Save();
 
     // Till updates and status. The queueing calls answer "<call> OK." 0, or
@@ -196,7 +194,7 @@ public:
     // Queues a text for printing at the till: the queue objects' receipt
     // (kind-26 rows of printer 1, cut into chunks of 1023 characters),
     // through the till's printer ports when asked.
-    void SendTillReceipt(const TTill& till, const QString& text, bool portSearch);
+    void SendTillReceipt(const objects::rows::TTill& till, const QString& text, bool portSearch);
     // Hands the lines to the output procedure, when one is registered.
     void Output(const QStringList& lines);
     // One "TDataAccessModuleInterface" line of the log.
@@ -216,24 +214,24 @@ private:
     void rejectLine(const QString& name, int32_t stockID);
     // The stock rows of the document being posted, by PLU (the lowest ID of
     // a PLU), read in one go; empty outside MovementXMLAdd.
-    std::map<qint32, std::unique_ptr<TStock>> documentStock_;
+    std::map<qint32, std::unique_ptr<objects::rows::TStock>> documentStock_;
     // A stocktake document's counted lines, in its order, when its stock
     // rows were read lean (no recipe, every PLU found): the close reads no
     // more of them. Empty outside MovementXMLAdd.
     struct TCountedLine {
-        TStockCountRow stock;
+        objects::rows::TStockCountRow stock;
         int32_t priceLevelID = 0;
         double totalPrice = 0, quantity = 0;
     };
     std::vector<TCountedLine> documentCounts_;
     // MovementAddStock2's log, result and open check; false when nothing is open.
     bool beginAddStock2(int32_t stockID, int32_t priceLevelID, double totalPrice, double quantity);
-    void addCountedLine(const TStockCountRow& stock, int32_t priceLevelID, double totalPrice, double quantity);
+    void addCountedLine(const objects::rows::TStockCountRow& stock, int32_t priceLevelID, double totalPrice, double quantity);
     // The counted lines as whole movement lines, ahead of the others, for
     // a close that reads whole stock rows.
     void wholeCountedLines();
-    void fillStockLine(TMovementLine& line, const TStock& stock, int32_t priceLevelID, double totalPrice, double quantity);
-    void expandRecipe(const TStock& stock, double amount, bool chargeable, bool employeeFilter, int32_t priceLevelID,
+    void fillStockLine(TMovementLine& line, const objects::rows::TStock& stock, int32_t priceLevelID, double totalPrice, double quantity);
+    void expandRecipe(const objects::rows::TStock& stock, double amount, bool chargeable, bool employeeFilter, int32_t priceLevelID,
                       double totalPrice, int depth);
     // A line's receipt and the movement's header, as the movement object
     // writes them (locationstockmovement.h).
@@ -246,8 +244,8 @@ private:
     void closeEventLocationStock(bool isStart);
     void closeStockTakeRequest();
     void closeAdjustment();
-    bool findStandLine(std::vector<std::unique_ptr<TEventLocationStock>>& sheet, qint32 stockID, TEventLocationStock*& line);
-    void prepareClosedEventSheet(std::vector<std::unique_ptr<TEventLocationStock>>& sheet);
+    bool findStandLine(std::vector<std::unique_ptr<objects::rows::TEventLocationStock>>& sheet, qint32 stockID, objects::rows::TEventLocationStock*& line);
+    void prepareClosedEventSheet(std::vector<std::unique_ptr<objects::rows::TEventLocationStock>>& sheet);
 
 public:
     // The open movement.
@@ -256,17 +254,17 @@ public:
     bool MovementOpened = false;
     bool MovementAdded = false;
     // The open cash count.
-    TCashroom CashCount;
-    std::vector<std::unique_ptr<TCashroomMedia>> CashCountMedia;
-    std::vector<std::unique_ptr<TCashroomTillMedia>> CashCountTillMedia;
+    objects::rows::TCashroom CashCount;
+    std::vector<std::unique_ptr<objects::rows::TCashroomMedia>> CashCountMedia;
+    std::vector<std::unique_ptr<objects::rows::TCashroomTillMedia>> CashCountTillMedia;
     bool CashCountOpened = false;
     bool CashCountAdded = false;
     // Clerk records waiting for the clerk-history save.
     std::vector<std::unique_ptr<objects::venue::TClerkMovement>> ClerkMovements;
     std::vector<std::unique_ptr<objects::venue::TClerkClock>> ClerkClocks;
-    TClerk CurrentClerk;
-    TTill CurrentTill;
-    TLocation CurrentLocation;
+    objects::rows::TClerk CurrentClerk;
+    objects::rows::TTill CurrentTill;
+    objects::rows::TLocation CurrentLocation;
     double CurrentTime = 0;
     QStringList OutputLines;
     QByteArray TillsOnlineText;

@@ -6,6 +6,8 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 
+using namespace objects::rows;
+
 namespace dataaccess {
 
 int32_t TDataAccessModuleInterface::MovementXMLAdd(const QString& datapacket) { return MovementXMLAdd(datapacket, QString()); }

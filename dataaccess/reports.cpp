@@ -13,6 +13,7 @@
 #include "dataaccess/venueaccess.h"
 #include "platform/datetime.h"
 
+using namespace objects::rows;
 using namespace framework::db;
 
 namespace dataaccess {

@@ -11,6 +11,7 @@
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
 
+using namespace objects::rows;
 using namespace framework::db;
 
 namespace dataaccess {

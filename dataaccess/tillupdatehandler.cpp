@@ -18,6 +18,7 @@
 #include "platform/cp1252.h"
 #include "platform/datetime.h"
 
+using namespace objects::rows;
 using namespace framework::db;
 
 namespace dataaccess {

@@ -31,7 +31,7 @@ class TXMLSuiteOrder {
 public:
     QString XML;
     objects::venue::TTag Tag;
-    TTill Till;
+    objects::rows::TTill Till;
     objects::suites::TSuiteOrder SuiteOrder;
     QStringList Errors;
     // The captured-sale row's first seven values: sale number, sale date,

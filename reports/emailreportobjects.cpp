@@ -2,6 +2,7 @@
 
 #include "framework/db/schema.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace reports {

@@ -15,11 +15,9 @@
 
 namespace reports {
 
-using namespace framework::bo;
-
 inline const QString kEmailReportTable = QStringLiteral("tblEmailReport");
 
-class TEmailReport : public TBASEObject {
+class TEmailReport : public framework::bo::TBASEObject {
 public:
     TEmailReport();
     int32_t ReportID = 0;  // stored and loaded, never passed on
@@ -33,49 +31,49 @@ public:
     int32_t ScheduleWeekDay = 0;   // 1 Monday .. 7 Sunday
     int32_t ScheduleMonthDay = 0;  // 1..31, -1 the month's last day
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return ReportName; }
     // Exact, case-sensitive report name.
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 };
 
-class TEmailReportDB : public TFieldListObjectDB {
+class TEmailReportDB : public framework::bo::TFieldListObjectDB {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
+    using framework::bo::TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kEmailReportTable; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
     // The soft delete; it serves only with the audit-delete flag on, which
     // this kind leaves off.
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TEmailReportGUI : public TBASEObjectGUI {
+class TEmailReportGUI : public framework::bo::TBASEObjectGUI {
 public:
-    explicit TEmailReportGUI(TABSTRACTObject* owner) : TBASEObjectGUI(owner) { ShowRemovedAsInactive = true; }
+    explicit TEmailReportGUI(framework::bo::TABSTRACTObject* owner) : framework::bo::TBASEObjectGUI(owner) { ShowRemovedAsInactive = true; }
 };
 
 enum TEmailTriggerCondition : uint8_t { tcNone = 0, tcEqual = 1, tcNotEqual = 2 };
 
-class TfltEmailReport : public TObjectFilter {
+class TfltEmailReport : public framework::bo::TObjectFilter {
 public:
     // One condition per trigger code.
     TEmailTriggerCondition TriggerS = tcNone, TriggerC = tcNone, TriggerB = tcNone, TriggerD = tcNone;
     // The event type whose reports are wanted (by its ID); none: every type.
-    const TBASEObject* EventType = nullptr;
+    const framework::bo::TBASEObject* EventType = nullptr;
     // The four conditions off; the event type stays.
     void Clear() { TriggerS = TriggerC = TriggerB = TriggerD = tcNone; }
 };
 
-class TmgrEmailReport : public TBASEObjectManagerOf<TEmailReport> {
+class TmgrEmailReport : public framework::bo::TBASEObjectManagerOf<TEmailReport> {
 public:
     TmgrEmailReport();
     TfltEmailReport Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // Reads the database itself, not the reference list.
     void ReadFromDatabase() {
         LoadFromReferenceFlag = false;

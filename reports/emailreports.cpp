@@ -11,6 +11,8 @@
 #include "reports/docketmanager.h"
 #include "tillstore/systemsettings.h"
 
+using namespace framework::bo;
+
 namespace reports {
 
 namespace {

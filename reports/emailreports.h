@@ -42,7 +42,7 @@ bool EmailReportDue(const TEmailReport& report, const QDateTime& minute);
 
 // Sends every report the trigger selects: of the event type (by its ID;
 // none: every type), with the trigger's code (etDateRange: any code).
-void ProcessEmailTrigger(TEmailReportTrigger trigger, int32_t event, const TBASEObject* eventType,
+void ProcessEmailTrigger(TEmailReportTrigger trigger, int32_t event, const framework::bo::TBASEObject* eventType,
                          const EmailReportSender& send = {});
 
 // The trigger-D reports of the back office.

@@ -370,7 +370,8 @@ TKindColumn<C> ColumnAt(const char* name, int width, TColumnRule rule, std::opti
         c.copy = [](C& to, const C& from) { At::Of(to) = At::Of(from); };
         c.clear = [](C& o) { At::Of(o) = V{}; };
     }
-    using namespace framework::db;
+    using framework::db::SqlBlob, framework::db::SqlBool, framework::db::SqlDate, framework::db::SqlFloat,
+        framework::db::SqlFloat2, framework::db::SqlInt, framework::db::SqlText;
     if constexpr (std::is_same_v<V, bool>) {
         c.value = [](const C& o) { return SqlBool(At::Of(o)); };
         if (rule & crExactlyY)

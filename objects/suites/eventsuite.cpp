@@ -10,6 +10,7 @@
 #include "objects/suites/suiteorderhelpers.h"
 #include "objects/venue/venuequery.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::suites {

@@ -16,6 +16,7 @@
 #include "objects/venue/locationstock.h"
 #include "objects/venue/venuequery.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::suites {

@@ -14,6 +14,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 using objects::suites::detail::columnList;
 using objects::suites::detail::setColumns;

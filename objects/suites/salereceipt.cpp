@@ -14,6 +14,7 @@
 #include "objects/venue/venuequery.h"
 #include "platform/datetime.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::suites {

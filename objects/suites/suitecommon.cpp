@@ -8,6 +8,7 @@
 #include "framework/db/director.h"
 #include "objects/venue/venuequery.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::suites {

@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 using namespace objects::suites::detail;
 

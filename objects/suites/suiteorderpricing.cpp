@@ -17,6 +17,7 @@
 #include "objects/suites/suiteorderhelpers.h"
 #include "objects/venue/fieldname.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 using namespace objects::suites::detail;
 

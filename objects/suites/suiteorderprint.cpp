@@ -21,6 +21,7 @@
 #include "objects/venue/tillupdate.h"
 #include "platform/mainthread.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 using namespace objects::suites::detail;
 

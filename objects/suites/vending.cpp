@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::suites {

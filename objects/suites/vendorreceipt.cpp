@@ -22,6 +22,7 @@
 #include "platform/serialport.h"
 #include "services/workers.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::suites {

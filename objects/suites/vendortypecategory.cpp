@@ -8,6 +8,7 @@
 #include "objects/suites/suiteorderhelpers.h"
 #include "objects/suites/vending.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::suites {

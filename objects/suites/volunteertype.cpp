@@ -4,6 +4,7 @@
 #include "objects/suites/suitecommon.h"
 #include "objects/suites/vending.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::suites {

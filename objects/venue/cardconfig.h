@@ -13,24 +13,22 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kCreditCardConfigTable = QStringLiteral("tblCreditCardConfig");
 inline const QString kCreditcardTypeTable = QStringLiteral("tblCreditcardType");
 inline constexpr qint32 kDefaultCardConfigOption = 92;
 
 class TCreditCardConfig;
 
-class TCreditCardConfigDB : public TKindDB<TCreditCardConfig> {
+class TCreditCardConfigDB : public framework::bo::TKindDB<TCreditCardConfig> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TCreditCardConfig : public TKindObject<TCreditCardConfig, TCreditCardConfigDB> {
+class TCreditCardConfig : public framework::bo::TKindObject<TCreditCardConfig, TCreditCardConfigDB> {
 public:
-    static const TKindDecl<TCreditCardConfig>& Kind();
+    static const framework::bo::TKindDecl<TCreditCardConfig>& Kind();
     TCreditCardConfig();
     qint32 Code = -1;
     QString Description;
@@ -50,7 +48,7 @@ protected:
     void ClearRest() override;
 };
 
-class TfltCreditCardConfig : public TObjectFilter {
+class TfltCreditCardConfig : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     QString DescriptionLike;
@@ -60,7 +58,7 @@ public:
     }
 };
 
-class TmgrCreditCardConfig : public TKindManager<TCreditCardConfig, TCreditCardConfigDB> {
+class TmgrCreditCardConfig : public framework::bo::TKindManager<TCreditCardConfig, TCreditCardConfigDB> {
 public:
     TmgrCreditCardConfig();
     TfltCreditCardConfig Filter;
@@ -72,25 +70,25 @@ protected:
 
 class TCreditcardType;
 
-class TCreditcardTypeDB : public TKindDB<TCreditcardType> {
+class TCreditcardTypeDB : public framework::bo::TKindDB<TCreditcardType> {
 public:
-    explicit TCreditcardTypeDB(TABSTRACTObject* owner);
-    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itStoredProc; }
+    explicit TCreditcardTypeDB(framework::bo::TABSTRACTObject* owner);
+    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itStoredProc; }
     // An unused ID from 20000 to 1000000 (spGetTableUnusedID); 0 when none.
     qint32 GenerateNewIDFromStoredProcedure() override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TCreditcardType : public TKindObject<TCreditcardType, TCreditcardTypeDB> {
+class TCreditcardType : public framework::bo::TKindObject<TCreditcardType, TCreditcardTypeDB> {
 public:
-    static const TKindDecl<TCreditcardType>& Kind();
+    static const framework::bo::TKindDecl<TCreditcardType>& Kind();
     TCreditcardType();
     QString Description;
     qint32 LowerLimit = 0;
     qint32 UpperLimit = 0;
     qint32 CardLength = 15;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     // Length CardLength and the first four characters, read as an integer
     // (0 when they are not one), within the limits.
     bool ValidateCardNumber(const QString& number) const;
@@ -99,13 +97,13 @@ protected:
     void ClearRest() override { CardLength = 15; }
 };
 
-class TfltCreditcardType : public TObjectFilter {
+class TfltCreditcardType : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     void Clear() { IDList.clear(); }
 };
 
-class TmgrCreditcardType : public TKindManager<TCreditcardType, TCreditcardTypeDB> {
+class TmgrCreditcardType : public framework::bo::TKindManager<TCreditcardType, TCreditcardTypeDB> {
 public:
     TmgrCreditcardType();
     TfltCreditcardType Filter;

@@ -8,6 +8,7 @@
 #include "objects/venue/venuetables.h"
 #include "services/cardmask.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::venue {

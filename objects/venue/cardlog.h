@@ -31,8 +31,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kCreditcardFailureLogTable = QStringLiteral("tblCreditcardFailureLog");
 inline const QString kCreditcardTypeLimitTable = QStringLiteral("tblCreditcardTypeLimit");
 inline const QString kPrintBufferTable = QStringLiteral("tblPrintBuffer");
@@ -41,18 +39,18 @@ inline const QString kPrintBufferTable = QStringLiteral("tblPrintBuffer");
 
 class TCreditCardFailureLog;
 
-class TCreditCardFailureLogDB : public TKindDB<TCreditCardFailureLog> {
+class TCreditCardFailureLogDB : public framework::bo::TKindDB<TCreditCardFailureLog> {
 public:
     using TKindDB::TKindDB;
-    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
+    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
     // A single row (not a list's) loads its till, location and clerk once read.
-    void LoadObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void LoadObject(framework::db::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TCreditCardFailureLog : public TKindObject<TCreditCardFailureLog, TCreditCardFailureLogDB> {
+class TCreditCardFailureLog : public framework::bo::TKindObject<TCreditCardFailureLog, TCreditCardFailureLogDB> {
 public:
-    static const TKindDecl<TCreditCardFailureLog>& Kind();
+    static const framework::bo::TKindDecl<TCreditCardFailureLog>& Kind();
     TCreditCardFailureLog();
     platform::TDateTime DateTime = 0;
     qint32 RefID = 0;
@@ -75,14 +73,14 @@ public:
     void LoadOwned();
 
     QString DisplayString() const override { return {}; }
-    bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
 
 protected:
     void AssignRest(const TCreditCardFailureLog& source) override { OwnedPending = source.OwnedPending; }
     void ClearRest() override { OwnedPending = false; }
 };
 
-class TfltCreditCardFailureLog : public TObjectFilter {
+class TfltCreditCardFailureLog : public framework::bo::TObjectFilter {
 public:
     platform::TDateTime DateFrom = 0;  // 0: no condition
     const TTill* Till = nullptr;       // not owned; none: no condition
@@ -98,7 +96,7 @@ public:
     }
 };
 
-class TmgrCreditCardFailureLog : public TKindManager<TCreditCardFailureLog, TCreditCardFailureLogDB> {
+class TmgrCreditCardFailureLog : public framework::bo::TKindManager<TCreditCardFailureLog, TCreditCardFailureLogDB> {
 public:
     TmgrCreditCardFailureLog();
     TfltCreditCardFailureLog Filter;
@@ -111,31 +109,31 @@ protected:
 
 class TCreditcardTypeLimit;
 
-class TCreditcardTypeLimitDB : public TKindDB<TCreditcardTypeLimit> {
+class TCreditcardTypeLimitDB : public framework::bo::TKindDB<TCreditcardTypeLimit> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TCreditcardTypeLimit : public TKindObject<TCreditcardTypeLimit, TCreditcardTypeLimitDB> {
+class TCreditcardTypeLimit : public framework::bo::TKindObject<TCreditcardTypeLimit, TCreditcardTypeLimitDB> {
 public:
-    static const TKindDecl<TCreditcardTypeLimit>& Kind();
+    static const framework::bo::TKindDecl<TCreditcardTypeLimit>& Kind();
     TCreditcardTypeLimit();
     QString Description;
     QString ProtobaseDescription;
     double Limit = 0;
     bool DisplayWarning = false;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
 };
 
-class TfltCreditcardTypeLimit : public TObjectFilter {
+class TfltCreditcardTypeLimit : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     void Clear() { IDList.clear(); }
 };
 
-class TmgrCreditcardTypeLimit : public TKindManager<TCreditcardTypeLimit, TCreditcardTypeLimitDB> {
+class TmgrCreditcardTypeLimit : public framework::bo::TKindManager<TCreditcardTypeLimit, TCreditcardTypeLimitDB> {
 public:
     TmgrCreditcardTypeLimit();
     TfltCreditcardTypeLimit Filter;
@@ -151,15 +149,15 @@ protected:
 
 class TPrintBuffer;
 
-class TPrintBufferDB : public TKindDB<TPrintBuffer> {
+class TPrintBufferDB : public framework::bo::TKindDB<TPrintBuffer> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TPrintBuffer : public TKindObject<TPrintBuffer, TPrintBufferDB> {
+class TPrintBuffer : public framework::bo::TKindObject<TPrintBuffer, TPrintBufferDB> {
 public:
-    static const TKindDecl<TPrintBuffer>& Kind();
+    static const framework::bo::TKindDecl<TPrintBuffer>& Kind();
     TPrintBuffer();
     platform::TDateTime DateTime = 0;
     qint32 SourceTillID = 0;
@@ -168,10 +166,10 @@ public:
     QString PrintString;
     qint32 SaleID = 0;
     QString DisplayString() const override { return PrintString; }
-    bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
 };
 
-class TfltPrintBuffer : public TObjectFilter {
+class TfltPrintBuffer : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     qint32 SourceTillID = 0, DestTillID = 0, PortID = 0, SaleID = 0;  // 0: no condition
@@ -181,7 +179,7 @@ public:
     }
 };
 
-class TmgrPrintBuffer : public TKindManager<TPrintBuffer, TPrintBufferDB> {
+class TmgrPrintBuffer : public framework::bo::TKindManager<TPrintBuffer, TPrintBufferDB> {
 public:
     TmgrPrintBuffer();
     TfltPrintBuffer Filter;

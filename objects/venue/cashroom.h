@@ -33,8 +33,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kCashroomTable = QStringLiteral("tblCashroom");
 inline const QString kCashroomMediaTable = QStringLiteral("tblCashroomMedia");
 inline const QString kCashroomTillMediaTable = QStringLiteral("tblCashroomTillMedia");
@@ -47,11 +45,11 @@ class TBankTemplate;
 
 // Makes the event object a drop owns. Filled and emptied by the install
 // steps, before and after other threads make drops; read on any thread.
-using TCashroomEventKindFn = std::unique_ptr<TBASEObject>();
+using TCashroomEventKindFn = std::unique_ptr<framework::bo::TBASEObject>();
 platform::Hook<TCashroomEventKindFn>& CashroomEventKind();
 // Makes the event type object a bank template owns; filled and read as
 // CashroomEventKind.
-using TBankTemplateEventTypeKindFn = std::unique_ptr<TBASEObject>();
+using TBankTemplateEventTypeKindFn = std::unique_ptr<framework::bo::TBASEObject>();
 platform::Hook<TBankTemplateEventTypeKindFn>& BankTemplateEventTypeKind();
 
 // A counted or float media row of a drop or bank template: the owner (not
@@ -63,49 +61,49 @@ class TBankTemplateMedia;
 template <class T, class TOwner>
 class TCashMediaRowsDB;
 
-class TCashroomMedia : public TKindObject<TCashroomMedia, TCashMediaRowsDB<TCashroomMedia, TCashroom>> {
+class TCashroomMedia : public framework::bo::TKindObject<TCashroomMedia, TCashMediaRowsDB<TCashroomMedia, TCashroom>> {
 public:
-    static const TKindDecl<TCashroomMedia>& Kind();
+    static const framework::bo::TKindDecl<TCashroomMedia>& Kind();
     TCashroomMedia();
     TCashroom* Cashroom = nullptr;
     TCashMedia CashMedia;
     double LooseQuantity = 0;
     double RollQuantity = 0;
     QString DisplayString() const override { return {}; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
 class TCashroomTillMedia
-    : public TKindObject<TCashroomTillMedia, TCashMediaRowsDB<TCashroomTillMedia, TCashroom>> {
+    : public framework::bo::TKindObject<TCashroomTillMedia, TCashMediaRowsDB<TCashroomTillMedia, TCashroom>> {
 public:
-    static const TKindDecl<TCashroomTillMedia>& Kind();
+    static const framework::bo::TKindDecl<TCashroomTillMedia>& Kind();
     TCashroomTillMedia();
     TCashroom* Cashroom = nullptr;
     TCashMedia CashMedia;
     double Quantity = 0;
     QString DisplayString() const override { return {}; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
 class TBankTemplateMedia
-    : public TKindObject<TBankTemplateMedia, TCashMediaRowsDB<TBankTemplateMedia, TBankTemplate>> {
+    : public framework::bo::TKindObject<TBankTemplateMedia, TCashMediaRowsDB<TBankTemplateMedia, TBankTemplate>> {
 public:
-    static const TKindDecl<TBankTemplateMedia>& Kind();
+    static const framework::bo::TKindDecl<TBankTemplateMedia>& Kind();
     TBankTemplateMedia();
     TBankTemplate* BankTemplate = nullptr;
     TCashMedia CashMedia;
     double LooseQuantity = 0;
     QString DisplayString() const override { return {}; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
 // A list of a drop's or template's media rows.
 template <class T, class TOwner>
-class TmgrCashMediaRows : public TKindManager<T, TCashMediaRowsDB<T, TOwner>> {
+class TmgrCashMediaRows : public framework::bo::TKindManager<T, TCashMediaRowsDB<T, TOwner>> {
 public:
     TmgrCashMediaRows();
     TOwner* Owner = nullptr; // the rows' owner, the filter of a load (not owned)
-    void LoadFromReferenceObject(const TBASEObject* object) override { this->Add()->Assign(object); }
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override { this->Add()->Assign(object); }
     // No load; the first row of that cash media's ID.
     T* ObjectByCashMedia(const TCashMedia* media) const;
 };
@@ -121,21 +119,21 @@ public:
 
 class TmgrBankTemplateMedia : public TmgrCashMediaRows<TBankTemplateMedia, TBankTemplate> {};
 
-class TCashroomDB : public TKindDB<TCashroom> {
+class TCashroomDB : public framework::bo::TKindDB<TCashroom> {
 public:
     using TKindDB::TKindDB;
     // A single row (not a list's) loads its owned objects at once.
-    void LoadObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void LoadObject(framework::db::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TCashroom : public TKindObject<TCashroom, TCashroomDB> {
+class TCashroom : public framework::bo::TKindObject<TCashroom, TCashroomDB> {
 public:
-    static const TKindDecl<TCashroom>& Kind();
+    static const framework::bo::TKindDecl<TCashroom>& Kind();
     TCashroom();
     ~TCashroom() override;
     // Never null: made by CashroomEventKind, else the stand-in.
-    std::unique_ptr<TBASEObject> Event;
+    std::unique_ptr<framework::bo::TBASEObject> Event;
     TTill Till;
     TLocationStub Location;
     TClerkDouble Clerk;
@@ -150,11 +148,11 @@ public:
 
     // A clear clears the owned objects; the drop's own numbers stay.
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -174,7 +172,7 @@ protected:
     void AssignRest(const TCashroom& source) override { OwnedPending = source.OwnedPending; }
 };
 
-class TfltCashroom : public TObjectFilter {
+class TfltCashroom : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     qint32 TillID = 0, EventID = 0, LocationID = 0, ClerkID = 0, CashierID = 0;
@@ -184,13 +182,13 @@ public:
     }
 };
 
-class TmgrCashroom : public TKindManager<TCashroom, TCashroomDB> {
+class TmgrCashroom : public framework::bo::TKindManager<TCashroom, TCashroomDB> {
 public:
     TmgrCashroom();
     TfltCashroom Filter;
     // No event or location given matches any; no till matches only drops
     // without one.
-    TCashroom* ObjectByEventLocationTill(const TBASEObject* event, const TBASEObject* location, const TBASEObject* till,
+    TCashroom* ObjectByEventLocationTill(const framework::bo::TBASEObject* event, const framework::bo::TBASEObject* location, const framework::bo::TBASEObject* till,
                                          qint32 dropNumber);
     TCashroom* ObjectByCode(const QString&) {
         Load();
@@ -203,24 +201,24 @@ protected:
 
 class TCashroomLog;
 
-class TCashroomLogDB : public TKindDB<TCashroomLog> {
+class TCashroomLogDB : public framework::bo::TKindDB<TCashroomLog> {
 public:
     using TKindDB::TKindDB;
     // A single row (not a list's) loads its owned objects at once.
-    void LoadObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void LoadObject(framework::db::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TCashroomLog : public TKindObject<TCashroomLog, TCashroomLogDB> {
+class TCashroomLog : public framework::bo::TKindObject<TCashroomLog, TCashroomLogDB> {
 public:
-    static const TKindDecl<TCashroomLog>& Kind();
+    static const framework::bo::TKindDecl<TCashroomLog>& Kind();
     TCashroomLog();
     platform::TDateTime LoggedDate = 0;
     TCashroom Cashroom;
     TClerkDouble Clerk;
     QString Description;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void LoadOwned();
     bool OwnedPending = false;
     QString InformationString();
@@ -229,7 +227,7 @@ protected:
     void AssignRest(const TCashroomLog& source) override { OwnedPending = source.OwnedPending; }
 };
 
-class TfltCashroomLog : public TObjectFilter {
+class TfltCashroomLog : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     qint32 CashroomID = 0, ClerkID = 0;
@@ -239,7 +237,7 @@ public:
     }
 };
 
-class TmgrCashroomLog : public TKindManager<TCashroomLog, TCashroomLogDB> {
+class TmgrCashroomLog : public framework::bo::TKindManager<TCashroomLog, TCashroomLogDB> {
 public:
     TmgrCashroomLog();
     TfltCashroomLog Filter;
@@ -248,31 +246,31 @@ protected:
     bool Matches(const TCashroomLog& l) const override;
 };
 
-class TBankTemplateDB : public TKindDB<TBankTemplate> {
+class TBankTemplateDB : public framework::bo::TKindDB<TBankTemplate> {
 public:
     using TKindDB::TKindDB;
     // A single row (not a list's) loads its owned objects at once.
-    void LoadObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void LoadObject(framework::db::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TBankTemplate : public TKindObject<TBankTemplate, TBankTemplateDB> {
+class TBankTemplate : public framework::bo::TKindObject<TBankTemplate, TBankTemplateDB> {
 public:
-    static const TKindDecl<TBankTemplate>& Kind();
+    static const framework::bo::TKindDecl<TBankTemplate>& Kind();
     TBankTemplate();
     ~TBankTemplate() override;
     // Never null: made by BankTemplateEventTypeKind, else the stand-in.
-    std::unique_ptr<TBASEObject> EventType;
+    std::unique_ptr<framework::bo::TBASEObject> EventType;
     TTill Till;
     TLocationStub Location;
     double CashFloat = 0;
     std::unique_ptr<TmgrBankTemplateMedia> Media;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -284,7 +282,7 @@ protected:
     void AssignRest(const TBankTemplate& source) override { OwnedPending = source.OwnedPending; }
 };
 
-class TfltBankTemplate : public TObjectFilter {
+class TfltBankTemplate : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     qint32 TillID = 0, EventTypeID = 0, LocationID = 0;
@@ -294,7 +292,7 @@ public:
     }
 };
 
-class TmgrBankTemplate : public TKindManager<TBankTemplate, TBankTemplateDB> {
+class TmgrBankTemplate : public framework::bo::TKindManager<TBankTemplate, TBankTemplateDB> {
 public:
     TmgrBankTemplate();
     TfltBankTemplate Filter;

@@ -27,25 +27,23 @@ class QWidget;
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kClerkTable = QStringLiteral("tblClerk");
 
 class TClerk;
 
-class TClerkDB : public TKindDB<TClerk> {
+class TClerkDB : public framework::bo::TKindDB<TClerk> {
 public:
-    explicit TClerkDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    explicit TClerkDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
     // The row's number is the number the clerk was loaded with.
-    void LoadObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void LoadObject(framework::db::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TClerk : public TKindObject<TClerk, TClerkDB> {
+class TClerk : public framework::bo::TKindObject<TClerk, TClerkDB> {
 public:
-    static const TKindDecl<TClerk>& Kind();
+    static const framework::bo::TKindDecl<TClerk>& Kind();
     TClerk();
     qint32 LogicalID = 0;
     QString FullName;
@@ -63,7 +61,7 @@ public:
 
     void Save() override;
     QString DisplayString() const override { return FullName; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 
     // The clerk type, loaded from its reference first when it is not.
     TClerkType& GetClerkType();
@@ -83,32 +81,32 @@ protected:
     }
 };
 
-class TClerkGUI : public TBASEObjectGUI {
+class TClerkGUI : public framework::bo::TBASEObjectGUI {
 public:
-    explicit TClerkGUI(TABSTRACTObject* owner) : TBASEObjectGUI(owner) { ShowRemovedAsInactive = true; }
+    explicit TClerkGUI(framework::bo::TABSTRACTObject* owner) : framework::bo::TBASEObjectGUI(owner) { ShowRemovedAsInactive = true; }
     void CopyToListItem(QList<QStandardItem*>& row) override;
 };
 
-class TfltClerk : public TObjectFilter {
+class TfltClerk : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     bool ExcludeIDList = false;
     QString LogicalIDList;
     QString FullNameLike;
     QString FullName;
-    TBooleanFilter AccessArea1 = bfUnfiltered;
-    TBooleanFilter AccessArea2 = bfUnfiltered;
-    TBooleanFilter AccessArea3 = bfUnfiltered;
-    TBooleanFilter AccessArea18 = bfUnfiltered;
-    TBooleanFilter AccessArea14 = bfUnfiltered;
+    framework::bo::TBooleanFilter AccessArea1 = framework::bo::bfUnfiltered;
+    framework::bo::TBooleanFilter AccessArea2 = framework::bo::bfUnfiltered;
+    framework::bo::TBooleanFilter AccessArea3 = framework::bo::bfUnfiltered;
+    framework::bo::TBooleanFilter AccessArea18 = framework::bo::bfUnfiltered;
+    framework::bo::TBooleanFilter AccessArea14 = framework::bo::bfUnfiltered;
     // Not owned: clerks whose type has no department or this one.
-    const TBASEObject* Department = nullptr;
+    const framework::bo::TBASEObject* Department = nullptr;
     // Not owned: clerks whose type is not linked to this location.
     const TLocation* Location = nullptr;
     void Clear();
 };
 
-class TmgrClerk : public TKindManager<TClerk, TClerkDB> {
+class TmgrClerk : public framework::bo::TKindManager<TClerk, TClerkDB> {
 public:
     TmgrClerk();
     TfltClerk Filter;

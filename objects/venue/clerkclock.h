@@ -22,8 +22,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kClerkTypePayTable = QStringLiteral("tblClerkTypePay");
 inline const QString kClerkClockTable = QStringLiteral("tblClerkClock");
 inline const QString kClerkMovementTable = QStringLiteral("tblClerkMovement");
@@ -32,16 +30,16 @@ class TClerkTypePay;
 class TClerkClock;
 class TClerkMovement;
 
-class TClerkTypePayDB : public TKindDB<TClerkTypePay> {
+class TClerkTypePayDB : public framework::bo::TKindDB<TClerkTypePay> {
 public:
     using TKindDB::TKindDB;
     void ObjectsLoaded() override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TClerkTypePay : public TKindObject<TClerkTypePay, TClerkTypePayDB> {
+class TClerkTypePay : public framework::bo::TKindObject<TClerkTypePay, TClerkTypePayDB> {
 public:
-    static const TKindDecl<TClerkTypePay>& Kind();
+    static const framework::bo::TKindDecl<TClerkTypePay>& Kind();
     TClerkTypePay();
     TClerkType ClerkType;
     TLocation Location;
@@ -51,19 +49,19 @@ public:
     double OffSet2 = 0;
     double Rate2 = 0;
     QString DisplayString() const override { return ClerkType.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void Load() override;
     void ResolveOwned();
 };
 
-class TfltClerkTypePay : public TObjectFilter {
+class TfltClerkTypePay : public framework::bo::TObjectFilter {
 public:
     qint32 ClerkTypeID = 0;
     qint32 LocationID = 0;
     void Clear() { ClerkTypeID = LocationID = 0; }
 };
 
-class TmgrClerkTypePay : public TKindManager<TClerkTypePay, TClerkTypePayDB> {
+class TmgrClerkTypePay : public framework::bo::TKindManager<TClerkTypePay, TClerkTypePayDB> {
 public:
     TmgrClerkTypePay();
     TfltClerkTypePay Filter;
@@ -73,15 +71,15 @@ protected:
     bool Matches(const TClerkTypePay& pay) const override;
 };
 
-class TClerkClockDB : public TKindDB<TClerkClock> {
+class TClerkClockDB : public framework::bo::TKindDB<TClerkClock> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TClerkClock : public TKindObject<TClerkClock, TClerkClockDB> {
+class TClerkClock : public framework::bo::TKindObject<TClerkClock, TClerkClockDB> {
 public:
-    static const TKindDecl<TClerkClock>& Kind();
+    static const framework::bo::TKindDecl<TClerkClock>& Kind();
     TClerkClock() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
     TClerk Clerk;
     TLocation Location;
@@ -90,7 +88,7 @@ public:
     double ClockOff = 0;
     void Save() override;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
     bool IsActive() const { return ClockOn > 0 && ClockOff == 0; }
     TClerk& GetClerk();
@@ -99,7 +97,7 @@ public:
     void LoadLocationFromClerkTypePay();
 };
 
-class TfltClerkClock : public TObjectFilter {
+class TfltClerkClock : public framework::bo::TObjectFilter {
 public:
     qint32 ClerkID = 0;
     qint32 LocationID = 0;
@@ -110,7 +108,7 @@ public:
     }
 };
 
-class TmgrClerkClock : public TKindManager<TClerkClock, TClerkClockDB> {
+class TmgrClerkClock : public framework::bo::TKindManager<TClerkClock, TClerkClockDB> {
 public:
     TmgrClerkClock() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
     TfltClerkClock Filter;
@@ -123,15 +121,15 @@ protected:
 
 enum TClerkMovementType : uint8_t { cmUnknown = 0, cmLogon = 1, cmLogoff = 2 };
 
-class TClerkMovementDB : public TKindDB<TClerkMovement> {
+class TClerkMovementDB : public framework::bo::TKindDB<TClerkMovement> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TClerkMovement : public TKindObject<TClerkMovement, TClerkMovementDB> {
+class TClerkMovement : public framework::bo::TKindObject<TClerkMovement, TClerkMovementDB> {
 public:
-    static const TKindDecl<TClerkMovement>& Kind();
+    static const framework::bo::TKindDecl<TClerkMovement>& Kind();
     TClerkMovement() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
     TClerk Clerk;
     TClerkMovementType MoveType = cmUnknown;
@@ -139,7 +137,7 @@ public:
     TTill Till;
     double MoveDate = 0;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
     int GetMoveTypeAsInteger() const { return MoveType; }
     void SetMoveTypeAsInteger(int n) { MoveType = n == 1 ? cmLogon : n == 2 ? cmLogoff : cmUnknown; }
@@ -149,13 +147,13 @@ public:
     TClerk& GetClerk();
 };
 
-class TfltClerkMovement : public TObjectFilter {
+class TfltClerkMovement : public framework::bo::TObjectFilter {
 public:
     qint32 ClerkID = 0;
     void Clear() { ClerkID = 0; }
 };
 
-class TmgrClerkMovement : public TKindManager<TClerkMovement, TClerkMovementDB> {
+class TmgrClerkMovement : public framework::bo::TKindManager<TClerkMovement, TClerkMovementDB> {
 public:
     TmgrClerkMovement() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
     TfltClerkMovement Filter;

@@ -21,8 +21,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kClerkTypeTable = QStringLiteral("tblClerkType");
 inline const QString kAccessAreaTable = QStringLiteral("tblAccessArea");
 inline const QString kAccessLevelTable = QStringLiteral("tblAccessLevel");
@@ -30,33 +28,33 @@ inline const QString kAccessLevelTable = QStringLiteral("tblAccessLevel");
 class TAccessArea;
 class TAccessLevel;
 
-class TAccessAreaDB : public TKindDB<TAccessArea> {
+class TAccessAreaDB : public framework::bo::TKindDB<TAccessArea> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TAccessArea : public TKindObject<TAccessArea, TAccessAreaDB> {
+class TAccessArea : public framework::bo::TKindObject<TAccessArea, TAccessAreaDB> {
 public:
-    static const TKindDecl<TAccessArea>& Kind();
+    static const framework::bo::TKindDecl<TAccessArea>& Kind();
     TAccessArea();
     QString Code; // in memory only
     QString Description;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 
 protected:
     void AssignRest(const TAccessArea& source) override { Code = source.Code; }
     void ClearRest() override { Code.clear(); }
 };
 
-class TfltAccessArea : public TObjectFilter {
+class TfltAccessArea : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     void Clear() { IDList.clear(); }
 };
 
-class TmgrAccessArea : public TKindManager<TAccessArea, TAccessAreaDB> {
+class TmgrAccessArea : public framework::bo::TKindManager<TAccessArea, TAccessAreaDB> {
 public:
     TmgrAccessArea();
     TfltAccessArea Filter;
@@ -66,34 +64,34 @@ protected:
     bool Matches(const TAccessArea& a) const override;
 };
 
-class TAccessLevelDB : public TKindDB<TAccessLevel> {
+class TAccessLevelDB : public framework::bo::TKindDB<TAccessLevel> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TAccessLevel : public TKindObject<TAccessLevel, TAccessLevelDB> {
+class TAccessLevel : public framework::bo::TKindObject<TAccessLevel, TAccessLevelDB> {
 public:
-    static const TKindDecl<TAccessLevel>& Kind();
+    static const framework::bo::TKindDecl<TAccessLevel>& Kind();
     TAccessLevel();
     qint32 LogicalID = 0;
     QString Code; // in memory only
     QString Description;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 
 protected:
     void AssignRest(const TAccessLevel& source) override { Code = source.Code; }
     void ClearRest() override { Code.clear(); }
 };
 
-class TfltAccessLevel : public TObjectFilter {
+class TfltAccessLevel : public framework::bo::TObjectFilter {
 public:
     QString LogicalIDList;
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrAccessLevel : public TKindManager<TAccessLevel, TAccessLevelDB> {
+class TmgrAccessLevel : public framework::bo::TKindManager<TAccessLevel, TAccessLevelDB> {
 public:
     TmgrAccessLevel();
     TfltAccessLevel Filter;
@@ -150,16 +148,16 @@ public:
     QString ListAsString() const;
 };
 
-class TClerkTypeDB : public TKindDB<TClerkType> {
+class TClerkTypeDB : public framework::bo::TKindDB<TClerkType> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TClerkType : public TKindObject<TClerkType, TClerkTypeDB> {
+class TClerkType : public framework::bo::TKindObject<TClerkType, TClerkTypeDB> {
 public:
-    static const TKindDecl<TClerkType>& Kind();
+    static const framework::bo::TKindDecl<TClerkType>& Kind();
     TClerkType();
     ~TClerkType() override;
     qint32 LogicalID = 0;
@@ -174,11 +172,11 @@ public:
     std::unique_ptr<TmgrClerkTypeTagType> TagTypes;
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -197,13 +195,13 @@ protected:
     void ClearRest() override;
 };
 
-class TfltClerkType : public TObjectFilter {
+class TfltClerkType : public framework::bo::TObjectFilter {
 public:
     QString LogicalIDList;
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrClerkType : public TKindManager<TClerkType, TClerkTypeDB> {
+class TmgrClerkType : public framework::bo::TKindManager<TClerkType, TClerkTypeDB> {
 public:
     TmgrClerkType();
     TfltClerkType Filter;

@@ -15,8 +15,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kCommissionGroupTable = QStringLiteral("tblCommissionGroup");
 inline const QString kCommissionGroupRangeTable = QStringLiteral("tblCommissionGroupRange");
 // An infinite end counted as a quantity.
@@ -27,15 +25,15 @@ class TmgrCommissionGroupRange;
 
 class TCommissionGroupRange;
 
-class TCommissionGroupRangeDB : public TKindDB<TCommissionGroupRange> {
+class TCommissionGroupRangeDB : public framework::bo::TKindDB<TCommissionGroupRange> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TCommissionGroupRange : public TKindObject<TCommissionGroupRange, TCommissionGroupRangeDB> {
+class TCommissionGroupRange : public framework::bo::TKindObject<TCommissionGroupRange, TCommissionGroupRangeDB> {
 public:
-    static const TKindDecl<TCommissionGroupRange>& Kind();
+    static const framework::bo::TKindDecl<TCommissionGroupRange>& Kind();
     TCommissionGroupRange();
     // The owning group, not owned; an assign and a clear keep it, as they
     // keep the mark.
@@ -46,7 +44,7 @@ public:
     bool Reconciled = false;
 
     QString DisplayString() const override { return {}; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
     bool IsRangeEndQtyInfinite() const { return RangeEndQty == -1; }
     // "21+" for an infinite range starting at 21, else the end ("20").
@@ -56,19 +54,19 @@ public:
     double IdealNextRangeStartQty() const { return RangeEndQty + 1; }
 };
 
-class TfltCommissionGroupRange : public TObjectFilter {
+class TfltCommissionGroupRange : public framework::bo::TObjectFilter {
 public:
     TCommissionGroup* CommissionGroup = nullptr;
     void Clear() { CommissionGroup = nullptr; }
 };
 
-class TmgrCommissionGroupRange : public TKindManager<TCommissionGroupRange, TCommissionGroupRangeDB> {
+class TmgrCommissionGroupRange : public framework::bo::TKindManager<TCommissionGroupRange, TCommissionGroupRangeDB> {
 public:
     TmgrCommissionGroupRange();
     TfltCommissionGroupRange Filter;
     // A copy has no group.
-    void LoadFromReferenceObject(const TBASEObject* object) override {
-        TBASEObjectManagerOf<TCommissionGroupRange>::Add()->Assign(object);
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override {
+        framework::bo::TBASEObjectManagerOf<TCommissionGroupRange>::Add()->Assign(object);
     }
 
     void SortByRangeEndQty();
@@ -92,26 +90,26 @@ protected:
 
 int RangeEndQtyCompare(const TCommissionGroupRange* a, const TCommissionGroupRange* b);
 
-class TCommissionGroupDB : public TKindDB<TCommissionGroup> {
+class TCommissionGroupDB : public framework::bo::TKindDB<TCommissionGroup> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TCommissionGroup : public TKindObject<TCommissionGroup, TCommissionGroupDB> {
+class TCommissionGroup : public framework::bo::TKindObject<TCommissionGroup, TCommissionGroupDB> {
 public:
-    static const TKindDecl<TCommissionGroup>& Kind();
+    static const framework::bo::TKindDecl<TCommissionGroup>& Kind();
     TCommissionGroup();
     ~TCommissionGroup() override;
     QString Description;
     std::unique_ptr<TmgrCommissionGroupRange> Ranges;
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -123,13 +121,13 @@ protected:
     }
 };
 
-class TfltCommissionGroup : public TObjectFilter {
+class TfltCommissionGroup : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     void Clear() { IDList.clear(); }
 };
 
-class TmgrCommissionGroup : public TKindManager<TCommissionGroup, TCommissionGroupDB> {
+class TmgrCommissionGroup : public framework::bo::TKindManager<TCommissionGroup, TCommissionGroupDB> {
 public:
     TmgrCommissionGroup();
     TfltCommissionGroup Filter;

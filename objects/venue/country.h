@@ -11,22 +11,20 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kCountryTable = QStringLiteral("tblCountry");
 
 class TCountry;
 
-class TCountryDB : public TKindDB<TCountry> {
+class TCountryDB : public framework::bo::TKindDB<TCountry> {
 public:
     using TKindDB::TKindDB;
     // The currencies are copied while the rows are read: no second query then.
-    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TCountry : public TKindObject<TCountry, TCountryDB> {
+class TCountry : public framework::bo::TKindObject<TCountry, TCountryDB> {
 public:
-    static const TKindDecl<TCountry>& Kind();
+    static const framework::bo::TKindDecl<TCountry>& Kind();
     TCountry();
     qint32 LogicalID = 0;
     QString Code; // in memory only
@@ -36,18 +34,18 @@ public:
     QString MainTimeZone;
     QString DisplayString() const override { return Name; }
     // Exact Code.
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 
 protected:
     void AssignRest(const TCountry& source) override { Code = source.Code; }
     void ClearRest() override { Code.clear(); }
 };
 
-class TmgrCountry : public TKindManager<TCountry, TCountryDB> {
+class TmgrCountry : public framework::bo::TKindManager<TCountry, TCountryDB> {
 public:
     TmgrCountry();
     // A copy reads through this list's director.
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // Loads, then the first country of exactly that Code; null when none.
     TCountry* ObjectByCode(const QString& text);
 };

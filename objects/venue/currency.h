@@ -11,26 +11,24 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kCurrencyFormatTable = QStringLiteral("tblCurrencyFormat");
 inline const QString kCurrencyTable = QStringLiteral("tblCurrency");
 
-class TCurrencyFormat : public TKindObject<TCurrencyFormat> {
+class TCurrencyFormat : public framework::bo::TKindObject<TCurrencyFormat> {
 public:
-    static const TKindDecl<TCurrencyFormat>& Kind();
+    static const framework::bo::TKindDecl<TCurrencyFormat>& Kind();
     TCurrencyFormat();
     QString Code; // in memory only
     QString Format;
     QString DisplayString() const override { return Format; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 
 protected:
     void AssignRest(const TCurrencyFormat& source) override { Code = source.Code; }
     void ClearRest() override { Code.clear(); }
 };
 
-class TmgrCurrencyFormat : public TKindManager<TCurrencyFormat> {
+class TmgrCurrencyFormat : public framework::bo::TKindManager<TCurrencyFormat> {
 public:
     TmgrCurrencyFormat();
     TCurrencyFormat* ObjectByCode(const QString& code);
@@ -38,16 +36,16 @@ public:
 
 class TCurrency;
 
-class TCurrencyDB : public TKindDB<TCurrency> {
+class TCurrencyDB : public framework::bo::TKindDB<TCurrency> {
 public:
     using TKindDB::TKindDB;
     // The formats are copied while the rows are read: no second query then.
-    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TCurrency : public TKindObject<TCurrency, TCurrencyDB> {
+class TCurrency : public framework::bo::TKindObject<TCurrency, TCurrencyDB> {
 public:
-    static const TKindDecl<TCurrency>& Kind();
+    static const framework::bo::TKindDecl<TCurrency>& Kind();
     TCurrency();
     qint32 LogicalID = 0;
     QString Code; // in memory only
@@ -59,7 +57,7 @@ public:
     qint32 DecimalPlaces = 2;
 
     QString DisplayString() const override { return Name; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 
     // The amount with that many decimals (DecimalPlaces when negative); no
     // thousands separator. Empty for an amount that is not a number.
@@ -75,7 +73,7 @@ protected:
     }
 };
 
-class TmgrCurrency : public TKindManager<TCurrency, TCurrencyDB> {
+class TmgrCurrency : public framework::bo::TKindManager<TCurrency, TCurrencyDB> {
 public:
     TmgrCurrency();
     TCurrency* ObjectByCode(const QString& code);

@@ -9,23 +9,21 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kDateRangeTable = QStringLiteral("tblDateRange");
 
 class TDateTimeRange;
 
-class TDateTimeRangeDB : public TKindDB<TDateTimeRange> {
+class TDateTimeRangeDB : public framework::bo::TKindDB<TDateTimeRange> {
 public:
     using TKindDB::TKindDB;
     // Refused when the start or the end is not a date.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TDateTimeRange : public TKindObject<TDateTimeRange, TDateTimeRangeDB> {
+class TDateTimeRange : public framework::bo::TKindObject<TDateTimeRange, TDateTimeRangeDB> {
 public:
-    static const TKindDecl<TDateTimeRange>& Kind();
+    static const framework::bo::TKindDecl<TDateTimeRange>& Kind();
     TDateTimeRange();
     qint32 LogicalID = 0;
     QString Description;
@@ -35,7 +33,7 @@ public:
     QString DisplayString() const override { return Description; }
     // Same number, whatever the key: a range with ID 0 and MatchByKey on
     // loads the reference range of its number.
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 
     // A number from 1 to 20000 no range uses; false, the number unchanged,
     // when the query fails.
@@ -43,13 +41,13 @@ public:
     bool LogicalIDExistsInIDList(const QString& list) const;
 };
 
-class TfltDateTimeRange : public TObjectFilter {
+class TfltDateTimeRange : public framework::bo::TObjectFilter {
 public:
     QString LogicalIDList;
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrDateTimeRange : public TKindManager<TDateTimeRange, TDateTimeRangeDB> {
+class TmgrDateTimeRange : public framework::bo::TKindManager<TDateTimeRange, TDateTimeRangeDB> {
 public:
     TmgrDateTimeRange();
     TfltDateTimeRange Filter;

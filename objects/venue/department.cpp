@@ -6,6 +6,7 @@
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::venue {

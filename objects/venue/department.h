@@ -26,8 +26,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kDepartmentTable = QStringLiteral("tblDepartment");
 inline const QString kDepartmentPriceLevelTable = QStringLiteral("tblDepartmentPriceLevel");
 inline const QString kOrvaneDepartmentDescription = QStringLiteral("Orvane Corporate Department");
@@ -37,15 +35,15 @@ constexpr qint32 kOrvaneDepartmentOption = 122;
 class TmgrDepartmentPriceLevel;
 class TDepartment;
 
-class TDepartmentDB : public TKindDB<TDepartment> {
+class TDepartmentDB : public framework::bo::TKindDB<TDepartment> {
 public:
-    explicit TDepartmentDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    explicit TDepartmentDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TDepartment : public TKindObject<TDepartment, TDepartmentDB> {
+class TDepartment : public framework::bo::TKindObject<TDepartment, TDepartmentDB> {
 public:
-    static const TKindDecl<TDepartment>& Kind();
+    static const framework::bo::TKindDecl<TDepartment>& Kind();
     TDepartment();
     ~TDepartment() override;
     QString Description;
@@ -54,11 +52,11 @@ public:
     std::unique_ptr<TmgrDepartmentPriceLevel> PriceLevels;
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     // Every entry takes this department, then the list is saved.
     void SaveSubjects() override;
     void SetSubjectsNew() override;
@@ -76,12 +74,12 @@ class TDepartmentPriceLevel;
 class TDepartmentPriceLevelDB : public TNamesPriceLevelsDB<TDepartmentPriceLevel> {
 public:
     using TNamesPriceLevelsDB::TNamesPriceLevelsDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TDepartmentPriceLevel : public TKindObject<TDepartmentPriceLevel, TDepartmentPriceLevelDB> {
+class TDepartmentPriceLevel : public framework::bo::TKindObject<TDepartmentPriceLevel, TDepartmentPriceLevelDB> {
 public:
-    static const TKindDecl<TDepartmentPriceLevel>& Kind();
+    static const framework::bo::TKindDecl<TDepartmentPriceLevel>& Kind();
     TDepartmentPriceLevel();
     // The owning department, not owned; DepartmentID is not read: the
     // owning department sets it on save. An assigned entry keeps its own
@@ -90,10 +88,10 @@ public:
     objects::TPriceLevel PriceLevel;
     QString PriceLevelDescription;
     QString DisplayString() const override { return PriceLevelDescription; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrDepartmentPriceLevel : public TKindManager<TDepartmentPriceLevel, TDepartmentPriceLevelDB> {
+class TmgrDepartmentPriceLevel : public framework::bo::TKindManager<TDepartmentPriceLevel, TDepartmentPriceLevelDB> {
 public:
     TmgrDepartmentPriceLevel();
     const TDepartment* Department = nullptr; // not owned
@@ -109,7 +107,7 @@ protected:
     bool Matches(const TDepartmentPriceLevel& entry) const override;
 };
 
-class TfltDepartment : public TObjectFilter {
+class TfltDepartment : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     quint8 IDListMode = 1; // 1: only the listed IDs; 2: all but them
@@ -117,17 +115,17 @@ public:
     // characters.
     QString DescriptionLike;
     const TDepartment* Department = nullptr; // not owned
-    TBooleanFilter Deleted = bfFilterNo;
+    framework::bo::TBooleanFilter Deleted = framework::bo::bfFilterNo;
     void Clear() {
         IDList.clear();
         IDListMode = 1;
         DescriptionLike.clear();
         Department = nullptr;
-        Deleted = bfFilterNo;
+        Deleted = framework::bo::bfFilterNo;
     }
 };
 
-class TmgrDepartment : public TKindManager<TDepartment, TDepartmentDB> {
+class TmgrDepartment : public framework::bo::TKindManager<TDepartment, TDepartmentDB> {
 public:
     TmgrDepartment();
     TfltDepartment Filter;

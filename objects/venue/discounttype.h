@@ -8,8 +8,6 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kDiscountTypeTable = QStringLiteral("tblDiscountType");
 
 class TDiscountType;
@@ -18,13 +16,13 @@ class TDiscountTypeDB : public TNamesPriceLevelsDB<TDiscountType> {
 public:
     using TNamesPriceLevelsDB::TNamesPriceLevelsDB;
     // Refused when the percentage is not a number.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TDiscountType : public TKindObject<TDiscountType, TDiscountTypeDB> {
+class TDiscountType : public framework::bo::TKindObject<TDiscountType, TDiscountTypeDB> {
 public:
-    static const TKindDecl<TDiscountType>& Kind();
+    static const framework::bo::TKindDecl<TDiscountType>& Kind();
     TDiscountType();
     qint32 LogicalID = 0;
     QString Description;
@@ -32,7 +30,7 @@ public:
     double Percentage = 0;
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 
     QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
     void SetLogicalIDAsString(const QString& text);
@@ -42,13 +40,13 @@ public:
     bool GenerateLogicalID();
 };
 
-class TfltDiscountType : public TObjectFilter {
+class TfltDiscountType : public framework::bo::TObjectFilter {
 public:
     QString LogicalIDList;
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrDiscountType : public TKindManager<TDiscountType, TDiscountTypeDB> {
+class TmgrDiscountType : public framework::bo::TKindManager<TDiscountType, TDiscountTypeDB> {
 public:
     TmgrDiscountType();
     TfltDiscountType Filter;

@@ -9,29 +9,27 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kExchangeRateTable = QStringLiteral("tblExchangeRate");
 inline constexpr qint32 kFirstExchangeRate = 50000;
 
 class TExchangeRate;
 
-class TExchangeRateDB : public TKindDB<TExchangeRate> {
+class TExchangeRateDB : public framework::bo::TKindDB<TExchangeRate> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TExchangeRate : public TKindObject<TExchangeRate, TExchangeRateDB> {
+class TExchangeRate : public framework::bo::TKindObject<TExchangeRate, TExchangeRateDB> {
 public:
-    static const TKindDecl<TExchangeRate>& Kind();
+    static const framework::bo::TKindDecl<TExchangeRate>& Kind();
     TExchangeRate();
     qint32 LogicalID = 0;
     QString Description;
     double Rate = 0;
     bool SendExchangeRateUpdate = false; // in memory, for the next Save
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void Save() override;
     // The lowest free number 50000-50257; false, unchanged, when none or on an error.
     bool GenerateLogicalID();
@@ -44,13 +42,13 @@ protected:
     void ClearRest() override { SendExchangeRateUpdate = false; }
 };
 
-class TfltExchangeRate : public TObjectFilter {
+class TfltExchangeRate : public framework::bo::TObjectFilter {
 public:
     QString LogicalIDList;
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrExchangeRate : public TKindManager<TExchangeRate, TExchangeRateDB> {
+class TmgrExchangeRate : public framework::bo::TKindManager<TExchangeRate, TExchangeRateDB> {
 public:
     TmgrExchangeRate();
     TfltExchangeRate Filter;

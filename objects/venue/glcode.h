@@ -7,21 +7,19 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kGLCodeTable = QStringLiteral("tblGLCode");
 
 class TGLCode;
 
-class TGLCodeDB : public TKindDB<TGLCode> {
+class TGLCodeDB : public framework::bo::TKindDB<TGLCode> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TGLCode : public TKindObject<TGLCode, TGLCodeDB> {
+class TGLCode : public framework::bo::TKindObject<TGLCode, TGLCodeDB> {
 public:
-    static const TKindDecl<TGLCode>& Kind();
+    static const framework::bo::TKindDecl<TGLCode>& Kind();
     TGLCode();
     QString Code;
     QString Description;
@@ -30,16 +28,16 @@ public:
     bool NoCoupons = false;
     QString DisplayString() const override { return Description; }
     // Same code, case-sensitive.
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 };
 
-class TfltGLCode : public TObjectFilter {
+class TfltGLCode : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     void Clear() { IDList.clear(); }
 };
 
-class TmgrGLCode : public TKindManager<TGLCode, TGLCodeDB> {
+class TmgrGLCode : public framework::bo::TKindManager<TGLCode, TGLCodeDB> {
 public:
     TmgrGLCode();
     TfltGLCode Filter;

@@ -22,8 +22,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kKeypadTable = QStringLiteral("tblKeypad");
 inline const QString kKeypadKeyTable = QStringLiteral("tblKeypadKey");
 
@@ -39,17 +37,17 @@ inline constexpr qint32 kMediaKeyType2 = 25;
 class TKeypad;
 class TKeypadKey;
 
-class TKeypadKeyDB : public TKindDB<TKeypadKey> {
+class TKeypadKeyDB : public framework::bo::TKindDB<TKeypadKey> {
 public:
     using TKindDB::TKindDB;
     // Refuses a discount amount that is not a number.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::db::TBASEQuery& query) override;
     // Reads the key types and the pictures once before the keys.
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
     // The picture the key's row names, as the list's load read it.
-    static void ReadGraphic(TKeypadKey& key, const TFieldValue& field);
+    static void ReadGraphic(TKeypadKey& key, const framework::db::TFieldValue& field);
 
 protected:
     // The list's keypad and pictures.
@@ -59,9 +57,9 @@ private:
     std::shared_ptr<TmgrKeypadGraphic> graphics_;
 };
 
-class TKeypadKey : public TKindObject<TKeypadKey, TKeypadKeyDB> {
+class TKeypadKey : public framework::bo::TKindObject<TKeypadKey, TKeypadKeyDB> {
 public:
-    static const TKindDecl<TKeypadKey>& Kind();
+    static const framework::bo::TKindDecl<TKeypadKey>& Kind();
     TKeypadKey();
     TKeypad* Keypad = nullptr; // not owned
     qint32 LogicalID = 0;
@@ -82,7 +80,7 @@ public:
     qint32 KeySize = 0;
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 
     QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
     void SetLogicalIDAsString(const QString& text);
@@ -99,13 +97,13 @@ protected:
     void ClearRest() override;
 };
 
-class TfltKeypadKey : public TObjectFilter {
+class TfltKeypadKey : public framework::bo::TObjectFilter {
 public:
     QString LogicalIDList;
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrKeypadKey : public TKindManager<TKeypadKey, TKeypadKeyDB> {
+class TmgrKeypadKey : public framework::bo::TKindManager<TKeypadKey, TKeypadKeyDB> {
 public:
     TmgrKeypadKey();
     TfltKeypadKey Filter;
@@ -117,17 +115,17 @@ protected:
     bool Matches(const TKeypadKey& k) const override;
 };
 
-class TKeypadDB : public TKindDB<TKeypad> {
+class TKeypadDB : public framework::bo::TKindDB<TKeypad> {
 public:
     using TKindDB::TKindDB;
     // By number when MatchByKey is on and the keypad has one.
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TKeypad : public TKindObject<TKeypad, TKeypadDB> {
+class TKeypad : public framework::bo::TKindObject<TKeypad, TKeypadDB> {
 public:
-    static const TKindDecl<TKeypad>& Kind();
+    static const framework::bo::TKindDecl<TKeypad>& Kind();
     TKeypad();
     ~TKeypad() override;
     qint32 LogicalID = 0;
@@ -146,11 +144,11 @@ public:
     // pending mark is cleared in every case.
     void Save() override;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -176,7 +174,7 @@ protected:
     void ClearRest() override { TillUpdatePending = false; }
 };
 
-class TfltKeypad : public TObjectFilter {
+class TfltKeypad : public framework::bo::TObjectFilter {
 public:
     QString TermTypeIDList;
     QString LogicalIDList;
@@ -190,7 +188,7 @@ public:
     }
 };
 
-class TmgrKeypad : public TKindManager<TKeypad, TKeypadDB> {
+class TmgrKeypad : public framework::bo::TKindManager<TKeypad, TKeypadDB> {
 public:
     TmgrKeypad();
     TfltKeypad Filter;

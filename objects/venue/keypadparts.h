@@ -18,8 +18,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kKeyTypeTable = QStringLiteral("tblKeyType");
 inline const QString kKeypadGraphicSizeTable = QStringLiteral("tblKeypadGraphicSize");
 inline const QString kKeypadGraphicTable = QStringLiteral("tblKeypadGraphic");
@@ -30,23 +28,23 @@ inline constexpr qint32 kHighestGraphicNumber = 100;
 // ---- key types ------------------------------------------------------------
 
 class TKeyType;
-using TKeyTypeDB = TKindDB<TKeyType>;
+using TKeyTypeDB = framework::bo::TKindDB<TKeyType>;
 
-class TKeyType : public TKindObject<TKeyType> {
+class TKeyType : public framework::bo::TKindObject<TKeyType> {
 public:
-    static const TKindDecl<TKeyType>& Kind();
+    static const framework::bo::TKindDecl<TKeyType>& Kind();
     TKeyType();
     QString Code; // in memory only
     QString Description;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 
 protected:
     void AssignRest(const TKeyType& source) override { Code = source.Code; }
     void ClearRest() override { Code.clear(); }
 };
 
-class TmgrKeyType : public TKindManager<TKeyType> {
+class TmgrKeyType : public framework::bo::TKindManager<TKeyType> {
 public:
     TmgrKeyType();
     TKeyType* ObjectByCode(const QString& code);
@@ -58,28 +56,28 @@ extern TmgrKeyType* KeyTypeRef;
 
 class TKeypadGraphicSize;
 
-class TKeypadGraphicSizeDB : public TKindDB<TKeypadGraphicSize> {
+class TKeypadGraphicSizeDB : public framework::bo::TKindDB<TKeypadGraphicSize> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TKeypadGraphicSize : public TKindObject<TKeypadGraphicSize, TKeypadGraphicSizeDB> {
+class TKeypadGraphicSize : public framework::bo::TKindObject<TKeypadGraphicSize, TKeypadGraphicSizeDB> {
 public:
-    static const TKindDecl<TKeypadGraphicSize>& Kind();
+    static const framework::bo::TKindDecl<TKeypadGraphicSize>& Kind();
     TKeypadGraphicSize();
     QString Description;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TfltKeypadGraphicSize : public TObjectFilter {
+class TfltKeypadGraphicSize : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     void Clear() { IDList.clear(); }
 };
 
-class TmgrKeypadGraphicSize : public TKindManager<TKeypadGraphicSize, TKeypadGraphicSizeDB> {
+class TmgrKeypadGraphicSize : public framework::bo::TKindManager<TKeypadGraphicSize, TKeypadGraphicSizeDB> {
 public:
     TmgrKeypadGraphicSize();
     TfltKeypadGraphicSize Filter;
@@ -96,28 +94,28 @@ extern TmgrKeypadGraphicSize* KeypadGraphicSizeRef;
 
 class TKeypadGraphic;
 
-class TKeypadGraphicDB : public TKindDB<TKeypadGraphic> {
+class TKeypadGraphicDB : public framework::bo::TKindDB<TKeypadGraphic> {
 public:
     using TKindDB::TKindDB;
     // Gives a picture without a number the lowest free one first.
-    void SetObjectStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
     // The sizes are read first: the rows are copied out of them.
-    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TKeypadGraphic : public TKindObject<TKeypadGraphic, TKeypadGraphicDB> {
+class TKeypadGraphic : public framework::bo::TKindObject<TKeypadGraphic, TKeypadGraphicDB> {
 public:
-    static const TKindDecl<TKeypadGraphic>& Kind();
+    static const framework::bo::TKindDecl<TKeypadGraphic>& Kind();
     TKeypadGraphic() : TKindObject(nullptr) {}
     QString Description;
     TKeypadGraphicSize KeypadGraphicSize;
     QString GraphicPath;
     qint32 LogicalID = 0;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrKeypadGraphic : public TKindManager<TKeypadGraphic, TKeypadGraphicDB> {
+class TmgrKeypadGraphic : public framework::bo::TKindManager<TKeypadGraphic, TKeypadGraphicDB> {
 public:
     TmgrKeypadGraphic() : TKindManager(nullptr) {}
 };
@@ -138,17 +136,17 @@ TKeypadMenuLinkType ReturnCharAsKeypadMenuLinkType(const QString& text);
 
 class TKeypadMenu;
 
-class TKeypadMenuDB : public TKindDB<TKeypadMenu> {
+class TKeypadMenuDB : public framework::bo::TKindDB<TKeypadMenu> {
 public:
     using TKindDB::TKindDB;
     // Refuses a discount amount that is not a number.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TKeypadMenu : public TKindObject<TKeypadMenu, TKeypadMenuDB> {
+class TKeypadMenu : public framework::bo::TKindObject<TKeypadMenu, TKeypadMenuDB> {
 public:
-    static const TKindDecl<TKeypadMenu>& Kind();
+    static const framework::bo::TKindDecl<TKeypadMenu>& Kind();
     TKeypadMenu();
     qint32 KeypadID = 0;
     qint32 NodeIndex = 0;
@@ -178,7 +176,7 @@ public:
     // A node without a keypad takes its manager's keypad first.
     void Save() override;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
     QString GetNodeTypeAsChar() const { return ReturnKeypadMenuNodeTypeAsChar(NodeType); }
     void SetNodeTypeAsChar(const QString& t) { NodeType = ReturnCharAsKeypadMenuNodeType(t); }
@@ -191,7 +189,7 @@ protected:
     void ClearRest() override { NodeType = ntMenu; }
 };
 
-class TfltKeypadMenu : public TObjectFilter {
+class TfltKeypadMenu : public framework::bo::TObjectFilter {
 public:
     qint32 KeypadID = 0;
     qint32 KeypadLogicalID = 0;
@@ -204,11 +202,11 @@ public:
     }
 };
 
-class TmgrKeypadMenu : public TKindManager<TKeypadMenu, TKeypadMenuDB> {
+class TmgrKeypadMenu : public framework::bo::TKindManager<TKeypadMenu, TKeypadMenuDB> {
 public:
     TmgrKeypadMenu();
     TfltKeypadMenu Filter;
-    TBASEObject* Keypad = nullptr; // not owned
+    framework::bo::TBASEObject* Keypad = nullptr; // not owned
 
 protected:
     bool Matches(const TKeypadMenu& n) const override;

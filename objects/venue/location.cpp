@@ -21,6 +21,7 @@
 #include "objects/venue/venuetables.h"
 #include "platform/translate.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::venue {

@@ -42,8 +42,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kLocationTable = QStringLiteral("tblLocation");
 
 // System options naming the two locations with a system-wide role.
@@ -61,16 +59,16 @@ inline const QString kDefaultTrailerText = QStringLiteral("Enter Printer Trailer
 
 // A row of a kind this folder does not build yet, named by ID (event type,
 // seat assignment, promotion item).
-class TIDStub : public TBASEObject {
+class TIDStub : public framework::bo::TBASEObject {
 public:
-    void Assign(const TBASEObject* source) override { TBASEObject::Assign(source); }
+    void Assign(const framework::bo::TBASEObject* source) override { framework::bo::TBASEObject::Assign(source); }
 };
 
 // The stock family a location sells from, as far as locations ask it: its
 // department (read from tblStockFamily when first asked).
-class TLocationStockFamily : public TBASEObject {
+class TLocationStockFamily : public framework::bo::TBASEObject {
 public:
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     // 0 when the family has no department or does not exist.
     qint32 DepartmentID();
@@ -132,18 +130,18 @@ protected:
 
 inline constexpr int kLocationStockCachePeriodMs = 10000;
 
-class TLocationDB : public TKindDB<TLocation> {
+class TLocationDB : public framework::bo::TKindDB<TLocation> {
 public:
-    explicit TLocationDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    explicit TLocationDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TLocation : public TKindObject<TLocation, TLocationDB> {
+class TLocation : public framework::bo::TKindObject<TLocation, TLocationDB> {
 public:
     // The first of the delete's statements (for logs) marks IsDeleted; the
     // location's Save runs all four in one transaction.
-    static const TKindDecl<TLocation>& Kind();
+    static const framework::bo::TKindDecl<TLocation>& Kind();
     TLocation();
     ~TLocation() override;
 
@@ -219,12 +217,12 @@ public:
     void AssignHeader(const TLocation* source);
     void AssignBody(const TLocation* source);
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void Save() override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -310,7 +308,7 @@ private:
 // the SQL "<>" test but reads false in memory; with
 // IncludeUnassignedStockFamily the SQL keeps locations whose family does
 // not exist, memory those whose family has no department.
-class TfltLocation : public TObjectFilter {
+class TfltLocation : public framework::bo::TObjectFilter {
 public:
     TfltLocation() { Clear(); }
     QString IDList;
@@ -318,23 +316,23 @@ public:
     const TLocation* CopyCandidatesFor = nullptr;
     QString LogicalIDList;
     QString Description;
-    TBooleanFilter Transit = bfUnfiltered;
-    TBooleanFilter External = bfFilterNo;
-    TBooleanFilter OpenStockTake = bfUnfiltered;
+    framework::bo::TBooleanFilter Transit = framework::bo::bfUnfiltered;
+    framework::bo::TBooleanFilter External = framework::bo::bfFilterNo;
+    framework::bo::TBooleanFilter OpenStockTake = framework::bo::bfUnfiltered;
     qint32 StockFamilyID = 0;
     qint32 DepartmentID = 0;
-    TBooleanFilter Warehouse = bfUnfiltered;
-    TBooleanFilter Vending = bfUnfiltered;
-    TBooleanFilter Deleted = bfFilterNo;
-    TBooleanFilter InOpenEvent = bfUnfiltered;
+    framework::bo::TBooleanFilter Warehouse = framework::bo::bfUnfiltered;
+    framework::bo::TBooleanFilter Vending = framework::bo::bfUnfiltered;
+    framework::bo::TBooleanFilter Deleted = framework::bo::bfFilterNo;
+    framework::bo::TBooleanFilter InOpenEvent = framework::bo::bfUnfiltered;
     bool IncludeUnassignedStockFamily = false;
     qint32 MasterTillID = 0;
     QString LogicalIDNotInList;
-    TBooleanFilter SuiteCatering = bfUnfiltered;
+    framework::bo::TBooleanFilter SuiteCatering = framework::bo::bfUnfiltered;
     void Clear();
 };
 
-class TmgrLocation : public TKindManager<TLocation, TLocationDB> {
+class TmgrLocation : public framework::bo::TKindManager<TLocation, TLocationDB> {
 public:
     TmgrLocation();
     TfltLocation Filter;

@@ -21,8 +21,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 // The day number of a moment in the period numbering: 0 = Sunday.
 int PeriodDayOfWeek(double moment);
 
@@ -48,7 +46,7 @@ public:
     void AddPriceLevelStubByID(qint32 id);
     // The price level ID behind a till's price-level number.
     qint32 IDByActiveIndex(int n) const;
-    static int PriceLevelCompare(const TBASEObject* a, const TBASEObject* b);
+    static int PriceLevelCompare(const framework::bo::TBASEObject* a, const framework::bo::TBASEObject* b);
     void SortByPriceLevel() { Sort(PriceLevelCompare); }
 };
 
@@ -66,7 +64,7 @@ public:
     // As read from the row.
     qint32 LocationID = 0;
     qint32 RemoveMark = 0;
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     void Save() override;
     QString DisplayString() const override { return PriceLevel.Description; }
@@ -80,13 +78,13 @@ public:
 class TLocationPriceLevelPeriodDB : public TLinkDB {
 public:
     using TLinkDB::TLinkDB;
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::db::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TfltLocationPriceLevelPeriod : public TObjectFilter {
+class TfltLocationPriceLevelPeriod : public framework::bo::TObjectFilter {
 public:
     bool DueToday = false;
     bool ActiveOnly = false;
@@ -132,7 +130,7 @@ public:
     bool& Active = Flag;
     TPriceLevelType PriceLevelType = ptPriceLevel;
     TPriceLevel PriceLevel;
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     void ResolveOwned() override;
     QString GetPriceLevelTypeAsString() const;
@@ -143,9 +141,9 @@ public:
 class TLocationMemberTypePriceLevelDB : public TLinkDB {
 public:
     using TLinkDB::TLinkDB;
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::db::TBASEQuery& query) override;
 };
 
 class TmgrLocationMemberTypePriceLevel : public TLinkManager<TLocationMemberTypePriceLevel, TLocation> {

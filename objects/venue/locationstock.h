@@ -15,23 +15,21 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kLocationStockTable = QStringLiteral("tblLocationStock");
 
 class TLocationStock;
 
-class TLocationStockDB : public TKindDB<TLocationStock> {
+class TLocationStockDB : public framework::bo::TKindDB<TLocationStock> {
 public:
     using TKindDB::TKindDB;
     // By location and stock item when MatchByKey is on and both are set.
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TLocationStock : public TKindObject<TLocationStock, TLocationStockDB> {
+class TLocationStock : public framework::bo::TKindObject<TLocationStock, TLocationStockDB> {
 public:
-    static const TKindDecl<TLocationStock>& Kind();
+    static const framework::bo::TKindDecl<TLocationStock>& Kind();
     TLocationStock();
     TLocationStub Location;
     TIDStub Stock;
@@ -44,7 +42,7 @@ public:
     bool ReorderLevelActive = false;
     // "location,stock item".
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     // The par level of the default event type for this row's location and
     // item; 0 without a default event type or a par-level row, and 0 while
     // the event-type kinds are not installed.
@@ -57,20 +55,20 @@ public:
 using TParLevelDefaultFn = double(qint32 locationID, qint32 stockID);
 platform::Hook<TParLevelDefaultFn>& LocationStockParLevelDefault();
 
-class TfltLocationStock : public TObjectFilter {
+class TfltLocationStock : public framework::bo::TObjectFilter {
 public:
     bool ByLocation = false;
     qint32 LocationID = 0;
     qint32 StockID = 0;
-    TBooleanFilter Warehouse = bfUnfiltered;
+    framework::bo::TBooleanFilter Warehouse = framework::bo::bfUnfiltered;
     void Clear() {
         ByLocation = false;
         LocationID = StockID = 0;
-        Warehouse = bfUnfiltered;
+        Warehouse = framework::bo::bfUnfiltered;
     }
 };
 
-class TmgrLocationStock : public TKindManager<TLocationStock, TLocationStockDB> {
+class TmgrLocationStock : public framework::bo::TKindManager<TLocationStock, TLocationStockDB> {
 public:
     TmgrLocationStock() : TKindManager(nullptr) {}
     TfltLocationStock Filter;

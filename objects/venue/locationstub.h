@@ -7,15 +7,13 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 class TLocation;
 
-class TLocationStub : public TBASEObject {
+class TLocationStub : public framework::bo::TBASEObject {
 public:
     qint32 LogicalID = 0;
     QString Description;
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Description; }
 

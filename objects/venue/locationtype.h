@@ -24,8 +24,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kLocationTypeTable = QStringLiteral("tblLocationType");
 
 class TLocationType;
@@ -52,16 +50,16 @@ public:
     QString GetLocationLogicalIDList() const;
 };
 
-class TLocationTypeDB : public TKindDB<TLocationType> {
+class TLocationTypeDB : public framework::bo::TKindDB<TLocationType> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TLocationType : public TKindObject<TLocationType, TLocationTypeDB> {
+class TLocationType : public framework::bo::TKindObject<TLocationType, TLocationTypeDB> {
 public:
-    static const TKindDecl<TLocationType>& Kind();
+    static const framework::bo::TKindDecl<TLocationType>& Kind();
     TLocationType();
     ~TLocationType() override;
     qint32 LogicalID = 0;
@@ -74,11 +72,11 @@ public:
 
     void Save() override;
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -100,7 +98,7 @@ protected:
     }
 };
 
-class TfltLocationType : public TObjectFilter {
+class TfltLocationType : public framework::bo::TObjectFilter {
 public:
     QString LogicalIDList;
     QString Description;
@@ -116,7 +114,7 @@ public:
     }
 };
 
-class TmgrLocationType : public TKindManager<TLocationType, TLocationTypeDB> {
+class TmgrLocationType : public framework::bo::TKindManager<TLocationType, TLocationTypeDB> {
 public:
     TmgrLocationType();
     TfltLocationType Filter;
@@ -195,7 +193,7 @@ public:
 };
 class TmgrLocationLocationType : public TLogicalIDLinks<TLocationLocationType> {
 public:
-    TLocationLocationType* ObjectByLocationType(const TBASEObject* o) const {
+    TLocationLocationType* ObjectByLocationType(const framework::bo::TBASEObject* o) const {
         return dynamic_cast<const TLocationType*>(o) ? ObjectByLinkedID(o->ID) : nullptr;
     }
     void AddLocationTypeStubByID(qint32 logicalID) { AddStubByLogicalID(logicalID); }

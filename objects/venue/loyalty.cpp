@@ -9,6 +9,7 @@
 #include "objects/venue/venuetables.h"
 #include "platform/datetime.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::venue {

@@ -20,8 +20,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kLoyaltyConditionTable = QStringLiteral("tblLoyaltyCondition");
 
 enum TConditionType : uint8_t { ctCategory, ctMedia };
@@ -73,17 +71,17 @@ public:
     TLoyaltyConditionMedia* ObjectByCode(const QString&) { return nullptr; }
 };
 
-class TLoyaltyConditionDB : public TKindDB<TLoyaltyCondition> {
+class TLoyaltyConditionDB : public framework::bo::TKindDB<TLoyaltyCondition> {
 public:
     using TKindDB::TKindDB;
     // A row whose days are not -1 to 6 is read switched off.
-    void LoadObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void LoadObject(framework::db::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TLoyaltyCondition : public TKindObject<TLoyaltyCondition, TLoyaltyConditionDB> {
+class TLoyaltyCondition : public framework::bo::TKindObject<TLoyaltyCondition, TLoyaltyConditionDB> {
 public:
-    static const TKindDecl<TLoyaltyCondition>& Kind();
+    static const framework::bo::TKindDecl<TLoyaltyCondition>& Kind();
     TLoyaltyCondition();
     ~TLoyaltyCondition() override;
     QString Description;
@@ -102,11 +100,11 @@ public:
 
     void Save() override;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString&) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString&) const override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -126,17 +124,17 @@ protected:
     }
 };
 
-class TfltLoyaltyCondition : public TObjectFilter {
+class TfltLoyaltyCondition : public framework::bo::TObjectFilter {
 public:
     QString Description;
-    TBooleanFilter Enabled = bfUnfiltered;
+    framework::bo::TBooleanFilter Enabled = framework::bo::bfUnfiltered;
     void Clear() {
         Description.clear();
-        Enabled = bfUnfiltered;
+        Enabled = framework::bo::bfUnfiltered;
     }
 };
 
-class TmgrLoyaltyCondition : public TKindManager<TLoyaltyCondition, TLoyaltyConditionDB> {
+class TmgrLoyaltyCondition : public framework::bo::TKindManager<TLoyaltyCondition, TLoyaltyConditionDB> {
 public:
     TmgrLoyaltyCondition();
     TfltLoyaltyCondition Filter;

@@ -12,8 +12,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kMediaTable = QStringLiteral("tblMedia");
 inline const QString kCashMediaTable = QStringLiteral("tblCashMedia");
 
@@ -24,17 +22,17 @@ TMediaCashType MediaCashTypeFromText(const QString& text);
 
 class TMedia;
 
-class TMediaDB : public TKindDB<TMedia> {
+class TMediaDB : public framework::bo::TKindDB<TMedia> {
 public:
-    explicit TMediaDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    explicit TMediaDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
     framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itIncrementMax; }
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TMedia : public TKindObject<TMedia, TMediaDB> {
+class TMedia : public framework::bo::TKindObject<TMedia, TMediaDB> {
 public:
-    static const TKindDecl<TMedia>& Kind();
+    static const framework::bo::TKindDecl<TMedia>& Kind();
     TMedia();
     qint32 LogicalID = 0;
     QString Code; // in memory only
@@ -47,7 +45,7 @@ public:
     bool IsIncludedInCashCount = false;
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 
     int GetCashTypeAsInteger() const { return CashType; }
     QString GetCashTypeAsChar() const { return QString::number(CashType); }
@@ -67,7 +65,7 @@ protected:
     void ClearRest() override { Code.clear(); }
 };
 
-class TfltMedia : public TObjectFilter {
+class TfltMedia : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     QString LogicalIDNotInList;
@@ -77,7 +75,7 @@ public:
     }
 };
 
-class TmgrMedia : public TKindManager<TMedia, TMediaDB> {
+class TmgrMedia : public framework::bo::TKindManager<TMedia, TMediaDB> {
 public:
     TmgrMedia();
     TfltMedia Filter;
@@ -92,15 +90,15 @@ protected:
 
 class TCashMedia;
 
-class TCashMediaDB : public TKindDB<TCashMedia> {
+class TCashMediaDB : public framework::bo::TKindDB<TCashMedia> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TCashMedia : public TKindObject<TCashMedia, TCashMediaDB> {
+class TCashMedia : public framework::bo::TKindObject<TCashMedia, TCashMediaDB> {
 public:
-    static const TKindDecl<TCashMedia>& Kind();
+    static const framework::bo::TKindDecl<TCashMedia>& Kind();
     TCashMedia();
     qint32 LogicalID = 0;
     QString Description;
@@ -113,7 +111,7 @@ public:
     qint32 Ordering = 1;
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     // The lowest free number 19000-20000; false, unchanged, when none or on an error.
     bool GenerateLogicalID();
     bool LogicalIDExistsInIDList(const QString& list) const;
@@ -123,19 +121,19 @@ protected:
     void ClearRest() override { Ordering = 1; }
 };
 
-class TfltCashMedia : public TObjectFilter {
+class TfltCashMedia : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     QString LogicalIDList;
-    TBooleanFilter Denomination = bfUnfiltered;
+    framework::bo::TBooleanFilter Denomination = framework::bo::bfUnfiltered;
     void Clear() {
         IDList.clear();
         LogicalIDList.clear();
-        Denomination = bfUnfiltered;
+        Denomination = framework::bo::bfUnfiltered;
     }
 };
 
-class TmgrCashMedia : public TKindManager<TCashMedia, TCashMediaDB> {
+class TmgrCashMedia : public framework::bo::TKindManager<TCashMedia, TCashMediaDB> {
 public:
     TmgrCashMedia();
     TfltCashMedia Filter;

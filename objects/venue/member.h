@@ -23,29 +23,27 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kMemberTable = QStringLiteral("tblMember");
 inline const QString kMemberTypeTable = QStringLiteral("tblMemberType");
 inline const QString kInterestGroupTable = QStringLiteral("tblInterestGroup");
 
 class TInterestGroup;
 
-class TInterestGroupDB : public TKindDB<TInterestGroup> {
+class TInterestGroupDB : public framework::bo::TKindDB<TInterestGroup> {
 public:
     using TKindDB::TKindDB;
 };
 
-class TInterestGroup : public TKindObject<TInterestGroup, TInterestGroupDB> {
+class TInterestGroup : public framework::bo::TKindObject<TInterestGroup, TInterestGroupDB> {
 public:
-    static const TKindDecl<TInterestGroup>& Kind();
+    static const framework::bo::TKindDecl<TInterestGroup>& Kind();
     TInterestGroup();
     qint32 LogicalID = 0;
     QString Code; // in memory only
     QString Description;
     QString DisplayString() const override { return Description; }
     // Equal codes (case-sensitive).
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
     void SetLogicalIDAsString(const QString& text);
 
@@ -54,7 +52,7 @@ protected:
     void ClearRest() override { Code.clear(); }
 };
 
-class TmgrInterestGroup : public TKindManager<TInterestGroup, TInterestGroupDB> {
+class TmgrInterestGroup : public framework::bo::TKindManager<TInterestGroup, TInterestGroupDB> {
 public:
     TmgrInterestGroup();
     TInterestGroup* ObjectByCode(const QString& code);
@@ -95,15 +93,15 @@ public:
     TMemberInterestGroup* ObjectByInterestGroup(const TInterestGroup& group) const { return ObjectByLinkedID(group.ID); }
 };
 
-class TMemberTypeDB : public TKindDB<TMemberType> {
+class TMemberTypeDB : public framework::bo::TKindDB<TMemberType> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TMemberType : public TKindObject<TMemberType, TMemberTypeDB> {
+class TMemberType : public framework::bo::TKindObject<TMemberType, TMemberTypeDB> {
 public:
-    static const TKindDecl<TMemberType>& Kind();
+    static const framework::bo::TKindDecl<TMemberType>& Kind();
     TMemberType();
     ~TMemberType() override;
     qint32 LogicalID = 0;
@@ -112,11 +110,11 @@ public:
     std::unique_ptr<TmgrMemberTypeLoyaltyCondition> LoyaltyConditions;
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -128,23 +126,23 @@ protected:
     void ClearRest() override { Code.clear(); }
 };
 
-class TmgrMemberType : public TKindManager<TMemberType, TMemberTypeDB> {
+class TmgrMemberType : public framework::bo::TKindManager<TMemberType, TMemberTypeDB> {
 public:
     TmgrMemberType();
     TMemberType* ObjectByCode(const QString& code);
 };
 
-class TMemberDB : public TKindDB<TMember> {
+class TMemberDB : public framework::bo::TKindDB<TMember> {
 public:
     using TKindDB::TKindDB;
     void ObjectsLoaded() override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TMember : public TKindObject<TMember, TMemberDB> {
+class TMember : public framework::bo::TKindObject<TMember, TMemberDB> {
 public:
-    static const TKindDecl<TMember>& Kind();
+    static const framework::bo::TKindDecl<TMember>& Kind();
     TMember();
     ~TMember() override;
     qint32 LogicalID = 0;
@@ -178,14 +176,14 @@ public:
 
     // Full mode: first, blank, initials, blank, last; otherwise the last name.
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void Load() override;
     // The member type and price level the row named.
     void ResolveOwned();
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -199,23 +197,23 @@ public:
     bool LogicalIDExistsInIDList(const QString& list) const;
 };
 
-class TMemberGUI : public TBASEObjectGUI {
+class TMemberGUI : public framework::bo::TBASEObjectGUI {
 public:
-    explicit TMemberGUI(TABSTRACTObject* owner) : TBASEObjectGUI(owner) {
+    explicit TMemberGUI(framework::bo::TABSTRACTObject* owner) : framework::bo::TBASEObjectGUI(owner) {
         ShowRemovedAsInactive = true;
-        DisplayMode = dsShort;
+        DisplayMode = framework::bo::dsShort;
     }
     // The last name only: no password or card detail in a list.
     void CopyToListItem(QList<QStandardItem*>& row) override;
 };
 
-class TfltMember : public TObjectFilter {
+class TfltMember : public framework::bo::TObjectFilter {
 public:
     QString LogicalIDList;
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrMember : public TKindManager<TMember, TMemberDB> {
+class TmgrMember : public framework::bo::TKindManager<TMember, TMemberDB> {
 public:
     TmgrMember();
     TfltMember Filter;

@@ -1,5 +1,6 @@
 #include "objects/venue/ownedlink.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::venue {

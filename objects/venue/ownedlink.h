@@ -22,8 +22,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 struct TLinkSpec {
     QString table;
     QString ownerColumn;
@@ -36,17 +34,17 @@ struct TLinkSpec {
     QString orderColumn{};
 };
 
-class TLinkBase : public TBASEObject {
+class TLinkBase : public framework::bo::TBASEObject {
 public:
     explicit TLinkBase(const TLinkSpec& spec);
     const TLinkSpec& Spec() const { return *spec_; }
     bool Flag = false;
     virtual qint32 OwnerID() const = 0;
-    virtual TBASEObject& LinkedObject() = 0;
-    const TBASEObject& LinkedObject() const { return const_cast<TLinkBase*>(this)->LinkedObject(); }
+    virtual framework::bo::TBASEObject& LinkedObject() = 0;
+    const framework::bo::TBASEObject& LinkedObject() const { return const_cast<TLinkBase*>(this)->LinkedObject(); }
     void Save() override;
     void Load() override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     QString DisplayString() const override;
     // Loads the linked object (and any other owned one) a row named; a row
     // read sets IDs only (bobjectdb.h: ObjectsLoaded).
@@ -56,17 +54,17 @@ private:
     const TLinkSpec* spec_;
 };
 
-class TLinkDB : public TFieldListObjectDB {
+class TLinkDB : public framework::bo::TFieldListObjectDB {
 public:
-    TLinkDB(TABSTRACTObject* owner, const TLinkSpec& spec) : TFieldListObjectDB(owner), spec_(&spec) {}
+    TLinkDB(framework::bo::TABSTRACTObject* owner, const TLinkSpec& spec) : framework::bo::TFieldListObjectDB(owner), spec_(&spec) {}
     QString TableName() const override { return spec_->table; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::db::TBASEQuery& query) override;
+    void NextObject(framework::db::TBASEQuery& query) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
     void ObjectsLoaded() override;
     // The owner a list loads for; none selects every owner's rows.
     std::function<std::optional<qint32>()> FilterOwner;
@@ -81,15 +79,15 @@ public:
     static const TLinkSpec& LinkSpec() { return S(); }
     TOwnedLink() : TLinkBase(S()) {
         DB = std::make_unique<TLinkDB>(this, S());
-        GUI = std::make_unique<TBASEObjectGUI>(this);
+        GUI = std::make_unique<framework::bo::TBASEObjectGUI>(this);
         GUI->ShowRemovedAsInactive = true;
     }
     TOwner* Owner = nullptr; // not owned
     TLinked Linked;
     qint32 OwnerID() const override { return Owner ? Owner->ID : 0; }
-    TBASEObject& LinkedObject() override { return Linked; }
-    void Assign(const TBASEObject* source) override {
-        TBASEObject::Assign(source);
+    framework::bo::TBASEObject& LinkedObject() override { return Linked; }
+    void Assign(const framework::bo::TBASEObject* source) override {
+        framework::bo::TBASEObject::Assign(source);
         if (auto* s = dynamic_cast<const TOwnedLink*>(source)) {
             if (!Owner)
                 Owner = s->Owner;
@@ -98,7 +96,7 @@ public:
         }
     }
     void Clear() override {
-        TBASEObject::Clear();
+        framework::bo::TBASEObject::Clear();
         Owner = nullptr;
         Linked.Clear();
         Flag = false;
@@ -106,11 +104,11 @@ public:
 };
 
 template <class TLink, class TOwner>
-class TLinkManager : public TBASEObjectManagerOf<TLink> {
+class TLinkManager : public framework::bo::TBASEObjectManagerOf<TLink> {
 public:
     TLinkManager() {
         UseDB<TLinkDB>();
-        this->GUI = std::make_unique<TBASEObjectGUI>(this);
+        this->GUI = std::make_unique<framework::bo::TBASEObjectGUI>(this);
         this->GUI->ShowRemovedAsInactive = true;
     }
     // A kind with columns of its own gives its manager its own companion.
@@ -125,16 +123,16 @@ public:
         this->DB = std::move(db);
     }
     TOwner* Owner = nullptr; // not owned
-    void LoadFromReferenceObject(const TBASEObject* object) override {
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override {
         if (auto* l = dynamic_cast<const TLink*>(object))
             this->Add()->Assign(l);
     }
     TLink* Add() {
-        TLink* l = TBASEObjectManagerOf<TLink>::Add();
+        TLink* l = framework::bo::TBASEObjectManagerOf<TLink>::Add();
         l->Owner = Owner;
         return l;
     }
-    TBASEObject* AddObject() override { return Add(); }
+    framework::bo::TBASEObject* AddObject() override { return Add(); }
     TLink* Item(int i) const { return static_cast<TLink*>(this->ObjectByIndex(i)); }
     // No load; removed links are found too.
     TLink* ObjectByLinkedID(qint32 id) const {
@@ -177,7 +175,7 @@ public:
 
 // After a manager's rows are read: each object loads what its row named.
 template <class T>
-void ResolveOwnedOf(TBASEObjectManager* manager) {
+void ResolveOwnedOf(framework::bo::TBASEObjectManager* manager) {
     if (!manager)
         return;
     auto g = manager->LockList();

@@ -12,30 +12,28 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kPriceLevelTable = QStringLiteral("tblPriceLevel");
 
 bool CorporateApplication();
 
 class TPriceLevel;
 
-class TPriceLevelDB : public TKindDB<TPriceLevel> {
+class TPriceLevelDB : public framework::bo::TKindDB<TPriceLevel> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TPriceLevel : public TKindObject<TPriceLevel, TPriceLevelDB> {
+class TPriceLevel : public framework::bo::TKindObject<TPriceLevel, TPriceLevelDB> {
 public:
-    static const TKindDecl<TPriceLevel>& Kind();
+    static const framework::bo::TKindDecl<TPriceLevel>& Kind();
     TPriceLevel();
     QString Description;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrPriceLevel : public TKindManager<TPriceLevel, TPriceLevelDB> {
+class TmgrPriceLevel : public framework::bo::TKindManager<TPriceLevel, TPriceLevelDB> {
 public:
     TmgrPriceLevel();
     // Exact, case-sensitive description.
@@ -57,22 +55,22 @@ void ReadPriceLevels();
 
 // A kind's price level kept as its number (PriceLevelID), taken out of
 // PriceLevelRef by LoadPriceLevel as the row is read.
-template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+template <auto M, class C = typename framework::bo::kinddetail::MemberOf<decltype(M)>::Class>
 auto PriceLevelColumn(const char* name = "PriceLevelID") {
-    auto c = Reference<M, C>(name);
-    c.read = [](C& o, const TFieldValue& f) { LoadPriceLevel(o.*M, f.AsInteger()); };
+    auto c = framework::bo::Reference<M, C>(name);
+    c.read = [](C& o, const framework::db::TFieldValue& f) { LoadPriceLevel(o.*M, f.AsInteger()); };
     return c;
 }
 
 // The companion of a kind whose rows name price levels: the levels are read
 // before its select runs.
 template <class T>
-class TNamesPriceLevelsDB : public TKindDB<T> {
+class TNamesPriceLevelsDB : public framework::bo::TKindDB<T> {
 public:
-    using TKindDB<T>::TKindDB;
-    void GetSelectSQL(TSQLStrings& lines) override {
+    using framework::bo::TKindDB<T>::TKindDB;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override {
         ReadPriceLevels();
-        TKindDB<T>::GetSelectSQL(lines);
+        framework::bo::TKindDB<T>::GetSelectSQL(lines);
     }
 };
 

@@ -18,8 +18,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kPromoItemTable = QStringLiteral("tblPromoItem");
 inline const QString kPromoItemCategoryTable = QStringLiteral("tblPromoItemCategory");
 
@@ -27,17 +25,17 @@ class TmgrPromoItemCategory;
 
 class TPromoItem;
 
-class TPromoItemDB : public TKindDB<TPromoItem> {
+class TPromoItemDB : public framework::bo::TKindDB<TPromoItem> {
 public:
     using TKindDB::TKindDB;
     // A NaN or infinite amount refuses the statement.
-    void SetObjectStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
     void ObjectsLoaded() override;
 };
 
-class TPromoItem : public TKindObject<TPromoItem, TPromoItemDB> {
+class TPromoItem : public framework::bo::TKindObject<TPromoItem, TPromoItemDB> {
 public:
-    static const TKindDecl<TPromoItem>& Kind();
+    static const framework::bo::TKindDecl<TPromoItem>& Kind();
     TPromoItem();
     ~TPromoItem() override;
     qint32 LogicalID = 0;
@@ -48,11 +46,11 @@ public:
 
     void Load() override;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     // Every entry takes this item, then the list is saved.
     void SaveSubjects() override;
     void SetSubjectsNew() override;
@@ -66,16 +64,16 @@ protected:
     void ClearRest() override;
 };
 
-class TfltPromoItem : public TObjectFilter {
+class TfltPromoItem : public framework::bo::TObjectFilter {
 public:
     void Clear() {}
 };
 
-class TmgrPromoItem : public TKindManager<TPromoItem, TPromoItemDB> {
+class TmgrPromoItem : public framework::bo::TKindManager<TPromoItem, TPromoItemDB> {
 public:
     TmgrPromoItem();
     TfltPromoItem Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // Both load, then the first item of exactly that description.
     TPromoItem* ObjectByCode(const QString& text) { return ObjectByDescription(text); }
     TPromoItem* ObjectByDescription(const QString& text);
@@ -89,23 +87,23 @@ class TPromoItemCategory;
 class TPromoItemCategoryDB : public TNamesStockCategoriesDB<TPromoItemCategory> {
 public:
     using TNamesStockCategoriesDB::TNamesStockCategoriesDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TPromoItemCategory : public TKindObject<TPromoItemCategory, TPromoItemCategoryDB> {
+class TPromoItemCategory : public framework::bo::TKindObject<TPromoItemCategory, TPromoItemCategoryDB> {
 public:
-    static const TKindDecl<TPromoItemCategory>& Kind();
+    static const framework::bo::TKindDecl<TPromoItemCategory>& Kind();
     TPromoItemCategory() : TKindObject(nullptr) {}
     // The owning item, not owned; PromoItemID is not read: the owning item
     // sets it on save. An assigned entry keeps its own item when it has one.
     const TPromoItem* PromoItem = nullptr;
     TStockCategory Category;
     QString DisplayString() const override { return Category.DisplayString(); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrPromoItemCategory : public TKindManager<TPromoItemCategory, TPromoItemCategoryDB> {
+class TmgrPromoItemCategory : public framework::bo::TKindManager<TPromoItemCategory, TPromoItemCategoryDB> {
 public:
     TmgrPromoItemCategory() : TKindManager(nullptr) {}
     const TPromoItem* PromoItem = nullptr; // not owned; none loads every row

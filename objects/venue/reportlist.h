@@ -14,8 +14,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kReportListTable = QStringLiteral("tblReportList");
 inline const QString kReportListReportTable = QStringLiteral("tblReportListReport");
 
@@ -23,15 +21,15 @@ class TReportList;
 
 class TReportListReport;
 
-class TReportListReportDB : public TKindDB<TReportListReport> {
+class TReportListReportDB : public framework::bo::TKindDB<TReportListReport> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TReportListReport : public TKindObject<TReportListReport, TReportListReportDB> {
+class TReportListReport : public framework::bo::TKindObject<TReportListReport, TReportListReportDB> {
 public:
-    static const TKindDecl<TReportListReport>& Kind();
+    static const framework::bo::TKindDecl<TReportListReport>& Kind();
     TReportListReport() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
     // The owning list, not owned; set by the list's save. An assigned entry
     // keeps its own list when it has one.
@@ -42,7 +40,7 @@ public:
     qint32 NodeIndex = 0;
     qint32 ParentNodeIndex = 0;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 protected:
     void AssignRest(const TReportListReport& source) override {
@@ -52,13 +50,13 @@ protected:
     void ClearRest() override { ReportList = nullptr; }
 };
 
-class TfltReportListReport : public TObjectFilter {
+class TfltReportListReport : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     void Clear() { IDList.clear(); }
 };
 
-class TmgrReportListReport : public TKindManager<TReportListReport, TReportListReportDB> {
+class TmgrReportListReport : public framework::bo::TKindManager<TReportListReport, TReportListReportDB> {
 public:
     TmgrReportListReport() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
     TfltReportListReport Filter;
@@ -70,17 +68,17 @@ protected:
     bool Matches(const TReportListReport& entry) const override;
 };
 
-class TReportListDB : public TKindDB<TReportList> {
+class TReportListDB : public framework::bo::TKindDB<TReportList> {
 public:
     using TKindDB::TKindDB;
     // By number when MatchByKey is on and the list has one.
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TReportList : public TKindObject<TReportList, TReportListDB> {
+class TReportList : public framework::bo::TKindObject<TReportList, TReportListDB> {
 public:
-    static const TKindDecl<TReportList>& Kind();
+    static const framework::bo::TKindDecl<TReportList>& Kind();
     TReportList();
     ~TReportList() override;
     qint32 LogicalID = 0;
@@ -89,24 +87,24 @@ public:
 
     QString DisplayString() const override { return Description; }
     // By ID (two new lists match).
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     // The entry list as a whole is new; each entry keeps its state and ID.
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
 };
 
-class TfltReportList : public TObjectFilter {
+class TfltReportList : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     void Clear() { IDList.clear(); }
 };
 
-class TmgrReportList : public TKindManager<TReportList, TReportListDB> {
+class TmgrReportList : public framework::bo::TKindManager<TReportList, TReportListDB> {
 public:
     TmgrReportList();
     TfltReportList Filter;

@@ -13,8 +13,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kRuleTable = QStringLiteral("tblRule");
 inline const QString kRuleItemTable = QStringLiteral("tblRuleItem");
 inline const QString kExtraDataTable = QStringLiteral("tblExtraData");
@@ -26,11 +24,11 @@ class TRuleItem;
 class TExtraData;
 class TUpsize;
 
-using TRuleDB = TKindDB<TRule>;
+using TRuleDB = framework::bo::TKindDB<TRule>;
 
-class TRule : public TKindObject<TRule> {
+class TRule : public framework::bo::TKindObject<TRule> {
 public:
-    static const TKindDecl<TRule>& Kind();
+    static const framework::bo::TKindDecl<TRule>& Kind();
     TRule();
     ~TRule() override;
     QString Description;
@@ -39,11 +37,11 @@ public:
     std::unique_ptr<TmgrRuleItem> Items;
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     // Every item takes this rule (its ID as RuleID) and is saved.
     void SaveSubjects() override;
     // The lowest number from 1 to 50 no rule uses; an error leaves it.
@@ -53,42 +51,42 @@ protected:
     void ClearRest() override;
 };
 
-class TmgrRule : public TKindManager<TRule> {
+class TmgrRule : public framework::bo::TKindManager<TRule> {
 public:
     TmgrRule();
 };
 
-class TRuleItemDB : public TKindDB<TRuleItem> {
+class TRuleItemDB : public framework::bo::TKindDB<TRuleItem> {
 public:
     using TKindDB::TKindDB;
-    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itIncrementMax; }
+    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itIncrementMax; }
     // Refused when the quantity is not a number.
-    void SetObjectStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
     // The rules, categories and price levels are read first: the rows are
     // copied out of them.
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TRuleItem : public TKindObject<TRuleItem, TRuleItemDB> {
+class TRuleItem : public framework::bo::TKindObject<TRuleItem, TRuleItemDB> {
 public:
-    static const TKindDecl<TRuleItem>& Kind();
+    static const framework::bo::TKindDecl<TRuleItem>& Kind();
     TRuleItem();
     TRule Rule; // a copy of the owning rule
     double Quantity = 0; // kept by Clear
     TStockCategory Category;
     TPriceLevel PriceLevel;
     QString DisplayString() const override { return {}; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TfltRuleItem : public TObjectFilter {
+class TfltRuleItem : public framework::bo::TObjectFilter {
 public:
     TRule* Rule = nullptr; // not owned
     void Clear() { Rule = nullptr; }
 };
 
-class TmgrRuleItem : public TKindManager<TRuleItem, TRuleItemDB> {
+class TmgrRuleItem : public framework::bo::TKindManager<TRuleItem, TRuleItemDB> {
 public:
     TmgrRuleItem();
     TfltRuleItem Filter;
@@ -97,32 +95,32 @@ protected:
     bool Matches(const TRuleItem& item) const override;
 };
 
-class TExtraDataDB : public TKindDB<TExtraData> {
+class TExtraDataDB : public framework::bo::TKindDB<TExtraData> {
 public:
     using TKindDB::TKindDB;
     // By number with MatchByKey, else by ID; never a row marked deleted.
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TExtraData : public TKindObject<TExtraData, TExtraDataDB> {
+class TExtraData : public framework::bo::TKindObject<TExtraData, TExtraDataDB> {
 public:
-    static const TKindDecl<TExtraData>& Kind();
+    static const framework::bo::TKindDecl<TExtraData>& Kind();
     TExtraData();
     qint32 LogicalID = 0;
     QString Description;
     qint32 ExtraDataTypeID = 0;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 };
 
-class TfltExtraData : public TObjectFilter {
+class TfltExtraData : public framework::bo::TObjectFilter {
 public:
     qint32 ExtraDataTypeID = 0;
     void Clear() { ExtraDataTypeID = 0; }
 };
 
-class TmgrExtraData : public TKindManager<TExtraData, TExtraDataDB> {
+class TmgrExtraData : public framework::bo::TKindManager<TExtraData, TExtraDataDB> {
 public:
     TmgrExtraData();
     TfltExtraData Filter;
@@ -136,19 +134,19 @@ protected:
 class TUpsizeDB : public TNamesStockCategoriesDB<TUpsize> {
 public:
     using TNamesStockCategoriesDB::TNamesStockCategoriesDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TUpsize : public TKindObject<TUpsize, TUpsizeDB> {
+class TUpsize : public framework::bo::TKindObject<TUpsize, TUpsizeDB> {
 public:
-    static const TKindDecl<TUpsize>& Kind();
+    static const framework::bo::TKindDecl<TUpsize>& Kind();
     TUpsize();
     qint32 LogicalID = 0;
     QString Description;
     TStockCategory Category;
     qint32 Offset = 0;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     // The lowest number from 1 to 20000 no upsize uses; false (the number
     // unchanged) on an error.
     bool GenerateLogicalID();
@@ -158,7 +156,7 @@ public:
     bool LogicalIDExistsInIDList(const QString& list) const;
 };
 
-class TfltUpsize : public TObjectFilter {
+class TfltUpsize : public framework::bo::TObjectFilter {
 public:
     // Logical numbers; entries that are no number are left out, and a list
     // of none at all matches nothing.
@@ -166,7 +164,7 @@ public:
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrUpsize : public TKindManager<TUpsize, TUpsizeDB> {
+class TmgrUpsize : public framework::bo::TKindManager<TUpsize, TUpsizeDB> {
 public:
     TmgrUpsize();
     TfltUpsize Filter;

@@ -18,8 +18,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kSeatAssignmentTable = QStringLiteral("tblSeatAssignment");
 inline const QString kSeatAssignmentRangeTable = QStringLiteral("tblSeatAssignmentRange");
 
@@ -39,27 +37,27 @@ class TSeatAssignment;
 
 class TSeatAssignmentRange;
 
-class TSeatAssignmentRangeDB : public TKindDB<TSeatAssignmentRange> {
+class TSeatAssignmentRangeDB : public framework::bo::TKindDB<TSeatAssignmentRange> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TSeatAssignmentRange : public TKindObject<TSeatAssignmentRange, TSeatAssignmentRangeDB> {
+class TSeatAssignmentRange : public framework::bo::TKindObject<TSeatAssignmentRange, TSeatAssignmentRangeDB> {
 public:
-    static const TKindDecl<TSeatAssignmentRange>& Kind();
+    static const framework::bo::TKindDecl<TSeatAssignmentRange>& Kind();
     TSeatAssignmentRange();
     TSeatAssignment* SeatAssignment = nullptr; // the owner, not owned; kept by an assign and a clear
     TSeatAssignmentRangeType RangeType;
     QString RangeStartQty;
     QString RangeEndQty;
     QString DisplayString() const override { return {}; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     // Empty for a range of at most 101 values, else "(start end)".
     QString CheckRange() const;
 };
 
-class TfltSeatAssignmentRange : public TObjectFilter {
+class TfltSeatAssignmentRange : public framework::bo::TObjectFilter {
 public:
     TSeatAssignment* SeatAssignment = nullptr;
     QString RangeType;
@@ -69,13 +67,13 @@ public:
     }
 };
 
-class TmgrSeatAssignmentRange : public TKindManager<TSeatAssignmentRange, TSeatAssignmentRangeDB> {
+class TmgrSeatAssignmentRange : public framework::bo::TKindManager<TSeatAssignmentRange, TSeatAssignmentRangeDB> {
 public:
     TmgrSeatAssignmentRange();
     TfltSeatAssignmentRange Filter;
     // A copy keeps the source's owner.
-    void LoadFromReferenceObject(const TBASEObject* object) override {
-        TBASEObjectManagerOf<TSeatAssignmentRange>::Add()->Assign(object);
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override {
+        framework::bo::TBASEObjectManagerOf<TSeatAssignmentRange>::Add()->Assign(object);
     }
     // The result of the last bad range in list order; empty when all are good.
     QString CheckRanges() const;
@@ -85,15 +83,15 @@ protected:
     void Added(TSeatAssignmentRange& range) override { range.SeatAssignment = Filter.SeatAssignment; }
 };
 
-class TSeatAssignmentDB : public TKindDB<TSeatAssignment> {
+class TSeatAssignmentDB : public framework::bo::TKindDB<TSeatAssignment> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TSeatAssignment : public TKindObject<TSeatAssignment, TSeatAssignmentDB> {
+class TSeatAssignment : public framework::bo::TKindObject<TSeatAssignment, TSeatAssignmentDB> {
 public:
-    static const TKindDecl<TSeatAssignment>& Kind();
+    static const framework::bo::TKindDecl<TSeatAssignment>& Kind();
     TSeatAssignment();
     ~TSeatAssignment() override;
     QString Description;
@@ -112,11 +110,11 @@ public:
     bool LocationUpdatePending = false;
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void Save() override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
@@ -132,17 +130,17 @@ protected:
     void ClearRest() override;
 };
 
-class TfltSeatAssignment : public TObjectFilter {
+class TfltSeatAssignment : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     void Clear() { IDList.clear(); }
 };
 
-class TmgrSeatAssignment : public TKindManager<TSeatAssignment, TSeatAssignmentDB> {
+class TmgrSeatAssignment : public framework::bo::TKindManager<TSeatAssignment, TSeatAssignmentDB> {
 public:
     TmgrSeatAssignment();
     TfltSeatAssignment Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSeatAssignment* ObjectByDescription(const QString& text);
 };
 

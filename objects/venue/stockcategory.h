@@ -12,24 +12,22 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kStockCategoryTable = QStringLiteral("tblCategory");
 
 class TStockCategory;
-using TStockCategoryDB = TKindDB<TStockCategory>;
+using TStockCategoryDB = framework::bo::TKindDB<TStockCategory>;
 
-class TStockCategory : public TKindObject<TStockCategory> {
+class TStockCategory : public framework::bo::TKindObject<TStockCategory> {
 public:
-    static const TKindDecl<TStockCategory>& Kind();
+    static const framework::bo::TKindDecl<TStockCategory>& Kind();
     TStockCategory();
     qint32 LogicalID = 0;
     QString Description;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 };
 
-class TmgrStockCategory : public TKindManager<TStockCategory> {
+class TmgrStockCategory : public framework::bo::TKindManager<TStockCategory> {
 public:
     TmgrStockCategory();
 };
@@ -44,10 +42,10 @@ void ReadStockCategories();
 
 // A kind's category kept as its ID, copied out of StockCategoryRef by
 // LoadStockCategory as the row is read.
-template <auto M, class C = typename kinddetail::MemberOf<decltype(M)>::Class>
+template <auto M, class C = typename framework::bo::kinddetail::MemberOf<decltype(M)>::Class>
 auto StockCategoryColumn(const char* name = "CategoryID") {
-    auto c = Reference<M, C>(name);
-    c.read = [](C& o, const TFieldValue& f) {
+    auto c = framework::bo::Reference<M, C>(name);
+    c.read = [](C& o, const framework::db::TFieldValue& f) {
         (o.*M).Clear();
         (o.*M).ID = f.AsInteger();
         LoadStockCategory(o.*M);
@@ -58,12 +56,12 @@ auto StockCategoryColumn(const char* name = "CategoryID") {
 // The companion of a kind whose rows name categories: the categories are
 // read before its select runs, so the rows are copied out of them.
 template <class T>
-class TNamesStockCategoriesDB : public TKindDB<T> {
+class TNamesStockCategoriesDB : public framework::bo::TKindDB<T> {
 public:
-    using TKindDB<T>::TKindDB;
-    void GetSelectSQL(TSQLStrings& lines) override {
+    using framework::bo::TKindDB<T>::TKindDB;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override {
         ReadStockCategories();
-        TKindDB<T>::GetSelectSQL(lines);
+        framework::bo::TKindDB<T>::GetSelectSQL(lines);
     }
 };
 

@@ -16,8 +16,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kStockImageTable = QStringLiteral("tblStockImage");
 
 // The JPEG image of the bytes; a null image for anything else.
@@ -25,15 +23,15 @@ QImage DecodeJpegImage(const QByteArray& bytes);
 
 class TStockImage;
 
-class TStockImageDB : public TKindDB<TStockImage> {
+class TStockImageDB : public framework::bo::TKindDB<TStockImage> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TStockImage : public TKindObject<TStockImage, TStockImageDB> {
+class TStockImage : public framework::bo::TKindObject<TStockImage, TStockImageDB> {
 public:
-    static const TKindDecl<TStockImage>& Kind();
+    static const framework::bo::TKindDecl<TStockImage>& Kind();
     TStockImage();
     // Loaded as the row is read.
     TStockMiniDouble Stock;
@@ -41,7 +39,7 @@ public:
     QString FileName;
     QByteArray Bytes; // what Save writes, read from FileName
     QString DisplayString() const override { return Stock.DisplayString(); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     // A removed picture is deleted. Otherwise the file is read and stored;
     // a file that cannot be read writes nothing and reports it (false).
     void Save() override;
@@ -58,7 +56,7 @@ protected:
     }
 };
 
-class TmgrStockImage : public TKindManager<TStockImage, TStockImageDB> {
+class TmgrStockImage : public framework::bo::TKindManager<TStockImage, TStockImageDB> {
 public:
     TmgrStockImage();
 };

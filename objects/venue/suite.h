@@ -15,24 +15,22 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kSuiteTable = QStringLiteral("tblSuite");
 
 class TSuite;
 
-class TSuiteDB : public TKindDB<TSuite> {
+class TSuiteDB : public framework::bo::TKindDB<TSuite> {
 public:
     using TKindDB::TKindDB;
     // The loader thread's update procedure runs on each row read.
-    void NextObject2(TBASEQuery& query, TManagerThread* thread, const QString& directorCode) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void NextObject2(framework::db::TBASEQuery& query, framework::bo::TManagerThread* thread, const QString& directorCode) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TSuite : public TKindObject<TSuite, TSuiteDB> {
+class TSuite : public framework::bo::TKindObject<TSuite, TSuiteDB> {
 public:
-    static const TKindDecl<TSuite>& Kind();
+    static const framework::bo::TKindDecl<TSuite>& Kind();
     TSuite();
     qint32 LogicalID = 0;
     QString Code;
@@ -47,7 +45,7 @@ public:
 
     // "* " before the code in the both display mode.
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 
     // An unused number from 1 to 255; false (LogicalID kept) on any failure.
     bool GenerateLogicalID();
@@ -56,15 +54,15 @@ public:
     TClerkDouble& GetCaptainClerk();
     TSuiteFamilyDouble& GetSuiteFamily();
     TStockFamilyDouble& GetStockFamily();
-    void SetCaptainClerk(const TBASEObject* clerk) { CaptainClerk.Assign(clerk); }
-    void SetSuiteFamily(const TBASEObject* family) { SuiteFamily.Assign(family); }
-    void SetStockFamily(const TBASEObject* family) { StockFamily.Assign(family); }
+    void SetCaptainClerk(const framework::bo::TBASEObject* clerk) { CaptainClerk.Assign(clerk); }
+    void SetSuiteFamily(const framework::bo::TBASEObject* family) { SuiteFamily.Assign(family); }
+    void SetStockFamily(const framework::bo::TBASEObject* family) { StockFamily.Assign(family); }
     // Writes only CaptainClerkID, and only for a suite in the loaded state.
     void DB_SaveCaptainClerkOnly();
     bool LogicalIDExistsInIDList(const QString& list) const;
 };
 
-class TfltSuite : public TObjectFilter {
+class TfltSuite : public framework::bo::TObjectFilter {
 public:
     QString LogicalIDList;
     QString DescriptionLike;
@@ -79,13 +77,13 @@ public:
     }
 };
 
-class TmgrSuite : public TKindManager<TSuite, TSuiteDB> {
+class TmgrSuite : public framework::bo::TKindManager<TSuite, TSuiteDB> {
 public:
     TmgrSuite();
     TfltSuite Filter;
     // The filter as the select applies it; the loader thread's update
     // procedure runs on each copy.
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // Exact code; null when none.
     TSuite* ObjectByCode(const QString& text);
     TSuite* ObjectByLogicalID(qint32 number);

@@ -12,6 +12,7 @@
 #include "framework/db/tablestate.h"
 #include "objects/venue/venuekind.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

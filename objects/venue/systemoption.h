@@ -16,26 +16,24 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kSystemOptionTable = QStringLiteral("tblSystemOption");
 inline const QString kSystemOptionTextTable = QStringLiteral("tblSystemOptionText");
 inline const QString kDialogTabStateTable = QStringLiteral("tblDialogTabState");
 
 class TSystemOption;
-using TSystemOptionDB = TKindDB<TSystemOption>;
+using TSystemOptionDB = framework::bo::TKindDB<TSystemOption>;
 
-class TSystemOption : public TKindObject<TSystemOption> {
+class TSystemOption : public framework::bo::TKindObject<TSystemOption> {
 public:
-    static const TKindDecl<TSystemOption>& Kind();
+    static const framework::bo::TKindDecl<TSystemOption>& Kind();
     TSystemOption();
     QString Value;
     QString Description;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrSystemOption : public TKindManager<TSystemOption> {
+class TmgrSystemOption : public framework::bo::TKindManager<TSystemOption> {
 public:
     TmgrSystemOption();
     // The first option whose Description, trimmed, equals the code exactly.
@@ -63,26 +61,26 @@ bool SetSystemOptionTextValueByCode(const QString& code, const QString& value);
 
 class TDialogTabState;
 
-class TDialogTabStateDB : public TKindDB<TDialogTabState> {
+class TDialogTabStateDB : public framework::bo::TKindDB<TDialogTabState> {
 public:
     using TKindDB::TKindDB;
-    TIDGenerationType DBDIDGenType() override;
+    framework::db::TIDGenerationType DBDIDGenType() override;
 };
 
-class TDialogTabState : public TKindObject<TDialogTabState, TDialogTabStateDB> {
+class TDialogTabState : public framework::bo::TKindObject<TDialogTabState, TDialogTabStateDB> {
 public:
-    static const TKindDecl<TDialogTabState>& Kind();
+    static const framework::bo::TKindDecl<TDialogTabState>& Kind();
     TDialogTabState();
     bool Available = true;
     QString TabName;
     QString DisplayString() const override { return TabName; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 protected:
     void ClearRest() override { Available = true; }
 };
 
-class TmgrDialogTabState : public TKindManager<TDialogTabState, TDialogTabStateDB> {
+class TmgrDialogTabState : public framework::bo::TKindManager<TDialogTabState, TDialogTabStateDB> {
 public:
     TmgrDialogTabState();
     TDialogTabState* ObjectByTabName(const QString& tabName);

@@ -40,37 +40,35 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kTagTable = QStringLiteral("tblTag");
 inline constexpr qint32 kLastClerkTagNumber = 60000;
 
 // A customer as tags ask it: its credit limit (tblCustomer, read on load).
-class TTagCustomer : public TBASEObject {
+class TTagCustomer : public framework::bo::TBASEObject {
 public:
     TTagCustomer();
     double CreditLimit = 0;
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     void Load() override;
 };
 
 class TTag;
 
-class TTagDB : public TKindDB<TTag> {
+class TTagDB : public framework::bo::TKindDB<TTag> {
 public:
     using TKindDB::TKindDB;
     void ObjectsLoaded() override;
     // Refuses an amount that is not a number.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TTag : public TKindObject<TTag, TTagDB> {
+class TTag : public framework::bo::TKindObject<TTag, TTagDB> {
 public:
     // Balance is written only with WriteBalance on.
-    static const TKindDecl<TTag>& Kind();
+    static const framework::bo::TKindDecl<TTag>& Kind();
     TTag();
     qint32 LogicalID = 0;
     QString Name;
@@ -101,7 +99,7 @@ public:
     // The type, status, clerk, member and customer the row named.
     void ResolveOwned();
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
     // An unused number of 60001-999999999; 0 when none could be had.
     qint32 GenerateLogicalID();
@@ -131,14 +129,14 @@ private:
     const TSaleCharge* chargedSale_ = nullptr;
 };
 
-class TTagGUI : public TBASEObjectGUI {
+class TTagGUI : public framework::bo::TBASEObjectGUI {
 public:
-    explicit TTagGUI(TABSTRACTObject* owner) : TBASEObjectGUI(owner) { ShowRemovedAsInactive = true; }
+    explicit TTagGUI(framework::bo::TABSTRACTObject* owner) : framework::bo::TBASEObjectGUI(owner) { ShowRemovedAsInactive = true; }
     // Number, status, credit limit, balance: never the card details.
     void CopyToListItem(QList<QStandardItem*>& row) override;
 };
 
-class TfltTag : public TObjectFilter {
+class TfltTag : public framework::bo::TObjectFilter {
 public:
     TfltTag() { Clear(); }
     // Each 0 for no condition.
@@ -148,13 +146,13 @@ public:
     qint32 MemberID = 0;
     qint32 CustomerID = 0;
     qint32 TagTypeID = 0;
-    TBooleanFilter StatusSwitches[9];
+    framework::bo::TBooleanFilter StatusSwitches[9];
     QString LogicalIDList;
-    TBooleanFilter ClerkTagNumbers = bfUnfiltered;
+    framework::bo::TBooleanFilter ClerkTagNumbers = framework::bo::bfUnfiltered;
     void Clear();
 };
 
-class TmgrTag : public TKindManager<TTag, TTagDB> {
+class TmgrTag : public framework::bo::TKindManager<TTag, TTagDB> {
 public:
     TmgrTag();
     TfltTag Filter;
@@ -175,16 +173,16 @@ QString TagNameByLogicalID(qint32 logicalID);
 qint32 TagIDByLogicalID(qint32 logicalID);
 
 // Event: null or ID 0 for no event restriction.
-bool TagClerkOn(const TClerk& clerk, const TBASEObject* event);
-bool TagClerkOff(const TClerk& clerk, const TBASEObject* event);
-bool TagMemberOn(const TMember& member, const TBASEObject* event);
-bool TagMemberOff(const TMember& member, const TBASEObject* event);
-bool TagCustomerOn(const TBASEObject& customer, const TBASEObject* event);
-bool TagCustomerOff(const TBASEObject& customer, const TBASEObject* event);
+bool TagClerkOn(const TClerk& clerk, const framework::bo::TBASEObject* event);
+bool TagClerkOff(const TClerk& clerk, const framework::bo::TBASEObject* event);
+bool TagMemberOn(const TMember& member, const framework::bo::TBASEObject* event);
+bool TagMemberOff(const TMember& member, const framework::bo::TBASEObject* event);
+bool TagCustomerOn(const framework::bo::TBASEObject& customer, const framework::bo::TBASEObject* event);
+bool TagCustomerOff(const framework::bo::TBASEObject& customer, const framework::bo::TBASEObject* event);
 void TagDeleteClerkTags();
 
 // The first event in progress that includes the location; 0 when none.
-qint32 FirstActiveEventAtLocation(TBASEObjectDB& db, qint32 locationID);
+qint32 FirstActiveEventAtLocation(framework::bo::TBASEObjectDB& db, qint32 locationID);
 
 void InstallTagKinds();
 void RemoveTagKinds();

@@ -20,8 +20,6 @@ class QComboBox;
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kTagTypeTable = QStringLiteral("tblTagType");
 inline const QString kTagStatusTable = QStringLiteral("tblTagStatus");
 inline const QString kTagHistoryTable = QStringLiteral("tblTagHistory");
@@ -33,15 +31,15 @@ inline constexpr qint32 kNewTagStatus = 1;
 
 class TTagType;
 
-class TTagTypeDB : public TKindDB<TTagType> {
+class TTagTypeDB : public framework::bo::TKindDB<TTagType> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TTagType : public TKindObject<TTagType, TTagTypeDB> {
+class TTagType : public framework::bo::TKindObject<TTagType, TTagTypeDB> {
 public:
-    static const TKindDecl<TTagType>& Kind();
+    static const framework::bo::TKindDecl<TTagType>& Kind();
     TTagType();
     QString Description;
     // A freshly made type reads false until Clear.
@@ -51,22 +49,22 @@ public:
     // 0: every event type.
     TIDStub EventType;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 protected:
     void ClearRest() override { HasCredit = true; }
 };
 
-class TTagTypeGUI : public TBASEObjectGUI {
+class TTagTypeGUI : public framework::bo::TBASEObjectGUI {
 public:
     using TBASEObjectGUI::TBASEObjectGUI;
     // Every type of the manager under its description (no clear, no load).
     void LoadComboBox(QComboBox* box);
     // The types of the manager but the clerk tag type; item 0 selected.
-    static void LoadClerkFilteredComboBox(const TBASEObjectManager& manager, QComboBox* box);
+    static void LoadClerkFilteredComboBox(const framework::bo::TBASEObjectManager& manager, QComboBox* box);
 };
 
-class TfltTagType : public TObjectFilter {
+class TfltTagType : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     // Types of this event type and of event type 0; 0 for no condition.
@@ -77,7 +75,7 @@ public:
     }
 };
 
-class TmgrTagType : public TKindManager<TTagType, TTagTypeDB> {
+class TmgrTagType : public framework::bo::TKindManager<TTagType, TTagTypeDB> {
 public:
     TmgrTagType();
     TfltTagType Filter;
@@ -89,33 +87,33 @@ protected:
 class TTagStatus;
 class TTagHistory;
 
-class TTagStatusDB : public TKindDB<TTagStatus> {
+class TTagStatusDB : public framework::bo::TKindDB<TTagStatus> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TTagStatus : public TKindObject<TTagStatus, TTagStatusDB> {
+class TTagStatus : public framework::bo::TKindObject<TTagStatus, TTagStatusDB> {
 public:
-    static const TKindDecl<TTagStatus>& Kind();
+    static const framework::bo::TKindDecl<TTagStatus>& Kind();
     TTagStatus();
     QString Description;
     // A freshly made status reads false until Clear.
     bool IsActive = false;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 protected:
     void ClearRest() override { IsActive = true; }
 };
 
-class TfltTagStatus : public TObjectFilter {
+class TfltTagStatus : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     void Clear() { IDList.clear(); }
 };
 
-class TmgrTagStatus : public TKindManager<TTagStatus, TTagStatusDB> {
+class TmgrTagStatus : public framework::bo::TKindManager<TTagStatus, TTagStatusDB> {
 public:
     TmgrTagStatus();
     TfltTagStatus Filter;
@@ -124,27 +122,27 @@ protected:
     bool Matches(const TTagStatus& status) const override;
 };
 
-class TTagHistoryDB : public TKindDB<TTagHistory> {
+class TTagHistoryDB : public framework::bo::TKindDB<TTagHistory> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TTagHistory : public TKindObject<TTagHistory, TTagHistoryDB> {
+class TTagHistory : public framework::bo::TKindObject<TTagHistory, TTagHistoryDB> {
 public:
-    static const TKindDecl<TTagHistory>& Kind();
+    static const framework::bo::TKindDecl<TTagHistory>& Kind();
     TTagHistory();
     // The tag and the sale by ID (0 for an adjustment).
     qint32 TagID = 0;
     TIDStub Sale;
     double PointsBefore = 0;
     double Amount = 0;
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TfltTagHistory : public TObjectFilter {
+class TfltTagHistory : public framework::bo::TObjectFilter {
 public:
     qint32 AfterID = 0;
     // Rows of this tag; 0 for every tag.
@@ -152,7 +150,7 @@ public:
     void Clear() { AfterID = TagID = 0; }
 };
 
-class TmgrTagHistory : public TKindManager<TTagHistory, TTagHistoryDB> {
+class TmgrTagHistory : public framework::bo::TKindManager<TTagHistory, TTagHistoryDB> {
 public:
     TmgrTagHistory();
     TfltTagHistory Filter;

@@ -22,8 +22,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kTaxLevelTable = QStringLiteral("tblTaxLevel");
 inline const QString kTaxStyleTable = QStringLiteral("tblTaxStyle");
 inline const QString kTaxLevelCategoryExTable = QStringLiteral("tblTaxLevelCategoryEx");
@@ -37,30 +35,30 @@ qint32 HighestTaxLevel();
 
 class TTaxStyle;
 
-class TTaxStyleDB : public TKindDB<TTaxStyle> {
+class TTaxStyleDB : public framework::bo::TKindDB<TTaxStyle> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TTaxStyle : public TKindObject<TTaxStyle, TTaxStyleDB> {
+class TTaxStyle : public framework::bo::TKindObject<TTaxStyle, TTaxStyleDB> {
 public:
-    static const TKindDecl<TTaxStyle>& Kind();
+    static const framework::bo::TKindDecl<TTaxStyle>& Kind();
     TTaxStyle();
     QString Description;
     bool IncludedInItemPrice = false;
     QString DisplayString() const override { return Description; }
     // Same description, case-sensitive.
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 };
 
-class TfltTaxStyle : public TObjectFilter {
+class TfltTaxStyle : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     void Clear() { IDList.clear(); }
 };
 
-class TmgrTaxStyle : public TKindManager<TTaxStyle, TTaxStyleDB> {
+class TmgrTaxStyle : public framework::bo::TKindManager<TTaxStyle, TTaxStyleDB> {
 public:
     TmgrTaxStyle();
     TfltTaxStyle Filter;
@@ -81,31 +79,31 @@ class TTaxLevelCategoryEx;
 class TTaxLevelCategoryExDB : public TNamesStockCategoriesDB<TTaxLevelCategoryEx> {
 public:
     using TNamesStockCategoriesDB::TNamesStockCategoriesDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
 // One kind, two tables: tblTaxLevelCategoryEx, and tblTaxLevelCategory
 // (TTaxLevelCategory below) with the same columns.
-class TTaxLevelCategoryEx : public TKindObject<TTaxLevelCategoryEx, TTaxLevelCategoryExDB> {
+class TTaxLevelCategoryEx : public framework::bo::TKindObject<TTaxLevelCategoryEx, TTaxLevelCategoryExDB> {
 public:
-    static const TKindDecl<TTaxLevelCategoryEx>& Kind();
+    static const framework::bo::TKindDecl<TTaxLevelCategoryEx>& Kind();
     TTaxLevelCategoryEx();
     // Not owned; an assigned entry keeps its own, and a clear keeps it.
     TTaxLevel* TaxLevel = nullptr;
     TStockCategory Category;
     QString DisplayString() const override { return Category.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 
 protected:
     explicit TTaxLevelCategoryEx(bool plainLink);
 };
 
-class TmgrTaxLevelCategoryEx : public TKindManager<TTaxLevelCategoryEx, TTaxLevelCategoryExDB> {
+class TmgrTaxLevelCategoryEx : public framework::bo::TKindManager<TTaxLevelCategoryEx, TTaxLevelCategoryExDB> {
 public:
     TmgrTaxLevelCategoryEx();
     TTaxLevel* TaxLevel = nullptr; // not owned
     // A row of this list's own kind (AddObject), a copy of the object.
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // No load; removed entries are found too.
     TTaxLevelCategoryEx* ObjectByCategory(const TStockCategory& category) const;
     // The categories' logical numbers in list order, "3,7,9".
@@ -139,7 +137,7 @@ class TmgrTaxLevelCategory : public TmgrTaxLevelCategoryEx {
 public:
     TmgrTaxLevelCategory();
     TTaxLevelCategory* AddLink();
-    TBASEObject* AddObject() override { return AddLink(); }
+    framework::bo::TBASEObject* AddObject() override { return AddLink(); }
 };
 
 class TTaxLevelPriceLevelEx;
@@ -147,21 +145,21 @@ class TTaxLevelPriceLevelEx;
 class TTaxLevelPriceLevelExDB : public TNamesPriceLevelsDB<TTaxLevelPriceLevelEx> {
 public:
     using TNamesPriceLevelsDB::TNamesPriceLevelsDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TTaxLevelPriceLevelEx : public TKindObject<TTaxLevelPriceLevelEx, TTaxLevelPriceLevelExDB> {
+class TTaxLevelPriceLevelEx : public framework::bo::TKindObject<TTaxLevelPriceLevelEx, TTaxLevelPriceLevelExDB> {
 public:
-    static const TKindDecl<TTaxLevelPriceLevelEx>& Kind();
+    static const framework::bo::TKindDecl<TTaxLevelPriceLevelEx>& Kind();
     TTaxLevelPriceLevelEx();
     // Not owned; an assigned entry keeps its own, and a clear keeps it.
     TTaxLevel* TaxLevel = nullptr;
     TPriceLevel PriceLevel;
     QString DisplayString() const override { return PriceLevel.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrTaxLevelPriceLevelEx : public TKindManager<TTaxLevelPriceLevelEx, TTaxLevelPriceLevelExDB> {
+class TmgrTaxLevelPriceLevelEx : public framework::bo::TKindManager<TTaxLevelPriceLevelEx, TTaxLevelPriceLevelExDB> {
 public:
     TmgrTaxLevelPriceLevelEx();
     TTaxLevel* TaxLevel = nullptr; // not owned
@@ -174,21 +172,21 @@ public:
 
 // ---- tax levels -------------------------------------------------------------
 
-class TTaxLevelDB : public TKindDB<TTaxLevel> {
+class TTaxLevelDB : public framework::bo::TKindDB<TTaxLevel> {
 public:
     using TKindDB::TKindDB;
     // A new tax level takes the lowest free number of the application
     // type's range (the ID is the level's number); none free fails the save.
-    TIDGenerationType DBDIDGenType() override;
+    framework::db::TIDGenerationType DBDIDGenType() override;
     // A rate or threshold that is not a number refuses the statement.
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void GetSelectSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TTaxLevel : public TKindObject<TTaxLevel, TTaxLevelDB> {
+class TTaxLevel : public framework::bo::TKindObject<TTaxLevel, TTaxLevelDB> {
 public:
-    static const TKindDecl<TTaxLevel>& Kind();
+    static const framework::bo::TKindDecl<TTaxLevel>& Kind();
     TTaxLevel();
     ~TTaxLevel() override;
     qint32 LogicalID = 0;
@@ -205,11 +203,11 @@ public:
 
     QString DisplayString() const override { return Description; }
     // Same logical number.
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -227,13 +225,13 @@ protected:
     void ClearRest() override;
 };
 
-class TfltTaxLevel : public TObjectFilter {
+class TfltTaxLevel : public framework::bo::TObjectFilter {
 public:
     QString LogicalIDList;
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrTaxLevel : public TKindManager<TTaxLevel, TTaxLevelDB> {
+class TmgrTaxLevel : public framework::bo::TKindManager<TTaxLevel, TTaxLevelDB> {
 public:
     TmgrTaxLevel();
     TfltTaxLevel Filter;

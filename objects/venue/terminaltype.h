@@ -11,8 +11,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kTerminalTypeTable = QStringLiteral("tblTerminalType");
 inline const QString kPortTypeTable = QStringLiteral("tblPortType");
 inline const QString kTillPortCategoryTable = QStringLiteral("tblTillPortCategory");
@@ -22,19 +20,19 @@ inline constexpr qint32 kMenuSystemTerminalType = 9;
 
 // Terminal and port types have one shape: an in-memory Code (not stored,
 // the key of ObjectMatch), Description and Disabled.
-class THardwareType : public TBASEObject {
+class THardwareType : public framework::bo::TBASEObject {
 public:
     QString Code;
     QString Description;
     bool Disabled = false;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 };
 
 template <class T>
-class THardwareTypeOf : public TKindObject<T, TKindDB<T>, THardwareType> {
+class THardwareTypeOf : public framework::bo::TKindObject<T, framework::bo::TKindDB<T>, THardwareType> {
 public:
-    explicit THardwareTypeOf(TBASEObjectManager* reference) : TKindObject<T, TKindDB<T>, THardwareType>(reference) {}
+    explicit THardwareTypeOf(framework::bo::TBASEObjectManager* reference) : framework::bo::TKindObject<T, framework::bo::TKindDB<T>, THardwareType>(reference) {}
 
 protected:
     void ClearRest() override { this->Code.clear(); }
@@ -43,21 +41,21 @@ protected:
 
 class TTerminalType : public THardwareTypeOf<TTerminalType> {
 public:
-    static const TKindDecl<TTerminalType>& Kind();
+    static const framework::bo::TKindDecl<TTerminalType>& Kind();
     TTerminalType();
     bool GetUseMenuSystem() const { return ID == kMenuSystemTerminalType; }
 };
 
 class TPortType : public THardwareTypeOf<TPortType> {
 public:
-    static const TKindDecl<TPortType>& Kind();
+    static const framework::bo::TKindDecl<TPortType>& Kind();
     TPortType();
 };
 
 template <class T>
-class TmgrHardwareType : public TKindManager<T> {
+class TmgrHardwareType : public framework::bo::TKindManager<T> {
 public:
-    explicit TmgrHardwareType(TBASEObjectManager* reference, const QString& name) : TKindManager<T>(reference) {
+    explicit TmgrHardwareType(framework::bo::TBASEObjectManager* reference, const QString& name) : framework::bo::TKindManager<T>(reference) {
         this->ReferenceName = name;
     }
     // Loads, then the first type of exactly that Code; null when none.
@@ -95,25 +93,25 @@ class TTillPortCategoryDB : public TNamesStockCategoriesDB<TTillPortCategory> {
 public:
     using TNamesStockCategoriesDB::TNamesStockCategoriesDB;
     // A read link is selected.
-    void LoadObject(TBASEQuery& query) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void LoadObject(framework::db::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 
 protected:
     // A list's rows take its port before they are read.
     void ListRowAdded(TTillPortCategory& link) override;
 };
 
-class TTillPortCategory : public TKindObject<TTillPortCategory, TTillPortCategoryDB> {
+class TTillPortCategory : public framework::bo::TKindObject<TTillPortCategory, TTillPortCategoryDB> {
 public:
-    static const TKindDecl<TTillPortCategory>& Kind();
+    static const framework::bo::TKindDecl<TTillPortCategory>& Kind();
     TTillPortCategory();
     // The owning till port (not owned); written as its ID.
-    TBASEObject* TillPort = nullptr;
+    framework::bo::TBASEObject* TillPort = nullptr;
     TStockCategory Category;
     // True for every link read or added; a link saved while false is deleted.
     bool Selected = false;
     QString DisplayString() const override { return Selected ? QStringLiteral("Y") : QStringLiteral("N"); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void Save() override;
 
 protected:
@@ -121,10 +119,10 @@ protected:
     void ClearRest() override { Selected = false; }
 };
 
-class TmgrTillPortCategory : public TKindManager<TTillPortCategory, TTillPortCategoryDB> {
+class TmgrTillPortCategory : public framework::bo::TKindManager<TTillPortCategory, TTillPortCategoryDB> {
 public:
     TmgrTillPortCategory();
-    TBASEObject* TillPort = nullptr; // set by the port; not owned
+    framework::bo::TBASEObject* TillPort = nullptr; // set by the port; not owned
     // No load; the first link whose category has that category's ID.
     TTillPortCategory* ObjectByCategory(const TStockCategory& category) const;
     // The linked categories' logical numbers in list order, "5,7,3".

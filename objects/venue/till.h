@@ -26,8 +26,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kTillTable = QStringLiteral("tblTill");
 inline const QString kTillPortTable = QStringLiteral("tblTillPort");
 inline const QString kTillOnlineTable = QStringLiteral("tblTillOnline");
@@ -58,15 +56,15 @@ class TTill;
 class TTillPort;
 class TmgrTillPort;
 
-class TTillPortDB : public TKindDB<TTillPort> {
+class TTillPortDB : public framework::bo::TKindDB<TTillPort> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TTillPort : public TKindObject<TTillPort, TTillPortDB> {
+class TTillPort : public framework::bo::TKindObject<TTillPort, TTillPortDB> {
 public:
-    static const TKindDecl<TTillPort>& Kind();
+    static const framework::bo::TKindDecl<TTillPort>& Kind();
     TTillPort();
     ~TTillPort() override;
     TTill* Till = nullptr; // the owning till (not owned)
@@ -88,14 +86,14 @@ public:
     bool ErrorDetection = false;
 
     QString DisplayString() const override { return PortType.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     // Saves the row; a new, changed or removed port of an owning till then
     // queues a till-record update for every till whose ports name that till.
     void Save() override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -106,7 +104,7 @@ protected:
     void ClearRest() override;
 };
 
-class TfltTillPort : public TObjectFilter {
+class TfltTillPort : public framework::bo::TObjectFilter {
 public:
     const TTill* Till = nullptr;
     QString PortNumberList;
@@ -120,7 +118,7 @@ public:
     static bool MatchNumberText(const QString& list, qint32 n);
 };
 
-class TmgrTillPort : public TKindManager<TTillPort, TTillPortDB> {
+class TmgrTillPort : public framework::bo::TKindManager<TTillPort, TTillPortDB> {
 public:
     TmgrTillPort();
     TfltTillPort Filter;
@@ -132,17 +130,17 @@ protected:
 
 class TTill;
 
-class TTillDB : public TKindDB<TTill> {
+class TTillDB : public framework::bo::TKindDB<TTill> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  ORDER BY LogicalID")); }
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("  ORDER BY LogicalID")); }
 };
 
-class TTill : public TKindObject<TTill, TTillDB> {
+class TTill : public framework::bo::TKindObject<TTill, TTillDB> {
 public:
-    static const TKindDecl<TTill>& Kind();
+    static const framework::bo::TKindDecl<TTill>& Kind();
     TTill();
     ~TTill() override;
 
@@ -188,13 +186,13 @@ public:
     bool IncludeOnline = false;
 
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     // The row and its ports, then the update requests (cleared in any case).
     void Save() override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -244,17 +242,17 @@ private:
     qint32 keypadID_ = 0;
 };
 
-class TfltTill : public TObjectFilter {
+class TfltTill : public framework::bo::TObjectFilter {
 public:
     qint32 EventID = 0;       // the event's ID (0: none)
     qint32 LocationID = 0;    // the location's ID (0: none)
     qint32 KeypadID = 0;
     QString LogicalIDList;
     QString DescriptionLike;
-    TBooleanFilter LogicalID1 = bfUnfiltered;
-    TBooleanFilter LogicalID2 = bfUnfiltered;
-    TBooleanFilter LogicalID3 = bfUnfiltered;
-    TBooleanFilter Online = bfUnfiltered;
+    framework::bo::TBooleanFilter LogicalID1 = framework::bo::bfUnfiltered;
+    framework::bo::TBooleanFilter LogicalID2 = framework::bo::bfUnfiltered;
+    framework::bo::TBooleanFilter LogicalID3 = framework::bo::bfUnfiltered;
+    framework::bo::TBooleanFilter Online = framework::bo::bfUnfiltered;
     qint32 MinimumVersion = 0;
     bool UseMinimumVersion = false;
     qint32 MaximumVersion = 0;
@@ -263,12 +261,12 @@ public:
     qint32 TerminalTypeID = 0;
     qint32 KeypadGraphicID = 0;
     qint32 DepartmentID = 0;
-    TBooleanFilter SuiteCatering = bfUnfiltered;
+    framework::bo::TBooleanFilter SuiteCatering = framework::bo::bfUnfiltered;
     // Resets every field; tills 2 and 3 are then left out.
     void Clear();
 };
 
-class TmgrTill : public TKindManager<TTill, TTillDB> {
+class TmgrTill : public framework::bo::TKindManager<TTill, TTillDB> {
 public:
     TmgrTill();
     TfltTill Filter;

@@ -8,6 +8,8 @@
 #include "objects/venue/till.h"
 #include "objects/venue/tillupdate.h"
 
+using namespace framework::bo;
+
 namespace objects::rows {
 
 namespace {

@@ -20,8 +20,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kTillPromptTable = QStringLiteral("tblTillPrompt");
 inline const QString kTillPriorityMessageActionTable = QStringLiteral("tblTillPriorityMessageAction");
 inline const QString kTillPriorityMessageTable = QStringLiteral("tblTillPriorityMessage");
@@ -32,32 +30,32 @@ inline const QString kTillMessageQueueTable = QStringLiteral("tblTillMessageQueu
 
 class TTillPrompt;
 
-class TTillPromptDB : public TKindDB<TTillPrompt> {
+class TTillPromptDB : public framework::bo::TKindDB<TTillPrompt> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TTillPrompt : public TKindObject<TTillPrompt, TTillPromptDB> {
+class TTillPrompt : public framework::bo::TKindObject<TTillPrompt, TTillPromptDB> {
 public:
-    static const TKindDecl<TTillPrompt>& Kind();
+    static const framework::bo::TKindDecl<TTillPrompt>& Kind();
     TTillPrompt();
     qint32 LogicalID = 0;
     QString Description;
     QString Definition;
     QString DefaultDefinition;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     bool LogicalIDExistsInIDList(const QString& list) const;
 };
 
-class TfltTillPrompt : public TObjectFilter {
+class TfltTillPrompt : public framework::bo::TObjectFilter {
 public:
     QString LogicalIDList;
     void Clear() { LogicalIDList.clear(); }
 };
 
-class TmgrTillPrompt : public TKindManager<TTillPrompt, TTillPromptDB> {
+class TmgrTillPrompt : public framework::bo::TKindManager<TTillPrompt, TTillPromptDB> {
 public:
     TmgrTillPrompt();
     TfltTillPrompt Filter;
@@ -69,9 +67,9 @@ protected:
 
 // ---- priority message actions and messages
 
-class TTillPriorityMessageAction : public TKindObject<TTillPriorityMessageAction> {
+class TTillPriorityMessageAction : public framework::bo::TKindObject<TTillPriorityMessageAction> {
 public:
-    static const TKindDecl<TTillPriorityMessageAction>& Kind();
+    static const framework::bo::TKindDecl<TTillPriorityMessageAction>& Kind();
     TTillPriorityMessageAction();
     QString Description;
     bool NeedTill = false;
@@ -80,25 +78,25 @@ public:
     bool NeedStringData = false;
     // "No Action" for action 0.
     QString DisplayString() const override;
-    bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
 };
 
-class TmgrTillPriorityMessageAction : public TKindManager<TTillPriorityMessageAction> {
+class TmgrTillPriorityMessageAction : public framework::bo::TKindManager<TTillPriorityMessageAction> {
 public:
     TmgrTillPriorityMessageAction();
 };
 
 class TTillPriorityMessage;
 
-class TTillPriorityMessageDB : public TKindDB<TTillPriorityMessage> {
+class TTillPriorityMessageDB : public framework::bo::TKindDB<TTillPriorityMessage> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TTillPriorityMessage : public TKindObject<TTillPriorityMessage, TTillPriorityMessageDB> {
+class TTillPriorityMessage : public framework::bo::TKindObject<TTillPriorityMessage, TTillPriorityMessageDB> {
 public:
-    static const TKindDecl<TTillPriorityMessage>& Kind();
+    static const framework::bo::TKindDecl<TTillPriorityMessage>& Kind();
     TTillPriorityMessage();
     qint32 LogicalID = 0;
     QString Description;
@@ -108,13 +106,13 @@ public:
     QString StringData;
     QString Message;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     // The action and till out of their references (ID 0 loads nothing).
     TTillPriorityMessageAction& GetAction();
     TTill& GetTill();
 };
 
-class TmgrTillPriorityMessage : public TKindManager<TTillPriorityMessage, TTillPriorityMessageDB> {
+class TmgrTillPriorityMessage : public framework::bo::TKindManager<TTillPriorityMessage, TTillPriorityMessageDB> {
 public:
     TmgrTillPriorityMessage();
     TTillPriorityMessage* ObjectByLogicalID(qint32 logicalID);
@@ -122,15 +120,15 @@ public:
 
 // ---- user-defined messages
 
-class TUserDefinedMessage : public TKindObject<TUserDefinedMessage> {
+class TUserDefinedMessage : public framework::bo::TKindObject<TUserDefinedMessage> {
 public:
-    static const TKindDecl<TUserDefinedMessage>& Kind();
+    static const framework::bo::TKindDecl<TUserDefinedMessage>& Kind();
     TUserDefinedMessage();
     qint32 LogicalID = 0;
     QString Code; // in memory only
     QString Description;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
     void SetLogicalIDAsString(const QString& text);
 
@@ -139,7 +137,7 @@ protected:
     void ClearRest() override { Code.clear(); }
 };
 
-class TmgrUserDefinedMessage : public TKindManager<TUserDefinedMessage> {
+class TmgrUserDefinedMessage : public framework::bo::TKindManager<TUserDefinedMessage> {
 public:
     TmgrUserDefinedMessage();
     TUserDefinedMessage* ObjectByCode(const QString& code);
@@ -149,18 +147,18 @@ public:
 
 class TTillMessageQueue;
 
-class TTillMessageQueueDB : public TKindDB<TTillMessageQueue> {
+class TTillMessageQueueDB : public framework::bo::TKindDB<TTillMessageQueue> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by OrderID  ")); }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by OrderID  ")); }
 };
 
-class TTillMessageQueue : public TKindObject<TTillMessageQueue, TTillMessageQueueDB> {
+class TTillMessageQueue : public framework::bo::TKindObject<TTillMessageQueue, TTillMessageQueueDB> {
 public:
     // MessageString is selected with the row and written by Save's own
     // statement.
-    static const TKindDecl<TTillMessageQueue>& Kind();
+    static const framework::bo::TKindDecl<TTillMessageQueue>& Kind();
     TTillMessageQueue();
     qint32 TillLogicalID = 0;
     QByteArray MessageString;
@@ -172,7 +170,7 @@ public:
     void Save() override;
 };
 
-class TfltTillMessageQueue : public TObjectFilter {
+class TfltTillMessageQueue : public framework::bo::TObjectFilter {
 public:
     qint32 TillLogicalID = 0;
     qint32 OrderID = 0;
@@ -180,7 +178,7 @@ public:
     void Clear() { TillLogicalID = OrderID = ProfileID = 0; }
 };
 
-class TmgrTillMessageQueue : public TKindManager<TTillMessageQueue, TTillMessageQueueDB> {
+class TmgrTillMessageQueue : public framework::bo::TKindManager<TTillMessageQueue, TTillMessageQueueDB> {
 public:
     TmgrTillMessageQueue();
     TfltTillMessageQueue Filter;

@@ -17,8 +17,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kTillTableTable = QStringLiteral("tblTable");
 inline const QString kTillTableItemTable = QStringLiteral("tblTableItem");
 
@@ -27,18 +25,18 @@ class TmgrTillTableItem;
 class TTillTable;
 class TTillTableItem;
 
-class TTillTableDB : public TKindDB<TTillTable> {
+class TTillTableDB : public framework::bo::TKindDB<TTillTable> {
 public:
-    explicit TTillTableDB(TABSTRACTObject* owner) : TKindDB(owner) { QuietUpdate = true; }
+    explicit TTillTableDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { QuietUpdate = true; }
     // The loader thread's update procedure runs on each row read.
-    void NextObject2(TBASEQuery& query, TManagerThread* thread, const QString& directorCode) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void NextObject2(framework::db::TBASEQuery& query, framework::bo::TManagerThread* thread, const QString& directorCode) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TTillTable : public TKindObject<TTillTable, TTillTableDB> {
+class TTillTable : public framework::bo::TKindObject<TTillTable, TTillTableDB> {
 public:
-    static const TKindDecl<TTillTable>& Kind();
+    static const framework::bo::TKindDecl<TTillTable>& Kind();
     TTillTable();
     ~TTillTable() override;
     qint32 LogicalID = 0;
@@ -49,11 +47,11 @@ public:
     std::unique_ptr<TmgrTillTableItem> Items;
 
     QString DisplayString() const override { return {}; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -66,7 +64,7 @@ protected:
     void ClearRest() override;
 };
 
-class TfltTillTable : public TObjectFilter {
+class TfltTillTable : public framework::bo::TObjectFilter {
 public:
     QString LogicalIDList;
     qint32 MinimumLogicalID = 0;
@@ -77,25 +75,25 @@ public:
     void Clear();
 };
 
-class TmgrTillTable : public TKindManager<TTillTable, TTillTableDB> {
+class TmgrTillTable : public framework::bo::TKindManager<TTillTable, TTillTableDB> {
 public:
     TmgrTillTable();
     TfltTillTable Filter;
     // The filter as the select applies it; the loader thread's update
     // procedure runs on each copy.
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     void SortByLogicalID();
 };
 
-class TTillTableItemDB : public TKindDB<TTillTableItem> {
+class TTillTableItemDB : public framework::bo::TKindDB<TTillTableItem> {
 public:
-    explicit TTillTableItemDB(TABSTRACTObject* owner) : TKindDB(owner) { QuietUpdate = true; }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    explicit TTillTableItemDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { QuietUpdate = true; }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TTillTableItem : public TKindObject<TTillTableItem, TTillTableItemDB> {
+class TTillTableItem : public framework::bo::TKindObject<TTillTableItem, TTillTableItemDB> {
 public:
-    static const TKindDecl<TTillTableItem>& Kind();
+    static const framework::bo::TKindDecl<TTillTableItem>& Kind();
     TTillTableItem() : TKindObject(nullptr) { GUI->ShowRemovedAsInactive = true; }
     // The owning table, not owned; TableID is not read. An assigned item
     // keeps its own table when it has one.
@@ -111,10 +109,10 @@ public:
     qint32 TillPacketNumber = 0;
 
     QString DisplayString() const override { return {}; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrTillTableItem : public TKindManager<TTillTableItem, TTillTableItemDB> {
+class TmgrTillTableItem : public framework::bo::TKindManager<TTillTableItem, TTillTableItemDB> {
 public:
     TmgrTillTableItem() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
     TTillTable* Table = nullptr; // the owning table; none loads every item

@@ -26,30 +26,28 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kTillUpdateTable = QStringLiteral("tblTillUpdate");
 inline constexpr qint32 kReceiptPriority = 150;
 inline constexpr int kReceiptChunk = 1023;
 
 class TTillUpdate;
 
-class TTillUpdateDB : public TKindDB<TTillUpdate> {
+class TTillUpdateDB : public framework::bo::TKindDB<TTillUpdate> {
 public:
     using TKindDB::TKindDB;
     framework::db::TIDGenerationType DBDIDGenType() override {
         return framework::db::TIDGenerationType::itAutoNumberIdentity;
     }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
     // "ORDER BY Priority DESC, ID", then the TopCount limit.
-    void GetOrderSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TTillUpdate : public TKindObject<TTillUpdate, TTillUpdateDB> {
+class TTillUpdate : public framework::bo::TKindObject<TTillUpdate, TTillUpdateDB> {
 public:
     // The payload is written to IDList or Data as TillUpdatePayloadColumns
     // places it; Created is the time of the write.
-    static const TKindDecl<TTillUpdate>& Kind();
+    static const framework::bo::TKindDecl<TTillUpdate>& Kind();
     TTillUpdate();
     // Read from tblTill (not the reference) when asked for: GetTill.
     TTill Till;
@@ -62,7 +60,7 @@ public:
 
     TTill& GetTill();
     QString DisplayString() const override { return Till.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     bool TillIDExistsInIDList(const QString& list) const;
     // The till's location's price levels as numbers into ExtraData; both
     // texts unchanged for a till without a location.
@@ -71,21 +69,21 @@ public:
     QString IDListText() const { return QString::fromLatin1(IDList); }
 };
 
-class TfltTillUpdate : public TObjectFilter {
+class TfltTillUpdate : public framework::bo::TObjectFilter {
 public:
     QString TillIDList;
-    TBooleanFilter Updating = bfUnfiltered;
+    framework::bo::TBooleanFilter Updating = framework::bo::bfUnfiltered;
     qint32 TopCount = 0;
     qint32 MinimumPriority = 0;
     qint32 MaximumPriority = 0;
     void Clear() {
         TillIDList.clear();
-        Updating = bfUnfiltered;
+        Updating = framework::bo::bfUnfiltered;
         TopCount = MinimumPriority = MaximumPriority = 0;
     }
 };
 
-class TmgrTillUpdate : public TKindManager<TTillUpdate, TTillUpdateDB> {
+class TmgrTillUpdate : public framework::bo::TKindManager<TTillUpdate, TTillUpdateDB> {
 public:
     TmgrTillUpdate();
     TfltTillUpdate Filter;

@@ -22,8 +22,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kTipTable = QStringLiteral("tblTips");
 
 enum TTipType : uint8_t { ttCreditCard = 0, ttCash = 1 };
@@ -35,16 +33,16 @@ QString TipTypeAsString(TTipType type);
 
 class TTip;
 
-class TTipDB : public TKindDB<TTip> {
+class TTipDB : public framework::bo::TKindDB<TTip> {
 public:
     using TKindDB::TKindDB;
-    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TTip : public TKindObject<TTip, TTipDB> {
+class TTip : public framework::bo::TKindObject<TTip, TTipDB> {
 public:
-    static const TKindDecl<TTip>& Kind();
+    static const framework::bo::TKindDecl<TTip>& Kind();
     TTip();
     platform::TDateTime DateTime = 0;
     TTipState State = tsPending;
@@ -70,7 +68,7 @@ public:
     bool OwnedPending = false;
 
     QString DisplayString() const override { return {}; }
-    bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
 
     // A row read into a list names its till, location and clerk by ID
     // only (no second query while the list reads); this loads them, once.
@@ -86,7 +84,7 @@ protected:
     void ClearRest() override { OwnedPending = false; }
 };
 
-class TfltTip : public TObjectFilter {
+class TfltTip : public framework::bo::TObjectFilter {
 public:
     platform::TDateTime DateFrom = 0;
     bool PendingOnly = false;
@@ -105,7 +103,7 @@ public:
     }
 };
 
-class TmgrTip : public TKindManager<TTip, TTipDB> {
+class TmgrTip : public framework::bo::TKindManager<TTip, TTipDB> {
 public:
     TmgrTip();
     TfltTip Filter;

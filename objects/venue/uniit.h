@@ -11,22 +11,20 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kUniitTable = QStringLiteral("tblUnit");
 
 class TUniit;
 
-class TUniitDB : public TKindDB<TUniit> {
+class TUniitDB : public framework::bo::TKindDB<TUniit> {
 public:
     using TKindDB::TKindDB;
     // A deleted unit is marked by its description.
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TUniit : public TKindObject<TUniit, TUniitDB> {
+class TUniit : public framework::bo::TKindObject<TUniit, TUniitDB> {
 public:
-    static const TKindDecl<TUniit>& Kind();
+    static const framework::bo::TKindDecl<TUniit>& Kind();
     TUniit();
     // Written and copied as GetDescription and GetPluralDescription give them.
     QString Description;
@@ -37,10 +35,10 @@ public:
     QString GetDescription() const;
     QString GetPluralDescription() const;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString&) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString&) const override;
 };
 
-class TmgrUniit : public TKindManager<TUniit, TUniitDB> {
+class TmgrUniit : public framework::bo::TKindManager<TUniit, TUniitDB> {
 public:
     TmgrUniit();
     // The first unit whose GetDescription is the text exactly.

@@ -2,6 +2,7 @@
 
 #include "objects/venue/venuetables.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::venue {

@@ -15,9 +15,7 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
-class TRowDouble : public TBASEObject {
+class TRowDouble : public framework::bo::TBASEObject {
 public:
     TRowDouble(const QString& table, const QStringList& texts, bool hasLogicalID = true);
     const QString Table;
@@ -28,10 +26,10 @@ public:
     void SetText(const QString& column, const QString& value) { texts_[column] = value; }
     QString Description() const { return Text(QStringLiteral("Description")); }
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Description(); }
-    bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
     // Nothing without an ID or a logical number to look for.
     void Load() override;
     bool IsLoaded() const;
@@ -42,14 +40,14 @@ private:
     QMap<QString, QString> texts_;
 };
 
-class TRowDoubleDB : public TFieldListObjectDB {
+class TRowDoubleDB : public framework::bo::TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override;
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::db::TBASEQuery& query) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
 };
 
 struct TEventDouble : TRowDouble {

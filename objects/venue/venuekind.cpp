@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+using namespace framework::bo;
+
 namespace objects {
 
 std::optional<qint32> ListNumber(const QString& entry) {

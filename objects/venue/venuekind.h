@@ -15,7 +15,6 @@
 
 namespace objects {
 
-using namespace framework::bo;
 using framework::db::TSqlValue;
 
 // The entry as a list number; none for anything else.
@@ -27,16 +26,16 @@ qint32 LogicalIDFromText(const QString& text);
 
 // "column in ( … )" of the list's numbers; a non-empty list without one
 // selects nothing. An empty list adds nothing.
-void AddNumberListCondition(TBASEObjectDB& db, TSQLStrings& where, const QString& column, const QString& list);
+void AddNumberListCondition(framework::bo::TBASEObjectDB& db, framework::bo::TSQLStrings& where, const QString& column, const QString& list);
 
 // True when a row other than ID (every row for ID 0) has the value in the
 // column. Texts compare exactly as stored.
-bool ValueExistsElsewhere(TBASEObjectDB& db, const QString& column, const TSqlValue& value, qint32 id);
+bool ValueExistsElsewhere(framework::bo::TBASEObjectDB& db, const QString& column, const framework::db::TSqlValue& value, qint32 id);
 // The same for a kind whose rows carry no name of their own but take it
 // from the row they refer to: true when a row other than ID refers through
 // `reference` to a row of `table` whose `column` holds the value.
-bool ReferredValueExistsElsewhere(TBASEObjectDB& db, const QString& reference, const QString& table, const QString& column,
-                                  const TSqlValue& value, qint32 id);
+bool ReferredValueExistsElsewhere(framework::bo::TBASEObjectDB& db, const QString& reference, const QString& table, const QString& column,
+                                  const framework::db::TSqlValue& value, qint32 id);
 
 // Declares every venue table and makes the global references (idempotent);
 // RemoveVenueKinds frees the references.

@@ -6,6 +6,7 @@
 #include "framework/db/director.h"
 #include "framework/db/procedures.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::venue {

@@ -17,9 +17,7 @@ class TQtDatabaseDirector;
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
-framework::db::TQtDatabaseDirector* QtDirectorOf(TBASEObjectDB& db);
+framework::db::TQtDatabaseDirector* QtDirectorOf(framework::bo::TBASEObjectDB& db);
 
 // An amount or quantity as it is stored: two decimals, half away from zero
 // (the bound two-place value carries the unrounded double).
@@ -27,14 +25,14 @@ framework::db::TSqlValue SqlAmount(double v);
 
 // The first column of the first row; an invalid value when there is none
 // or the statement failed.
-QVariant QueryScalar(TBASEObjectDB& db, const QString& sql, const framework::db::TSqlValues& values = {});
+QVariant QueryScalar(framework::bo::TBASEObjectDB& db, const QString& sql, const framework::db::TSqlValues& values = {});
 // Every row's first column.
-QList<QVariant> QueryColumn(TBASEObjectDB& db, const QString& sql, const framework::db::TSqlValues& values = {});
+QList<QVariant> QueryColumn(framework::bo::TBASEObjectDB& db, const QString& sql, const framework::db::TSqlValues& values = {});
 
 // Runs the body in one transaction of the director's connection (a
 // savepoint of the caller's transaction when one is open); false,
 // everything rolled back, when the body throws or answers false.
-bool InOneTransaction(TBASEObjectDB& db, const std::function<bool()>& body);
+bool InOneTransaction(framework::bo::TBASEObjectDB& db, const std::function<bool()>& body);
 
 // While one lives on this thread, the next InOneTransaction inside a
 // caller's transaction runs its body without a savepoint of its own (those

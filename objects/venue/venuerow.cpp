@@ -6,6 +6,7 @@
 #include "framework/db/schema.h"
 #include "objects/venue/fieldname.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::rows {

@@ -26,14 +26,13 @@
 
 namespace objects::rows {
 
-using namespace framework::bo;
 using framework::db::TColumnKind;
 using framework::db::TSqlValue;
 using framework::db::TSqlValues;
 
 struct TRowColumn {
     QString name;
-    TColumnKind kind = TColumnKind::Integer;
+    framework::db::TColumnKind kind = framework::db::TColumnKind::Integer;
     int width = 0;
 };
 
@@ -55,10 +54,10 @@ public:
 // One condition of a load: column = value (texts compared as stored).
 struct TRowCondition {
     QString column;
-    TSqlValue value;
+    framework::db::TSqlValue value;
 };
 
-class TVenueRow : public TBASEObject {
+class TVenueRow : public framework::bo::TBASEObject {
 public:
     explicit TVenueRow(const TRowSpec& spec);
     const TRowSpec& Spec() const { return *spec_; }
@@ -81,15 +80,15 @@ public:
     // object otherwise. Throws TRowLoadError when the server failed.
     bool LoadByID(qint32 id);
     bool LoadWhere(const std::vector<TRowCondition>& conditions);
-    bool LoadWhere(const QString& column, const TSqlValue& value) { return LoadWhere({{column, value}}); }
+    bool LoadWhere(const QString& column, const framework::db::TSqlValue& value) { return LoadWhere({{column, value}}); }
     bool Exists() const { return ID != 0; }
     // Stores the row (insert when new, else update); throws TRowLoadError
     // when the server refused it.
     void Store();
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
-    bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
 
     // The conditions of the load in progress (the companion reads them).
     std::vector<TRowCondition> Where;
@@ -100,18 +99,18 @@ private:
     std::vector<QVariant> values_;
 };
 
-class TVenueRowDB : public TFieldListObjectDB {
+class TVenueRowDB : public framework::bo::TFieldListObjectDB {
 public:
-    TVenueRowDB(TVenueRow* owner) : TFieldListObjectDB(owner), row_(owner) {}
+    TVenueRowDB(TVenueRow* owner) : framework::bo::TFieldListObjectDB(owner), row_(owner) {}
     QString TableName() const override { return row_->Spec().table; }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::db::TBASEQuery& query) override;
     // The same from the result's columns by place: the ID's and one per
     // declared column, in the declaration's order.
-    void LoadObjectAt(TBASEQuery& query, int idColumn, const std::vector<int>& columns);
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void LoadObjectAt(framework::db::TBASEQuery& query, int idColumn, const std::vector<int>& columns);
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
 
 private:
     TVenueRow* row_;
@@ -123,9 +122,9 @@ std::vector<std::unique_ptr<TVenueRow>> LoadRowsOf(const std::function<std::uniq
 // Every row of T whose column holds one of the values, in ID order, by one
 // statement for each 500 values. Throws TRowLoadError.
 std::vector<std::unique_ptr<TVenueRow>> LoadRowsInOf(const std::function<std::unique_ptr<TVenueRow>()>& make,
-                                                     const QString& column, const TSqlValues& values);
+                                                     const QString& column, const framework::db::TSqlValues& values);
 template <class T>
-std::vector<std::unique_ptr<T>> LoadRowsIn(const QString& column, const TSqlValues& values) {
+std::vector<std::unique_ptr<T>> LoadRowsIn(const QString& column, const framework::db::TSqlValues& values) {
     std::vector<std::unique_ptr<T>> out;
     for (auto& r : LoadRowsInOf([] { return std::unique_ptr<TVenueRow>(new T()); }, column, values))
         out.emplace_back(static_cast<T*>(r.release()));

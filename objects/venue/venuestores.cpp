@@ -2,6 +2,8 @@
 
 #include "framework/bo/boservices.h"
 
+using namespace framework::bo;
+
 namespace objects::venue {
 
 TTillOnlineStakManager::TTillOnlineStakManager() {

@@ -143,74 +143,74 @@ public:
 
 // Names the store after its kind and gives it its style.
 template <class M>
-class TVenueStakkum : public TStakkum<M> {
+class TVenueStakkum : public framework::bo::TStakkum<M> {
 public:
-    TVenueStakkum(const char* name, TStakLock style) : TStakkum<M>(QLatin1String(name), style) {}
+    TVenueStakkum(const char* name, framework::bo::TStakLock style) : framework::bo::TStakkum<M>(QLatin1String(name), style) {}
 };
 
 struct TClerkTypeStakkum : TVenueStakkum<TClerkTypeStakManager> {
-    TClerkTypeStakkum() : TVenueStakkum("TClerkTypeStakkum", TStakLock::List) { FillFromReferenceCopy(); }
+    TClerkTypeStakkum() : TVenueStakkum("TClerkTypeStakkum", framework::bo::TStakLock::List) { FillFromReferenceCopy(); }
 };
 struct TDiscountTypeStakkum : TVenueStakkum<TDiscountTypeStakManager> {
-    TDiscountTypeStakkum() : TVenueStakkum("TDiscountTypeStakkum", TStakLock::Creation) {}
+    TDiscountTypeStakkum() : TVenueStakkum("TDiscountTypeStakkum", framework::bo::TStakLock::Creation) {}
 };
 struct TGLCodeStakkum : TVenueStakkum<TGLCodeStakManager> {
-    TGLCodeStakkum() : TVenueStakkum("TGLCodeStakkum", TStakLock::Creation) {}
+    TGLCodeStakkum() : TVenueStakkum("TGLCodeStakkum", framework::bo::TStakLock::Creation) {}
 };
 struct TKeypadStakkum : TVenueStakkum<TKeypadStakManager> {
-    TKeypadStakkum() : TVenueStakkum("TKeypadStakkum", TStakLock::Creation) {}
+    TKeypadStakkum() : TVenueStakkum("TKeypadStakkum", framework::bo::TStakLock::Creation) {}
 };
 struct TLocationStakkum : TVenueStakkum<TLocationStakManager> {
-    TLocationStakkum() : TVenueStakkum("TLocationStakkum", TStakLock::List) {}
+    TLocationStakkum() : TVenueStakkum("TLocationStakkum", framework::bo::TStakLock::List) {}
 };
 struct TLocationTypeStakkum : TVenueStakkum<TLocationTypeStakManager> {
-    TLocationTypeStakkum() : TVenueStakkum("TLocationTypeStakkum", TStakLock::Creation) {}
+    TLocationTypeStakkum() : TVenueStakkum("TLocationTypeStakkum", framework::bo::TStakLock::Creation) {}
 };
 struct TMemberStakkum : TVenueStakkum<TMemberStakManager> {
-    TMemberStakkum() : TVenueStakkum("TMemberStakkum", TStakLock::Plain) {}
+    TMemberStakkum() : TVenueStakkum("TMemberStakkum", framework::bo::TStakLock::Plain) {}
 };
 struct TPriceLevelStakkum : TVenueStakkum<TPriceLevelStakManager> {
-    TPriceLevelStakkum() : TVenueStakkum("TPriceLevelStakkum", TStakLock::List) { GeneratingForLogicalIDs(); }
+    TPriceLevelStakkum() : TVenueStakkum("TPriceLevelStakkum", framework::bo::TStakLock::List) { GeneratingForLogicalIDs(); }
 };
 struct TTagStakkum : TVenueStakkum<TTagStakManager> {
-    TTagStakkum() : TVenueStakkum("TTagStakkum", TStakLock::Plain) {}
+    TTagStakkum() : TVenueStakkum("TTagStakkum", framework::bo::TStakLock::Plain) {}
 };
 struct TTagStatusStakkum : TVenueStakkum<TTagStatusStakManager> {
-    TTagStatusStakkum() : TVenueStakkum("TTagStatusStakkum", TStakLock::Plain) {}
+    TTagStatusStakkum() : TVenueStakkum("TTagStatusStakkum", framework::bo::TStakLock::Plain) {}
 };
 struct TTagTypeStakkum : TVenueStakkum<TTagTypeStakManager> {
-    TTagTypeStakkum() : TVenueStakkum("TTagTypeStakkum", TStakLock::Plain) {}
+    TTagTypeStakkum() : TVenueStakkum("TTagTypeStakkum", framework::bo::TStakLock::Plain) {}
 };
 struct TTaxLevelStakkum : TVenueStakkum<TTaxLevelStakManager> {
-    TTaxLevelStakkum() : TVenueStakkum("TTaxLevelStakkum", TStakLock::Plain) {}
+    TTaxLevelStakkum() : TVenueStakkum("TTaxLevelStakkum", framework::bo::TStakLock::Plain) {}
 };
 struct TTaxStyleStakkum : TVenueStakkum<TTaxStyleStakManager> {
-    TTaxStyleStakkum() : TVenueStakkum("TTaxStyleStakkum", TStakLock::Plain) {}
+    TTaxStyleStakkum() : TVenueStakkum("TTaxStyleStakkum", framework::bo::TStakLock::Plain) {}
 };
 struct TTillPromptStakkum : TVenueStakkum<TTillPromptStakManager> {
-    TTillPromptStakkum() : TVenueStakkum("TTillPromptStakkum", TStakLock::Plain) {}
+    TTillPromptStakkum() : TVenueStakkum("TTillPromptStakkum", framework::bo::TStakLock::Plain) {}
 };
 struct TTillStakkum : TVenueStakkum<TTillStakManager> {
-    TTillStakkum() : TVenueStakkum("TTillStakkum", TStakLock::Plain) {}
+    TTillStakkum() : TVenueStakkum("TTillStakkum", framework::bo::TStakLock::Plain) {}
 };
 struct TTillOnlineStakkum : TVenueStakkum<TTillOnlineStakManager> {
-    TTillOnlineStakkum() : TVenueStakkum("TTillOnlineStakkum", TStakLock::Plain) {}
+    TTillOnlineStakkum() : TVenueStakkum("TTillOnlineStakkum", framework::bo::TStakLock::Plain) {}
 };
 struct TMediaStakkum : TVenueStakkum<TMediaStakManager> {
-    TMediaStakkum() : TVenueStakkum("TMediaStakkum", TStakLock::List) { GeneratingForLogicalIDs(); }
+    TMediaStakkum() : TVenueStakkum("TMediaStakkum", framework::bo::TStakLock::List) { GeneratingForLogicalIDs(); }
 };
 
 struct TDepartmentStakkum : TVenueStakkum<TDepartmentStakManager> {
-    TDepartmentStakkum() : TVenueStakkum("TDepartmentStakkum", TStakLock::Creation) {}
+    TDepartmentStakkum() : TVenueStakkum("TDepartmentStakkum", framework::bo::TStakLock::Creation) {}
 };
 struct TVolunteerGroupStakkum : TVenueStakkum<TVolunteerGroupStakManager> {
-    TVolunteerGroupStakkum() : TVenueStakkum("TVolunteerGroupStakkum", TStakLock::List) {}
+    TVolunteerGroupStakkum() : TVenueStakkum("TVolunteerGroupStakkum", framework::bo::TStakLock::List) {}
 };
 struct TReportListStakkum : TVenueStakkum<TReportListStakManager> {
-    TReportListStakkum() : TVenueStakkum("TReportListStakkum", TStakLock::List) { GeneratingForLogicalIDs(); }
+    TReportListStakkum() : TVenueStakkum("TReportListStakkum", framework::bo::TStakLock::List) { GeneratingForLogicalIDs(); }
 };
 struct TReportListReportStakkum : TVenueStakkum<TReportListReportStakManager> {
-    TReportListReportStakkum() : TVenueStakkum("TReportListReportStakkum", TStakLock::List) { GeneratingForLogicalIDs(); }
+    TReportListReportStakkum() : TVenueStakkum("TReportListReportStakkum", framework::bo::TStakLock::List) { GeneratingForLogicalIDs(); }
     // The entries of one report list (by its ID).
     int CreateStakByReportList(qint32 reportListID);
 };
@@ -219,7 +219,7 @@ struct TReportListReportStakkum : TVenueStakkum<TReportListReportStakManager> {
 // open batch without keys); a set request keeps the listed key numbers.
 class TKeypadKeyStakkum : public TVenueStakkum<TKeypadKeyStakManager> {
 public:
-    TKeypadKeyStakkum() : TVenueStakkum("TKeypadKeyStakkum", TStakLock::Creation) {}
+    TKeypadKeyStakkum() : TVenueStakkum("TKeypadKeyStakkum", framework::bo::TStakLock::Creation) {}
     int CreateStak(qint32 keypadLogicalID);
     int CreateStakSet(qint32 keypadLogicalID, const QString& list);
 };
@@ -228,7 +228,7 @@ public:
 // of the keypad's), or the listed node IDs of any keypad.
 class TKeypadMenuStakkum : public TVenueStakkum<TKeypadMenuStakManager> {
 public:
-    TKeypadMenuStakkum() : TVenueStakkum("TKeypadMenuStakkum", TStakLock::Creation) {}
+    TKeypadMenuStakkum() : TVenueStakkum("TKeypadMenuStakkum", framework::bo::TStakLock::Creation) {}
     int CreateStak(qint32 keypadLogicalID);
     int CreateStakParentNode(qint32 keypadLogicalID, qint32 rootNodeIndex);
     using TVenueStakkum::CreateStakSet;
@@ -239,8 +239,8 @@ public:
 // its section, row and seat ranges one by one.
 class TSeatAssignmentStakkum : public TVenueStakkum<TSeatAssignmentStakManager> {
 public:
-    TSeatAssignmentStakkum() : TVenueStakkum("TSeatAssignmentStakkum", TStakLock::List) { GeneratingForLogicalIDs(); }
-    bool PopStak(int stakID, TBASEObject* target);
+    TSeatAssignmentStakkum() : TVenueStakkum("TSeatAssignmentStakkum", framework::bo::TStakLock::List) { GeneratingForLogicalIDs(); }
+    bool PopStak(int stakID, framework::bo::TBASEObject* target);
     bool PopStakSection(int stakID, QString& start, QString& end, QString& description, qint32& length);
     bool PopStakRow(int stakID, QString& start, QString& end, QString& description, qint32& length);
     bool PopStakSeat(int stakID, QString& start, QString& end, QString& description, qint32& length);
@@ -257,7 +257,7 @@ private:
 // secondary port type names a till. A failed creation reaches the caller.
 class TTillPortStakkum : public TVenueStakkum<TTillPortStakManager> {
 public:
-    TTillPortStakkum() : TVenueStakkum("TTillPortStakkum", TStakLock::Plain) {}
+    TTillPortStakkum() : TVenueStakkum("TTillPortStakkum", framework::bo::TStakLock::Plain) {}
     int CreateStak(qint32 tillLogicalID);
     int CreateStakPrinters();
     int CreateStakPrimarySecondary(qint32 tillLogicalID, bool primary);

@@ -22,8 +22,6 @@
 
 namespace objects::venue {
 
-using namespace framework::bo;
-
 inline const QString kVolunteerGroupTable = QStringLiteral("tblVolunteerGroup");
 inline const QString kVolunteerGroupCategoryTable = QStringLiteral("tblVolunteerGroupCategory");
 inline const QString kVolunteerGroupExpenseTable = QStringLiteral("tblVolunteerGroupExpense");
@@ -34,26 +32,26 @@ class TmgrStockCategory;
 
 class TVolunteerGroupCategory;
 
-class TVolunteerGroupCategoryDB : public TKindDB<TVolunteerGroupCategory> {
+class TVolunteerGroupCategoryDB : public framework::bo::TKindDB<TVolunteerGroupCategory> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
     void ObjectsLoaded() override;
 };
 
-class TVolunteerGroupCategory : public TKindObject<TVolunteerGroupCategory, TVolunteerGroupCategoryDB> {
+class TVolunteerGroupCategory : public framework::bo::TKindObject<TVolunteerGroupCategory, TVolunteerGroupCategoryDB> {
 public:
-    static const TKindDecl<TVolunteerGroupCategory>& Kind();
+    static const framework::bo::TKindDecl<TVolunteerGroupCategory>& Kind();
     TVolunteerGroupCategory();
     TVolunteerGroup* VolunteerGroup = nullptr; // the owning group, not owned; kept by an assign
     TStockCategory Category;
     double CommissionPercentage = 0;
 
     QString DisplayString() const override { return Category.Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrVolunteerGroupCategory : public TKindManager<TVolunteerGroupCategory, TVolunteerGroupCategoryDB> {
+class TmgrVolunteerGroupCategory : public framework::bo::TKindManager<TVolunteerGroupCategory, TVolunteerGroupCategoryDB> {
 public:
     TmgrVolunteerGroupCategory();
     TVolunteerGroup* VolunteerGroup = nullptr; // the owning group; none loads every link
@@ -72,17 +70,17 @@ public:
     void SortByCategoryDescription();
 };
 
-class TVolunteerGroupDB : public TKindDB<TVolunteerGroup> {
+class TVolunteerGroupDB : public framework::bo::TKindDB<TVolunteerGroup> {
 public:
-    explicit TVolunteerGroupDB(TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override;
+    explicit TVolunteerGroupDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
     void ObjectsLoaded() override;
 };
 
-class TVolunteerGroup : public TKindObject<TVolunteerGroup, TVolunteerGroupDB> {
+class TVolunteerGroup : public framework::bo::TKindObject<TVolunteerGroup, TVolunteerGroupDB> {
 public:
-    static const TKindDecl<TVolunteerGroup>& Kind();
+    static const framework::bo::TKindDecl<TVolunteerGroup>& Kind();
     TVolunteerGroup();
     ~TVolunteerGroup() override;
     QString Description;
@@ -94,11 +92,11 @@ public:
     void Load() override;
     void Save() override;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
-    void AssignSubjects(const TBASEObject* source) override;
+    void AssignSubjects(const framework::bo::TBASEObject* source) override;
     void SaveSubjects() override;
     void SetSubjectsNew() override;
     void SetSubjectsRemoved() override;
@@ -112,22 +110,22 @@ protected:
     }
 };
 
-class TfltVolunteerGroup : public TObjectFilter {
+class TfltVolunteerGroup : public framework::bo::TObjectFilter {
 public:
     QString IDList;
-    const TBASEObject* Department = nullptr;    // not owned
-    const TBASEObject* VolunteerType = nullptr; // not owned
+    const framework::bo::TBASEObject* Department = nullptr;    // not owned
+    const framework::bo::TBASEObject* VolunteerType = nullptr; // not owned
     // 0 any, 1 deleted only, 2 not deleted; in memory too, so a list filled
     // from the reference (which holds no deleted group) has none with 1.
-    TBooleanFilter Deleted = bfFilterNo;
+    framework::bo::TBooleanFilter Deleted = framework::bo::bfFilterNo;
     void Clear() {
         IDList.clear();
         Department = VolunteerType = nullptr;
-        Deleted = bfFilterNo;
+        Deleted = framework::bo::bfFilterNo;
     }
 };
 
-class TmgrVolunteerGroup : public TKindManager<TVolunteerGroup, TVolunteerGroupDB> {
+class TmgrVolunteerGroup : public framework::bo::TKindManager<TVolunteerGroup, TVolunteerGroupDB> {
 public:
     TmgrVolunteerGroup();
     TfltVolunteerGroup Filter;
@@ -138,16 +136,16 @@ protected:
     bool Matches(const TVolunteerGroup& group) const override;
 };
 
-class TVolunteerGroupExpense : public TKindObject<TVolunteerGroupExpense> {
+class TVolunteerGroupExpense : public framework::bo::TKindObject<TVolunteerGroupExpense> {
 public:
-    static const TKindDecl<TVolunteerGroupExpense>& Kind();
+    static const framework::bo::TKindDecl<TVolunteerGroupExpense>& Kind();
     TVolunteerGroupExpense();
     QString Description;
     QString DisplayString() const override { return Description; }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-class TmgrVolunteerGroupExpense : public TKindManager<TVolunteerGroupExpense> {
+class TmgrVolunteerGroupExpense : public framework::bo::TKindManager<TVolunteerGroupExpense> {
 public:
     TmgrVolunteerGroupExpense();
 };
@@ -156,32 +154,32 @@ public:
 // volunteer group (objects/events), written as its ID.
 class TEventLocationVolunteerGroupExpense;
 
-class TEventLocationVolunteerGroupExpenseDB : public TKindDB<TEventLocationVolunteerGroupExpense> {
+class TEventLocationVolunteerGroupExpenseDB : public framework::bo::TKindDB<TEventLocationVolunteerGroupExpense> {
 public:
     using TKindDB::TKindDB;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
     void ObjectsLoaded() override;
 };
 
 class TEventLocationVolunteerGroupExpense
-    : public TKindObject<TEventLocationVolunteerGroupExpense, TEventLocationVolunteerGroupExpenseDB> {
+    : public framework::bo::TKindObject<TEventLocationVolunteerGroupExpense, TEventLocationVolunteerGroupExpenseDB> {
 public:
-    static const TKindDecl<TEventLocationVolunteerGroupExpense>& Kind();
+    static const framework::bo::TKindDecl<TEventLocationVolunteerGroupExpense>& Kind();
     TEventLocationVolunteerGroupExpense();
     // Not owned; not read back by a load; an assign keeps its own.
-    const TBASEObject* EventLocationVolunteerGroup = nullptr;
+    const framework::bo::TBASEObject* EventLocationVolunteerGroup = nullptr;
     TVolunteerGroupExpense VolunteerGroupExpense;
     double Expense = 0;
 
     QString DisplayString() const override { return VolunteerGroupExpense.DisplayString(); }
-    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
 class TmgrEventLocationVolunteerGroupExpense
-    : public TKindManager<TEventLocationVolunteerGroupExpense, TEventLocationVolunteerGroupExpenseDB> {
+    : public framework::bo::TKindManager<TEventLocationVolunteerGroupExpense, TEventLocationVolunteerGroupExpenseDB> {
 public:
     TmgrEventLocationVolunteerGroupExpense();
-    const TBASEObject* EventLocationVolunteerGroup = nullptr; // the owner; none loads every row
+    const framework::bo::TBASEObject* EventLocationVolunteerGroup = nullptr; // the owner; none loads every row
     TEventLocationVolunteerGroupExpense* ObjectByVolunteerGroupExpense(const TVolunteerGroupExpense& expense) const;
 
 protected:

@@ -3,6 +3,7 @@
 #include "framework/db/schema.h"
 #include "objects/venue/venuekind.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects {

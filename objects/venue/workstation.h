@@ -9,31 +9,29 @@
 
 namespace objects {
 
-using namespace framework::bo;
-
 inline const QString kWorkstationTable = QStringLiteral("tblWorkstation");
 
 class TWorkstation;
-using TWorkstationDB = TKindDB<TWorkstation>;
+using TWorkstationDB = framework::bo::TKindDB<TWorkstation>;
 
 // The table is declared with the connection's own tables.
-class TWorkstation : public TKindObject<TWorkstation> {
+class TWorkstation : public framework::bo::TKindObject<TWorkstation> {
 public:
-    static const TKindDecl<TWorkstation>& Kind();
+    static const framework::bo::TKindDecl<TWorkstation>& Kind();
     TWorkstation();
     QString ComputerName;
     QString LanguageID;
     QString DisplayString() const override { return ComputerName; }
     // Exact and case-sensitive.
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 };
 
-class TfltWorkstation : public TObjectFilter {
+class TfltWorkstation : public framework::bo::TObjectFilter {
 public:
     void Clear() {}
 };
 
-class TmgrWorkstation : public TKindManager<TWorkstation> {
+class TmgrWorkstation : public framework::bo::TKindManager<TWorkstation> {
 public:
     TmgrWorkstation();
     TfltWorkstation Filter;

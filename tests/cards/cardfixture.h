@@ -21,26 +21,25 @@ struct TableFields {
 };
 
 inline cards::RequestBlock tableBlock(const TableFields& f) {
-    using namespace cards;
-    RequestBlock b;
+    cards::RequestBlock b;
     b.setU16(0, f.id);
-    b.setU16(table::CardRef, f.cardRef);
-    b.setU16(table::Clerk, f.clerk);
-    b.setU16(table::Table, f.table);
-    b.setI32(table::Total, f.total);
-    b.setI32(table::Tendered, f.tendered);
-    b.setI32(table::Tax, f.tax);
-    const bool number = f.id == msg::TableNumber || f.id == msg::PreAuthNumber || f.id == msg::TipCompletion ||
-                        f.id == msg::TableAuthorised;
-    if (f.id == msg::MemberCard || f.id == msg::MemberPreAuth) {
-        b.setI32(table::MemberId, f.member);
+    b.setU16(cards::table::CardRef, f.cardRef);
+    b.setU16(cards::table::Clerk, f.clerk);
+    b.setU16(cards::table::Table, f.table);
+    b.setI32(cards::table::Total, f.total);
+    b.setI32(cards::table::Tendered, f.tendered);
+    b.setI32(cards::table::Tax, f.tax);
+    const bool number = f.id == cards::msg::TableNumber || f.id == cards::msg::PreAuthNumber || f.id == cards::msg::TipCompletion ||
+                        f.id == cards::msg::TableAuthorised;
+    if (f.id == cards::msg::MemberCard || f.id == cards::msg::MemberPreAuth) {
+        b.setI32(cards::table::MemberId, f.member);
     } else if (number) {
-        b.setText(table::CardNumber, CardNumberWidth, f.card);
-        b.setText(table::Expiry, ExpiryWidth, f.expiry);
-        if (!f.authorisation.isEmpty()) b.setText(table::Authorisation, AuthorisationWidth, f.authorisation);
-        if (f.id == msg::TipCompletion) b.setI32(table::PriorAmount, f.prior);
+        b.setText(cards::table::CardNumber, cards::CardNumberWidth, f.card);
+        b.setText(cards::table::Expiry, cards::ExpiryWidth, f.expiry);
+        if (!f.authorisation.isEmpty()) b.setText(cards::table::Authorisation, cards::AuthorisationWidth, f.authorisation);
+        if (f.id == cards::msg::TipCompletion) b.setI32(cards::table::PriorAmount, f.prior);
     } else {
-        b.setText(table::CardData, CardDataWidth, f.card);
+        b.setText(cards::table::CardData, cards::CardDataWidth, f.card);
     }
     return b;
 }
@@ -54,18 +53,17 @@ struct SaleFields {
 };
 
 inline cards::RequestBlock saleBlock(const SaleFields& f) {
-    using namespace cards;
-    RequestBlock b;
+    cards::RequestBlock b;
     b.setU16(0, f.id);
-    b.setU16(sale::Clerk, f.clerk);
-    b.setU16(sale::SaleId, f.saleId);
-    b.setI32(sale::Total, f.total);
-    b.setI32(sale::Tax, f.tax);
-    if (f.id == msg::SaleData || f.id == msg::SaleRefundData) {
-        b.setText(sale::CardData, CardDataWidth, f.card);
+    b.setU16(cards::sale::Clerk, f.clerk);
+    b.setU16(cards::sale::SaleId, f.saleId);
+    b.setI32(cards::sale::Total, f.total);
+    b.setI32(cards::sale::Tax, f.tax);
+    if (f.id == cards::msg::SaleData || f.id == cards::msg::SaleRefundData) {
+        b.setText(cards::sale::CardData, cards::CardDataWidth, f.card);
     } else {
-        b.setText(sale::Expiry, ExpiryWidth, f.expiry);
-        b.setText(sale::CardNumber, CardNumberWidth, f.card);
+        b.setText(cards::sale::Expiry, cards::ExpiryWidth, f.expiry);
+        b.setText(cards::sale::CardNumber, cards::CardNumberWidth, f.card);
     }
     return b;
 }

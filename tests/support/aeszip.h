@@ -85,7 +85,7 @@ inline QByteArray encrypted(const QByteArray& data, const QByteArray& password, 
 } // namespace aeszip
 
 inline QByteArray SevenZipAesArchive(const QList<AesZipMember>& members, const QString& password) {
-    using namespace aeszip;
+    using aeszip::encrypted, aeszip::put16, aeszip::put32, aeszip::rawDeflate;
     QByteArray zip, directory;
     for (const AesZipMember& m : members) {
         const QByteArray name = m.name.toUtf8();

@@ -7,6 +7,7 @@
 #include "framework/db/zavaruviager.h"
 #include "platform/settings.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace botest {

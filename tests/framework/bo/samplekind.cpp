@@ -3,6 +3,7 @@
 #include "framework/bo/managerthread.h"
 #include "framework/db/schema.h"
 
+using namespace framework::bo;
 using namespace framework::db;
 
 namespace botest {

@@ -12,11 +12,9 @@
 
 namespace botest {
 
-using namespace framework::bo;
-
 inline const QString kSampleTable = QStringLiteral("tblSample");
 
-class TSample : public TBASEObject {
+class TSample : public framework::bo::TBASEObject {
 public:
     TSample();
     qint32 LogicalID = 0;
@@ -24,57 +22,57 @@ public:
     double StartDate = 0;
     bool Active = false;
 
-    void Assign(const TBASEObject* source) override;
+    void Assign(const framework::bo::TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Name; }
-    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
 };
 
-class TSampleDB : public TFieldListObjectDB {
+class TSampleDB : public framework::bo::TFieldListObjectDB {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
+    using framework::bo::TFieldListObjectDB::TFieldListObjectDB;
     // A kind that wants its own ID method sets it; none keeps the director's.
-    std::optional<TIDGenerationType> Method;
+    std::optional<framework::bo::TIDGenerationType> Method;
     // Tests change the value list to provoke a mismatch.
     bool DropLastValue = false;
 
     QString TableName() const override { return kSampleTable; }
-    TIDGenerationType DBDIDGenType() override { return Method ? *Method : TBASEObjectDB::DBDIDGenType(); }
-    void SetFieldStrings(TSQLStrings& lines) override;
-    void SetObjectStrings(TSQLStrings& lines) override;
-    void LoadObject(TBASEQuery& query) override;
-    void NextObject(TBASEQuery& query) override;
-    void NextObject2(TBASEQuery& query, TManagerThread* thread, const QString& directorCode) override;
-    void GetWhereSQL(TSQLStrings& lines) override;
-    void GetWhereFilterSQL(TSQLStrings& lines) override;
-    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
-    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    framework::bo::TIDGenerationType DBDIDGenType() override { return Method ? *Method : framework::bo::TBASEObjectDB::DBDIDGenType(); }
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void NextObject(framework::bo::TBASEQuery& query) override;
+    void NextObject2(framework::bo::TBASEQuery& query, framework::bo::TManagerThread* thread, const QString& directorCode) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
 };
 
-class TfltSample : public TObjectFilter {
+class TfltSample : public framework::bo::TObjectFilter {
 public:
     QString IDList;
     bool IDListNotIn = false;
     QString LogicalIDList;
     QString NamePart;
-    TBooleanFilter Active = bfUnfiltered;
+    framework::bo::TBooleanFilter Active = framework::bo::bfUnfiltered;
     double StartsAfter = 0;
     void Clear() {
         IDList.clear();
         IDListNotIn = false;
         LogicalIDList.clear();
         NamePart.clear();
-        Active = bfUnfiltered;
+        Active = framework::bo::bfUnfiltered;
         StartsAfter = 0;
     }
     bool Matches(const TSample& s) const;
 };
 
-class TmgrSample : public TBASEObjectManagerOf<TSample> {
+class TmgrSample : public framework::bo::TBASEObjectManagerOf<TSample> {
 public:
     TmgrSample();
     TfltSample Filter;
-    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // For the batch store: the list as the ID or the logical-ID list.
     void SetStakList(const QString& list, bool byDatabaseID);
 };
@@ -85,6 +83,6 @@ extern TmgrSample* SampleRef;
 void InstallSampleKind();
 void RemoveSampleKind();
 
-using TSampleStakkum = TStakkum<TmgrSample>;
+using TSampleStakkum = framework::bo::TStakkum<TmgrSample>;
 
 } // namespace botest

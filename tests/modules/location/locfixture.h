@@ -15,8 +15,6 @@
 
 namespace loctest {
 
-using namespace modules::location;
-
 class RecordingPrompter : public framework::Prompter {
 public:
     void show(framework::BoxKind, const QString& text, int) override { shown << text; }

@@ -14,6 +14,7 @@
 #include "objects/venue/systemoption.h"
 #include "tests/objects/events/eventfixture.h"
 
+using namespace framework::bo;
 using namespace objects;
 
 namespace eventtest {

@@ -4,6 +4,7 @@
 
 #include "tests/objects/events/eventfixture.h"
 
+using namespace framework::bo;
 using namespace objects;
 
 namespace eventtest {

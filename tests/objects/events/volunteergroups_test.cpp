@@ -7,6 +7,7 @@
 #include "objects/events/eventvolunteergroup.h"
 #include "tests/objects/events/eventfixture.h"
 
+using namespace framework::bo;
 using namespace objects;
 
 namespace eventtest {

@@ -1,6 +1,7 @@
 #include "objects/stock/stockcategory.h"
 #include "tests/objects/stock/stockfixture.h"
 
+using namespace framework::bo;
 using namespace objects;
 
 namespace stocktest {

@@ -2,6 +2,7 @@
 #include "objects/venue/systemoption.h"
 #include "tests/objects/stock/purchasingfixture.h"
 
+using namespace framework::bo;
 using namespace objects;
 
 namespace stocktest {

@@ -10,6 +10,7 @@
 #include "platform/datetime.h"
 #include "tests/objects/stock/stockfixture.h"
 
+using namespace framework::bo;
 using namespace objects;
 
 namespace stocktest {

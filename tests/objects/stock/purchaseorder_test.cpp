@@ -5,6 +5,7 @@
 #include "objects/stock/purchaseorder.h"
 #include "tests/objects/stock/purchasingfixture.h"
 
+using namespace framework::bo;
 using namespace objects;
 
 namespace stocktest {

@@ -9,6 +9,7 @@
 #include "objects/venue/systemoption.h"
 #include "tests/objects/stock/stockfixture.h"
 
+using namespace framework::bo;
 using namespace objects;
 
 namespace stocktest {

@@ -6,6 +6,7 @@
 #include "objects/stock/supplier.h"
 #include "tests/objects/stock/purchasingfixture.h"
 
+using namespace framework::bo;
 using namespace objects;
 
 namespace stocktest {

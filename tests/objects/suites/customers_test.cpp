@@ -4,6 +4,7 @@
 #include "objects/suites/customersuite.h"
 #include "tests/objects/suites/orderfixture.h"
 
+using namespace framework::bo;
 using namespace objects::suites;
 
 namespace suitetest {

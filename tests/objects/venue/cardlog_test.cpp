@@ -7,6 +7,7 @@
 #include "platform/datetime.h"
 #include "tests/objects/venue/venuefixture.h"
 
+using namespace framework::bo;
 using namespace objects::venue;
 
 namespace venuetest {

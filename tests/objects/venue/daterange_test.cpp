@@ -2,6 +2,7 @@
 #include "objects/venue/tillkinds.h"
 #include "tests/objects/venue/venuefixture.h"
 
+using namespace framework::bo;
 using namespace objects::venue;
 
 namespace venuetest {

@@ -8,6 +8,7 @@
 #include "objects/venue/keypad.h"
 #include "tests/objects/venue/venuefixture.h"
 
+using namespace framework::bo;
 using namespace objects::venue;
 
 namespace venuetest {

@@ -4,6 +4,7 @@
 #include "objects/venue/workstation.h"
 #include "tests/objects/venue/venuefixture.h"
 
+using namespace framework::bo;
 using namespace objects;
 
 namespace venuetest {

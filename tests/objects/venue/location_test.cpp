@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "tests/objects/venue/venuefixture.h"
 
+using namespace framework::bo;
 using namespace objects::venue;
 
 namespace venuetest {

@@ -3,6 +3,7 @@
 #include "objects/venue/terminaltype.h"
 #include "tests/objects/venue/venuefixture.h"
 
+using namespace framework::bo;
 using namespace objects;
 using namespace objects::venue;
 

@@ -11,6 +11,7 @@
 #include "tillstore/systemsettings.h"
 #include "tests/objects/venue/venuefixture.h"
 
+using namespace framework::bo;
 using namespace objects::venue;
 
 namespace venuetest {

@@ -10,6 +10,7 @@
 #include "objects/venue/systemoption.h"
 #include "tests/objects/venue/venuefixture.h"
 
+using namespace framework::bo;
 using namespace objects::venue;
 
 namespace venuetest {

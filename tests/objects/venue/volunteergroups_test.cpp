@@ -5,6 +5,7 @@
 #include "objects/venue/venuestores.h"
 #include "tests/objects/venue/venuefixture.h"
 
+using namespace framework::bo;
 using namespace objects::venue;
 
 namespace venuetest {
