@@ -112,6 +112,10 @@ void ThrowUndeclaredColumn(const QString& table, const char* name) {
     throw std::logic_error((table + QStringLiteral(" declares no column ") + QLatin1String(name)).toStdString());
 }
 
+void ThrowTooManyOnRequest(const QString& table) {
+    throw std::logic_error((table + QStringLiteral(" declares more columns written on request than a kind may")).toStdString());
+}
+
 void DeclareMergedTable(const TTableDecl& table) {
     TTableDecl merged = table;
     if (const std::optional<TTableDecl> declared = DeclaredTable(table.name)) {

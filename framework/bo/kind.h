@@ -162,17 +162,24 @@ void AuditDeleteByCode(TBASEObjectDB& db, TSQLStrings& lines);
 // The audit delete that sets the flag column of the owner's row to 'Y'.
 void AuditDeleteByFlag(TBASEObjectDB& db, TSQLStrings& lines, const char* flag);
 
+// A declaration with more columns written on request than TKindDecl keeps
+// lists for (six) raises std::logic_error.
+[[noreturn]] void ThrowTooManyOnRequest(const QString& table);
+
 template <class T>
 class TKindDecl {
 public:
     TKindDecl(QString table, std::vector<TKindColumn<T>> columns, TTableDecl extra = {}, TKindOptions options = {})
         : table_(std::move(table)), columns_(std::move(columns)), extra_(std::move(extra)), options_(options) {
         names_.push_back("ID");
-        for (const auto& c : columns_) {
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            const auto& c = columns_[i];
             names_.push_back(c.name);
             if (c.Written()) {
                 written_ << QLatin1String(c.name);
                 marks_ << QStringLiteral("?");
+                if (c.writtenIf)
+                    onRequest_.push_back(i);
             }
             if (c.Updated()) {
                 updated_ << QLatin1String(c.name);
@@ -180,11 +187,33 @@ public:
             }
             if (c.rule & crInsertedOnly)
                 insertedOnly_ = true;
-            if (c.writtenIf)
-                writtenOnRequest_ = true;
             if (c.Stored())
                 selected_ << QLatin1String(c.name);
             selectedComputed_ << QLatin1String(c.Stored() ? c.name : c.expression);
+        }
+        writtenOnRequest_ = !onRequest_.empty();
+        if (onRequest_.size() > kMostOnRequest)
+            ThrowTooManyOnRequest(table_);
+        // One column list and one marker list for each choice of the columns
+        // written on request, made here, so that every statement making the
+        // same choice shares them as the other kinds' statements share theirs.
+        for (unsigned choice = 0; writtenOnRequest_ && choice < (1u << onRequest_.size()); ++choice) {
+            QStringList names, marks, updated, updateMarks;
+            for (size_t i = 0; i < columns_.size(); ++i) {
+                const auto& c = columns_[i];
+                if (!c.Written() || (c.writtenIf && !(choice & bitOf(i))))
+                    continue;
+                names << QLatin1String(c.name);
+                marks << QStringLiteral("?");
+                if (c.Updated()) {
+                    updated << QLatin1String(c.name);
+                    updateMarks << QStringLiteral("?");
+                }
+            }
+            writtenBy_.push_back(std::move(names));
+            marksBy_.push_back(std::move(marks));
+            updatedBy_.push_back(std::move(updated));
+            updateMarksBy_.push_back(std::move(updateMarks));
         }
     }
     const QString& TableName() const { return table_; }
@@ -201,9 +230,8 @@ public:
                       bool updating = false) const {
         lines.Clear();
         if (!selecting && object && writtenOnRequest_) {
-            for (const auto& c : columns_)
-                if (c.WrittenFor(*object) && (!updating || c.Updated()))
-                    lines.Lines << QLatin1String(c.name);
+            const unsigned choice = choiceOf(*object);
+            lines.Lines = updating && insertedOnly_ ? updatedBy_[choice] : writtenBy_[choice];
             return;
         }
         if (selecting)
@@ -214,9 +242,13 @@ public:
     void ObjectStrings(TSQLStrings& lines, const T& object, bool updating = false) const {
         lines.Clear();
         if (writtenOnRequest_) {
+            const unsigned choice = choiceOf(object);
+            const bool leaving = updating && insertedOnly_;
+            lines.Lines = leaving ? updateMarksBy_[choice] : marksBy_[choice];
+            lines.Values.reserve(size_t(lines.Lines.size()));
             for (const auto& c : columns_)
-                if (c.WrittenFor(object) && (!updating || c.Updated()))
-                    lines.AddValue(c.value(object));
+                if (c.WrittenFor(object) && (!leaving || c.Updated()))
+                    lines.Values.push_back(c.value(object));
             return;
         }
         const bool leaving = updating && insertedOnly_;
@@ -290,9 +322,26 @@ private:
     QStringList written_, marks_, updated_, updateMarks_, selected_, selectedComputed_;
     // Some column is inserted only: the update writes fewer.
     bool insertedOnly_ = false;
-    // Some column is written only on request: the written lists are made
-    // per statement.
+    // Some column is written only on request: the written lists are those
+    // of the object's choice of them (bit b: column onRequest_[b] written),
+    // for the insert and for the update.
+    static constexpr size_t kMostOnRequest = 6;
     bool writtenOnRequest_ = false;
+    std::vector<size_t> onRequest_;
+    std::vector<QStringList> writtenBy_, marksBy_, updatedBy_, updateMarksBy_;
+    unsigned bitOf(size_t column) const {
+        for (size_t b = 0; b < onRequest_.size(); ++b)
+            if (onRequest_[b] == column)
+                return 1u << b;
+        return 0;
+    }
+    unsigned choiceOf(const T& object) const {
+        unsigned choice = 0;
+        for (size_t b = 0; b < onRequest_.size(); ++b)
+            if (columns_[onRequest_[b]].writtenIf(object))
+                choice |= 1u << b;
+        return choice;
+    }
 };
 
 [[noreturn]] void ThrowUndeclaredColumn(const QString& table, const char* name);

@@ -689,6 +689,20 @@ TEST(KindDeclarationTest, ColumnWrittenOnRequestIsSelectedAlwaysAndWrittenWhenAs
         if (write) {
             EXPECT_EQ(RenderValue(values.Values[1]), RenderValue(SqlFloat(4)));
         }
+        // Another object making the same choice gets the same lists, not
+        // copies, so its statements are known by their lists' storage.
+        TRequested other;
+        other.WriteBalance = write;
+        TSQLStrings otherFields, otherValues;
+        other.DB->SetFieldStrings(otherFields);
+        other.DB->SetObjectStrings(otherValues);
+        EXPECT_EQ(otherFields.Lines.constData(), fields.Lines.constData());
+        EXPECT_EQ(otherValues.Lines.constData(), values.Lines.constData());
+        TRequested differs;
+        differs.WriteBalance = !write;
+        TSQLStrings differentFields;
+        differs.DB->SetFieldStrings(differentFields);
+        EXPECT_NE(differentFields.Lines.constData(), fields.Lines.constData());
     }
     TSQLStrings select;
     r.DB->GetSelectSQL(select);
@@ -1110,5 +1124,54 @@ TEST_P(KindInsertedOnlyTest, InsertWritesTheColumnAndTheUpdateLeavesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KindInsertedOnlyTest, DB_ENGINES);
+
+// A kind with a column written on request and one the update leaves.
+class TAskedTallied : public TKindObject<TAskedTallied> {
+public:
+    static const TKindDecl<TAskedTallied>& Kind() {
+        using T = TAskedTallied;
+        static const TKindDecl<T> k = [] {
+            auto opening = Column<&T::Opening>("Opening");
+            opening.writtenIf = [](const T& t) { return t.WriteOpening; };
+            return TKindDecl<T>{QStringLiteral("tblAskedTallied"),
+                                {opening, Column<&T::Discount>("Discount", 0, crInsertedOnly), Column<&T::Closing>("Closing")}};
+        }();
+        return k;
+    }
+    TAskedTallied() : TKindObject(nullptr) {}
+    double Opening = 0, Discount = 0, Closing = 0;
+    bool WriteOpening = false;
+};
+
+// Each choice of the asked column has its insert's and its update's lists,
+// shared by every object making it; the update leaves the inserted-only
+// column out of both choices.
+TEST(KindDeclarationTest, ColumnsOnRequestAndInsertedOnlyColumnsMakeTheirListsTogether) {
+    const struct {
+        bool write, updating;
+        QStringList columns;
+    } cases[] = {
+        {false, false, {"Discount", "Closing"}},
+        {true, false, {"Opening", "Discount", "Closing"}},
+        {false, true, {"Closing"}},
+        {true, true, {"Opening", "Closing"}},
+    };
+    const TKindDecl<TAskedTallied>& kind = TAskedTallied::Kind();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "write " << c.write << ", update " << c.updating);
+        TAskedTallied one, two;
+        one.WriteOpening = two.WriteOpening = c.write;
+        TSQLStrings fields, values, otherFields, otherValues;
+        kind.FieldStrings(fields, false, false, &one, c.updating);
+        kind.ObjectStrings(values, one, c.updating);
+        kind.FieldStrings(otherFields, false, false, &two, c.updating);
+        kind.ObjectStrings(otherValues, two, c.updating);
+        EXPECT_EQ(fields.Lines, c.columns);
+        EXPECT_EQ(values.Lines.size(), c.columns.size());
+        EXPECT_EQ(values.Values.size(), size_t(c.columns.size()));
+        EXPECT_EQ(otherFields.Lines.constData(), fields.Lines.constData());
+        EXPECT_EQ(otherValues.Lines.constData(), values.Lines.constData());
+    }
+}
 
 } // namespace
