@@ -10,14 +10,11 @@
 #include "framework/db/procedures.h"
 #include "framework/db/schema.h"
 #include "framework/db/zavaruviager.h"
-#include "objects/suites/suiteorderhelpers.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 
 using namespace framework::bo;
 using namespace framework::db;
-using objects::suites::detail::columnList;
-using objects::suites::detail::setColumns;
 
 namespace objects::suites {
 
@@ -41,6 +38,26 @@ T* owner(TBASEObjectDB* db) {
     return static_cast<T*>(db->OwnerObject());
 }
 
+// A line's or payment's adjusted mark: written as it stands, read as "Y"
+// or else "N", cleared to "N".
+template <class T>
+TKindColumn<T> saleAdjustedColumn() {
+    return Custom<T>(
+        "Adjusted", TColumnKind::Text, 1, [](const T& o) { return SqlText(o.Adjusted); },
+        [](T& o, const TFieldValue& f) {
+            const QString adjusted = f.AsString();
+            o.Adjusted = adjusted == QLatin1String("Y") ? adjusted : QStringLiteral("N");
+        },
+        [](T& to, const T& from) { to.Adjusted = from.Adjusted; }, [](T& o) { o.Adjusted = QStringLiteral("N"); });
+}
+
+// The copy and clear of a column kept in a member assigned and cleared as a
+// whole (the quantity), or of a figure written and never read back.
+template <class T>
+void saleNoCopy(T&, const T&) {}
+template <class T>
+void saleNoClear(T&) {}
+
 } // namespace
 
 bool IsMediaExcludedFromTotal(qint32 n) {
@@ -49,10 +66,40 @@ bool IsMediaExcludedFromTotal(qint32 n) {
 
 // ---- TSaleItem ------------------------------------------------------------------
 
-TSaleItem::TSaleItem() {
-    DB = std::make_unique<TSaleItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The line's stock is held by its ID (read without a clear, loaded on first
+// use and before a write) and written with its PLU; the price and quantity
+// are per base unit, the total their product, all written with eight
+// decimals, the total never read back. The quantity (its stock, price and
+// amount) is assigned and cleared as a whole.
+const TKindDecl<TSaleItem>& TSaleItem::Kind() {
+    using I = TSaleItem;
+    using K = TColumnKind;
+    static const TKindDecl<I> k{
+        kSaleItemTable,
+        {Owner<&I::Sale>("SaleID"),
+         Custom<I>(
+             "StockID", K::Integer, 0, [](const I& i) { return SqlInt(i.Quantity.Stock->ID); },
+             [](I& i, const TFieldValue& f) { i.Quantity.Stock->ID = f.AsInteger(); }, saleNoCopy<I>, saleNoClear<I>),
+         Reference<&I::Clerk>("ClerkID", crPlain), Column<&I::PriceLevelID>("PriceLevelID"),
+         Custom<I>(
+             "UnitPrice", K::Float, 0, [](const I& i) { return SqlPlaces(i.Quantity.AltPrice, kLinePlaces); },
+             [](I& i, const TFieldValue& f) { i.Quantity.AltPrice = f.AsFloat(); }, saleNoCopy<I>, saleNoClear<I>),
+         Custom<I>(
+             "UnitQuantity", K::Float, 0, [](const I& i) { return SqlPlaces(i.Quantity.Amount, kLinePlaces); },
+             [](I& i, const TFieldValue& f) { i.Quantity.Amount = f.AsFloat(); }, saleNoCopy<I>, saleNoClear<I>),
+         Custom<I>(
+             "TotalPrice", K::Float, 0, [](const I& i) { return SqlPlaces(i.CalculatedAltTotalPrice(), kLinePlaces); }, nullptr,
+             saleNoCopy<I>, saleNoClear<I>),
+         Column<&I::StringData>("StringData", 255), Rounded<&I::TaxInclusive, kLinePlaces>("TaxInclusive"),
+         Rounded<&I::TaxExclusive, kLinePlaces>("TaxExclusive"), saleAdjustedColumn<I>(),
+         Custom<I>(
+             "StockPLU", K::Integer, 0, [](const I& i) { return SqlInt(i.Quantity.Stock->PLU); }, nullptr, saleNoCopy<I>,
+             saleNoClear<I>)},
+        {{}, {}, {}, {{QStringLiteral("SaleID")}, {QStringLiteral("StockID")}}}};
+    return k;
 }
+
+TSaleItem::TSaleItem() : TKindObject(nullptr) {}
 
 TSaleItem::~TSaleItem() = default;
 
@@ -101,107 +148,33 @@ bool TSaleItem::SetAdjusted() {
     return q && q->IsSuccessful();
 }
 
-void TSaleItem::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TSaleItem*>(source);
-    if (!s)
-        return;
-    if (!Sale)
-        Sale = s->Sale;
-    Quantity.Assign(s->Quantity);
-    Clerk.Assign(&s->Clerk);
-    PriceLevelID = s->PriceLevelID;
-    StringData = s->StringData;
-    TaxInclusive = s->TaxInclusive;
-    TaxExclusive = s->TaxExclusive;
-    Adjusted = s->Adjusted;
-    stockLoaded_ = s->stockLoaded_;
-    clerkLoaded_ = s->clerkLoaded_;
+void TSaleItem::AssignRest(const TSaleItem& s) {
+    Quantity.Assign(s.Quantity);
+    stockLoaded_ = s.stockLoaded_;
+    clerkLoaded_ = s.clerkLoaded_;
 }
 
-void TSaleItem::Clear() {
-    TBASEObject::Clear();
-    Sale = nullptr;
+void TSaleItem::ClearRest() {
     Quantity.Stock->Clear();
     Quantity.Clear();
     Quantity.AltPrice = 0;
-    Clerk.Clear();
-    PriceLevelID = 0;
-    StringData.clear();
-    TaxInclusive = TaxExclusive = 0;
-    Adjusted = QStringLiteral("N");
     stockLoaded_ = clerkLoaded_ = 0;
 }
 
 QString TSaleItem::DisplayString() const { return Quantity.Stock->Description; }
 
-void TSaleItemDB::SetFieldStrings(TSQLStrings& lines) {
-    static const QStringList columns = columnList({"SaleID", "StockID", "ClerkID", "PriceLevelID", "UnitPrice", "UnitQuantity",
-                                                   "TotalPrice", "StringData", "TaxInclusive", "TaxExclusive", "Adjusted",
-                                                   "StockPLU"});
-    setColumns(lines, columns);
-}
-
 void TSaleItemDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
     TSaleItem* i = owner<TSaleItem>(this);
-    const double total = i->CalculatedAltTotalPrice();
-    for (double v : {i->Quantity.AltPrice, i->Quantity.Amount, total, i->TaxInclusive, i->TaxExclusive})
+    i->GetStock();
+    TKindDB::SetObjectStrings(lines);
+    for (double v : {i->Quantity.AltPrice, i->Quantity.Amount, i->CalculatedAltTotalPrice(), i->TaxInclusive, i->TaxExclusive})
         CheckAmount(lines, v, QStringLiteral("A sale line's amount"));
-    TStock& stock = i->GetStock();
-    lines.AddValue(SqlInt(i->Sale ? i->Sale->ID : 0));
-    lines.AddValue(SqlInt(stock.ID));
-    lines.AddValue(SqlInt(i->Clerk.ID));
-    lines.AddValue(SqlInt(i->PriceLevelID));
-    lines.AddValue(SqlPlaces(i->Quantity.AltPrice, kLinePlaces));
-    lines.AddValue(SqlPlaces(i->Quantity.Amount, kLinePlaces));
-    lines.AddValue(SqlPlaces(total, kLinePlaces));
-    lines.AddValue(SqlText(i->StringData));
-    lines.AddValue(SqlPlaces(i->TaxInclusive, kLinePlaces));
-    lines.AddValue(SqlPlaces(i->TaxExclusive, kLinePlaces));
-    lines.AddValue(SqlText(i->Adjusted));
-    lines.AddValue(SqlInt(stock.PLU));
-}
-
-void TSaleItemDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    TSaleItem* i = owner<TSaleItem>(this);
-    i->Quantity.Stock->ID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
-    i->Clerk.ID = query.FieldByName(QStringLiteral("ClerkID")).AsInteger();
-    i->PriceLevelID = query.FieldByName(QStringLiteral("PriceLevelID")).AsInteger();
-    i->Quantity.AltPrice = query.FieldByName(QStringLiteral("UnitPrice")).AsFloat();
-    i->Quantity.Amount = query.FieldByName(QStringLiteral("UnitQuantity")).AsFloat();
-    i->StringData = query.FieldByName(QStringLiteral("StringData")).AsString();
-    i->TaxInclusive = query.FieldByName(QStringLiteral("TaxInclusive")).AsFloat();
-    i->TaxExclusive = query.FieldByName(QStringLiteral("TaxExclusive")).AsFloat();
-    const QString adjusted = query.FieldByName(QStringLiteral("Adjusted")).AsString();
-    i->Adjusted = adjusted == QLatin1String("Y") ? adjusted : QStringLiteral("N");
-}
-
-void TSaleItemDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrSaleItem*>(OwnerManager())->Add()->DB->LoadObject(query);
 }
 
 void TSaleItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrSaleItem*>(OwnerManager()); m && m->Sale)
         lines.Add(QStringLiteral("  ( SaleID = ? )"), {SqlInt(m->Sale->ID)});
-}
-
-TmgrSaleItem::TmgrSaleItem() {
-    DB = std::make_unique<TSaleItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TSaleItem* TmgrSaleItem::Add() {
-    TSaleItem* i = TBASEObjectManagerOf<TSaleItem>::Add();
-    i->Sale = Sale;
-    return i;
-}
-
-void TmgrSaleItem::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
 }
 
 TSaleItem* TmgrSaleItem::ObjectByStock(const TBASEObject* stock) const {
@@ -225,10 +198,23 @@ double TmgrSaleItem::CalculatedTotalPrice() const {
 
 // ---- TSaleTransaction -------------------------------------------------------------
 
-TSaleTransaction::TSaleTransaction() {
-    DB = std::make_unique<TSaleTransactionDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The media is held by its ID (read without a clear, loaded on first use
+// and before a write) and written with its number, never read back; the
+// amount is written with two decimals.
+const TKindDecl<TSaleTransaction>& TSaleTransaction::Kind() {
+    using T = TSaleTransaction;
+    static const TKindDecl<T> k{
+        kSaleTransactionTable,
+        {Owner<&T::Sale>("SaleID"), Reference<&T::Media>("MediaID", crPlain), Rounded<&T::Amount, 2>("Amount"),
+         saleAdjustedColumn<T>(),
+         Custom<T>(
+             "MediaLogicalID", TColumnKind::Integer, 0, [](const T& t) { return SqlInt(t.Media.LogicalID); }, nullptr,
+             saleNoCopy<T>, saleNoClear<T>)},
+        {{}, {}, {}, {{QStringLiteral("SaleID"), QStringLiteral("MediaID")}, {QStringLiteral("MediaID")}}}};
+    return k;
 }
+
+TSaleTransaction::TSaleTransaction() : TKindObject(nullptr) {}
 
 venue::TMedia& TSaleTransaction::GetMedia() {
     if (Media.ID != 0 && Media.ID != mediaLoaded_) {
@@ -262,78 +248,17 @@ bool TSaleTransaction::SetAdjusted() {
     return q && q->IsSuccessful();
 }
 
-void TSaleTransaction::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TSaleTransaction*>(source);
-    if (!s)
-        return;
-    if (!Sale)
-        Sale = s->Sale;
-    Media.Assign(&s->Media);
-    Amount = s->Amount;
-    Adjusted = s->Adjusted;
-    mediaLoaded_ = s->mediaLoaded_;
-}
-
-void TSaleTransaction::Clear() {
-    TBASEObject::Clear();
-    Sale = nullptr;
-    Media.Clear();
-    Amount = 0;
-    Adjusted = QStringLiteral("N");
-    mediaLoaded_ = 0;
-}
-
-void TSaleTransactionDB::SetFieldStrings(TSQLStrings& lines) {
-    static const QStringList columns = columnList({"SaleID", "MediaID", "Amount", "Adjusted", "MediaLogicalID"});
-    setColumns(lines, columns);
-}
-
 void TSaleTransactionDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
     TSaleTransaction* t = owner<TSaleTransaction>(this);
+    t->GetMedia();
+    TKindDB::SetObjectStrings(lines);
     CheckAmount(lines, t->Amount, QStringLiteral("A sale payment's amount"));
-    venue::TMedia& m = t->GetMedia();
-    lines.AddValue(SqlInt(t->Sale ? t->Sale->ID : 0));
-    lines.AddValue(SqlInt(m.ID));
-    lines.AddValue(SqlPlaces(t->Amount, 2));
-    lines.AddValue(SqlText(t->Adjusted));
-    lines.AddValue(SqlInt(m.LogicalID));
-}
-
-void TSaleTransactionDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    TSaleTransaction* t = owner<TSaleTransaction>(this);
-    t->Media.ID = query.FieldByName(QStringLiteral("MediaID")).AsInteger();
-    t->Amount = query.FieldByName(QStringLiteral("Amount")).AsFloat();
-    const QString adjusted = query.FieldByName(QStringLiteral("Adjusted")).AsString();
-    t->Adjusted = adjusted == QLatin1String("Y") ? adjusted : QStringLiteral("N");
-}
-
-void TSaleTransactionDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrSaleTransaction*>(OwnerManager())->Add()->DB->LoadObject(query);
 }
 
 void TSaleTransactionDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrSaleTransaction*>(OwnerManager()); m && m->Sale)
         lines.Add(QStringLiteral("  ( SaleID = ? )"), {SqlInt(m->Sale->ID)});
-}
-
-TmgrSaleTransaction::TmgrSaleTransaction() {
-    DB = std::make_unique<TSaleTransactionDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TSaleTransaction* TmgrSaleTransaction::Add() {
-    TSaleTransaction* t = TBASEObjectManagerOf<TSaleTransaction>::Add();
-    t->Sale = Sale;
-    return t;
-}
-
-void TmgrSaleTransaction::LoadFromReferenceObject(const TBASEObject* object) {
-    if (object)
-        Add()->Assign(object);
 }
 
 double TmgrSaleTransaction::CalculatedTotalAmount() const {
@@ -369,10 +294,53 @@ TSaleTransaction* TmgrSaleTransaction::ItemByLogicalID(qint32 logicalID) const {
 
 // ---- TSale --------------------------------------------------------------------------
 
-TSale::TSale() {
-    DB = std::make_unique<TSaleDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The event, location, till, clerk and member are held by their IDs,
+// cleared as a row is read and loaded on first use. Notes are kept as one
+// text, each ended by the line mark; empty notes are not read back. The
+// account column is read as it stands and resolved to a tag on first use
+// (GetAccount), and written as AccountColumn gives it. A delete marks the
+// row's code.
+const TKindDecl<TSale>& TSale::Kind() {
+    using S = TSale;
+    using K = TColumnKind;
+    using C = TColumnDecl;
+    static const TKindDecl<S> k{
+        kSaleTable,
+        {Column<&S::LogicalID>("LogicalID"), Column<&S::SaleNumber>("SaleNumber", 20),
+         Column<&S::SaleDate>("SaleDate", 0, crPlain, K::DateTime), Reference<&S::Event>("EventID"),
+         Reference<&S::Location>("LocationID"), Reference<&S::Till>("TillID"), Reference<&S::Clerk>("ClerkID"),
+         Reference<&S::Member>("MemberID"), Column<&S::TableNumber>("TableNumber"),
+         Custom<S>(
+             "Notes", K::Text, 0, [](const S& s) { return SqlText(MarkedLines(s.Notes)); },
+             [](S& s, const TFieldValue& f) { s.Notes = f.AsString().split(framework::kLineMark, Qt::SkipEmptyParts); },
+             [](S& to, const S& from) { to.Notes = from.Notes; }, [](S& s) { s.Notes.clear(); }),
+         Custom<S>(
+             "AccountID", K::Integer, 0, [](const S& s) { return SqlInt(s.AccountColumn()); },
+             [](S& s, const TFieldValue& f) {
+                 s.accountColumn_ = f.AsInteger();
+                 s.accountResolved_ = false;
+             },
+             [](S& to, const S& from) {
+                 to.Account.Assign(&from.Account);
+                 to.accountColumn_ = from.accountColumn_;
+                 to.accountResolved_ = from.accountResolved_;
+             },
+             [](S& s) {
+                 s.Account.Clear();
+                 s.accountColumn_ = 0;
+                 s.accountResolved_ = true;
+             })},
+        // Code marks a deleted sale; the reports read CreditCard, which the
+        // sale objects never write.
+        {{},
+         {C{QStringLiteral("Code"), K::Text, 20}, C{QStringLiteral("CreditCard"), K::Text, 20}},
+         {},
+         {{QStringLiteral("SaleDate")}, {QStringLiteral("TillID")}}},
+        {.deletedByCode = true}};
+    return k;
 }
+
+TSale::TSale() : TKindObject(nullptr) {}
 
 TSale::~TSale() { DestroySubjects(); }
 
@@ -588,48 +556,17 @@ QString TSale::InformationString() {
     return s;
 }
 
-void TSale::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TSale*>(source);
-    if (!s)
-        return;
-    LogicalID = s->LogicalID;
-    SaleNumber = s->SaleNumber;
-    SaleDate = s->SaleDate;
-    Event.Assign(&s->Event);
-    Location.Assign(&s->Location);
-    Till.Assign(&s->Till);
-    Clerk.Assign(&s->Clerk);
-    Member.Assign(&s->Member);
-    TableNumber = s->TableNumber;
-    Notes = s->Notes;
-    DetailedReceipt = s->DetailedReceipt;
-    Account.Assign(&s->Account);
-    accountColumn_ = s->accountColumn_;
-    accountResolved_ = s->accountResolved_;
-    eventLoaded_ = s->eventLoaded_;
-    locationLoaded_ = s->locationLoaded_;
-    tillLoaded_ = s->tillLoaded_;
-    clerkLoaded_ = s->clerkLoaded_;
-    memberLoaded_ = s->memberLoaded_;
+void TSale::AssignRest(const TSale& s) {
+    DetailedReceipt = s.DetailedReceipt;
+    eventLoaded_ = s.eventLoaded_;
+    locationLoaded_ = s.locationLoaded_;
+    tillLoaded_ = s.tillLoaded_;
+    clerkLoaded_ = s.clerkLoaded_;
+    memberLoaded_ = s.memberLoaded_;
 }
 
-void TSale::Clear() {
-    TBASEObject::Clear();
-    LogicalID = 0;
-    SaleNumber.clear();
-    SaleDate = 0;
-    TableNumber = 0;
-    Notes.clear();
+void TSale::ClearRest() {
     DetailedReceipt = false;
-    Event.Clear();
-    Location.Clear();
-    Till.Clear();
-    Clerk.Clear();
-    Member.Clear();
-    Account.Clear();
-    accountColumn_ = 0;
-    accountResolved_ = true;
     eventLoaded_ = locationLoaded_ = tillLoaded_ = clerkLoaded_ = memberLoaded_ = 0;
     if (Items)
         Items->Clear();
@@ -800,59 +737,10 @@ void TSale::Save() {
 
 // ---- TSaleDB ------------------------------------------------------------------------
 
-void TSaleDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"LogicalID", "SaleNumber", "SaleDate", "EventID", "LocationID", "TillID", "ClerkID", "MemberID",
-                          "TableNumber", "Notes", "AccountID"})
-        lines.Add(QString::fromLatin1(c));
-}
-
-void TSaleDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    TSale* s = owner<TSale>(this);
-    lines.AddValue(SqlInt(s->LogicalID));
-    lines.AddValue(SqlText(s->SaleNumber));
-    lines.AddValue(SqlDate(s->SaleDate));
-    lines.AddValue(SqlInt(s->Event.ID));
-    lines.AddValue(SqlInt(s->Location.ID));
-    lines.AddValue(SqlInt(s->Till.ID));
-    lines.AddValue(SqlInt(s->Clerk.ID));
-    lines.AddValue(SqlInt(s->Member.ID));
-    lines.AddValue(SqlInt(s->TableNumber));
-    QString notes;
-    for (const QString& n : s->Notes)
-        notes += n + QStringLiteral("<C!R>");
-    lines.AddValue(SqlText(notes));
-    lines.AddValue(SqlInt(s->AccountColumn()));
-}
-
 void TSaleDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    TSale* s = owner<TSale>(this);
-    s->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
-    s->SaleNumber = query.FieldByName(QStringLiteral("SaleNumber")).AsString();
-    s->SaleDate = query.FieldByName(QStringLiteral("SaleDate")).AsDateTime();
-    s->Event.Clear();
-    s->Event.ID = query.FieldByName(QStringLiteral("EventID")).AsInteger();
-    s->Location.Clear();
-    s->Location.ID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
-    s->Till.Clear();
-    s->Till.ID = query.FieldByName(QStringLiteral("TillID")).AsInteger();
-    s->Clerk.Clear();
-    s->Clerk.ID = query.FieldByName(QStringLiteral("ClerkID")).AsInteger();
-    s->Member.Clear();
-    s->Member.ID = query.FieldByName(QStringLiteral("MemberID")).AsInteger();
-    s->TableNumber = query.FieldByName(QStringLiteral("TableNumber")).AsInteger();
-    s->Notes = query.FieldByName(QStringLiteral("Notes")).AsString().split(QStringLiteral("<C!R>"), Qt::SkipEmptyParts);
-    s->accountColumn_ = query.FieldByName(QStringLiteral("AccountID")).AsInteger();
-    s->accountResolved_ = false;
-    s->eventLoaded_ = s->locationLoaded_ = s->tillLoaded_ = s->clerkLoaded_ = s->memberLoaded_ = 0;
-}
-
-void TSaleDB::NextObject(TBASEQuery& query) { static_cast<TmgrSale*>(OwnerManager())->Add()->DB->LoadObject(query); }
-
-void TSaleDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    AuditDeleteByCode(*this, lines);
+    TKindDB::LoadObject(query);
+    if (TSale* s = owner<TSale>(this))
+        s->eventLoaded_ = s->locationLoaded_ = s->tillLoaded_ = s->clerkLoaded_ = s->memberLoaded_ = 0;
 }
 
 void TSaleDB::GetOrderSQL(TSQLStrings& lines) {
@@ -1005,13 +893,6 @@ void TSaleDB::GetWhereFilterSQL(TSQLStrings& lines) {
 
 // ---- TmgrSale -----------------------------------------------------------------------
 
-TmgrSale::TmgrSale() {
-    DB = std::make_unique<TSaleDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TSale* TmgrSale::Add() { return TBASEObjectManagerOf<TSale>::Add(); }
-
 void TmgrSale::LoadFromReferenceObject(const TBASEObject* object) {
     if (auto* s = dynamic_cast<const TSale*>(object)) {
         TSale* copy = Add();
@@ -1037,30 +918,9 @@ bool SaleLogicalIDExists(qint32 id, qint32 logicalID) {
 bool SaleNameExists(qint32, const QString&) { return false; }
 
 void InstallSaleKinds() {
-    using C = TColumnDecl;
-    const TColumnKind I = TColumnKind::Integer, F = TColumnKind::Float, T = TColumnKind::Text, D = TColumnKind::DateTime;
-    DeclareOwnTable({kSaleTable,
-                  {C{QStringLiteral("LogicalID"), I}, C{QStringLiteral("SaleNumber"), T, 20}, C{QStringLiteral("SaleDate"), D},
-                   C{QStringLiteral("EventID"), I}, C{QStringLiteral("LocationID"), I}, C{QStringLiteral("TillID"), I},
-                   C{QStringLiteral("ClerkID"), I}, C{QStringLiteral("MemberID"), I}, C{QStringLiteral("TableNumber"), I},
-                   C{QStringLiteral("Notes"), T}, C{QStringLiteral("AccountID"), I}, C{QStringLiteral("Code"), T, 20},
-                   // Kept for the reports that read them; the sale objects write none.
-                   C{QStringLiteral("CreditCard"), T, 20}},
-                  {},
-                  {{QStringLiteral("SaleDate")}, {QStringLiteral("TillID")}}});
-    DeclareOwnTable({kSaleItemTable,
-                  {C{QStringLiteral("SaleID"), I}, C{QStringLiteral("StockID"), I}, C{QStringLiteral("ClerkID"), I},
-                   C{QStringLiteral("PriceLevelID"), I}, C{QStringLiteral("UnitPrice"), F}, C{QStringLiteral("UnitQuantity"), F},
-                   C{QStringLiteral("TotalPrice"), F}, C{QStringLiteral("StringData"), T, 255},
-                   C{QStringLiteral("TaxInclusive"), F}, C{QStringLiteral("TaxExclusive"), F},
-                   C{QStringLiteral("Adjusted"), T, 1}, C{QStringLiteral("StockPLU"), I}},
-                  {},
-                  {{QStringLiteral("SaleID")}, {QStringLiteral("StockID")}}});
-    DeclareOwnTable({kSaleTransactionTable,
-                  {C{QStringLiteral("SaleID"), I}, C{QStringLiteral("MediaID"), I}, C{QStringLiteral("Amount"), F},
-                   C{QStringLiteral("Adjusted"), T, 1}, C{QStringLiteral("MediaLogicalID"), I}},
-                  {},
-                  {{QStringLiteral("SaleID"), QStringLiteral("MediaID")}, {QStringLiteral("MediaID")}}});
+    DeclareOwnTable(TSale::Kind().Table());
+    DeclareOwnTable(TSaleItem::Kind().Table());
+    DeclareOwnTable(TSaleTransaction::Kind().Table());
 }
 
 } // namespace objects::suites

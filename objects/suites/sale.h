@@ -31,6 +31,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/events/eventkinds.h"
 #include "objects/stock/stock.h"
 #include "objects/suites/suitecommon.h"
@@ -51,8 +52,23 @@ bool IsMediaExcludedFromTotal(qint32 logicalID);
 class TSale;
 class TmgrSale;
 
-class TSaleItem : public framework::bo::TBASEObject {
+class TSaleItem;
+class TSaleTransaction;
+
+class TSaleItemDB : public framework::bo::TKindDB<TSaleItem> {
 public:
+    using TKindDB::TKindDB;
+    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
+    // The line's stock is loaded for its ID and PLU; an amount that is no
+    // number refuses the statement.
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
+};
+
+class TSaleItem : public framework::bo::TKindObject<TSaleItem, TSaleItemDB> {
+public:
+    static const framework::bo::TKindDecl<TSaleItem>& Kind();
     TSaleItem();
     ~TSaleItem() override;
     TSale* Sale = nullptr; // not owned
@@ -80,42 +96,42 @@ public:
     // field stays as it is. False when nothing was written.
     bool SetAdjusted();
 
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override;
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
+
+protected:
+    void AssignRest(const TSaleItem& s) override;
+    void ClearRest() override;
 
 private:
     qint32 stockLoaded_ = 0, clerkLoaded_ = 0;
 };
 
-class TSaleItemDB : public framework::bo::TFieldListObjectDB {
+class TmgrSaleItem : public framework::bo::TKindManager<TSaleItem, TSaleItemDB> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSaleItemTable; }
+    TmgrSaleItem() : TKindManager(nullptr) {}
+    TSale* Sale = nullptr; // the owning sale; none: every row
+    TSaleItem* ObjectByStock(const framework::bo::TBASEObject* stock) const;
+    double CalculatedTotalPrice() const;
+
+protected:
+    void Added(TSaleItem& item) override { item.Sale = Sale; }
+};
+
+class TSaleTransactionDB : public framework::bo::TKindDB<TSaleTransaction> {
+public:
+    using TKindDB::TKindDB;
     framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
+    // The media is loaded for its ID and number; an amount that is no
+    // number refuses the statement.
     void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
     void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
     void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
 };
 
-class TmgrSaleItem : public framework::bo::TBASEObjectManagerOf<TSaleItem> {
+class TSaleTransaction : public framework::bo::TKindObject<TSaleTransaction, TSaleTransactionDB> {
 public:
-    TmgrSaleItem();
-    TSale* Sale = nullptr; // the owning sale; none: every row
-    TSaleItem* Add();
-    framework::bo::TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
-    TSaleItem* ObjectByStock(const framework::bo::TBASEObject* stock) const;
-    double CalculatedTotalPrice() const;
-};
-
-class TSaleTransaction : public framework::bo::TBASEObject {
-public:
+    static const framework::bo::TKindDecl<TSaleTransaction>& Kind();
     TSaleTransaction();
     TSale* Sale = nullptr; // not owned
     venue::TMedia Media;
@@ -129,43 +145,43 @@ public:
     bool IsIncludedInBAlance();
     bool SetAdjusted();
 
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Media.Description; }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
+
+protected:
+    void AssignRest(const TSaleTransaction& s) override { mediaLoaded_ = s.mediaLoaded_; }
+    void ClearRest() override { mediaLoaded_ = 0; }
 
 private:
     qint32 mediaLoaded_ = 0;
 };
 
-class TSaleTransactionDB : public framework::bo::TFieldListObjectDB {
+class TmgrSaleTransaction : public framework::bo::TKindManager<TSaleTransaction, TSaleTransactionDB> {
 public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSaleTransactionTable; }
-    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
-};
-
-class TmgrSaleTransaction : public framework::bo::TBASEObjectManagerOf<TSaleTransaction> {
-public:
-    TmgrSaleTransaction();
+    TmgrSaleTransaction() : TKindManager(nullptr) {}
     TSale* Sale = nullptr;
-    TSaleTransaction* Add();
-    framework::bo::TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     double CalculatedTotalAmount() const;
     TSaleTransaction* ItemByMediaCashType(venue::TMediaCashType type) const;
     TSaleTransaction* ItemByLogicalID(qint32 logicalID) const;
+
+protected:
+    void Added(TSaleTransaction& t) override { t.Sale = Sale; }
 };
 
-class TSale : public framework::bo::TBASEObject {
+class TSaleDB : public framework::bo::TKindDB<TSale> {
 public:
+    explicit TSaleDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itIncrementMax; }
+    // A row read leaves the owned records to load again on first use.
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    // "ORDER BY ID", then the filter's TopCount as the engine's limit.
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class TSale : public framework::bo::TKindObject<TSale, TSaleDB> {
+public:
+    static const framework::bo::TKindDecl<TSale>& Kind();
     TSale();
     ~TSale() override;
 
@@ -219,8 +235,6 @@ public:
     void WriteRecieptJournalWOTotals(QStringList& lines, venue::TTill& target, int portIndex);
     void WriteRecieptToSend(QStringList& lines, venue::TTill& target, int portIndex);
 
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return SaleNumber; }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     // Header, lines and payments in one transaction (see the header).
@@ -236,26 +250,15 @@ public:
     // are kept as they are.
     void ensureSubjects();
 
+protected:
+    void AssignRest(const TSale& s) override;
+    void ClearRest() override;
+
 private:
     friend class TSaleDB;
     qint32 accountColumn_ = 0; // the column as read, until the tag is resolved
     bool accountResolved_ = true;
     qint32 eventLoaded_ = 0, locationLoaded_ = 0, tillLoaded_ = 0, clerkLoaded_ = 0, memberLoaded_ = 0;
-};
-
-class TSaleDB : public framework::bo::TFieldListObjectDB {
-public:
-    explicit TSaleDB(framework::bo::TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
-    QString TableName() const override { return kSaleTable; }
-    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itIncrementMax; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-    // "ORDER BY ID", then the filter's TopCount as the engine's limit.
-    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
 };
 
 // The sale filter. Object criteria match by the object's ID; an unset
@@ -291,12 +294,11 @@ public:
     void Clear();
 };
 
-class TmgrSale : public framework::bo::TBASEObjectManagerOf<TSale> {
+class TmgrSale : public framework::bo::TKindManager<TSale, TSaleDB> {
 public:
-    TmgrSale();
+    TmgrSale() : TKindManager(nullptr) {}
     TfltSale Filter;
-    TSale* Add();
-    framework::bo::TBASEObject* AddObject() override { return Add(); }
+    // The copy takes the sale's lines and payments too.
     void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     // Loads the list; sales have no code, so none.
     TSale* ObjectByCode(const QString& text);
