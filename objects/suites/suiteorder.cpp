@@ -64,6 +64,8 @@ TmgrSuiteOrder* SuiteOrderRef = nullptr;
 
 namespace {
 constexpr int kPlaces = 10;
+// A price of a million or more is written as 0.
+double cappedPrice(double price) { return price >= 1000000.0 ? 0.0 : price; }
 const char kTypeChars[] = "AECRBO";
 const char* const kTypeTexts[] = {"Advance Day Order", "Event Day Order", "Restock - Counts", "Restock - Levels", "Banquet", "Other"};
 const char kRequestChars[] = " FIEPOT";
@@ -144,11 +146,70 @@ QString TSuiteOrderStates::GetAsString() const {
 
 // ---- TSuiteOrderItem --------------------------------------------------------------------
 
-TSuiteOrderItem::TSuiteOrderItem() {
-    DB = std::make_unique<TSuiteOrderItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    Clear();
+namespace {
+// The copy and clear of a column kept in a member assigned and cleared as
+// a whole (the quantity), or of a figure written and never read back.
+template <class T>
+void orderNoCopy(T&, const T&) {}
+template <class T>
+void orderNoClear(T&) {}
+} // namespace
+
+template <double TSuiteOrderItem::TWrittenFigures::*F>
+TKindColumn<TSuiteOrderItem> TSuiteOrderItem::WorkedOutFigure(const char* name) {
+    using I = TSuiteOrderItem;
+    return Custom<I>(
+        name, TColumnKind::Float, 0, [](const I& i) { return SqlPlaces(i.written_.*F, kPlaces); }, nullptr, orderNoCopy<I>,
+        orderNoClear<I>);
 }
+
+// The order is the list's (kept by a copy that has one, dropped by a
+// clear); the stock is held by its ID (read without a clear, loaded with
+// the service description once the rows are in) and the quantity assigned
+// and cleared as a whole. Base-unit quantity and price, selling-unit
+// quantity and price and the totals are written with ten decimals, prices
+// of a million or more as 0; the selling-unit figures and totals are never
+// read back. The unit is stored as its letter (an unknown one reads as the
+// base unit); the flags are set only by "Y".
+const TKindDecl<TSuiteOrderItem>& TSuiteOrderItem::Kind() {
+    using I = TSuiteOrderItem;
+    using K = TColumnKind;
+    using F = TWrittenFigures;
+    static const TKindDecl<I> k{
+        kSuiteOrderItemTable,
+        {Owner<&I::Order>("SuiteOrderID"),
+         Custom<I>(
+             "StockID", K::Integer, 0, [](const I& i) { return SqlInt(i.Stock().ID); },
+             [](I& i, const TFieldValue& f) { i.Stock().ID = f.AsInteger(); }, orderNoCopy<I>, orderNoClear<I>),
+         Custom<I>(
+             "BaseUnitQty", K::Float, 0, [](const I& i) { return SqlPlaces(i.Quantity.Amount, kPlaces); },
+             [](I& i, const TFieldValue& f) { i.Quantity.Amount = f.AsFloat(); }, orderNoCopy<I>, orderNoClear<I>),
+         Custom<I>(
+             "BaseUnitPrice", K::Float, 0, [](const I& i) { return SqlPlaces(cappedPrice(i.Quantity.AltPrice), kPlaces); },
+             [](I& i, const TFieldValue& f) { i.Quantity.AltPrice = f.AsFloat(); }, orderNoCopy<I>, orderNoClear<I>),
+         Column<&I::GenericCategoryID>("GenericCategoryID"), Column<&I::GenericStockDescription>("GenericStockDescription", 100),
+         Custom<I>(
+             "VirtualUnitType", K::Text, 1, [](const I& i) { return SqlText(i.VirtualUnitType.GetAsChar()); },
+             [](I& i, const TFieldValue& f) {
+                 i.VirtualUnitType.SetAsChar(f.AsString());
+                 if (i.VirtualUnitType.Value == suUnknown)
+                     i.VirtualUnitType.Value = suBase;
+             },
+             [](I& to, const I& from) { to.VirtualUnitType.Value = from.VirtualUnitType.Value; },
+             [](I& i) { i.VirtualUnitType.Value = suBase; }),
+         WorkedOutFigure<&F::sellQuantity>("SellUnitQty"), WorkedOutFigure<&F::sellPrice>("SellUnitPrice"),
+         WorkedOutFigure<&F::total>("TotalPrice"), Rounded<&I::TaxInclusive, kPlaces>("TaxInclusive"),
+         Rounded<&I::TaxExclusive, kPlaces>("TaxExclusive"), Rounded<&I::BaseUnitQOH, kPlaces>("BaseUnitQOH"),
+         Rounded<&I::BaseUnitPAR, kPlaces>("BaseUnitPAR"), Rounded<&I::UnitCost, kPlaces>("UnitCost"),
+         WorkedOutFigure<&F::lineTotal>("LineTotalBaseQty"), Reference<&I::ServiceDescription>("ServiceDescriptionID", crPlain),
+         Rounded<&I::DiscountAmount, kPlaces>("DiscountAmount"),
+         Column<&I::CanGeneratePrice>("CanGeneratePrice", 1, crExactlyY, K::Text), Column<&I::GenericPantryID>("GenericPantryID"),
+         Column<&I::Printed>("Printed", 1, crExactlyY, K::Text)},
+        {{}, {}, {}, {{QStringLiteral("SuiteOrderID")}, {QStringLiteral("StockID")}}}};
+    return k;
+}
+
+TSuiteOrderItem::TSuiteOrderItem() : TKindObject(nullptr) { Clear(); }
 
 TSuiteOrderItem::~TSuiteOrderItem() = default;
 
@@ -356,46 +417,17 @@ QString TSuiteOrderItem::DocketName() const {
     return GenericStockDescription.isEmpty() ? Stock().ShortDescription : GenericStockDescription;
 }
 
-void TSuiteOrderItem::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TSuiteOrderItem*>(source);
-    if (!s)
-        return;
-    if (!Order)
-        Order = s->Order;
-    Quantity.Assign(s->Quantity);
-    GenericCategoryID = s->GenericCategoryID;
-    GenericStockDescription = s->GenericStockDescription;
-    VirtualUnitType.Value = s->VirtualUnitType.Value;
-    TaxInclusive = s->TaxInclusive;
-    TaxExclusive = s->TaxExclusive;
-    ParLevelChanged = s->ParLevelChanged;
-    BaseUnitQOH = s->BaseUnitQOH;
-    BaseUnitPAR = s->BaseUnitPAR;
-    UnitCost = s->UnitCost;
-    ServiceDescription.Assign(&s->ServiceDescription);
-    DiscountAmount = s->DiscountAmount;
-    CanGeneratePrice = s->CanGeneratePrice;
-    GenericPantryID = s->GenericPantryID;
-    Printed = s->Printed;
+void TSuiteOrderItem::AssignRest(const TSuiteOrderItem& s) {
+    Quantity.Assign(s.Quantity);
+    ParLevelChanged = s.ParLevelChanged;
 }
 
-void TSuiteOrderItem::Clear() {
-    TBASEObject::Clear();
-    Order = nullptr;
+void TSuiteOrderItem::ClearRest() {
     Quantity.Stock->Clear();
     Quantity.Amount = 0;
     Quantity.AltPrice = 0;
-    GenericCategoryID = 0;
-    GenericStockDescription.clear();
-    VirtualUnitType.Value = suBase;
-    TaxInclusive = TaxExclusive = 0;
     ParLevelChanged = false;
-    BaseUnitQOH = BaseUnitPAR = UnitCost = DiscountAmount = 0;
-    ServiceDescription.Clear();
     CanGeneratePrice = true;
-    GenericPantryID = 0;
-    Printed = false;
 }
 
 namespace {
@@ -416,69 +448,19 @@ void TSuiteOrderItem::Save() {
     TBASEObject::Save();
 }
 
-void TSuiteOrderItemDB::SetFieldStrings(TSQLStrings& lines) {
-    static const QStringList columns = columnList(
-        {"SuiteOrderID", "StockID", "BaseUnitQty", "BaseUnitPrice", "GenericCategoryID", "GenericStockDescription",
-         "VirtualUnitType", "SellUnitQty", "SellUnitPrice", "TotalPrice", "TaxInclusive", "TaxExclusive", "BaseUnitQOH",
-         "BaseUnitPAR", "UnitCost", "LineTotalBaseQty", "ServiceDescriptionID", "DiscountAmount", "CanGeneratePrice",
-         "GenericPantryID", "Printed"});
-    setColumns(lines, columns);
-}
-
 void TSuiteOrderItemDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
     auto* i = static_cast<TSuiteOrderItem*>(OwnerObject());
     if (i != reconciledLine)
         i->ReconcileTax(false);
-    auto capped = [](double price) { return price >= 1000000.0 ? 0.0 : price; };
-    const double values[] = {i->Quantity.Amount, capped(i->Quantity.AltPrice), i->GetVirtualUnitAmount(), capped(i->GetVirtualUnitPrice()),
-                             i->CalculatedTotalPrice(false), i->TaxInclusive, i->TaxExclusive, i->BaseUnitQOH, i->BaseUnitPAR,
-                             i->UnitCost, i->CalculatedLineTotal(false), i->DiscountAmount};
-    for (double v : values)
+    TSuiteOrderItem::TWrittenFigures& w = i->written_;
+    w.sellQuantity = i->GetVirtualUnitAmount();
+    w.sellPrice = cappedPrice(i->GetVirtualUnitPrice());
+    w.total = i->CalculatedTotalPrice(false);
+    w.lineTotal = i->CalculatedLineTotal(false);
+    TKindDB::SetObjectStrings(lines);
+    for (double v : {i->Quantity.Amount, cappedPrice(i->Quantity.AltPrice), w.sellQuantity, w.sellPrice, w.total, i->TaxInclusive,
+                     i->TaxExclusive, i->BaseUnitQOH, i->BaseUnitPAR, i->UnitCost, w.lineTotal, i->DiscountAmount})
         CheckAmount(lines, v, QStringLiteral("A suite order line's amount"));
-    lines.AddValue(SqlInt(i->Order ? i->Order->ID : 0));
-    lines.AddValue(SqlInt(i->Stock().ID));
-    lines.AddValue(SqlPlaces(values[0], kPlaces));
-    lines.AddValue(SqlPlaces(values[1], kPlaces));
-    lines.AddValue(SqlInt(i->GenericCategoryID));
-    lines.AddValue(SqlText(i->GenericStockDescription));
-    lines.AddValue(SqlText(i->VirtualUnitType.GetAsChar()));
-    for (int k = 2; k < 12; ++k) {
-        lines.AddValue(SqlPlaces(values[k], kPlaces));
-        if (k == 10)
-            lines.AddValue(SqlInt(i->ServiceDescription.ID));
-    }
-    lines.AddValue(SqlBool(i->CanGeneratePrice));
-    lines.AddValue(SqlInt(i->GenericPantryID));
-    lines.AddValue(SqlBool(i->Printed));
-}
-
-void TSuiteOrderItemDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* i = static_cast<TSuiteOrderItem*>(OwnerObject());
-    auto f = [&](const char* c) { return FieldByLatin1Name(q, c); };
-    i->Stock().ID = f("StockID").AsInteger();
-    i->Quantity.Amount = f("BaseUnitQty").AsFloat();
-    i->Quantity.AltPrice = f("BaseUnitPrice").AsFloat();
-    i->GenericCategoryID = f("GenericCategoryID").AsInteger();
-    i->GenericStockDescription = f("GenericStockDescription").AsString();
-    i->VirtualUnitType.SetAsChar(f("VirtualUnitType").AsString());
-    if (i->VirtualUnitType.Value == suUnknown)
-        i->VirtualUnitType.Value = suBase;
-    i->TaxInclusive = f("TaxInclusive").AsFloat();
-    i->TaxExclusive = f("TaxExclusive").AsFloat();
-    i->BaseUnitQOH = f("BaseUnitQOH").AsFloat();
-    i->BaseUnitPAR = f("BaseUnitPAR").AsFloat();
-    i->UnitCost = f("UnitCost").AsFloat();
-    i->ServiceDescription.ID = f("ServiceDescriptionID").AsInteger();
-    i->DiscountAmount = f("DiscountAmount").AsFloat();
-    i->CanGeneratePrice = f("CanGeneratePrice").AsString() == QLatin1String("Y");
-    i->GenericPantryID = f("GenericPantryID").AsInteger();
-    i->Printed = f("Printed").AsString() == QLatin1String("Y");
-}
-
-void TSuiteOrderItemDB::NextObject(TBASEQuery& q) {
-    static_cast<TmgrSuiteOrderItem*>(OwnerManager())->Add()->DB->LoadObject(q);
 }
 
 void TSuiteOrderItemDB::ObjectsLoaded() {
@@ -506,30 +488,16 @@ void TSuiteOrderItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
                   (m->Filter.InvoicedMode == 2 ? QStringLiteral(" not ") : QString()) + QStringLiteral("in ( 'I' ) ) ) )"));
 }
 
-TmgrSuiteOrderItem::TmgrSuiteOrderItem() {
-    DB = std::make_unique<TSuiteOrderItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TSuiteOrderItem* TmgrSuiteOrderItem::Add() {
-    TSuiteOrderItem* i = TBASEObjectManagerOf<TSuiteOrderItem>::Add();
-    i->Order = Filter.SuiteOrder;
-    return i;
-}
-
-void TmgrSuiteOrderItem::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* i = dynamic_cast<const TSuiteOrderItem*>(object);
-    if (!i)
-        return;
-    if (Filter.SuiteOrder && (!i->Order || i->Order->ID != Filter.SuiteOrder->ID))
-        return;
-    if (Filter.Stock && i->Stock().ID != Filter.Stock->ID)
-        return;
+bool TmgrSuiteOrderItem::Matches(const TSuiteOrderItem& i) const {
+    if (Filter.SuiteOrder && (!i.Order || i.Order->ID != Filter.SuiteOrder->ID))
+        return false;
+    if (Filter.Stock && i.Stock().ID != Filter.Stock->ID)
+        return false;
     if (Filter.InvoicedMode == 1 && !(Filter.SuiteOrder && Filter.SuiteOrder->IsOrderInvoiced()))
-        return;
+        return false;
     if (Filter.InvoicedMode == 2 && !(Filter.SuiteOrder && !Filter.SuiteOrder->IsOrderInvoiced()))
-        return;
-    Add()->Assign(i);
+        return false;
+    return true;
 }
 
 std::vector<TSuiteOrderItem*> TmgrSuiteOrderItem::All() const { return rowsOf<TSuiteOrderItem>(this); }
@@ -772,10 +740,47 @@ void TmgrSuiteOrderItem::AddStockLinks(const TStock& stock, int depth) {
 
 // ---- TSuiteOrderTransaction ----------------------------------------------------------------
 
-TSuiteOrderTransaction::TSuiteOrderTransaction() {
-    DB = std::make_unique<TSuiteOrderTransactionDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The order is the list's (kept by a copy that has one, dropped by a clear
+// unless the payment owns it); a payment that owns its order reads it as
+// its ID and loads it once the rows are in. The payment type is stored as
+// its number, the amounts with ten decimals, the flags set only by "Y".
+const TKindDecl<TSuiteOrderTransaction>& TSuiteOrderTransaction::Kind() {
+    using T = TSuiteOrderTransaction;
+    using K = TColumnKind;
+    static const TKindDecl<T> k{
+        kSuiteOrderTransactionTable,
+        {Custom<T>(
+             "SuiteOrderID", K::Integer, 0, [](const T& t) { return SqlInt(t.Order ? t.Order->ID : 0); },
+             [](T& t, const TFieldValue& f) {
+                 if (!t.OwnsOrder)
+                     return;
+                 t.ownOrder_ = std::make_unique<TSuiteOrder>();
+                 t.ownOrder_->ID = f.AsInteger();
+                 t.Order = t.ownOrder_.get();
+             },
+             [](T& to, const T& from) {
+                 if (!to.Order)
+                     to.Order = from.Order;
+             },
+             [](T& t) { t.Order = t.ownOrder_ ? t.Order : nullptr; }),
+         Column<&T::InvoicePayment>("InvoicePayment", 1, crExactlyY, K::Text),
+         Custom<T>(
+             "PaymentTypeID", K::Integer, 0, [](const T& t) { return SqlInt(t.GetPaymentTypeAsInteger()); },
+             [](T& t, const TFieldValue& f) { t.SetPaymentTypeAsInteger(f.AsInteger()); },
+             [](T& to, const T& from) { to.PaymentType = from.PaymentType; }, [](T& t) { t.PaymentType = ptCash; }),
+         Column<&T::PaymentCCType>("PaymentCCType"), Column<&T::PaymentCCName>("PaymentCCName", 100),
+         Column<&T::PaymentCCNumber>("PaymentCCNumber"), Column<&T::PaymentCCExpiry>("PaymentCCExpiry", 0, crPlain, K::DateTime),
+         Rounded<&T::Amount, kPlaces>("Amount"), Column<&T::DateCreated>("DateCreated", 0, crPlain, K::DateTime),
+         Column<&T::Adjusted>("Adjusted", 1, crExactlyY, K::Text), Rounded<&T::TipAmount, kPlaces>("TipAmount"),
+         Column<&T::Comments>("Comments", 1000), Column<&T::Authorisation>("Authorisation"),
+         Column<&T::ExpiryStr>("ExpiryStr", 16), Column<&T::LogicalID>("LogicalID"),
+         Column<&T::PriorAuthed>("PriorAuthed", 1, crExactlyY, K::Text), Column<&T::TagID>("TagID"),
+         Column<&T::AddedToSale>("AddedToSale", 1, crExactlyY, K::Text)},
+        {{}, {}, {}, {{QStringLiteral("SuiteOrderID")}}}};
+    return k;
 }
+
+TSuiteOrderTransaction::TSuiteOrderTransaction() : TKindObject(nullptr) {}
 
 TSuiteOrderTransaction::~TSuiteOrderTransaction() = default;
 
@@ -901,116 +906,20 @@ void TSuiteOrderTransaction::Save() {
     TBASEObject::Save();
 }
 
-void TSuiteOrderTransaction::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TSuiteOrderTransaction*>(source);
-    if (!s)
-        return;
-    if (!Order)
-        Order = s->Order;
-    PaymentType = s->PaymentType;
-    PaymentCCType = s->PaymentCCType;
-    PaymentCCName = s->PaymentCCName;
-    PaymentCCNumber = s->PaymentCCNumber;
-    PaymentCCExpiry = s->PaymentCCExpiry;
-    Amount = s->Amount;
-    DateCreated = s->DateCreated;
-    InvoicePayment = s->InvoicePayment;
-    Dynamic = s->Dynamic;
-    Adjusted = s->Adjusted;
-    TipAmount = s->TipAmount;
-    Comments = s->Comments;
-    Authorisation = s->Authorisation;
-    ExpiryStr = s->ExpiryStr;
-    LogicalID = s->LogicalID;
-    PriorAuthed = s->PriorAuthed;
-    TagID = s->TagID;
-    AddedToSale = s->AddedToSale;
-    if (OwnsOrder && s->ownOrder_) {
+void TSuiteOrderTransaction::AssignRest(const TSuiteOrderTransaction& s) {
+    Dynamic = s.Dynamic;
+    if (OwnsOrder && s.ownOrder_) {
         ownOrder_ = std::make_unique<TSuiteOrder>();
-        ownOrder_->Assign(s->ownOrder_.get());
+        ownOrder_->Assign(s.ownOrder_.get());
         Order = ownOrder_.get();
     }
 }
 
-void TSuiteOrderTransaction::Clear() {
-    TBASEObject::Clear();
-    Order = ownOrder_ ? Order : nullptr;
-    PaymentType = ptCash;
-    PaymentCCType.clear();
-    PaymentCCName.clear();
-    PaymentCCNumber.clear();
-    Comments.clear();
-    Authorisation.clear();
-    ExpiryStr.clear();
-    PaymentCCExpiry = Amount = DateCreated = TipAmount = 0;
-    LogicalID = TagID = 0;
-    InvoicePayment = Dynamic = Adjusted = PriorAuthed = AddedToSale = false;
-}
-
-void TSuiteOrderTransactionDB::SetFieldStrings(TSQLStrings& lines) {
-    static const QStringList columns =
-        columnList({"SuiteOrderID", "InvoicePayment", "PaymentTypeID", "PaymentCCType", "PaymentCCName", "PaymentCCNumber",
-                    "PaymentCCExpiry", "Amount", "DateCreated", "Adjusted", "TipAmount", "Comments", "Authorisation", "ExpiryStr",
-                    "LogicalID", "PriorAuthed", "TagID", "AddedToSale"});
-    setColumns(lines, columns);
-}
-
 void TSuiteOrderTransactionDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
+    TKindDB::SetObjectStrings(lines);
     auto* t = static_cast<TSuiteOrderTransaction*>(OwnerObject());
     CheckAmount(lines, t->Amount, QStringLiteral("A suite order payment's amount"));
     CheckAmount(lines, t->TipAmount, QStringLiteral("A suite order payment's tip"));
-    lines.AddValue(SqlInt(t->Order ? t->Order->ID : 0));
-    lines.AddValue(SqlBool(t->InvoicePayment));
-    lines.AddValue(SqlInt(t->GetPaymentTypeAsInteger()));
-    lines.AddValue(SqlText(t->PaymentCCType));
-    lines.AddValue(SqlText(t->PaymentCCName));
-    lines.AddValue(SqlText(t->PaymentCCNumber));
-    lines.AddValue(SqlDate(t->PaymentCCExpiry));
-    lines.AddValue(SqlPlaces(t->Amount, kPlaces));
-    lines.AddValue(SqlDate(t->DateCreated));
-    lines.AddValue(SqlBool(t->Adjusted));
-    lines.AddValue(SqlPlaces(t->TipAmount, kPlaces));
-    lines.AddValue(SqlText(t->Comments));
-    lines.AddValue(SqlText(t->Authorisation));
-    lines.AddValue(SqlText(t->ExpiryStr));
-    lines.AddValue(SqlInt(t->LogicalID));
-    lines.AddValue(SqlBool(t->PriorAuthed));
-    lines.AddValue(SqlInt(t->TagID));
-    lines.AddValue(SqlBool(t->AddedToSale));
-}
-
-void TSuiteOrderTransactionDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* t = static_cast<TSuiteOrderTransaction*>(OwnerObject());
-    auto f = [&](const char* c) { return FieldByLatin1Name(q, c); };
-    if (t->OwnsOrder) {
-        t->ownOrder_ = std::make_unique<TSuiteOrder>();
-        t->ownOrder_->ID = f("SuiteOrderID").AsInteger();
-        t->Order = t->ownOrder_.get();
-    }
-    t->InvoicePayment = f("InvoicePayment").AsString() == QLatin1String("Y");
-    t->SetPaymentTypeAsInteger(f("PaymentTypeID").AsInteger());
-    t->PaymentCCType = f("PaymentCCType").AsString();
-    t->PaymentCCName = f("PaymentCCName").AsString();
-    t->PaymentCCNumber = f("PaymentCCNumber").AsString();
-    t->PaymentCCExpiry = f("PaymentCCExpiry").AsDateTime();
-    t->Amount = f("Amount").AsFloat();
-    t->DateCreated = f("DateCreated").AsDateTime();
-    t->Adjusted = f("Adjusted").AsString() == QLatin1String("Y");
-    t->TipAmount = f("TipAmount").AsFloat();
-    t->Comments = f("Comments").AsString();
-    t->Authorisation = f("Authorisation").AsString();
-    t->ExpiryStr = f("ExpiryStr").AsString();
-    t->LogicalID = f("LogicalID").AsInteger();
-    t->PriorAuthed = f("PriorAuthed").AsString() == QLatin1String("Y");
-    t->TagID = f("TagID").AsInteger();
-    t->AddedToSale = f("AddedToSale").AsString() == QLatin1String("Y");
-}
-
-void TSuiteOrderTransactionDB::NextObject(TBASEQuery& q) {
-    static_cast<TmgrSuiteOrderTransaction*>(OwnerManager())->Add()->DB->LoadObject(q);
 }
 
 void TSuiteOrderTransactionDB::ObjectsLoaded() {
@@ -1041,34 +950,19 @@ void TSuiteOrderTransactionDB::GetWhereFilterSQL(TSQLStrings& lines) {
                   (f.InvoicedMode == 2 ? QStringLiteral(" not ") : QString()) + QStringLiteral("in ( 'I' ) ) ) )"));
 }
 
-TmgrSuiteOrderTransaction::TmgrSuiteOrderTransaction() {
-    DB = std::make_unique<TSuiteOrderTransactionDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TSuiteOrderTransaction* TmgrSuiteOrderTransaction::Add() {
-    TSuiteOrderTransaction* t = TBASEObjectManagerOf<TSuiteOrderTransaction>::Add();
-    t->Order = Filter.SuiteOrder;
-    t->OwnsOrder = OwnsOrders;
-    return t;
-}
-
-void TmgrSuiteOrderTransaction::LoadFromReferenceObject(const TBASEObject* object) {
-    auto* t = dynamic_cast<const TSuiteOrderTransaction*>(object);
-    if (!t)
-        return;
-    if (Filter.SuiteOrder && (!t->Order || t->Order->ID != Filter.SuiteOrder->ID))
-        return;
-    if (Filter.Customer && (!t->Order || t->Order->Customer.ID != Filter.Customer->ID))
-        return;
-    auto mode = [&](quint8 m, TPaymentType type) { return m == 0 || (m == 1) == (t->PaymentType == type); };
+bool TmgrSuiteOrderTransaction::Matches(const TSuiteOrderTransaction& t) const {
+    if (Filter.SuiteOrder && (!t.Order || t.Order->ID != Filter.SuiteOrder->ID))
+        return false;
+    if (Filter.Customer && (!t.Order || t.Order->Customer.ID != Filter.Customer->ID))
+        return false;
+    auto mode = [&](quint8 m, TPaymentType type) { return m == 0 || (m == 1) == (t.PaymentType == type); };
     if (!mode(Filter.CashMode, ptCash) || !mode(Filter.CreditCardMode, ptCreditCard) || !mode(Filter.EscrowMode, ptEscrow))
-        return;
+        return false;
     if (Filter.InvoicedMode == 1 && !(Filter.SuiteOrder && Filter.SuiteOrder->IsOrderInvoiced()))
-        return;
+        return false;
     if (Filter.InvoicedMode == 2 && !(Filter.SuiteOrder && !Filter.SuiteOrder->IsOrderInvoiced()))
-        return;
-    Add()->Assign(t);
+        return false;
+    return true;
 }
 
 std::vector<TSuiteOrderTransaction*> TmgrSuiteOrderTransaction::All() const { return rowsOf<TSuiteOrderTransaction>(this); }

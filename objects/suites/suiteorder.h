@@ -39,6 +39,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/events/event.h"
 #include "objects/stock/stock.h"
 #include "objects/suites/customer.h"
@@ -123,8 +124,24 @@ class TCustomerInvoice;
 
 // ---- lines -----------------------------------------------------------------------------
 
-class TSuiteOrderItem : public framework::bo::TBASEObject {
+class TSuiteOrderItem;
+class TSuiteOrderTransaction;
+
+class TSuiteOrderItemDB : public framework::bo::TKindDB<TSuiteOrderItem> {
 public:
+    using TKindDB::TKindDB;
+    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
+    // The taxes reconciled and the figures worked out once for the
+    // statement; an amount that is no number refuses it.
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
+};
+
+class TSuiteOrderItem : public framework::bo::TKindObject<TSuiteOrderItem, TSuiteOrderItemDB> {
+public:
+    static const framework::bo::TKindDecl<TSuiteOrderItem>& Kind();
     TSuiteOrderItem();
     ~TSuiteOrderItem() override;
     TSuiteOrder* Order = nullptr; // not owned
@@ -171,26 +188,24 @@ public:
     QString CategoryText() const;
     QString DocketName() const;
 
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override { return Stock().Description; }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void Save() override;
-};
 
-class TSuiteOrderItemDB : public framework::bo::TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSuiteOrderItemTable; }
-    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void ObjectsLoaded() override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
+protected:
+    void AssignRest(const TSuiteOrderItem& s) override;
+    void ClearRest() override;
+
+private:
+    friend class TSuiteOrderItemDB;
+    // The figures a statement writes that are worked out from the line
+    // (selling-unit quantity and price, total, line total), made once
+    // for it.
+    struct TWrittenFigures {
+        double sellQuantity = 0, sellPrice = 0, total = 0, lineTotal = 0;
+    } written_;
+    template <double TWrittenFigures::*F>
+    static framework::bo::TKindColumn<TSuiteOrderItem> WorkedOutFigure(const char* name);
 };
 
 class TfltSuiteOrderItem : public framework::bo::TObjectFilter {
@@ -201,13 +216,10 @@ public:
     void Clear() { Stock = nullptr; }
 };
 
-class TmgrSuiteOrderItem : public framework::bo::TBASEObjectManagerOf<TSuiteOrderItem> {
+class TmgrSuiteOrderItem : public framework::bo::TKindManager<TSuiteOrderItem, TSuiteOrderItemDB> {
 public:
-    TmgrSuiteOrderItem();
+    TmgrSuiteOrderItem() : TKindManager(nullptr) {}
     TfltSuiteOrderItem Filter;
-    TSuiteOrderItem* Add();
-    framework::bo::TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSuiteOrderItem* ObjectByStock(const framework::bo::TBASEObject* stock) const;
     TSuiteOrderItem* ObjectByStockID(qint32 stockID) const;
     TSuiteOrderItem* ObjectByStockUnremoved(const framework::bo::TBASEObject* stock) const;
@@ -235,12 +247,29 @@ public:
     // Lines in a visiting order, the flag's selection.
     std::vector<TSuiteOrderItem*> Selected(bool flag) const;
     std::vector<TSuiteOrderItem*> All() const;
+
+protected:
+    void Added(TSuiteOrderItem& item) override { item.Order = Filter.SuiteOrder; }
+    // The copy out of the reference takes the lines the filter lets through.
+    bool Matches(const TSuiteOrderItem& item) const override;
 };
 
 // ---- payments -----------------------------------------------------------------------
 
-class TSuiteOrderTransaction : public framework::bo::TBASEObject {
+class TSuiteOrderTransactionDB : public framework::bo::TKindDB<TSuiteOrderTransaction> {
 public:
+    using TKindDB::TKindDB;
+    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
+    // An amount or tip that is no number refuses the statement.
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
+};
+
+class TSuiteOrderTransaction : public framework::bo::TKindObject<TSuiteOrderTransaction, TSuiteOrderTransactionDB> {
+public:
+    static const framework::bo::TKindDecl<TSuiteOrderTransaction>& Kind();
     TSuiteOrderTransaction();
     ~TSuiteOrderTransaction() override;
     TSuiteOrder* Order = nullptr; // owned only when OwnsOrder
@@ -274,28 +303,15 @@ public:
     // Posts a settled payment of a complete order into its sale once.
     void Save() override;
 
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
+
+protected:
+    void AssignRest(const TSuiteOrderTransaction& s) override;
+    void ClearRest() override { Dynamic = false; }
 
 private:
     std::unique_ptr<TSuiteOrder> ownOrder_;
     friend class TSuiteOrderTransactionDB;
-};
-
-class TSuiteOrderTransactionDB : public framework::bo::TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSuiteOrderTransactionTable; }
-    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void ObjectsLoaded() override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
 };
 
 class TfltSuiteOrderTransaction : public framework::bo::TObjectFilter {
@@ -309,14 +325,11 @@ public:
     }
 };
 
-class TmgrSuiteOrderTransaction : public framework::bo::TBASEObjectManagerOf<TSuiteOrderTransaction> {
+class TmgrSuiteOrderTransaction : public framework::bo::TKindManager<TSuiteOrderTransaction, TSuiteOrderTransactionDB> {
 public:
-    TmgrSuiteOrderTransaction();
+    TmgrSuiteOrderTransaction() : TKindManager(nullptr) {}
     TfltSuiteOrderTransaction Filter;
     bool OwnsOrders = false;
-    TSuiteOrderTransaction* Add();
-    framework::bo::TBASEObject* AddObject() override { return Add(); }
-    void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSuiteOrderTransaction* ObjectByDynamicPayment() const;
     TSuiteOrderTransaction* ObjectByInvoicePaymentDynamic() const;
     double CalculatedTotalAmount() const;
@@ -333,6 +346,14 @@ public:
                                    double cardExpiry, const QString& comments, const QString& expiryText,
                                    const QString& authorisation, qint32 tagID);
     std::vector<TSuiteOrderTransaction*> All() const;
+
+protected:
+    void Added(TSuiteOrderTransaction& t) override {
+        t.Order = Filter.SuiteOrder;
+        t.OwnsOrder = OwnsOrders;
+    }
+    // The copy out of the reference takes the payments the filter lets through.
+    bool Matches(const TSuiteOrderTransaction& t) const override;
 };
 
 // ---- the order ------------------------------------------------------------------------
@@ -352,8 +373,20 @@ struct TCardCheckResult {
 using TCardCheck = std::function<TCardCheckResult(const TCardCheckRequest&)>;
 void SetSuiteCardCheck(TCardCheck check);
 
-class TSuiteOrder : public framework::bo::TBASEObject {
+class TSuiteOrderDB : public framework::bo::TKindDB<TSuiteOrder> {
 public:
+    using TKindDB::TKindDB;
+    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
+    // An amount that is no number refuses the statement.
+    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class TSuiteOrder : public framework::bo::TKindObject<TSuiteOrder, TSuiteOrderDB> {
+public:
+    static const framework::bo::TKindDecl<TSuiteOrder>& Kind();
     TSuiteOrder();
     ~TSuiteOrder() override;
 
@@ -494,8 +527,6 @@ public:
     bool PrintUnPrintedItems();
     void PrintTillReceipt(qint32 tillLogicalID, double suiteDiscountAmount, double serviceChargeAmount, const QString& text);
 
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     QString DisplayString() const override;
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
     void Load() override;
@@ -530,6 +561,10 @@ public:
     // (tests and the bench compare statements per saved line).
     static int TaxReads();
 
+protected:
+    void AssignRest(const TSuiteOrder& s) override;
+    void ClearRest() override;
+
 private:
     friend class TSuiteOrderDB;
     bool suiteStockAdjust(TSuiteOrderItem& item, double quantity);
@@ -540,27 +575,6 @@ private:
     int taxDepth_ = 0;
     std::map<int, std::unique_ptr<venue::TTaxLevel>> taxLevels_;
     std::map<std::tuple<int, qint32, qint32>, TEventTaxRow> eventTax_;
-};
-
-class TSuiteOrderDB : public framework::bo::TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kSuiteOrderTable; }
-    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
-    void GetCreateSQL(framework::bo::TSQLStrings& lines) override;
-    void GetUpdateSQL(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void ObjectsLoaded() override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
-
-private:
-    bool writing_ = false;
 };
 
 class TfltSuiteOrder : public framework::bo::TObjectFilter {
@@ -588,12 +602,10 @@ public:
     bool Match(TSuiteOrder& order) const;
 };
 
-class TmgrSuiteOrder : public framework::bo::TBASEObjectManagerOf<TSuiteOrder> {
+class TmgrSuiteOrder : public framework::bo::TKindManager<TSuiteOrder, TSuiteOrderDB> {
 public:
     TmgrSuiteOrder();
     TfltSuiteOrder Filter;
-    TSuiteOrder* Add();
-    framework::bo::TBASEObject* AddObject() override { return Add(); }
     void LoadFromReferenceObject(const framework::bo::TBASEObject* object) override;
     TSuiteOrder* ObjectByOrderNumber(const QString& text);
     TSuiteOrder* ObjectByCode(const QString&) {
@@ -623,6 +635,9 @@ public:
     double CalculatedTotalPrice();
     double CalculatedTotalBalance();
     std::vector<TSuiteOrder*> All() const;
+
+protected:
+    void Added(TSuiteOrder& order) override { order.DB->DirectorCode = DB->DirectorCode; }
 };
 
 extern TmgrSuiteOrder* SuiteOrderRef;

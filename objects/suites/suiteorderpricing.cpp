@@ -94,13 +94,7 @@ qint32 GetNextTableNumber(const TBASEObject*) {
 
 // ---- TSuiteOrder ---------------------------------------------------------------------------
 
-TSuiteOrder::TSuiteOrder() {
-    DB = std::make_unique<TSuiteOrderDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    Clear();
-    ReferenceManager = SuiteOrderRef;
-    LoadFromReferenceFlag = SuiteOrderRef != nullptr;
-}
+TSuiteOrder::TSuiteOrder() : TKindObject(SuiteOrderRef) { Clear(); }
 
 TSuiteOrder::~TSuiteOrder() { DestroySubjects(); }
 
@@ -984,80 +978,21 @@ void TSuiteOrder::Save() {
 
 // ---- copying and subjects --------------------------------------------------------------------------
 
-void TSuiteOrder::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TSuiteOrder*>(source);
-    if (!s)
-        return;
-    OrderNumberPrefix = s->OrderNumberPrefix;
-    OrderNumber = s->OrderNumber;
-    OrderType = s->OrderType;
-    RequestType = s->RequestType;
-    Customer.Assign(&s->Customer);
-    CustomerTaxStatus = s->CustomerTaxStatus;
-    Event.Assign(&s->Event);
-    Suite.Assign(&s->Suite);
-    Clerk.Assign(&s->Clerk);
-    CaptainClerk.Assign(&s->CaptainClerk);
-    DateCreated = s->DateCreated;
-    OrderState = s->OrderState;
-    CustomerInvoiceID = s->CustomerInvoiceID;
+void TSuiteOrder::AssignRest(const TSuiteOrder& s) {
     if (invoice_) {
-        if (s->invoice_)
-            invoice_->Assign(s->invoice_.get());
+        if (s.invoice_)
+            invoice_->Assign(s.invoice_.get());
         else {
             invoice_->ID = CustomerInvoiceID;
             invoice_->Load();
         }
     }
-    ServiceCharge.Assign(&s->ServiceCharge);
-    ServiceChargeAmount = s->ServiceChargeAmount;
-    ServiceTip = s->ServiceTip;
-    DynamicServiceTip = s->DynamicServiceTip;
-    SuiteDiscount.Assign(&s->SuiteDiscount);
-    SuiteDiscountAmount = s->SuiteDiscountAmount;
-    ActiveTaxLevel = s->ActiveTaxLevel;
-    SummaryPrinted = s->SummaryPrinted;
-    Comments = s->Comments;
-    InternalOrder = s->InternalOrder;
-    Adjusted = s->Adjusted;
-    MasterLocationID = s->MasterLocationID;
-    ActualDate = s->ActualDate;
-    IsRefund = s->IsRefund;
-    Sale.Assign(&s->Sale);
-    ServiceChargeTaxInclusive = s->ServiceChargeTaxInclusive;
-    ServiceChargeTaxExclusive = s->ServiceChargeTaxExclusive;
-    TableNumber = s->TableNumber;
-    SaveOrderState = s->SaveOrderState;
-    AdjustOnComplete = s->AdjustOnComplete;
+    DynamicServiceTip = s.DynamicServiceTip;
+    SaveOrderState = s.SaveOrderState;
+    AdjustOnComplete = s.AdjustOnComplete;
 }
 
-void TSuiteOrder::Clear() {
-    TBASEObject::Clear();
-    OrderNumber.clear();
-    OrderType = soEventDayOrder;
-    RequestType = rtNone;
-    Customer.Clear();
-    CustomerTaxStatus = ctTaxed;
-    Event.Clear();
-    Suite.Clear();
-    Clerk.Clear();
-    CaptainClerk.Clear();
-    DateCreated = 0;
-    OrderState = ssPending;
-    CustomerInvoiceID = 0;
-    ServiceCharge.Clear();
-    ServiceChargeAmount = ServiceTip = SuiteDiscountAmount = 0;
-    SuiteDiscount.Clear();
-    ActiveTaxLevel.fill(false);
-    SummaryPrinted = false;
-    Comments.clear();
-    InternalOrder = Adjusted = IsRefund = false;
-    MasterLocationID = 0;
-    ActualDate = 0;
-    Sale.Clear();
-    ServiceChargeTaxInclusive = ServiceChargeTaxExclusive = 0;
-    TableNumber = 0;
+void TSuiteOrder::ClearRest() {
     DynamicServiceTip = 0;
     PrintOnSave = false;
     PreviousOrder.reset();
@@ -1147,81 +1082,100 @@ void TSuiteOrder::SetSubjectsRemoved() {
 // ---- TSuiteOrderDB --------------------------------------------------------------------------------
 
 namespace {
-const char* const kOrderColumns[] = {
-    "OrderNumberPrefix", "OrderNumber", "OrderType", "RequestType", "CustomerID", "CustomerTaxStatus", "EventID", "SuiteID",
-    "ClerkID", "CaptainClerkID", "DateCreated", "OrderState", "CustomerInvoiceID", "ServiceChargeID", "ServiceChargeAmount",
-    "ServiceTip", "SuiteDiscountID", "SuiteDiscountAmount", "ActiveTaxLevel1", "ActiveTaxLevel2", "ActiveTaxLevel3",
-    "ActiveTaxLevel4", "SummaryPrinted", "Comments", "InternalOrder", "Adjusted", "MasterLocationID", "ActualDate", "IsRefund",
-    "SaleID", "ServiceChargeTaxInclusive", "ServiceChargeTaxExclusive", "TableNumber"};
+// A code column: written as the code Get gives, read back through Set,
+// cleared to Empty.
+template <auto M, auto Get, auto Set, auto Empty>
+TKindColumn<TSuiteOrder> orderCode(const char* name, TColumnKind kind = TColumnKind::Text, int width = 1) {
+    using O = TSuiteOrder;
+    auto c = Column<M, O>(name, width, crPlain, kind);
+    if constexpr (std::is_same_v<decltype(Get(std::declval<int>())), QString>)
+        c.value = [](const O& o) { return SqlText(Get(int(o.*M))); };
+    else
+        c.value = [](const O& o) { return SqlInt(Get(o.*M)); };
+    if constexpr (std::is_invocable_v<decltype(Set), QString>)
+        c.read = [](O& o, const TFieldValue& f) { o.*M = Set(f.AsString()); };
+    else
+        c.read = [](O& o, const TFieldValue& f) { o.*M = Set(f.AsInteger()); };
+    c.clear = [](O& o) { o.*M = Empty; };
+    return c;
+}
 } // namespace
 
-void TSuiteOrderDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* o = dynamic_cast<TSuiteOrder*>(OwnerObject());
-    for (const char* c : kOrderColumns) {
-        // The state is always read; it is written only when the order says so.
-        if (writing_ && o && !o->SaveOrderState && qstrcmp(c, "OrderState") == 0)
-            continue;
-        lines.Add(QString::fromLatin1(c));
-    }
+// The customer, event, suite, clerks, service charge, discount and sale are
+// held by their IDs and loaded once the rows are in (a single row's once
+// its statement is done). Type, request type and state are stored as their
+// letters, the tax status as its number, amounts with two decimals, the
+// tax-level and other flags set only by "Y", the comments as one text with
+// CR LF after each line. The state is always read and written only when
+// the order says so (SaveOrderState); the prefix is assigned but kept by a
+// clear; a customer invoice made for the order gives its ID.
+const TKindDecl<TSuiteOrder>& TSuiteOrder::Kind() {
+    using O = TSuiteOrder;
+    using K = TColumnKind;
+    static const TKindDecl<O> k = [] {
+        auto prefix = Column<&O::OrderNumberPrefix>("OrderNumberPrefix", 100);
+        prefix.clear = [](O&) {};
+        auto state = orderCode<&O::OrderState, ReturnSuiteOrderStateAsChar, ReturnCharAsSuiteOrderState, ssPending>("OrderState");
+        state.writtenIf = [](const O& o) { return o.SaveOrderState; };
+        auto invoice = Column<&O::CustomerInvoiceID>("CustomerInvoiceID");
+        invoice.value = [](const O& o) { return SqlInt(o.invoice_ ? o.invoice_->ID : o.CustomerInvoiceID); };
+        return TKindDecl<O>{
+            kSuiteOrderTable,
+            {prefix, Column<&O::OrderNumber>("OrderNumber", 100),
+             orderCode<&O::OrderType, ReturnSuiteOrderTypeAsChar, ReturnCharAsSuiteOrderType, soEventDayOrder>("OrderType"),
+             orderCode<&O::RequestType, ReturnSuiteOrderRequestTypeAsChar, ReturnCharAsSuiteOrderRequestType, rtNone>("RequestType"),
+             Reference<&O::Customer>("CustomerID", crPlain),
+             orderCode<&O::CustomerTaxStatus, ReturnCustomerTaxStatusAsInteger, ReturnIntegerAsCustomerTaxStatus, ctTaxed>(
+                 "CustomerTaxStatus", K::Integer, 0),
+             Reference<&O::Event>("EventID", crPlain), Reference<&O::Suite>("SuiteID", crPlain),
+             Reference<&O::Clerk>("ClerkID", crPlain), Reference<&O::CaptainClerk>("CaptainClerkID", crPlain),
+             Column<&O::DateCreated>("DateCreated", 0, crPlain, K::DateTime), state, invoice,
+             Reference<&O::ServiceCharge>("ServiceChargeID", crPlain), Rounded<&O::ServiceChargeAmount, 2>("ServiceChargeAmount"),
+             Rounded<&O::ServiceTip, 2>("ServiceTip"), Reference<&O::SuiteDiscount>("SuiteDiscountID", crPlain),
+             Rounded<&O::SuiteDiscountAmount, 2>("SuiteDiscountAmount"),
+             Element<&O::ActiveTaxLevel, 0>("ActiveTaxLevel1", 1, crExactlyY, K::Text),
+             Element<&O::ActiveTaxLevel, 1>("ActiveTaxLevel2", 1, crExactlyY, K::Text),
+             Element<&O::ActiveTaxLevel, 2>("ActiveTaxLevel3", 1, crExactlyY, K::Text),
+             Element<&O::ActiveTaxLevel, 3>("ActiveTaxLevel4", 1, crExactlyY, K::Text),
+             Column<&O::SummaryPrinted>("SummaryPrinted", 1, crExactlyY, K::Text),
+             Custom<O>(
+                 "Comments", K::Text, 4000,
+                 [](const O& o) {
+                     QString comments;
+                     for (const QString& l : o.Comments)
+                         comments += l + QStringLiteral("\r\n");
+                     return SqlText(comments);
+                 },
+                 [](O& o, const TFieldValue& f) {
+                     o.Comments = f.AsString().split(QStringLiteral("\r\n"));
+                     if (!o.Comments.isEmpty() && o.Comments.last().isEmpty())
+                         o.Comments.removeLast();
+                 },
+                 [](O& to, const O& from) { to.Comments = from.Comments; }, [](O& o) { o.Comments.clear(); }),
+             Column<&O::InternalOrder>("InternalOrder", 1, crExactlyY, K::Text),
+             Column<&O::Adjusted>("Adjusted", 1, crExactlyY, K::Text), Column<&O::MasterLocationID>("MasterLocationID"),
+             Column<&O::ActualDate>("ActualDate", 0, crPlain, K::DateTime),
+             Column<&O::IsRefund>("IsRefund", 1, crExactlyY, K::Text), Reference<&O::Sale>("SaleID", crPlain),
+             Rounded<&O::ServiceChargeTaxInclusive, 2>("ServiceChargeTaxInclusive"),
+             Rounded<&O::ServiceChargeTaxExclusive, 2>("ServiceChargeTaxExclusive"), Column<&O::TableNumber>("TableNumber")},
+            {{},
+             {},
+             {},
+             {{QStringLiteral("OrderNumber")},
+              {QStringLiteral("TableNumber")},
+              {QStringLiteral("DateCreated")},
+              {QStringLiteral("EventID")},
+              {QStringLiteral("CustomerID")}}}};
+    }();
+    return k;
 }
 
 void TSuiteOrderDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
+    TKindDB::SetObjectStrings(lines);
     auto* o = static_cast<TSuiteOrder*>(OwnerObject());
     for (double v : {o->ServiceChargeAmount, o->ServiceTip, o->SuiteDiscountAmount, o->ServiceChargeTaxInclusive,
                      o->ServiceChargeTaxExclusive})
         CheckAmount(lines, v, QStringLiteral("A suite order's amount"));
-    QString comments;
-    for (const QString& l : o->Comments)
-        comments += l + QStringLiteral("\r\n");
-    lines.AddValue(SqlText(o->OrderNumberPrefix));
-    lines.AddValue(SqlText(o->OrderNumber));
-    lines.AddValue(SqlText(ReturnSuiteOrderTypeAsChar(o->OrderType)));
-    lines.AddValue(SqlText(ReturnSuiteOrderRequestTypeAsChar(o->RequestType)));
-    lines.AddValue(SqlInt(o->Customer.ID));
-    lines.AddValue(SqlInt(ReturnCustomerTaxStatusAsInteger(o->CustomerTaxStatus)));
-    lines.AddValue(SqlInt(o->Event.ID));
-    lines.AddValue(SqlInt(o->Suite.ID));
-    lines.AddValue(SqlInt(o->Clerk.ID));
-    lines.AddValue(SqlInt(o->CaptainClerk.ID));
-    lines.AddValue(SqlDate(o->DateCreated));
-    if (o->SaveOrderState)
-        lines.AddValue(SqlText(ReturnSuiteOrderStateAsChar(o->OrderState)));
-    lines.AddValue(SqlInt(o->CustomerInvoiceCreated() ? o->CreateCustomerInvoice()->ID : o->CustomerInvoiceID));
-    lines.AddValue(SqlInt(o->ServiceCharge.ID));
-    lines.AddValue(SqlPlaces(o->ServiceChargeAmount, 2));
-    lines.AddValue(SqlPlaces(o->ServiceTip, 2));
-    lines.AddValue(SqlInt(o->SuiteDiscount.ID));
-    lines.AddValue(SqlPlaces(o->SuiteDiscountAmount, 2));
-    for (bool b : o->ActiveTaxLevel)
-        lines.AddValue(SqlBool(b));
-    lines.AddValue(SqlBool(o->SummaryPrinted));
-    lines.AddValue(SqlText(comments));
-    lines.AddValue(SqlBool(o->InternalOrder));
-    lines.AddValue(SqlBool(o->Adjusted));
-    lines.AddValue(SqlInt(o->MasterLocationID));
-    lines.AddValue(SqlDate(o->ActualDate));
-    lines.AddValue(SqlBool(o->IsRefund));
-    lines.AddValue(SqlInt(o->Sale.ID));
-    lines.AddValue(SqlPlaces(o->ServiceChargeTaxInclusive, 2));
-    lines.AddValue(SqlPlaces(o->ServiceChargeTaxExclusive, 2));
-    lines.AddValue(SqlInt(o->TableNumber));
-}
-
-void TSuiteOrderDB::GetSelectSQL(TSQLStrings& lines) {
-    writing_ = false;
-    GetSelectSQLFromFields(lines);
-}
-void TSuiteOrderDB::GetCreateSQL(TSQLStrings& lines) {
-    writing_ = true;
-    GetCreateSQLFromFields(lines);
-    writing_ = false;
-}
-void TSuiteOrderDB::GetUpdateSQL(TSQLStrings& lines) {
-    writing_ = true;
-    GetUpdateSQLFromFields(lines);
-    writing_ = false;
 }
 
 void TSuiteOrderDB::GetOrderSQL(TSQLStrings& lines) {
@@ -1229,47 +1183,6 @@ void TSuiteOrderDB::GetOrderSQL(TSQLStrings& lines) {
     if (auto* m = dynamic_cast<TmgrSuiteOrder*>(OwnerManager()); m && m->Filter.DBQueryLimit > 0)
         lines.Add(QStringLiteral("LIMIT ") + QString::number(m->Filter.DBQueryLimit));
 }
-
-void TSuiteOrderDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
-    auto* o = static_cast<TSuiteOrder*>(OwnerObject());
-    auto f = [&](const char* c) { return FieldByLatin1Name(q, c); };
-    o->OrderNumberPrefix = f("OrderNumberPrefix").AsString();
-    o->OrderNumber = f("OrderNumber").AsString();
-    o->OrderType = ReturnCharAsSuiteOrderType(f("OrderType").AsString());
-    o->RequestType = ReturnCharAsSuiteOrderRequestType(f("RequestType").AsString());
-    o->Customer.ID = f("CustomerID").AsInteger();
-    o->CustomerTaxStatus = ReturnIntegerAsCustomerTaxStatus(f("CustomerTaxStatus").AsInteger());
-    o->Event.ID = f("EventID").AsInteger();
-    o->Suite.ID = f("SuiteID").AsInteger();
-    o->Clerk.ID = f("ClerkID").AsInteger();
-    o->CaptainClerk.ID = f("CaptainClerkID").AsInteger();
-    o->DateCreated = f("DateCreated").AsDateTime();
-    o->OrderState = ReturnCharAsSuiteOrderState(f("OrderState").AsString());
-    o->CustomerInvoiceID = f("CustomerInvoiceID").AsInteger();
-    o->ServiceCharge.ID = f("ServiceChargeID").AsInteger();
-    o->ServiceChargeAmount = f("ServiceChargeAmount").AsFloat();
-    o->ServiceTip = f("ServiceTip").AsFloat();
-    o->SuiteDiscount.ID = f("SuiteDiscountID").AsInteger();
-    o->SuiteDiscountAmount = f("SuiteDiscountAmount").AsFloat();
-    for (int n = 0; n < 4; ++n)
-        o->ActiveTaxLevel[size_t(n)] = q.FieldByName(QStringLiteral("ActiveTaxLevel") + QString::number(n + 1)).AsString() == QLatin1String("Y");
-    o->SummaryPrinted = f("SummaryPrinted").AsString() == QLatin1String("Y");
-    o->Comments = f("Comments").AsString().split(QStringLiteral("\r\n"));
-    if (!o->Comments.isEmpty() && o->Comments.last().isEmpty())
-        o->Comments.removeLast();
-    o->InternalOrder = f("InternalOrder").AsString() == QLatin1String("Y");
-    o->Adjusted = f("Adjusted").AsString() == QLatin1String("Y");
-    o->MasterLocationID = f("MasterLocationID").AsInteger();
-    o->ActualDate = f("ActualDate").AsDateTime();
-    o->IsRefund = f("IsRefund").AsString() == QLatin1String("Y");
-    o->Sale.ID = f("SaleID").AsInteger();
-    o->ServiceChargeTaxInclusive = f("ServiceChargeTaxInclusive").AsFloat();
-    o->ServiceChargeTaxExclusive = f("ServiceChargeTaxExclusive").AsFloat();
-    o->TableNumber = f("TableNumber").AsInteger();
-}
-
-void TSuiteOrderDB::NextObject(TBASEQuery& q) { static_cast<TmgrSuiteOrder*>(OwnerManager())->Add()->DB->LoadObject(q); }
 
 namespace {
 void loadHeldRecords(TSuiteOrder& o) {
@@ -1431,18 +1344,7 @@ bool TfltSuiteOrder::Match(TSuiteOrder& o) const {
 
 // ---- the list -----------------------------------------------------------------------------------
 
-TmgrSuiteOrder::TmgrSuiteOrder() {
-    DB = std::make_unique<TSuiteOrderDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = SuiteOrderRef;
-    LoadFromReferenceFlag = SuiteOrderRef != nullptr;
-}
-
-TSuiteOrder* TmgrSuiteOrder::Add() {
-    TSuiteOrder* o = TBASEObjectManagerOf<TSuiteOrder>::Add();
-    o->DB->DirectorCode = DB->DirectorCode;
-    return o;
-}
+TmgrSuiteOrder::TmgrSuiteOrder() : TKindManager(SuiteOrderRef) {}
 
 void TmgrSuiteOrder::LoadFromReferenceObject(const TBASEObject* object) {
     auto* o = dynamic_cast<const TSuiteOrder*>(object);
@@ -1643,52 +1545,10 @@ double TmgrSuiteOrder::CalculatedTotalBalance() {
 
 void InstallSuiteOrderKinds() {
     using C = TColumnDecl;
-    const TColumnKind I = TColumnKind::Integer, F = TColumnKind::Float, T = TColumnKind::Text, D = TColumnKind::DateTime;
-    std::vector<C> order;
-    for (const char* name : kOrderColumns) {
-        const QString c = QString::fromLatin1(name);
-        TColumnKind kind = T;
-        int width = 1;
-        if (c.endsWith(QLatin1String("ID")) || c == QLatin1String("CustomerTaxStatus") || c == QLatin1String("TableNumber"))
-            kind = I, width = 0;
-        else if (c == QLatin1String("DateCreated") || c == QLatin1String("ActualDate"))
-            kind = D, width = 0;
-        else if (c.contains(QLatin1String("Amount")) || c == QLatin1String("ServiceTip") || c.startsWith(QLatin1String("ServiceChargeTax")))
-            kind = F, width = 0;
-        else if (c == QLatin1String("OrderNumberPrefix") || c == QLatin1String("OrderNumber"))
-            width = 100;
-        else if (c == QLatin1String("Comments"))
-            width = 4000;
-        order.push_back(C{c, kind, width});
-    }
-    DeclareOwnTable({kSuiteOrderTable, order, {},
-                     {{QStringLiteral("OrderNumber")}, {QStringLiteral("TableNumber")}, {QStringLiteral("DateCreated")},
-                      {QStringLiteral("EventID")}, {QStringLiteral("CustomerID")}}});
-    std::vector<C> item;
-    for (const char* name : {"SuiteOrderID", "StockID", "BaseUnitQty", "BaseUnitPrice", "GenericCategoryID", "GenericStockDescription",
-                             "VirtualUnitType", "SellUnitQty", "SellUnitPrice", "TotalPrice", "TaxInclusive", "TaxExclusive",
-                             "BaseUnitQOH", "BaseUnitPAR", "UnitCost", "LineTotalBaseQty", "ServiceDescriptionID", "DiscountAmount",
-                             "CanGeneratePrice", "GenericPantryID", "Printed"}) {
-        const QString c = QString::fromLatin1(name);
-        if (c.endsWith(QLatin1String("ID")))
-            item.push_back(C{c, I});
-        else if (c == QLatin1String("GenericStockDescription"))
-            item.push_back(C{c, T, 100});
-        else if (c == QLatin1String("VirtualUnitType") || c == QLatin1String("CanGeneratePrice") || c == QLatin1String("Printed"))
-            item.push_back(C{c, T, 1});
-        else
-            item.push_back(C{c, F});
-    }
-    DeclareOwnTable({kSuiteOrderItemTable, item, {}, {{QStringLiteral("SuiteOrderID")}, {QStringLiteral("StockID")}}});
-    DeclareOwnTable({kSuiteOrderTransactionTable,
-                     {C{QStringLiteral("SuiteOrderID"), I}, C{QStringLiteral("InvoicePayment"), T, 1}, C{QStringLiteral("PaymentTypeID"), I},
-                      C{QStringLiteral("PaymentCCType"), T, 50}, C{QStringLiteral("PaymentCCName"), T, 100},
-                      C{QStringLiteral("PaymentCCNumber"), T, 50}, C{QStringLiteral("PaymentCCExpiry"), D}, C{QStringLiteral("Amount"), F},
-                      C{QStringLiteral("DateCreated"), D}, C{QStringLiteral("Adjusted"), T, 1}, C{QStringLiteral("TipAmount"), F},
-                      C{QStringLiteral("Comments"), T, 1000}, C{QStringLiteral("Authorisation"), T, 50}, C{QStringLiteral("ExpiryStr"), T, 16},
-                      C{QStringLiteral("LogicalID"), I}, C{QStringLiteral("PriorAuthed"), T, 1}, C{QStringLiteral("TagID"), I},
-                      C{QStringLiteral("AddedToSale"), T, 1}},
-                     {}, {{QStringLiteral("SuiteOrderID")}}});
+    const TColumnKind I = TColumnKind::Integer, F = TColumnKind::Float;
+    DeclareOwnTable(TSuiteOrder::Kind().Table());
+    DeclareOwnTable(TSuiteOrderItem::Kind().Table());
+    DeclareOwnTable(TSuiteOrderTransaction::Kind().Table());
     DeclareOwnTable({kStockQuantityFamilyItemTable,
                      {C{QStringLiteral("FamilyID"), I}, C{QStringLiteral("StockID"), I}, C{QStringLiteral("Amount"), F}},
                      {}, {{QStringLiteral("FamilyID")}}});
