@@ -10,6 +10,7 @@
 #include "framework/db/procedures.h"
 #include "framework/db/schema.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/suites/suiteorderhelpers.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 
@@ -58,6 +59,26 @@ void saleNoCopy(T&, const T&) {}
 template <class T>
 void saleNoClear(T&) {}
 
+// A held record loaded by its ID on first use and again only when its ID
+// changes (loaded: the ID last loaded); a row that is gone keeps its ID.
+// Row kinds load through LoadByID, business kinds through Load.
+template <class R>
+R& loadedOnce(R& r, qint32& loaded) {
+    if (r.ID != 0 && r.ID != loaded) {
+        const qint32 id = r.ID;
+        if constexpr (requires { r.LoadByID(id); }) {
+            if (!r.LoadByID(id))
+                r.ID = id;
+        } else {
+            r.Load();
+            if (r.ID == 0)
+                r.ID = id;
+        }
+        loaded = id;
+    }
+    return r;
+}
+
 } // namespace
 
 bool IsMediaExcludedFromTotal(qint32 n) {
@@ -81,15 +102,9 @@ const TKindDecl<TSaleItem>& TSaleItem::Kind() {
              "StockID", K::Integer, 0, [](const I& i) { return SqlInt(i.Quantity.Stock->ID); },
              [](I& i, const TFieldValue& f) { i.Quantity.Stock->ID = f.AsInteger(); }, saleNoCopy<I>, saleNoClear<I>),
          Reference<&I::Clerk>("ClerkID", crPlain), Column<&I::PriceLevelID>("PriceLevelID"),
-         Custom<I>(
-             "UnitPrice", K::Float, 0, [](const I& i) { return SqlPlaces(i.Quantity.AltPrice, kLinePlaces); },
-             [](I& i, const TFieldValue& f) { i.Quantity.AltPrice = f.AsFloat(); }, saleNoCopy<I>, saleNoClear<I>),
-         Custom<I>(
-             "UnitQuantity", K::Float, 0, [](const I& i) { return SqlPlaces(i.Quantity.Amount, kLinePlaces); },
-             [](I& i, const TFieldValue& f) { i.Quantity.Amount = f.AsFloat(); }, saleNoCopy<I>, saleNoClear<I>),
-         Custom<I>(
-             "TotalPrice", K::Float, 0, [](const I& i) { return SqlPlaces(i.CalculatedAltTotalPrice(), kLinePlaces); }, nullptr,
-             saleNoCopy<I>, saleNoClear<I>),
+         FieldFigure<&I::Quantity, &TStockQuantity::AltPrice, kLinePlaces>("UnitPrice"),
+         FieldFigure<&I::Quantity, &TStockQuantity::Amount, kLinePlaces>("UnitQuantity"),
+         Worked<&I::CalculatedAltTotalPrice, kLinePlaces>("TotalPrice"),
          Column<&I::StringData>("StringData", 255), Rounded<&I::TaxInclusive, kLinePlaces>("TaxInclusive"),
          Rounded<&I::TaxExclusive, kLinePlaces>("TaxExclusive"), saleAdjustedColumn<I>(),
          Custom<I>(
@@ -103,27 +118,9 @@ TSaleItem::TSaleItem() : TKindObject(nullptr) {}
 
 TSaleItem::~TSaleItem() = default;
 
-TStock& TSaleItem::GetStock() {
-    TStock& s = *Quantity.Stock;
-    if (s.ID != 0 && s.ID != stockLoaded_) {
-        const qint32 id = s.ID;
-        s.Load();
-        if (s.ID == 0)
-            s.ID = id;
-        stockLoaded_ = id;
-    }
-    return s;
-}
+TStock& TSaleItem::GetStock() { return loadedOnce(*Quantity.Stock, stockLoaded_); }
 
-rows::TClerk& TSaleItem::GetClerk() {
-    if (Clerk.ID != 0 && Clerk.ID != clerkLoaded_) {
-        const qint32 id = Clerk.ID;
-        if (!Clerk.LoadByID(id))
-            Clerk.ID = id;
-        clerkLoaded_ = id;
-    }
-    return Clerk;
-}
+rows::TClerk& TSaleItem::GetClerk() { return loadedOnce(Clerk, clerkLoaded_); }
 
 double TSaleItem::CalculatedAmount() {
     GetStock();
@@ -216,16 +213,7 @@ const TKindDecl<TSaleTransaction>& TSaleTransaction::Kind() {
 
 TSaleTransaction::TSaleTransaction() : TKindObject(nullptr) {}
 
-venue::TMedia& TSaleTransaction::GetMedia() {
-    if (Media.ID != 0 && Media.ID != mediaLoaded_) {
-        const qint32 id = Media.ID;
-        Media.Load();
-        if (Media.ID == 0)
-            Media.ID = id;
-        mediaLoaded_ = id;
-    }
-    return Media;
-}
+venue::TMedia& TSaleTransaction::GetMedia() { return loadedOnce(Media, mediaLoaded_); }
 
 bool TSaleTransaction::IsDisplayedOnReceipt() { return GetMedia().CashType != venue::mcChange; }
 
@@ -344,47 +332,13 @@ TSale::TSale() : TKindObject(nullptr) {}
 
 TSale::~TSale() { DestroySubjects(); }
 
-rows::TEvent& TSale::GetEvent() {
-    if (Event.ID != 0 && Event.ID != eventLoaded_) {
-        const qint32 id = Event.ID;
-        if (!Event.LoadByID(id))
-            Event.ID = id;
-        eventLoaded_ = id;
-    }
-    return Event;
-}
+rows::TEvent& TSale::GetEvent() { return loadedOnce(Event, eventLoaded_); }
 
-venue::TLocation& TSale::GetLocation() {
-    if (Location.ID != 0 && Location.ID != locationLoaded_) {
-        const qint32 id = Location.ID;
-        Location.Load();
-        if (Location.ID == 0)
-            Location.ID = id;
-        locationLoaded_ = id;
-    }
-    return Location;
-}
+venue::TLocation& TSale::GetLocation() { return loadedOnce(Location, locationLoaded_); }
 
-venue::TTill& TSale::GetTill() {
-    if (Till.ID != 0 && Till.ID != tillLoaded_) {
-        const qint32 id = Till.ID;
-        Till.Load();
-        if (Till.ID == 0)
-            Till.ID = id;
-        tillLoaded_ = id;
-    }
-    return Till;
-}
+venue::TTill& TSale::GetTill() { return loadedOnce(Till, tillLoaded_); }
 
-rows::TClerk& TSale::GetClerk() {
-    if (Clerk.ID != 0 && Clerk.ID != clerkLoaded_) {
-        const qint32 id = Clerk.ID;
-        if (!Clerk.LoadByID(id))
-            Clerk.ID = id;
-        clerkLoaded_ = id;
-    }
-    return Clerk;
-}
+rows::TClerk& TSale::GetClerk() { return loadedOnce(Clerk, clerkLoaded_); }
 
 TMemberHolder& TSale::GetMember() {
     if (Member.ID != 0 && Member.ID != memberLoaded_) {
@@ -688,15 +642,6 @@ void TSale::Save() {
         collect(Items.get());
         collect(Transactions.get());
     }
-    auto failedRow = [](TBASEObjectManager* m) {
-        if (!m)
-            return false;
-        auto g = m->LockList();
-        for (const auto& o : m->GetList())
-            if (o->DB && (o->DB->IsSaveErr() || o->DB->IsLoadErr()))
-                return true;
-        return false;
-    };
     const bool ok = venue::InOneTransaction(*DB, [&] {
         if (wasNew && !DB->IsDeleted()) {
             // The highest ID plus one is taken and used under this lock, so
@@ -717,7 +662,7 @@ void TSale::Save() {
         // A deleted sale is only marked: its lines and payments stay stored.
         if (subjectsExist() && !deleting)
             SaveSubjects();
-        return !(subjectsExist() && (failedRow(Items.get()) || failedRow(Transactions.get())));
+        return !(subjectsExist() && (detail::failedRows(Items.get()) || detail::failedRows(Transactions.get())));
     });
     if (ok)
         return;

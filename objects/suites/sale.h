@@ -55,15 +55,24 @@ class TmgrSale;
 class TSaleItem;
 class TSaleTransaction;
 
-class TSaleItemDB : public framework::bo::TKindDB<TSaleItem> {
+// The companion of a declared kind whose rows take the identity their
+// insert answers and are listed in the order they were stored (the lines
+// and payments of sales and suite orders).
+template <class T>
+class TStoredRowsDB : public framework::bo::TKindDB<T> {
 public:
-    using TKindDB::TKindDB;
+    using framework::bo::TKindDB<T>::TKindDB;
     framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
+};
+
+class TSaleItemDB : public TStoredRowsDB<TSaleItem> {
+public:
+    using TStoredRowsDB::TStoredRowsDB;
     // The line's stock is loaded for its ID and PLU; an amount that is no
     // number refuses the statement.
     void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
     void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
 };
 
 class TSaleItem : public framework::bo::TKindObject<TSaleItem, TSaleItemDB> {
@@ -118,15 +127,13 @@ protected:
     void Added(TSaleItem& item) override { item.Sale = Sale; }
 };
 
-class TSaleTransactionDB : public framework::bo::TKindDB<TSaleTransaction> {
+class TSaleTransactionDB : public TStoredRowsDB<TSaleTransaction> {
 public:
-    using TKindDB::TKindDB;
-    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
+    using TStoredRowsDB::TStoredRowsDB;
     // The media is loaded for its ID and number; an amount that is no
     // number refuses the statement.
     void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
     void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
 };
 
 class TSaleTransaction : public framework::bo::TKindObject<TSaleTransaction, TSaleTransactionDB> {

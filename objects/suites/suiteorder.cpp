@@ -181,9 +181,7 @@ const TKindDecl<TSuiteOrderItem>& TSuiteOrderItem::Kind() {
          Custom<I>(
              "StockID", K::Integer, 0, [](const I& i) { return SqlInt(i.Stock().ID); },
              [](I& i, const TFieldValue& f) { i.Stock().ID = f.AsInteger(); }, orderNoCopy<I>, orderNoClear<I>),
-         Custom<I>(
-             "BaseUnitQty", K::Float, 0, [](const I& i) { return SqlPlaces(i.Quantity.Amount, kPlaces); },
-             [](I& i, const TFieldValue& f) { i.Quantity.Amount = f.AsFloat(); }, orderNoCopy<I>, orderNoClear<I>),
+         FieldFigure<&I::Quantity, &TStockQuantity::Amount, kPlaces>("BaseUnitQty"),
          Custom<I>(
              "BaseUnitPrice", K::Float, 0, [](const I& i) { return SqlPlaces(cappedPrice(i.Quantity.AltPrice), kPlaces); },
              [](I& i, const TFieldValue& f) { i.Quantity.AltPrice = f.AsFloat(); }, orderNoCopy<I>, orderNoClear<I>),

@@ -127,16 +127,14 @@ class TCustomerInvoice;
 class TSuiteOrderItem;
 class TSuiteOrderTransaction;
 
-class TSuiteOrderItemDB : public framework::bo::TKindDB<TSuiteOrderItem> {
+class TSuiteOrderItemDB : public TStoredRowsDB<TSuiteOrderItem> {
 public:
-    using TKindDB::TKindDB;
-    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
+    using TStoredRowsDB::TStoredRowsDB;
     // The taxes reconciled and the figures worked out once for the
     // statement; an amount that is no number refuses it.
     void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
     void ObjectsLoaded() override;
     void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
 };
 
 class TSuiteOrderItem : public framework::bo::TKindObject<TSuiteOrderItem, TSuiteOrderItemDB> {
@@ -256,15 +254,13 @@ protected:
 
 // ---- payments -----------------------------------------------------------------------
 
-class TSuiteOrderTransactionDB : public framework::bo::TKindDB<TSuiteOrderTransaction> {
+class TSuiteOrderTransactionDB : public TStoredRowsDB<TSuiteOrderTransaction> {
 public:
-    using TKindDB::TKindDB;
-    framework::db::TIDGenerationType DBDIDGenType() override { return framework::db::TIDGenerationType::itAutoNumberIdentity; }
+    using TStoredRowsDB::TStoredRowsDB;
     // An amount or tip that is no number refuses the statement.
     void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
     void ObjectsLoaded() override;
     void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-    void GetOrderSQL(framework::bo::TSQLStrings& lines) override { lines.Add(QStringLiteral("ORDER BY ID")); }
 };
 
 class TSuiteOrderTransaction : public framework::bo::TKindObject<TSuiteOrderTransaction, TSuiteOrderTransactionDB> {
