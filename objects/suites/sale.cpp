@@ -52,13 +52,6 @@ TKindColumn<T> saleAdjustedColumn() {
         [](T& to, const T& from) { to.Adjusted = from.Adjusted; }, [](T& o) { o.Adjusted = QStringLiteral("N"); });
 }
 
-// The copy and clear of a column kept in a member assigned and cleared as a
-// whole (the quantity), or of a figure written and never read back.
-template <class T>
-void saleNoCopy(T&, const T&) {}
-template <class T>
-void saleNoClear(T&) {}
-
 // A held record loaded by its ID on first use and again only when its ID
 // changes (loaded: the ID last loaded); a row that is gone keeps its ID.
 // Row kinds load through LoadByID, business kinds through Load.
@@ -97,19 +90,14 @@ const TKindDecl<TSaleItem>& TSaleItem::Kind() {
     using K = TColumnKind;
     static const TKindDecl<I> k{
         kSaleItemTable,
-        {Owner<&I::Sale>("SaleID"),
-         Custom<I>(
-             "StockID", K::Integer, 0, [](const I& i) { return SqlInt(i.Quantity.Stock->ID); },
-             [](I& i, const TFieldValue& f) { i.Quantity.Stock->ID = f.AsInteger(); }, saleNoCopy<I>, saleNoClear<I>),
-         Reference<&I::Clerk>("ClerkID", crPlain), Column<&I::PriceLevelID>("PriceLevelID"),
+        {Owner<&I::Sale>("SaleID"), detail::lineStockColumn<I>(), Reference<&I::Clerk>("ClerkID", crPlain),
+         Column<&I::PriceLevelID>("PriceLevelID"),
          FieldFigure<&I::Quantity, &TStockQuantity::AltPrice, kLinePlaces>("UnitPrice"),
          FieldFigure<&I::Quantity, &TStockQuantity::Amount, kLinePlaces>("UnitQuantity"),
          Worked<&I::CalculatedAltTotalPrice, kLinePlaces>("TotalPrice"),
          Column<&I::StringData>("StringData", 255), Rounded<&I::TaxInclusive, kLinePlaces>("TaxInclusive"),
          Rounded<&I::TaxExclusive, kLinePlaces>("TaxExclusive"), saleAdjustedColumn<I>(),
-         Custom<I>(
-             "StockPLU", K::Integer, 0, [](const I& i) { return SqlInt(i.Quantity.Stock->PLU); }, nullptr, saleNoCopy<I>,
-             saleNoClear<I>)},
+         detail::writtenOnly<I>("StockPLU", K::Integer, [](const I& i) { return SqlInt(i.Quantity.Stock->PLU); })},
         {{}, {}, {}, {{QStringLiteral("SaleID")}, {QStringLiteral("StockID")}}}};
     return k;
 }
@@ -204,9 +192,7 @@ const TKindDecl<TSaleTransaction>& TSaleTransaction::Kind() {
         kSaleTransactionTable,
         {Owner<&T::Sale>("SaleID"), Reference<&T::Media>("MediaID", crPlain), Rounded<&T::Amount, 2>("Amount"),
          saleAdjustedColumn<T>(),
-         Custom<T>(
-             "MediaLogicalID", TColumnKind::Integer, 0, [](const T& t) { return SqlInt(t.Media.LogicalID); }, nullptr,
-             saleNoCopy<T>, saleNoClear<T>)},
+         detail::writtenOnly<T>("MediaLogicalID", TColumnKind::Integer, [](const T& t) { return SqlInt(t.Media.LogicalID); })},
         {{}, {}, {}, {{QStringLiteral("SaleID"), QStringLiteral("MediaID")}, {QStringLiteral("MediaID")}}}};
     return k;
 }

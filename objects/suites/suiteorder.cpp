@@ -147,20 +147,12 @@ QString TSuiteOrderStates::GetAsString() const {
 // ---- TSuiteOrderItem --------------------------------------------------------------------
 
 namespace {
-// The copy and clear of a column kept in a member assigned and cleared as
-// a whole (the quantity), or of a figure written and never read back.
-template <class T>
-void orderNoCopy(T&, const T&) {}
-template <class T>
-void orderNoClear(T&) {}
 } // namespace
 
 template <double TSuiteOrderItem::TWrittenFigures::*F>
 TKindColumn<TSuiteOrderItem> TSuiteOrderItem::WorkedOutFigure(const char* name) {
     using I = TSuiteOrderItem;
-    return Custom<I>(
-        name, TColumnKind::Float, 0, [](const I& i) { return SqlPlaces(i.written_.*F, kPlaces); }, nullptr, orderNoCopy<I>,
-        orderNoClear<I>);
+    return writtenOnly<I>(name, TColumnKind::Float, [](const I& i) { return SqlPlaces(i.written_.*F, kPlaces); });
 }
 
 // The order is the list's (kept by a copy that has one, dropped by a
@@ -175,35 +167,33 @@ const TKindDecl<TSuiteOrderItem>& TSuiteOrderItem::Kind() {
     using I = TSuiteOrderItem;
     using K = TColumnKind;
     using F = TWrittenFigures;
-    static const TKindDecl<I> k{
-        kSuiteOrderItemTable,
-        {Owner<&I::Order>("SuiteOrderID"),
-         Custom<I>(
-             "StockID", K::Integer, 0, [](const I& i) { return SqlInt(i.Stock().ID); },
-             [](I& i, const TFieldValue& f) { i.Stock().ID = f.AsInteger(); }, orderNoCopy<I>, orderNoClear<I>),
-         FieldFigure<&I::Quantity, &TStockQuantity::Amount, kPlaces>("BaseUnitQty"),
-         Custom<I>(
-             "BaseUnitPrice", K::Float, 0, [](const I& i) { return SqlPlaces(cappedPrice(i.Quantity.AltPrice), kPlaces); },
-             [](I& i, const TFieldValue& f) { i.Quantity.AltPrice = f.AsFloat(); }, orderNoCopy<I>, orderNoClear<I>),
-         Column<&I::GenericCategoryID>("GenericCategoryID"), Column<&I::GenericStockDescription>("GenericStockDescription", 100),
-         Custom<I>(
-             "VirtualUnitType", K::Text, 1, [](const I& i) { return SqlText(i.VirtualUnitType.GetAsChar()); },
-             [](I& i, const TFieldValue& f) {
-                 i.VirtualUnitType.SetAsChar(f.AsString());
-                 if (i.VirtualUnitType.Value == suUnknown)
-                     i.VirtualUnitType.Value = suBase;
-             },
-             [](I& to, const I& from) { to.VirtualUnitType.Value = from.VirtualUnitType.Value; },
-             [](I& i) { i.VirtualUnitType.Value = suBase; }),
-         WorkedOutFigure<&F::sellQuantity>("SellUnitQty"), WorkedOutFigure<&F::sellPrice>("SellUnitPrice"),
-         WorkedOutFigure<&F::total>("TotalPrice"), Rounded<&I::TaxInclusive, kPlaces>("TaxInclusive"),
-         Rounded<&I::TaxExclusive, kPlaces>("TaxExclusive"), Rounded<&I::BaseUnitQOH, kPlaces>("BaseUnitQOH"),
-         Rounded<&I::BaseUnitPAR, kPlaces>("BaseUnitPAR"), Rounded<&I::UnitCost, kPlaces>("UnitCost"),
-         WorkedOutFigure<&F::lineTotal>("LineTotalBaseQty"), Reference<&I::ServiceDescription>("ServiceDescriptionID", crPlain),
-         Rounded<&I::DiscountAmount, kPlaces>("DiscountAmount"),
-         Column<&I::CanGeneratePrice>("CanGeneratePrice", 1, crExactlyY, K::Text), Column<&I::GenericPantryID>("GenericPantryID"),
-         Column<&I::Printed>("Printed", 1, crExactlyY, K::Text)},
-        {{}, {}, {}, {{QStringLiteral("SuiteOrderID")}, {QStringLiteral("StockID")}}}};
+    static const TKindDecl<I> k = [] {
+        auto cappedBasePrice = FieldFigure<&I::Quantity, &TStockQuantity::AltPrice, kPlaces>("BaseUnitPrice");
+        cappedBasePrice.value = [](const I& i) { return SqlPlaces(cappedPrice(i.Quantity.AltPrice), kPlaces); };
+        return TKindDecl<I>{
+            kSuiteOrderItemTable,
+            {Owner<&I::Order>("SuiteOrderID"), lineStockColumn<I>(),
+             FieldFigure<&I::Quantity, &TStockQuantity::Amount, kPlaces>("BaseUnitQty"), cappedBasePrice,
+             Column<&I::GenericCategoryID>("GenericCategoryID"), Column<&I::GenericStockDescription>("GenericStockDescription", 100),
+             Custom<I>(
+                 "VirtualUnitType", K::Text, 1, [](const I& i) { return SqlText(i.VirtualUnitType.GetAsChar()); },
+                 [](I& i, const TFieldValue& f) {
+                     i.VirtualUnitType.SetAsChar(f.AsString());
+                     if (i.VirtualUnitType.Value == suUnknown)
+                         i.VirtualUnitType.Value = suBase;
+                 },
+                 [](I& to, const I& from) { to.VirtualUnitType.Value = from.VirtualUnitType.Value; },
+                 [](I& i) { i.VirtualUnitType.Value = suBase; }),
+             WorkedOutFigure<&F::sellQuantity>("SellUnitQty"), WorkedOutFigure<&F::sellPrice>("SellUnitPrice"),
+             WorkedOutFigure<&F::total>("TotalPrice"), Rounded<&I::TaxInclusive, kPlaces>("TaxInclusive"),
+             Rounded<&I::TaxExclusive, kPlaces>("TaxExclusive"), Rounded<&I::BaseUnitQOH, kPlaces>("BaseUnitQOH"),
+             Rounded<&I::BaseUnitPAR, kPlaces>("BaseUnitPAR"), Rounded<&I::UnitCost, kPlaces>("UnitCost"),
+             WorkedOutFigure<&F::lineTotal>("LineTotalBaseQty"), Reference<&I::ServiceDescription>("ServiceDescriptionID", crPlain),
+             Rounded<&I::DiscountAmount, kPlaces>("DiscountAmount"),
+             Column<&I::CanGeneratePrice>("CanGeneratePrice", 1, crExactlyY, K::Text), Column<&I::GenericPantryID>("GenericPantryID"),
+             Column<&I::Printed>("Printed", 1, crExactlyY, K::Text)},
+            {{}, {}, {}, {{QStringLiteral("SuiteOrderID")}, {QStringLiteral("StockID")}}}};
+    }();
     return k;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/kind.h"
 #include "framework/common/commonmath.h"
 #include "framework/common/exceptions.h"
 #include "framework/db/director.h"
@@ -37,6 +38,24 @@ inline void setColumns(framework::bo::TSQLStrings& lines, const QStringList& col
     lines.Lines = QStringList();
     lines.Clear();
     lines.Lines = columns;
+}
+
+// A line's stock (T::Quantity's) kept as its ID: read without a clear,
+// assigned and cleared with the quantity as a whole.
+template <class T>
+framework::bo::TKindColumn<T> lineStockColumn() {
+    return framework::bo::Custom<T>(
+        "StockID", framework::db::TColumnKind::Integer, 0, [](const T& i) { return framework::db::SqlInt(i.Quantity.Stock->ID); },
+        [](T& i, const framework::db::TFieldValue& f) { i.Quantity.Stock->ID = f.AsInteger(); }, [](T&, const T&) {}, [](T&) {});
+}
+
+// A column written as `value` gives it and never read back (a number or
+// figure worked out as the row is written); Assign and Clear leave it to
+// what it is worked out from.
+template <class T>
+framework::bo::TKindColumn<T> writtenOnly(const char* name, framework::db::TColumnKind kind,
+                                          framework::db::TSqlValue (*value)(const T&)) {
+    return framework::bo::Custom<T>(name, kind, 0, value, nullptr, [](T&, const T&) {}, [](T&) {});
 }
 
 inline double nowValue() { return platform::toDateTimeValue(platform::clock().now()); }
