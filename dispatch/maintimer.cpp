@@ -3,8 +3,11 @@
 #include <cmath>
 #include <exception>
 
+#include "dispatch/printredirection.h"
 #include "dispatch/schedules.h"
 #include "links/dialup.h"
+#include "links/fsalestats.h"
+#include "links/mainlinks.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "services/mainstate.h"
@@ -63,7 +66,10 @@ void MainTimer::resetStatusBarTotals(const QDateTime& now) {
     const QDateTime last = platform::fromDateTimeValue(double(w->statusbarLastReset) / CurrencyScale);
     if (!(now > moment && last < moment)) return;
     w->statusbarLastReset = std::llround(platform::toDateTimeValue(now) * CurrencyScale);
-    if (MinuteJobs().resetSaleStats) MinuteJobs().resetSaleStats();
+    if (links::TSaleStats* stats = links::SaleStats()) {
+        stats->Reset();
+        links::UpdateSaleStatsPanels();
+    }
 }
 
 void MainTimer::EveryMinute() {
@@ -71,7 +77,7 @@ void MainTimer::EveryMinute() {
     MinuteJobServices& jobs = MinuteJobs();
     try {
         const QDateTime now = platform::clock().now();
-        if (jobs.resendRedirectedPrints) jobs.resendRedirectedPrints();
+        ResendRedirectedPrints();
         resetStatusBarTotals(now);
         const tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
         if (!settings.sqlMode()) {

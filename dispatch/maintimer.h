@@ -9,9 +9,9 @@
 // minutes they run once.
 //
 // Main thread only, inside the Timer1 handler (which holds the timer off
-// while it runs, so ticks never overlap). The dial-out is the links' own
-// schedule, called directly; the other jobs are named hooks the installs
-// fill; an empty one is journalled once.
+// while it runs, so ticks never overlap). The print re-sends, the sale
+// figures and the dial-out are called directly; the jobs of the folders
+// above are named hooks their installs fill; an empty one is journalled once.
 
 #include <cstdint>
 #include <QDateTime>
@@ -22,8 +22,6 @@ namespace dispatch {
 
 struct MinuteJobServices {
     platform::Hook<void()> runProgramRPLFile{"dispatch.rplDropFileImport"};
-    platform::Hook<void()> resendRedirectedPrints{"dispatch.redirectedPrintResends"};
-    platform::Hook<void()> resetSaleStats{"dispatch.resetSaleStats"};
     platform::Hook<void(const QDateTime& now)> startTimeAttendanceReport{"dispatch.timeAttendanceReport"};
     platform::Hook<void()> runFtpSchedule{"dispatch.ftpSchedule"};
 };

@@ -2,13 +2,11 @@
 
 #include "dispatch/localport.h"
 #include "dispatch/maintimer.h"
-#include "dispatch/printredirection.h"
 #include "dispatch/processqueue.h"
 #include "dispatch/schedules.h"
 #include "dispatch/incoming.h"
 #include "dispatch/sendresults.h"
 #include "dispatch/tillstart.h"
-#include "links/fsalestats.h"
 #include "links/mainlinks.h"
 #include "links/tillevents.h"
 #include "services/programhooks.h"
@@ -55,14 +53,6 @@ void InstallIntoProgram() {
     InstallLocalPortTextSender();
     services::ProgramHooks& hooks = services::Hooks();
     hooks.mainTimerTick = [] { ProgramMainTimer().Tick(); };
-    MinuteJobServices& jobs = MinuteJobs();
-    jobs.resendRedirectedPrints = [] { ResendRedirectedPrints(); };
-    jobs.resetSaleStats = [] {
-        if (links::TSaleStats* stats = links::SaleStats()) {
-            stats->Reset();
-            links::UpdateSaleStatsPanels();
-        }
-    };
     auto terminate = hooks.terminateProcessingThread.function();
     hooks.terminateProcessingThread = [terminate] {
         if (terminate) terminate();

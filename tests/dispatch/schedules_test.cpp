@@ -2,10 +2,15 @@
 #include <vector>
 
 #include "dispatch/maintimer.h"
+#include "dispatch/functions.h"
+#include "dispatch/printredirection.h"
+#include "dispatch/processstruct.h"
 #include "dispatch/schedules.h"
+#include "links/fsalestats.h"
 #include "platform/activity.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "services/mainstate.h"
 #include "tests/dispatch/fixture.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/keypadrecord.h"
@@ -24,7 +29,9 @@ enum Day { Sun, Mon, Tue, Wed, Thu, Fri, Sat };
 class SettableClock : public platform::Clock {
 public:
     QDateTime now() const override { return now_; }
+    uint32_t ticks() const override { return ticks_; }
     QDateTime now_;
+    uint32_t ticks_ = 1000;
 };
 } // namespace
 
@@ -220,17 +227,49 @@ TEST_F(ScheduleTest, DatedKeypadWindowOverTheYearEnd) {
     EXPECT_FALSE(IsKeypadScheduleOpen(e, at(2027, 1, 1, 0, 0, 1)));
 }
 
+// The till queue of the minute jobs' test: the print job's text reaching
+// the printer till is the print re-send of the minute (its parts one job).
+struct PrintResends : tillstore::TillMessageQueue {
+    PrintResends(std::vector<std::string>& order, uint16_t printer) : order_(order), printer_(printer) {}
+    bool QueueTillMessage(int, int, int, uint16_t tillId, int length, const uint8_t* data, const SRMStruct*, int,
+                          int) override {
+        const bool job = QByteArray(reinterpret_cast<const char*>(data), length).contains(QByteArray(50, 'x'));
+        if (tillId == printer_ && job && (order_.empty() || order_.back() != "prints")) order_.push_back("prints");
+        return true;
+    }
+    std::vector<std::string>& order_;
+    uint16_t printer_;
+};
+
 // The minute jobs run once per change of minute, in their order, and a
-// stall of three minutes runs them once. The dial-out is the links' real
-// schedule: a dial-up record due in the minute is dialled, and with no modem
-// port it says so.
+// stall of three minutes runs them once. The print re-sends and the
+// dial-out are the real ones: an unfinished print job older than the re-send
+// time goes to its printer till, and a dial-up record due in the minute is
+// dialled (with no modem port the schedule says so).
 TEST_F(ScheduleTest, MinuteJobsRunOncePerMinuteChangeInOrder) {
     SettableClock clock;
     platform::ScopedClock installed(&clock);
     std::vector<std::string> order;
+    // Till 21's unfinished print job for printer till 22, online, made
+    // longer ago than the re-send time.
+    constexpr uint16_t Source = 21, Printer = 22;
+    PrintResends resends(order, Printer);
+    tillstore::InstallTillMessageQueue(&resends);
     platform::setActivitySink([&](const QString& text, const platform::ActivityFlags&) {
         if (text == QStringLiteral("No tapi devices found")) order.push_back("dial-out");
     });
+    RedirectedPrints().Clear();
+    addTill(Source);
+    addTill(Printer);
+    online(Printer);
+    const auto unfinishedPrintJob = [&] {
+        QByteArray part = dispatchtest::bytes({0x00, Printer, 0, 'D', 2});
+        part += QByteArray(250, 'x');   // a full part: more of the job is to come
+        Process_Struct msg(Source, reinterpret_cast<const uint8_t*>(part.constData()), int(part.size()), 0, 0,
+                           QString());
+        HandleRedirectedPrint(msg, SRMStruct{});
+        clock.ticks_ += RedirectedPrintResendMs + 1;
+    };
     // Dial-up records due daily at 10:01 and at 10:04.
     for (const auto& [number, minute] : {std::pair{1, 1}, std::pair{2, 4}}) {
         Record<DialupStruct> r;
@@ -242,7 +281,6 @@ TEST_F(ScheduleTest, MinuteJobsRunOncePerMinuteChangeInOrder) {
         RecordStores::instance()->store(StoreKind::Dialup).AddRecord(r.data(), r.data(), true);
     }
     MinuteJobServices& jobs = MinuteJobs();
-    jobs.resendRedirectedPrints = [&] { order.push_back("prints"); };
     jobs.startTimeAttendanceReport = [&](const QDateTime&) { order.push_back("time-attendance"); };
     jobs.runFtpSchedule = [&] { order.push_back("ftp"); };
     jobs.runProgramRPLFile = [] {};
@@ -251,21 +289,61 @@ TEST_F(ScheduleTest, MinuteJobsRunOncePerMinuteChangeInOrder) {
     clock.now_ = at(2026, 12, 14, 10, 0, 5);
     timer.Tick();   // minute 0 is the minute the timer starts with
     EXPECT_EQ(timer.minuteRuns(), 0u);
+    unfinishedPrintJob();
     clock.now_ = at(2026, 12, 14, 10, 1, 0);
     timer.Tick();
     timer.Tick();
     EXPECT_EQ(timer.minuteRuns(), 1u);
     EXPECT_EQ(order, (std::vector<std::string>{"prints", "dial-out", "ftp"}));
     order.clear();
+    unfinishedPrintJob();
     clock.now_ = at(2026, 12, 14, 10, 4, 0);   // three minutes later
     timer.Tick();
     EXPECT_EQ(timer.minuteRuns(), 2u);
     EXPECT_EQ(order, (std::vector<std::string>{"prints", "dial-out", "time-attendance", "ftp"}));
     platform::setActivitySink(nullptr);
-    jobs.resendRedirectedPrints = nullptr;
+    tillstore::InstallTillMessageQueue(&queue);
+    RedirectedPrints().Clear();
     jobs.startTimeAttendanceReport = nullptr;
     jobs.runFtpSchedule = nullptr;
     jobs.runProgramRPLFile = nullptr;
+}
+
+// The status bar's sale figures start again once a day, at the first minute
+// past their reset moment.
+TEST_F(ScheduleTest, TheSaleFiguresResetOnceADayPastTheirMoment) {
+    SettableClock clock;
+    platform::ScopedClock installed(&clock);
+    const bool hadStatistics = links::SaleStats() != nullptr;
+    links::CreateStatistics();
+    links::TSaleStats& stats = *links::SaleStats();
+    services::MainWindowState& w = services::MainState();
+    const int32_t resetTimeBefore = w.statusbarResetTime;
+    const int64_t lastResetBefore = w.statusbarLastReset;
+    w.statusbarResetTime = 1 + 3600 / 4;   // 06:00
+    w.statusbarLastReset = 0;
+    MinuteJobs().runProgramRPLFile = [] {};
+    MainTimer timer;
+    struct Case {
+        QDateTime now;
+        bool reset;
+    };
+    const Case cases[] = {
+        {at(2026, 12, 14, 5, 59, 0), false},
+        {at(2026, 12, 14, 6, 1, 0), true},
+        {at(2026, 12, 14, 6, 2, 0), false},   // once a day
+        {at(2026, 12, 15, 6, 1, 0), true},
+    };
+    for (const Case& c : cases) {
+        stats.AddSale(250);
+        clock.now_ = c.now;
+        timer.EveryMinute();
+        EXPECT_EQ(stats.Transactions == 0, c.reset) << c.now.toString().toStdString();
+    }
+    w.statusbarResetTime = resetTimeBefore;
+    w.statusbarLastReset = lastResetBefore;
+    if (!hadStatistics) links::FreeStatistics();
+    MinuteJobs().runProgramRPLFile = nullptr;
 }
 
 TEST(StatusBarReset, OneUnitIsAThreeThousandSixHundredthOfADay) {
