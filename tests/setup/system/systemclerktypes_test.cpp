@@ -18,12 +18,6 @@ using tillstore::DiscountTypeStruct;
 
 namespace {
 
-int rowOfKey(const TOvcCustomTable1* grid, uint32_t key) {
-    for (size_t i = 0; i < grid->RowList.size(); ++i)
-        if (grid->RowList[i]->Key == key) return int(i) + 1;
-    return -1;
-}
-
 ClerkTypeStruct clerkType(const SystemSite& site, uint16_t n) {
     uint8_t* p = site.store(StoreKind::ClerkType).FindRecord(n);
     return ClerkTypeStruct(platform::ByteView(p, p ? ClerkTypeStruct::Size : 0));

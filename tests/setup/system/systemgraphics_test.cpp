@@ -34,12 +34,6 @@ void listGraphics(SystemSite& site) {
     }
 }
 
-int rowOfKey(const TOvcCustomTable1* grid, uint32_t key) {
-    for (size_t i = 0; i < grid->RowList.size(); ++i)
-        if (grid->RowList[i]->Key == key) return int(i) + 1;
-    return -1;
-}
-
 } // namespace
 
 TEST(GraphicPage, ADescriptionMarksTheGraphicChangedANewPictureMakesTheTillsForgetIt) {

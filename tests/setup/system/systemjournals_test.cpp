@@ -22,12 +22,6 @@ using tillstore::DataNameStruct;
 
 namespace {
 
-int rowOfKey(const TOvcCustomTable1* grid, uint32_t key) {
-    for (size_t i = 0; i < grid->RowList.size(); ++i)
-        if (grid->RowList[i]->Key == key) return int(i) + 1;
-    return -1;
-}
-
 bool systemFlagged(const SystemSite& site) {
     for (const tillstore::TillStruct& t : site.tills())
         if (t.update(tillstore::ukSystem) == 0) return false;

@@ -13,12 +13,6 @@ using tillstore::UpsizeStruct;
 
 namespace {
 
-int rowOfKey(const TOvcCustomTable1* grid, uint32_t key) {
-    for (size_t i = 0; i < grid->RowList.size(); ++i)
-        if (grid->RowList[i]->Key == key) return int(i) + 1;
-    return -1;
-}
-
 ExchangeRateStruct rate(const SystemSite& site, uint16_t n) {
     uint8_t* p = site.store(StoreKind::ExchangeRate).FindRecord(n);
     return ExchangeRateStruct(platform::ByteView(p, p ? ExchangeRateStruct::Size : 0));

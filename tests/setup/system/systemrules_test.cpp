@@ -43,12 +43,6 @@ platform::ByteView rule(const SystemSite& site, uint16_t n) {
     return platform::ByteView(p, p ? RuleStruct::Size : 0);
 }
 
-int rowOfKey(const TOvcCustomTable1* grid, uint32_t key) {
-    for (size_t i = 0; i < grid->RowList.size(); ++i)
-        if (grid->RowList[i]->Key == key) return int(i) + 1;
-    return -1;
-}
-
 } // namespace
 
 TEST(RulePage, TheGaugeCountsRulesAndTheExceptionsOfNonSpecialCategoryRulesUpToTwenty) {

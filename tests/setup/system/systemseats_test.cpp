@@ -30,12 +30,6 @@ struct SeatSite : SystemSite {
 QString shown(TOvcCustomTable1* grid, int row, int col) { return grid->model()->displayText(row - 1, col); }
 
 // Rows show sorted by their first column: tests find them by key.
-int rowOfKey(const TOvcCustomTable1* grid, uint32_t key) {
-    for (size_t i = 0; i < grid->RowList.size(); ++i)
-        if (grid->RowList[i]->Key == key) return int(i) + 1;
-    return -1;
-}
-
 // Makes the row of that key the active one, as a click on it does.
 void select(TOvcCustomTable1* grid, uint32_t key, int col = 0) {
     const int row = rowOfKey(grid, key);

@@ -21,6 +21,7 @@
 #include "platform/activity.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "components/recordgrid.h"
 #include "setup/system/fSystem.h"
 #include "setup/rpl/rplimport.h"
 #include "setup/rpl/tilltextfile.h"
@@ -41,6 +42,13 @@ namespace systemtest {
 using tillstore::ListStruct;
 using tillstore::StoreKind;
 using Files = std::map<QString, QByteArray>;
+
+// The grid's row (from 1) whose item has that key; -1 when none has.
+inline int rowOfKey(const components::TOvcCustomTable1* grid, uint32_t key) {
+    for (size_t i = 0; i < grid->RowList.size(); ++i)
+        if (grid->RowList[i]->Key == key) return int(i) + 1;
+    return -1;
+}
 
 inline tillstore::TillStruct tillView(uint8_t* p) {
     return tillstore::TillStruct(platform::ByteView(p, tillstore::TillStruct::Size));

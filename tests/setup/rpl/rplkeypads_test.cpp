@@ -2,7 +2,7 @@
 // fast-clerk form, multi-key and multi-PLU lists, touch-screen key looks,
 // handheld menus and items, the deletes, the lines that would re-read a
 // keypad as another model, and the Keypads section byte for byte and back.
-#include "tests/setup/system/rplfixture.h"
+#include "tests/setup/rpl/rplfixture.h"
 
 #include "setup/rpl/rplexport.h"
 #include "tillstore/keypadrecord.h"

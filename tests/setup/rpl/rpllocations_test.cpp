@@ -1,7 +1,7 @@
 // The location lines R and RP and the till line Z: fields stored, range
 // checks, the tills' updates, the export byte for byte, round trips and bad
 // lines.
-#include "tests/setup/system/rplfixture.h"
+#include "tests/setup/rpl/rplfixture.h"
 
 #include "setup/rpl/rplexport.h"
 #include "tillstore/keypadrecord.h"

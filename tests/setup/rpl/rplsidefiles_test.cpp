@@ -1,7 +1,7 @@
 // The interface-file lines (trading times and the .trd file, additional
 // journals, rounding, file-name dates), the till text file with its prompt
 // line, export lines and currency symbol, and the record look-ups by name.
-#include "tests/setup/system/rplfixture.h"
+#include "tests/setup/rpl/rplfixture.h"
 
 #include <atomic>
 #include <functional>

@@ -1,7 +1,7 @@
 // The member lines over the customer store and the member index: account and
 // loyalty parts of one record, balance overrides, part deletions, the export
 // byte for byte, a round trip and bad lines.
-#include "tests/setup/system/rplfixture.h"
+#include "tests/setup/rpl/rplfixture.h"
 
 #include "setup/rpl/rplexport.h"
 #include "tillstore/hashstruct.h"

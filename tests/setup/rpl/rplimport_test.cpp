@@ -2,7 +2,7 @@
 // side files, deletion, settings file), lines and their reports, the
 // dispatch table and its sections, the full-reset rule, and runs that stop
 // midway.
-#include "tests/setup/system/rplfixture.h"
+#include "tests/setup/rpl/rplfixture.h"
 #include <sys/stat.h>
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // A whole export read back into empty stores: every section written from one
 // set of stores, imported into fresh ones holding only the same tills, gives
 // the same records byte for byte.
-#include "tests/setup/system/rplfixture.h"
+#include "tests/setup/rpl/rplfixture.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The command lines through real import runs: the button update file byte
 // for byte, port texts, key presses and DM buffers reaching the till queue,
 // the update flag, the site number and the force update.
-#include "tests/setup/system/rplfixture.h"
+#include "tests/setup/rpl/rplfixture.h"
 
 #include <QDir>
 

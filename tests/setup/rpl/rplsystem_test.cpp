@@ -1,7 +1,7 @@
 // The System section's record and setting lines: discount types, clerk
 // types, member types, media, exchange rates, price level names and the
 // redemption divisor; the export byte for byte, a round trip and bad lines.
-#include "tests/setup/system/rplfixture.h"
+#include "tests/setup/rpl/rplfixture.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The tax lines T, TT and TP over the tax store and the levy line L over the
 // levy file: fields stored, the tills' tax and levy updates, the export byte
 // for byte, a round trip and bad lines.
-#include "tests/setup/system/rplfixture.h"
+#include "tests/setup/rpl/rplfixture.h"
 
 #include "setup/rpl/rplexport.h"
 #include "tillstore/prodrecords.h"

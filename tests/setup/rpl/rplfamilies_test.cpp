@@ -2,7 +2,7 @@
 // analysis edition's mirror rows of PLUs, groups and categories, and the
 // update engine's cached PLU lists that those lines make stale. Also the
 // category line's clearing of modifier keys past the modifier count.
-#include "tests/setup/system/rplfixture.h"
+#include "tests/setup/rpl/rplfixture.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 // The clerk line over a local Clerks table: fields stored, the till flag of a
 // change, the export byte for byte, a round trip and bad lines.
-#include "tests/setup/system/rplfixture.h"
+#include "tests/setup/rpl/rplfixture.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 // The export run and the category and product lines: the file frame, the
 // lines byte for byte, round trips (export, empty stores, import gives the
 // same record bytes) and bad lines.
-#include "tests/setup/system/rplfixture.h"
+#include "tests/setup/rpl/rplfixture.h"
 
 #include <QDateTime>
 #include <QFile>
