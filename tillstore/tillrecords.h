@@ -150,6 +150,19 @@ int SerialPortCount(uint8_t deviceType);
 QString FormatCodeVersion(uint16_t ramVersion, uint16_t build);
 QString FormatTillCodeVersion(const TillStruct& till);
 
+// Every till of a till store, in order, up to the first of till ID 0 (where
+// the store's tills end): f(const TillStruct&).
+template <class List, class F>
+void ForEachTill(List& tills, F&& f) {
+    int32_t cursor;
+    tills.First(cursor);
+    while (uint8_t* p = tills.Next(cursor)) {
+        const TillStruct t(platform::ByteView(p, TillStruct::Size));
+        if (t.tillId() == 0) break;
+        f(t);
+    }
+}
+
 class AreaStruct : public RecordView {
 public:
     static constexpr size_t Size = 2776;

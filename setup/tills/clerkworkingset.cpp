@@ -38,15 +38,11 @@ void ClerkWorkingSet::ClerkEdited(uint32_t clerk, uint8_t* record, int scope) {
     if (record) clerkAt(record).setChanged(1);
     ListStruct* tills = Tills();
     if (!tills) return;
-    int32_t cursor;
-    tills->First(cursor);
-    while (uint8_t* p = tills->Next(cursor)) {
-        const TillStruct t(platform::ByteView(p, TillStruct::Size));
-        if (t.tillId() == 0) break;
+    tillstore::ForEachTill(*tills, [&](const TillStruct& t) {
         t.setUpdate(tillstore::ukClerks, 1);
         tillstore::AddToClerkPendingList(t, uint16_t(clerk));
         if (scope != 0) tillstore::SetFullReloadFlags(t);
-    }
+    });
 }
 
 uint32_t ClerkWorkingSet::AddClerk() {

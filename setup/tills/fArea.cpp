@@ -60,7 +60,6 @@ QPointer<TfrmArea>& instance() {
 }
 
 AreaStruct area(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
-TillStruct till(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
 
 // Every record of a store that has a number, handed on as its name and number.
 template <typename Name, typename Each>
@@ -73,17 +72,6 @@ void walkNamedRecords(tillstore::RecordStores* stores, tillstore::StoreKind kind
     while (uint8_t* p = s.Next(cursor)) {
         const platform::ByteView v(p, size);
         if (v.u16(0) != 0) each(name(v), int32_t(v.u16(0)));
-    }
-}
-
-template <class F>
-void forEachTill(ListStruct& tills, F&& f) {
-    int32_t cursor;
-    tills.First(cursor);
-    while (uint8_t* p = tills.Next(cursor)) {
-        const TillStruct t = till(p);
-        if (t.tillId() == 0) break;
-        f(t);
     }
 }
 

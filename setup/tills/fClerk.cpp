@@ -50,17 +50,6 @@ QPointer<TfrmClerk>& instance() {
 
 ClerkStruct clerk(uint8_t* p) { return ClerkStruct(platform::ByteView(p, ClerkStruct::Size)); }
 
-template <class F>
-void forEachTill(ListStruct& tills, F&& f) {
-    int32_t cursor;
-    tills.First(cursor);
-    while (uint8_t* p = tills.Next(cursor)) {
-        const TillStruct t(platform::ByteView(p, TillStruct::Size));
-        if (t.tillId() == 0) break;
-        f(t);
-    }
-}
-
 
 TOvcCustomTable1* newGrid(QWidget* parent, const char* name) {
     auto* g = new TOvcCustomTable1(parent);

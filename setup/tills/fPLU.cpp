@@ -49,19 +49,6 @@ ComboWizard& comboWizard() {
 }
 
 ProdStruct prod(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
-TillStruct till(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
-
-// Every till of a store, up to the first till ID 0.
-template <class F>
-void forEachTill(ListStruct& tills, F&& f) {
-    int32_t cursor;
-    tills.First(cursor);
-    while (uint8_t* p = tills.Next(cursor)) {
-        const TillStruct t = till(p);
-        if (t.tillId() == 0) break;
-        f(t);
-    }
-}
 
 TOvcCustomTable1* newGrid(QWidget* parent, const char* name) {
     auto* g = new TOvcCustomTable1(parent);

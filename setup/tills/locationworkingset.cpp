@@ -20,16 +20,12 @@ namespace {
 
 AreaStruct locationAt(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
 
-// The tills of a location, up to the first till ID 0.
+// The tills of a location.
 template <class F>
 void eachTillOf(ListStruct& tills, uint32_t location, F&& f) {
-    int32_t cursor;
-    tills.First(cursor);
-    while (uint8_t* p = tills.Next(cursor)) {
-        const TillStruct t(platform::ByteView(p, TillStruct::Size));
-        if (t.tillId() == 0) break;
+    tillstore::ForEachTill(tills, [&](const TillStruct& t) {
         if (uint32_t(t.areaNumber()) == location) f(t);
-    }
+    });
 }
 
 // Fields of the record the list's load clears (the first also a copy), which

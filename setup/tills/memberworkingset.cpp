@@ -75,24 +75,20 @@ void MemberWorkingSet::MemberEdited(uint8_t* record, int scope) {
     if (!c.indexed() && scope == 0) return;
     ListStruct* tills = Tills();
     if (!tills) return;
-    int32_t cursor;
-    tills->First(cursor);
-    while (uint8_t* tp = tills->Next(cursor)) {
-        const TillStruct t(platform::ByteView(tp, TillStruct::Size));
-        if (t.tillId() == 0) break;
+    tillstore::ForEachTill(*tills, [&](const TillStruct& t) {
         for (bool on : {c.loyaltyMember() != 0, c.accountHolder() != 0})
             if (on) {
                 t.setUpdate(tillstore::ukMembers, 1);
                 tillstore::AddToMemberPendingList(t, c.MemberID());
             }
-        if (scope == 0) continue;
+        if (scope == 0) return;
         uint8_t fromHost = tillstore::SystemSettings().memberData();
         if (uint8_t* a = stores_->store(tillstore::StoreKind::Area).FindRecord(uint32_t(t.areaNumber()))) {
             const tillstore::AreaStruct area(platform::ByteView(a, tillstore::AreaStruct::Size));
             if (area.number() != 0 && area.useGlobalMemberSettings() == 0) fromHost = area.memberData();
         }
         if (fromHost == 0) tillstore::SetFullReloadFlags(t);
-    }
+    });
 }
 
 MemberWorkingSet::Change MemberWorkingSet::SetActive(uint8_t* record, bool loyalty, bool on) {

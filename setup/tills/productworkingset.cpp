@@ -21,18 +21,6 @@ namespace {
 ProdStruct prodAt(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
 CategoryStruct categoryAt(uint8_t* p) { return CategoryStruct(platform::ByteView(p, CategoryStruct::Size)); }
 
-// Every till of a store, up to the first till ID 0.
-template <class F>
-void eachTill(ListStruct& tills, F&& f) {
-    int32_t cursor;
-    tills.First(cursor);
-    while (uint8_t* p = tills.Next(cursor)) {
-        const TillStruct t(platform::ByteView(p, TillStruct::Size));
-        if (t.tillId() == 0) break;
-        f(t);
-    }
-}
-
 // The devices whose keypads show PLU texts.
 bool keypadShowsPLUs(const TillStruct& t) { return t.deviceType() == 15 || t.deviceType() == 9; }
 
@@ -85,7 +73,7 @@ uint8_t* ProductWorkingSet::PLU(uint32_t number) const {
 void ProductWorkingSet::PLUEdited(uint32_t plu, uint8_t* record, int scope) {
     if (record) prodAt(record).setChanged(1);
     if (!Tills()) return;
-    eachTill(*Tills(), [&](const TillStruct& t) {
+    tillstore::ForEachTill(*Tills(), [&](const TillStruct& t) {
         if (keypadShowsPLUs(t)) t.setUpdate(tillstore::ukKeypad, 1);
         t.setUpdate(tillstore::ukPLUs, 1);
         tillstore::AddToPLUPendingList(t, uint16_t(plu));
@@ -96,7 +84,7 @@ void ProductWorkingSet::PLUEdited(uint32_t plu, uint8_t* record, int scope) {
 void ProductWorkingSet::CategoryEdited(uint8_t* record, int scope) {
     if (record) categoryAt(record).setChanged(1);
     if (!Tills()) return;
-    eachTill(*Tills(), [&](const TillStruct& t) {
+    tillstore::ForEachTill(*Tills(), [&](const TillStruct& t) {
         if (t.deviceType() == kCategoriesAsPLUs) {
             t.setUpdate(tillstore::ukPLUs, 1);
             tillstore::SetPendingListAll(t, TillStruct::PendingPLUs);
@@ -116,7 +104,7 @@ void ProductWorkingSet::CategoryEdited(uint8_t* record, int scope) {
 
 void ProductWorkingSet::ModifiersEdited() {
     if (!Tills()) return;
-    eachTill(*Tills(), [](const TillStruct& t) {
+    tillstore::ForEachTill(*Tills(), [](const TillStruct& t) {
         t.setUpdate(tillstore::ukKeypad, 1);
         t.setUpdate(tillstore::ukPLUs, 1);
         tillstore::SetPendingListAll(t, TillStruct::PendingPLUs);
@@ -178,7 +166,7 @@ void ProductWorkingSet::CommitEdits(components::DialogCommit& commit, platform::
         tillstore::SystemSettingsStruct block = live;
         block.setGroupAutoInsert(autoInsert);
         block.setGroupAutoSort(autoSort);
-        eachTill(*Tills(), [](const TillStruct& t) { t.setUpdate(tillstore::ukCategories, 1); });
+        tillstore::ForEachTill(*Tills(), [](const TillStruct& t) { t.setUpdate(tillstore::ukCategories, 1); });
         commit.writeSettings(block);
     }
 

@@ -25,15 +25,10 @@ namespace {
 TillStruct tillRecordAt(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
 AreaStruct areaRecordAt(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
 
-// The records of the list up to the first of till 0, in order.
+// The till records of the list, as tillstore::ForEachTill walks them.
 template <class F>
 void eachTillRecord(ListStruct& tills, F&& f) {
-    int32_t cursor;
-    tills.First(cursor);
-    while (uint8_t* p = tills.Next(cursor)) {
-        if (tillRecordAt(p).tillId() == 0) break;
-        f(p);
-    }
+    tillstore::ForEachTill(tills, [&](const TillStruct& t) { f(t.bytes().data()); });
 }
 
 template <class F>
