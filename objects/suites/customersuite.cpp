@@ -3,33 +3,14 @@
 #include <set>
 
 #include "objects/suites/suiteorder.h"
+#include "objects/suites/suiteorderhelpers.h"
 
 using namespace framework::bo;
 using namespace framework::db;
 
 namespace objects::suites {
 
-namespace {
-// Loads a held record by its ID, keeping the ID when the row is gone.
-void loadHeld(TBASEObject& o, const QString& directorCode) {
-    const qint32 id = o.ID;
-    if (id == 0)
-        return;
-    o.DB->DirectorCode = directorCode;
-    o.Load();
-    if (o.ID == 0)
-        o.ID = id;
-}
-
-template <class T>
-void eachRow(TBASEObjectManager* m, const std::function<void(T*)>& f) {
-    if (!m)
-        return;
-    auto g = m->LockList();
-    for (const auto& o : m->GetList())
-        f(static_cast<T*>(o.get()));
-}
-} // namespace
+using detail::loadHeld;
 
 // ---- customer suite stock ---------------------------------------------------------------
 
@@ -121,7 +102,7 @@ void TmgrCustomerSuiteStock::RemoveNonFamilyStock(TStockFamily* family) {
     if (!family)
         return;
     const QList<qint32> members = family->MemberStockIDs();
-    eachRow<TCustomerSuiteStock>(this, [&](TCustomerSuiteStock* row) {
+    EachRow<TCustomerSuiteStock>(this, [&](TCustomerSuiteStock* row) {
         const bool inFamily = members.contains(row->Stock.Stock.ID);
         if (inFamily)
             row->SetUnRemoved();
@@ -134,7 +115,7 @@ void TmgrCustomerSuiteStock::ImportCustomerSuiteStocks(TmgrCustomerSuiteStock* o
     if (!other)
         return;
     std::vector<TCustomerSuiteStock*> rows;
-    eachRow<TCustomerSuiteStock>(other, [&](TCustomerSuiteStock* r) { rows.push_back(r); });
+    EachRow<TCustomerSuiteStock>(other, [&](TCustomerSuiteStock* r) { rows.push_back(r); });
     for (TCustomerSuiteStock* r : rows) {
         TCustomerSuiteStock* mine = ObjectByStock(&r->Stock.Stock);
         if (!mine) {
@@ -187,7 +168,7 @@ void TCustomerSuite::AssignSubjects(const TBASEObject* source) {
     CreateSubjects();
     if (auto* s = dynamic_cast<const TCustomerSuite*>(source); s && s->Stocks)
         Stocks->Assign(s->Stocks.get());
-    eachRow<TCustomerSuiteStock>(Stocks.get(), [&](TCustomerSuiteStock* r) {
+    EachRow<TCustomerSuiteStock>(Stocks.get(), [&](TCustomerSuiteStock* r) {
         r->Customer = Customer;
         r->Suite = &Suite;
     });
@@ -203,7 +184,7 @@ void TCustomerSuite::LoadSubjects() {
 void TCustomerSuite::SaveSubjects() {
     if (!Stocks)
         return;
-    eachRow<TCustomerSuiteStock>(Stocks.get(), [&](TCustomerSuiteStock* r) {
+    EachRow<TCustomerSuiteStock>(Stocks.get(), [&](TCustomerSuiteStock* r) {
         r->Customer = Customer;
         r->Suite = &Suite;
     });
@@ -222,7 +203,7 @@ void TCustomerSuite::SetSubjectsRemoved() {
 }
 
 void TCustomerSuiteDB::ObjectsLoaded() {
-    eachRow<TCustomerSuite>(OwnerManager(), [&](TCustomerSuite* l) { loadHeld(l->Suite, l->DB->DirectorCode); });
+    EachRow<TCustomerSuite>(OwnerManager(), [&](TCustomerSuite* l) { loadHeld(l->Suite, l->DB->DirectorCode); });
 }
 
 void TCustomerSuiteDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -290,7 +271,7 @@ bool TmgrCustomerSuite::ImportSuites(const venue::TmgrSuite* source) {
             suites.push_back(static_cast<const venue::TSuite*>(o.get()));
         }
     }
-    eachRow<TCustomerSuite>(this, [&](TCustomerSuite* l) {
+    EachRow<TCustomerSuite>(this, [&](TCustomerSuite* l) {
         if (!ids.count(l->Suite.ID))
             l->SetRemoved();
     });
@@ -365,7 +346,7 @@ void TSuiteCustomer::LoadSubjects() {
 void TSuiteCustomer::SaveSubjects() {
     if (!Stocks)
         return;
-    eachRow<TCustomerSuiteStock>(Stocks.get(), [&](TCustomerSuiteStock* r) {
+    EachRow<TCustomerSuiteStock>(Stocks.get(), [&](TCustomerSuiteStock* r) {
         r->Customer = &Customer;
         r->Suite = Suite;
     });
@@ -373,7 +354,7 @@ void TSuiteCustomer::SaveSubjects() {
 }
 
 void TSuiteCustomerDB::ObjectsLoaded() {
-    eachRow<TSuiteCustomer>(OwnerManager(), [&](TSuiteCustomer* l) { loadHeld(l->Customer, l->DB->DirectorCode); });
+    EachRow<TSuiteCustomer>(OwnerManager(), [&](TSuiteCustomer* l) { loadHeld(l->Customer, l->DB->DirectorCode); });
 }
 
 void TSuiteCustomerDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -419,7 +400,7 @@ const TKindDecl<TCustomerSummary>& TCustomerSummary::Kind() {
 }
 
 void TCustomerSummaryDB::ObjectsLoaded() {
-    eachRow<TCustomerSummary>(OwnerManager(), [&](TCustomerSummary* s) {
+    EachRow<TCustomerSummary>(OwnerManager(), [&](TCustomerSummary* s) {
         loadHeld(s->Event, s->DB->DirectorCode);
         loadHeld(s->Customer, s->DB->DirectorCode);
         loadHeld(s->Suite, s->DB->DirectorCode);
@@ -450,7 +431,7 @@ void TmgrCustomerSummary::ImportSuiteOrders(TmgrSuiteOrder* orders) {
     if (!orders)
         return;
     std::vector<TSuiteOrder*> list;
-    eachRow<TSuiteOrder>(orders, [&](TSuiteOrder* o) { list.push_back(o); });
+    EachRow<TSuiteOrder>(orders, [&](TSuiteOrder* o) { list.push_back(o); });
     for (TSuiteOrder* o : list) {
         if (o->Event.ID == 0 || !o->Customer.DB->IsLoaded())
             continue;

@@ -18,19 +18,7 @@ namespace objects::suites {
 TmgrEventSuite* EventSuiteRef = nullptr;
 TmgrEventSuiteCustomer* EventSuiteCustomerRef = nullptr;
 
-namespace {
-
-template <class T> void rowsOf(const TBASEObjectManager* m, const std::function<void(T*)>& f) {
-    if (!m)
-        return;
-    auto g = m->LockList();
-    for (const auto& o : m->GetList())
-        f(static_cast<T*>(o.get()));
-}
-
 using detail::loadHeld;
-
-} // namespace
 
 // ---- customers of an event suite --------------------------------------------------------
 
@@ -45,7 +33,7 @@ const TKindDecl<TEventSuiteCustomer>& TEventSuiteCustomer::Kind() {
 }
 
 void TEventSuiteCustomerDB::ObjectsLoaded() {
-    rowsOf<TEventSuiteCustomer>(OwnerManager(), [&](TEventSuiteCustomer* c) { loadHeld(c->Customer, GetDirectorCode()); });
+    EachRow<TEventSuiteCustomer>(OwnerManager(), [&](TEventSuiteCustomer* c) { loadHeld(c->Customer, GetDirectorCode()); });
 }
 
 void TEventSuiteCustomerDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -104,7 +92,7 @@ void TmgrEventSuiteCustomer::PopulateDefault(TEventSuite& eventSuite) {
 
 QString TmgrEventSuiteCustomer::CustomersCommaDelimeted() const {
     QStringList names;
-    rowsOf<TEventSuiteCustomer>(this, [&](TEventSuiteCustomer* c) {
+    EachRow<TEventSuiteCustomer>(this, [&](TEventSuiteCustomer* c) {
         if (!c->IsRemoved())
             names << c->Customer.DisplayString();
     });
@@ -144,7 +132,7 @@ void TEventSuite::AssignSubjects(const TBASEObject* source) {
     CreateSubjects();
     if (auto* s = dynamic_cast<const TEventSuite*>(source); s && s->Customers) {
         Customers->Assign(s->Customers.get());
-        rowsOf<TEventSuiteCustomer>(Customers.get(), [&](TEventSuiteCustomer* c) { c->EventSuite = this; });
+        EachRow<TEventSuiteCustomer>(Customers.get(), [&](TEventSuiteCustomer* c) { c->EventSuite = this; });
     }
     TBASEObject::AssignSubjects(source);
 }
@@ -152,7 +140,7 @@ void TEventSuite::AssignSubjects(const TBASEObject* source) {
 void TEventSuite::SaveSubjects() {
     if (!Customers)
         return;
-    rowsOf<TEventSuiteCustomer>(Customers.get(), [&](TEventSuiteCustomer* c) { c->EventSuite = this; });
+    EachRow<TEventSuiteCustomer>(Customers.get(), [&](TEventSuiteCustomer* c) { c->EventSuite = this; });
     // Entries added to the list are saved with it (unchanged rows store nothing).
     Customers->SetChanged();
     Customers->Save();
@@ -185,7 +173,7 @@ bool TEventSuite::DB_OverrideSuiteOrderCaptains() {
     orders.Filter.Event = Event;
     orders.Filter.Suite = &Suite;
     orders.Reload();
-    rowsOf<TSuiteOrder>(&orders, [&](TSuiteOrder* o) {
+    EachRow<TSuiteOrder>(&orders, [&](TSuiteOrder* o) {
         o->CaptainClerk.Assign(&CaptainClerk);
         o->SetChanged();
     });
@@ -207,7 +195,7 @@ const TKindDecl<TEventSuite>& TEventSuite::Kind() {
 }
 
 void TEventSuiteDB::ObjectsLoaded() {
-    rowsOf<TEventSuite>(OwnerManager(), [&](TEventSuite* s) {
+    EachRow<TEventSuite>(OwnerManager(), [&](TEventSuite* s) {
         loadHeld(s->Suite, GetDirectorCode());
         loadHeld(s->CaptainClerk, GetDirectorCode());
     });
@@ -255,11 +243,11 @@ void TmgrEventSuite::ImportEventSuites(objects::TEvent* event, const venue::Tmgr
         return;
     std::set<qint32> ids;
     std::vector<const venue::TSuite*> list;
-    rowsOf<venue::TSuite>(suites, [&](venue::TSuite* s) {
+    EachRow<venue::TSuite>(suites, [&](venue::TSuite* s) {
         ids.insert(s->ID);
         list.push_back(s);
     });
-    rowsOf<TEventSuite>(this, [&](TEventSuite* s) {
+    EachRow<TEventSuite>(this, [&](TEventSuite* s) {
         if (!ids.count(s->Suite.ID))
             s->SetRemoved();
     });
@@ -280,7 +268,7 @@ bool TmgrEventSuite::ExportSuites(venue::TmgrSuite* target) const {
     if (!target)
         return false;
     target->Clear();
-    rowsOf<TEventSuite>(this, [&](TEventSuite* s) {
+    EachRow<TEventSuite>(this, [&](TEventSuite* s) {
         if (!s->IsRemoved())
             target->Add()->Assign(&s->Suite);
     });
@@ -290,7 +278,7 @@ bool TmgrEventSuite::ExportSuites(venue::TmgrSuite* target) const {
 bool TmgrEventSuite::ExportSuitesAppend(venue::TmgrSuite* target) const {
     if (!target)
         return false;
-    rowsOf<TEventSuite>(this, [&](TEventSuite* s) {
+    EachRow<TEventSuite>(this, [&](TEventSuite* s) {
         if (s->IsRemoved())
             return;
         if (venue::TSuite* there = target->ObjectByLogicalID(s->Suite.LogicalID)) {
@@ -308,7 +296,7 @@ bool TmgrEventSuite::ExportSuitesByCustomerAvailable(venue::TmgrSuite* target, T
         return false;
     target->Clear();
     std::vector<TEventSuite*> suites;
-    rowsOf<TEventSuite>(this, [&](TEventSuite* s) {
+    EachRow<TEventSuite>(this, [&](TEventSuite* s) {
         if (!s->IsRemoved() && !s->UnAvailable)
             suites.push_back(s);
     });
@@ -335,7 +323,7 @@ void TmgrEventSuite::SortBySuiteCode() {
 
 QString TmgrEventSuite::GetSuiteLogicalIDList() const {
     QStringList ids;
-    rowsOf<TEventSuite>(this, [&](TEventSuite* s) { ids << QString::number(s->Suite.LogicalID); });
+    EachRow<TEventSuite>(this, [&](TEventSuite* s) { ids << QString::number(s->Suite.LogicalID); });
     return ids.join(QLatin1Char(','));
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <QString>
 
+#include "framework/bo/bmanager.h"
 #include "framework/bo/bobjectdb.h"
 #include "framework/db/schema.h"
 
@@ -38,6 +39,34 @@ void DeclareOwnTable(const framework::db::TTableDecl& table);
 // The soft-delete statement the suite kinds offer (used only when the
 // companion's audit-delete switch is on, which none of them sets).
 void SoftDeleteLines(framework::bo::TBASEObjectDB& db, framework::bo::TSQLStrings& lines);
+
+// Calls f with each row of the list (none without a list), under the
+// list's lock.
+template <class T, class F>
+void EachRow(const framework::bo::TBASEObjectManager* list, F&& f) {
+    if (!list)
+        return;
+    auto g = list->LockList();
+    for (const auto& o : list->GetList())
+        f(static_cast<T*>(o.get()));
+}
+
+// A record held by its ID, loaded the first time it is asked for under
+// that ID (`loaded` keeps which), through the director given, if any; the
+// ID stays when the row is gone.
+template <class T>
+T& LoadedOnce(T& held, qint32& loaded, const QString* directorCode = nullptr) {
+    if (held.ID != 0 && held.ID != loaded) {
+        const qint32 id = held.ID;
+        if (directorCode)
+            held.DB->DirectorCode = *directorCode;
+        held.Load();
+        if (held.ID == 0)
+            held.ID = id;
+        loaded = id;
+    }
+    return held;
+}
 
 // A light holder of a row another folder keeps (tblTag, tblMember): its
 // ID, logical number and one text column, read by ID. Loaded() is true

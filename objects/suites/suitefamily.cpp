@@ -108,17 +108,7 @@ rows::TClerk& TSuiteFamily::GetClerk() {
     return Clerk;
 }
 
-venue::TLocation& TSuiteFamily::GetLocation() {
-    if (Location.ID != 0 && Location.ID != locationLoaded_) {
-        const qint32 id = Location.ID;
-        Location.DB->DirectorCode = DB->DirectorCode;
-        Location.Load();
-        if (Location.ID == 0)
-            Location.ID = id;
-        locationLoaded_ = id;
-    }
-    return Location;
-}
+venue::TLocation& TSuiteFamily::GetLocation() { return LoadedOnce(Location, locationLoaded_, &DB->DirectorCode); }
 
 TSuiteFamilyPantry* TSuiteFamily::PantryByIndex(int n) {
     if (SubjectState == sbNone || SubjectState == sbUncreated)

@@ -37,27 +37,9 @@ bool TSuitePantry::PrintsDockets() const {
     return PrinterType == 1 || (!PrinterPath.isEmpty() && ReceiptPrinter);
 }
 
-TStockFamily& TSuitePantry::GetStockFamily() {
-    if (StockFamily.ID != 0 && StockFamily.ID != familyLoaded_) {
-        const qint32 id = StockFamily.ID;
-        StockFamily.Load();
-        if (StockFamily.ID == 0)
-            StockFamily.ID = id;
-        familyLoaded_ = id;
-    }
-    return StockFamily;
-}
+TStockFamily& TSuitePantry::GetStockFamily() { return LoadedOnce(StockFamily, familyLoaded_); }
 
-venue::TTill& TSuitePantry::GetTill() {
-    if (Till.ID != 0 && Till.ID != tillLoaded_) {
-        const qint32 id = Till.ID;
-        Till.Load();
-        if (Till.ID == 0)
-            Till.ID = id;
-        tillLoaded_ = id;
-    }
-    return Till;
-}
+venue::TTill& TSuitePantry::GetTill() { return LoadedOnce(Till, tillLoaded_); }
 
 void TSuitePantry::AssignRest(const TSuitePantry& s) {
     familyLoaded_ = s.familyLoaded_;

@@ -12,16 +12,7 @@ namespace objects::suites {
 TmgrSuiteStockLink* SuiteStockLinkRef = nullptr;
 TmgrSuiteType* SuiteTypeRef = nullptr;
 
-TStock& TStockRef::Get() {
-    if (Stock.ID != 0 && Stock.ID != loaded_) {
-        const qint32 id = Stock.ID;
-        Stock.Load();
-        if (Stock.ID == 0)
-            Stock.ID = id;
-        loaded_ = id;
-    }
-    return Stock;
-}
+TStock& TStockRef::Get() { return LoadedOnce(Stock, loaded_); }
 
 void TStockRef::Assign(const TStockRef& other) {
     Stock.Assign(&other.Stock);
@@ -48,16 +39,7 @@ const TKindDecl<TSuiteStock>& TSuiteStock::Kind() {
     return k;
 }
 
-venue::TSuite& TSuiteStock::GetSuite() {
-    if (Suite.ID != 0 && Suite.ID != suiteLoaded_) {
-        const qint32 id = Suite.ID;
-        Suite.Load();
-        if (Suite.ID == 0)
-            Suite.ID = id;
-        suiteLoaded_ = id;
-    }
-    return Suite;
-}
+venue::TSuite& TSuiteStock::GetSuite() { return LoadedOnce(Suite, suiteLoaded_); }
 
 QString TSuiteStock::DisplayString() const { return Suite.Description + QLatin1Char(',') + Stock.Stock.Description; }
 

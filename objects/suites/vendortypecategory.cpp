@@ -13,19 +13,7 @@ using namespace framework::db;
 
 namespace objects::suites {
 
-namespace {
-
 using detail::loadHeld;
-
-template <class T> void rowsOf(const TBASEObjectManager* m, const std::function<void(T*)>& f) {
-    if (!m)
-        return;
-    auto g = m->LockList();
-    for (const auto& o : m->GetList())
-        f(static_cast<T*>(o.get()));
-}
-
-} // namespace
 
 // The category and the commission group are read as their IDs; the rest
 // loads once the rows are read.
@@ -42,7 +30,7 @@ const TKindDecl<TVendorTypeCategory>& TVendorTypeCategory::Kind() {
 TVendorTypeCategory::TVendorTypeCategory() : TKindObject(nullptr) {}
 
 void TVendorTypeCategoryDB::ObjectsLoaded() {
-    rowsOf<TVendorTypeCategory>(OwnerManager(), [&](TVendorTypeCategory* c) {
+    EachRow<TVendorTypeCategory>(OwnerManager(), [&](TVendorTypeCategory* c) {
         loadHeld(c->Category, GetDirectorCode());
         loadHeld(c->CommissionGroup, GetDirectorCode());
     });
@@ -68,13 +56,13 @@ TVendorTypeCategory* TmgrVendorTypeCategory::ObjectByCategory(const TBASEObject*
 
 QString TmgrVendorTypeCategory::GetCategoryIDList() const {
     QStringList ids;
-    rowsOf<TVendorTypeCategory>(this, [&](TVendorTypeCategory* c) { ids << QString::number(c->Category.ID); });
+    EachRow<TVendorTypeCategory>(this, [&](TVendorTypeCategory* c) { ids << QString::number(c->Category.ID); });
     return ids.join(QLatin1Char(','));
 }
 
 QString TmgrVendorTypeCategory::GetCategoryActiveIDList() const {
     QStringList ids;
-    rowsOf<TVendorTypeCategory>(this, [&](TVendorTypeCategory* c) {
+    EachRow<TVendorTypeCategory>(this, [&](TVendorTypeCategory* c) {
         if (c->CategoryActive)
             ids << QString::number(c->Category.ID);
     });
@@ -83,7 +71,7 @@ QString TmgrVendorTypeCategory::GetCategoryActiveIDList() const {
 
 void TmgrVendorTypeCategory::AddCategoryByLogicalID(qint32 logicalID) {
     bool present = false;
-    rowsOf<TVendorTypeCategory>(this, [&](TVendorTypeCategory* c) { present = present || c->Category.LogicalID == logicalID; });
+    EachRow<TVendorTypeCategory>(this, [&](TVendorTypeCategory* c) { present = present || c->Category.LogicalID == logicalID; });
     if (present)
         return;
     objects::TmgrStockCategory all;
@@ -101,7 +89,7 @@ void TmgrVendorTypeCategory::ImportCategories(const objects::TmgrStockCategory* 
     if (!categories)
         return;
     std::vector<const objects::TStockCategory*> list;
-    rowsOf<objects::TStockCategory>(categories, [&](objects::TStockCategory* c) { list.push_back(c); });
+    EachRow<objects::TStockCategory>(categories, [&](objects::TStockCategory* c) { list.push_back(c); });
     for (const objects::TStockCategory* cat : list) {
         if (TVendorTypeCategory* c = ObjectByCategory(cat)) {
             if (c->IsRemoved())
@@ -121,8 +109,8 @@ void TmgrVendorTypeCategory::ImportCategoriesExclusive(const objects::TmgrStockC
         return;
     ImportCategories(categories);
     std::set<qint32> ids;
-    rowsOf<objects::TStockCategory>(categories, [&](objects::TStockCategory* c) { ids.insert(c->ID); });
-    rowsOf<TVendorTypeCategory>(this, [&](TVendorTypeCategory* c) {
+    EachRow<objects::TStockCategory>(categories, [&](objects::TStockCategory* c) { ids.insert(c->ID); });
+    EachRow<TVendorTypeCategory>(this, [&](TVendorTypeCategory* c) {
         if (!ids.count(c->Category.ID))
             c->SetRemoved();
     });
