@@ -9,7 +9,10 @@
 //   - SendReceipt of a sale on a till with 4 printer ports against the
 //     same rows inserted by prepared statements;
 //   - PopStak draining a batch of 1,000, 10,000 and 100,000 suites: the
-//     time per suite should stay flat (linear in the batch).
+//     time per suite should stay flat (linear in the batch);
+//   - a suite's 20,000 stock rows, and a customer's 20,000 stock rows in a
+//     suite, loaded as the list does against a QSqlQuery reading the same
+//     columns and rows.
 // Each round times ours, then the anchor; counters give the medians and
 // their ratio (target: 1.5 or less).
 //   bin/corvix_bench --benchmark_filter=Suites
@@ -25,6 +28,7 @@
 #include "framework/bo/filters.h"
 #include "objects/events/eventkinds.h"
 #include "objects/stock/stockinstall.h"
+#include "objects/suites/customersuite.h"
 #include "objects/suites/sale.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/suites/suitestores.h"
@@ -311,5 +315,70 @@ BENCHMARK(BM_SuitesPopStak)
     ->Args({0, 1000})->Args({0, 10000})->Args({0, 100000})
     ->Args({1, 1000})->Args({1, 10000})->Args({1, 100000})
     ->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ours loads the list; the anchor reads the same columns of the same rows.
+template <class F>
+void stockRowsLoad(benchmark::State& state, const QString& fill, const QString& select, int columns, F&& load) {
+    std::unique_ptr<Site> site;
+    if (!bench::PrepareSite(state, site)) return;
+    const int n = int(state.range(1));
+    site->fill(fill, n);
+    bench::Paired paired;
+    for (auto _ : state) {
+        int loaded = 0;
+        paired.ours(bench::Paired::seconds([&] { loaded = load(); }));
+        int rows = 0;
+        paired.anchor(bench::Paired::seconds([&] {
+            QSqlQuery q(site->raw);
+            q.setForwardOnly(true);
+            q.prepare(select);
+            q.addBindValue(1);
+            q.exec();
+            std::vector<std::vector<QVariant>> out;
+            while (q.next()) {
+                std::vector<QVariant> r(static_cast<size_t>(columns));
+                for (int i = 0; i < columns; ++i)
+                    r[size_t(i)] = q.value(i);
+                out.push_back(std::move(r));
+            }
+            rows = int(out.size());
+        }));
+        if (loaded != rows || rows != n) state.SkipWithError("ours and the anchor read different rows");
+    }
+    paired.report(state);
+}
+
+void BM_SuitesSuiteStockLoad(benchmark::State& state) {
+    stockRowsLoad(state,
+                  QStringLiteral("insert into tblSuiteStock (ID, SuiteID, StockID, Quantity, MinimumLevel, Active) "
+                                 "values (?, 1, 1, 2.5, 4, 'Y')"),
+                  QStringLiteral("select ID, SuiteID, StockID, Quantity, MinimumLevel, Active from tblSuiteStock where SuiteID = ?"), 6,
+                  [] {
+                      objects::venue::TSuite suite;
+                      suite.ID = 1;
+                      TmgrSuiteStock m;
+                      m.Filter.Suite = &suite;
+                      m.Load();
+                      return m.GetCount();
+                  });
+}
+BENCHMARK(BM_SuitesSuiteStockLoad)->ArgsProduct({{0, 1}, {20000}})->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_SuitesCustomerSuiteStockLoad(benchmark::State& state) {
+    stockRowsLoad(state,
+                  QStringLiteral("insert into tblCustomerSuiteStock (ID, CustomerID, SuiteID, StockID, Quantity, MinimumLevel) "
+                                 "values (?, 1, 1, 1, 2.5, 4)"),
+                  QStringLiteral("select ID, CustomerID, SuiteID, StockID, Quantity, MinimumLevel from tblCustomerSuiteStock "
+                                 "where CustomerID = ?"),
+                  6, [] {
+                      TCustomer customer;
+                      customer.ID = 1;
+                      TmgrCustomerSuiteStock m;
+                      m.Filter.Customer = &customer;
+                      m.Load();
+                      return m.GetCount();
+                  });
+}
+BENCHMARK(BM_SuitesCustomerSuiteStockLoad)->ArgsProduct({{0, 1}, {20000}})->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
