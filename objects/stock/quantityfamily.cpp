@@ -2,6 +2,7 @@
 
 #include "framework/bo/sqlstrings.h"
 #include "framework/bo/kind.h"
+#include "framework/bo/ownedlist.h"
 #include "framework/common/common.h"
 #include "framework/common/commonconvert.h"
 #include "framework/db/schema.h"
@@ -118,66 +119,25 @@ void TStockQuantityFamily::Save() {
     TBASEObject::Save();
 }
 
-void TStockQuantityFamily::CreateSubjects() {
-    Items = std::make_unique<TmgrStockQuantityFamilyItem>(this);
-    Items->DB->DirectorCode = DB->DirectorCode;
-    SubjectState = sbCreated;
-}
+namespace {
+// The members, each pointed at its family.
+const TOwnedItems<TmgrStockQuantityFamilyItem, TStockQuantityFamily> kQuantityMembers{
+    [](TStockQuantityFamily& f) { return std::make_unique<TmgrStockQuantityFamilyItem>(&f); },
+    [](TStockQuantityFamilyItem& i, TStockQuantityFamily& f) { i.Family = &f; }};
+} // namespace
 
-void TStockQuantityFamily::LoadSubjects() {
-    if (!Items)
-        CreateSubjects();
-    Items->Clear();
-    if (ID != 0)
-        Items->Load();
-    SubjectState = sbActivated;
-}
-
-void TStockQuantityFamily::DestroySubjects() {
-    Items.reset();
-    SubjectState = sbUncreated;
-}
-
+void TStockQuantityFamily::CreateSubjects() { kQuantityMembers.Create(*this, Items); }
+void TStockQuantityFamily::LoadSubjects() { kQuantityMembers.Load(*this, Items); }
+void TStockQuantityFamily::DestroySubjects() { kQuantityMembers.Destroy(*this, Items); }
 void TStockQuantityFamily::AssignSubjects(const TBASEObject* source) {
     auto* s = dynamic_cast<const TStockQuantityFamily*>(source);
-    if (s && s->Items) {
-        if (!Items)
-            CreateSubjects();
-        Items->Assign(s->Items.get());
-        for (int i = 0; i < Items->GetCount(); ++i)
-            Items->GetItem(i)->Family = this;
-    }
-    SubjectState = sbActivated;
+    kQuantityMembers.Assign(*this, Items, s ? s->Items.get() : nullptr);
 }
+void TStockQuantityFamily::SaveSubjects() { kQuantityMembers.Save(*this, Items.get()); }
+void TStockQuantityFamily::SetSubjectsNew() { kQuantityMembers.SetNew(*this, Items.get()); }
+void TStockQuantityFamily::SetSubjectsRemoved() { kQuantityMembers.SetRemoved(Items.get()); }
 
-void TStockQuantityFamily::SaveSubjects() {
-    if (!Items)
-        return;
-    for (int i = 0; i < Items->GetCount(); ++i)
-        Items->GetItem(i)->Family = this;
-    Items->Save();
-}
-
-void TStockQuantityFamily::SetSubjectsNew() {
-    if (Items) {
-        Items->SetAllNew();
-        Items->SetNew();
-    }
-    SubjectState = sbCreated;
-}
-
-void TStockQuantityFamily::SetSubjectsRemoved() {
-    if (Items) {
-        Items->SetAllRemoved();
-        Items->SetChanged();
-    }
-}
-
-TmgrStockQuantityFamilyItem& TStockQuantityFamily::GetItems() {
-    if (SubjectState != sbActivated)
-        LoadSubjects();
-    return *Items;
-}
+TmgrStockQuantityFamilyItem& TStockQuantityFamily::GetItems() { return kQuantityMembers.Get(*this, Items); }
 
 TStockQuantityFamilyItem* TStockQuantityFamily::StockItem(int n) {
     TmgrStockQuantityFamilyItem& items = GetItems();

@@ -1,5 +1,6 @@
 #include "objects/stock/stockfamily.h"
 
+#include "framework/bo/ownedlist.h"
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockfamilyitem.h"
 #include "objects/stock/stockstockfamily.h"
@@ -190,57 +191,29 @@ void TStockFamily::ClearRest() {
         Items->Clear();
 }
 
-void TStockFamily::CreateSubjects() {
-    Items = std::make_unique<TmgrStockFamilyItem>();
-    Items->Filter.Family = this;
-    SubjectState = sbCreated;
-}
+namespace {
+// The members, each pointed at its family; the list is never written from
+// here, and removing the family marks them removed only.
+const TOwnedItems<TmgrStockFamilyItem, TStockFamily> kFamilyMembers{
+    [](TStockFamily& f) {
+        auto items = std::make_unique<TmgrStockFamilyItem>();
+        items->Filter.Family = &f;
+        return items;
+    },
+    [](TStockFamilyItem& i, TStockFamily& f) { i.Family = &f; }};
+} // namespace
 
-void TStockFamily::LoadSubjects() {
-    if (!Items)
-        CreateSubjects();
-    Items->DB->DirectorCode = DB->DirectorCode;
-    Items->Clear();
-    if (ID != 0)
-        Items->Load();
-    SubjectState = sbActivated;
-}
-
-void TStockFamily::DestroySubjects() {
-    Items.reset();
-    SubjectState = sbUncreated;
-}
-
+void TStockFamily::CreateSubjects() { kFamilyMembers.Create(*this, Items); }
+void TStockFamily::LoadSubjects() { kFamilyMembers.Load(*this, Items); }
+void TStockFamily::DestroySubjects() { kFamilyMembers.Destroy(*this, Items); }
 void TStockFamily::AssignSubjects(const TBASEObject* source) {
     auto* s = dynamic_cast<const TStockFamily*>(source);
-    if (s && s->Items) {
-        if (!Items)
-            CreateSubjects();
-        Items->Assign(s->Items.get());
-        for (int i = 0; i < Items->GetCount(); ++i)
-            Items->GetItem(i)->Family = this;
-    }
-    SubjectState = sbActivated;
+    kFamilyMembers.Assign(*this, Items, s ? s->Items.get() : nullptr);
 }
+void TStockFamily::SetSubjectsNew() { kFamilyMembers.SetNew(*this, Items.get()); }
+void TStockFamily::SetSubjectsRemoved() { kFamilyMembers.SetRemoved(Items.get()); }
 
-void TStockFamily::SetSubjectsNew() {
-    if (Items) {
-        Items->SetAllNew();
-        Items->SetNew();
-    }
-    SubjectState = sbCreated;
-}
-
-void TStockFamily::SetSubjectsRemoved() {
-    if (Items)
-        Items->SetAllRemoved();
-}
-
-TmgrStockFamilyItem& TStockFamily::GetItems() {
-    if (SubjectState != sbActivated || !Items)
-        LoadSubjects();
-    return *Items;
-}
+TmgrStockFamilyItem& TStockFamily::GetItems() { return kFamilyMembers.Get(*this, Items); }
 
 TStockFamilyItem* TStockFamily::StockItem(int n) {
     TmgrStockFamilyItem& items = GetItems();
