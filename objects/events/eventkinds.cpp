@@ -31,27 +31,15 @@ const TRowSpec& EventLocationSpec() {
                              T("ManagerCountBased", 1), T("Status", 1)}};
     return s;
 }
-namespace {
-// A row kind of a table a business kind declares: the columns it reads, as
-// that declaration has them.
-template <class TKind>
-TRowSpec declaredRows(std::initializer_list<const char*> names) {
-    TRowSpec spec{TKind::Kind().TableName(), {}};
-    for (const auto& c : TKind::Kind().Columns(names))
-        spec.columns.push_back({c.name, c.kind, c.width});
-    return spec;
-}
-} // namespace
-
 const TRowSpec& EventLocationStockSpec() {
-    static const TRowSpec s = declaredRows<objects::TEventLocationStock>(
+    static const TRowSpec s = DeclaredRowSpec<objects::TEventLocationStock>(
         {"EventID", "LocationID", "StockID", "StartQty", "PhysicalStartQty", "PhysicalStartQtyPosted", "PreTransferInQty",
          "PreTransferOutQty", "EventTransferInQty", "EventTransferOutQty", "AdjustMealsQty", "AdjustSpoilageQty",
          "AdjustInvInQty", "AdjustInvOutQty", "EndQty", "PhysicalEndQty", "PhysicalEndQtyPosted", "TillSoldQty"});
     return s;
 }
 const TRowSpec& EventLocationStockAdjustmentSpec() {
-    static const TRowSpec s = declaredRows<objects::TEventLocationStockAdjustment>(
+    static const TRowSpec s = DeclaredRowSpec<objects::TEventLocationStockAdjustment>(
         {"EventLocationStockID", "AdjustmentTypeID", "Quantity"});
     return s;
 }

@@ -20,22 +20,11 @@ TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w};
 TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
 } // namespace
 
-namespace {
-// A row kind of a table a business kind declares: the columns it reads, as
-// that declaration has them.
-template <class TKind>
-TRowSpec rowsOf(std::initializer_list<const char*> names) {
-    TRowSpec spec{TKind::Kind().TableName(), {}};
-    for (const auto& c : TKind::Kind().Columns(names))
-        spec.columns.push_back({c.name, c.kind, c.width});
-    return spec;
-}
-} // namespace
-
 const TRowSpec& TillSpec() {
-    static const TRowSpec s = rowsOf<objects::venue::TTill>({"LogicalID", "Description", "LocationID", "KeypadID",
-                                                             "Version", "TerminalTypeID", "MemoryTotal",
-                                                             "MemoryAvailable", "Snoopy", "RAMFile", "RAMVersion"});
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TTill>({"LogicalID", "Description", "LocationID",
+                                                                      "KeypadID", "Version", "TerminalTypeID",
+                                                                      "MemoryTotal", "MemoryAvailable", "Snoopy",
+                                                                      "RAMFile", "RAMVersion"});
     return s;
 }
 const TRowSpec& TerminalTypeSpec() {
@@ -57,50 +46,51 @@ const TRowSpec& ClerkSpec() {
 }
 const TRowSpec& ClerkMovementSpec() {
     static const TRowSpec s =
-        rowsOf<objects::venue::TClerkMovement>({"ClerkID", "MoveTypeID", "LocationID", "TillID", "MoveDate"});
+        DeclaredRowSpec<objects::venue::TClerkMovement>({"ClerkID", "MoveTypeID", "LocationID", "TillID", "MoveDate"});
     return s;
 }
 const TRowSpec& ClerkClockSpec() {
-    static const TRowSpec s = rowsOf<objects::venue::TClerkClock>({"ClerkID", "LocationID", "ClockOn", "ClockOff"});
+    static const TRowSpec s =
+        DeclaredRowSpec<objects::venue::TClerkClock>({"ClerkID", "LocationID", "ClockOn", "ClockOff"});
     return s;
 }
 const TRowSpec& MediaSpec() {
-    static const TRowSpec s = rowsOf<objects::venue::TMedia>({"LogicalID", "Description"});
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TMedia>({"LogicalID", "Description"});
     return s;
 }
 const TRowSpec& CashMediaSpec() {
     static const TRowSpec s =
-        rowsOf<objects::venue::TCashMedia>({"LogicalID", "Description", "Denomination", "MediaID"});
+        DeclaredRowSpec<objects::venue::TCashMedia>({"LogicalID", "Description", "Denomination", "MediaID"});
     return s;
 }
 const TRowSpec& CashroomSpec() {
-    static const TRowSpec s = rowsOf<objects::venue::TCashroom>(
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TCashroom>(
         {"EventID", "TillID", "LocationID", "ClerkID", "CashierID", "Created"});
     return s;
 }
 const TRowSpec& CashroomMediaSpec() {
-    static const TRowSpec s = rowsOf<objects::venue::TCashroomMedia>(
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TCashroomMedia>(
         {"CashroomID", "CashMediaID", "LooseQuantity", "RollQuantity"});
     return s;
 }
 const TRowSpec& CashroomTillMediaSpec() {
     static const TRowSpec s =
-        rowsOf<objects::venue::TCashroomTillMedia>({"CashroomID", "CashMediaID", "Quantity"});
+        DeclaredRowSpec<objects::venue::TCashroomTillMedia>({"CashroomID", "CashMediaID", "Quantity"});
     return s;
 }
 const TRowSpec& KeypadSpec() {
-    static const TRowSpec s = rowsOf<objects::venue::TKeypad>({"LogicalID", "Description"});
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TKeypad>({"LogicalID", "Description"});
     return s;
 }
 const TRowSpec& DateTimeRangeSpec() {
     static const TRowSpec s =
-        rowsOf<objects::venue::TDateTimeRange>({"LogicalID", "Description", "StartDate", "EndDate"});
+        DeclaredRowSpec<objects::venue::TDateTimeRange>({"LogicalID", "Description", "StartDate", "EndDate"});
     return s;
 }
 const TRowSpec& TillUpdateSpec() {
     // IDList holds the decoded printer codes of an update; bytes, so a zero
     // byte survives on both engines.
-    static const TRowSpec s = rowsOf<objects::venue::TTillUpdate>(
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TTillUpdate>(
         {"TillID", "UpdateTypeID", "Data", "Priority", "Updating", "IDList", "Created"});
     return s;
 }

@@ -15,6 +15,7 @@
 //
 // Threads: an object belongs to the thread that uses it (bobject.h).
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -41,6 +42,16 @@ struct TRowSpec {
     std::vector<TRowColumn> columns;
     int IndexOf(const QString& column) const;
 };
+
+// A row kind of a table a business kind (TKind, with its Kind()
+// declaration) declares: the columns it reads, as that declaration has them.
+template <class TKind>
+TRowSpec DeclaredRowSpec(std::initializer_list<const char*> names) {
+    TRowSpec spec{TKind::Kind().TableName(), {}};
+    for (const auto& c : TKind::Kind().Columns(names))
+        spec.columns.push_back({c.name, c.kind, c.width});
+    return spec;
+}
 
 // Declares the table of a kind for the set-up step; columns another kind
 // declared for the same table stay, and the missing ones are added.
