@@ -59,7 +59,6 @@ namespace objects::suites {
 inline const QString kSuiteOrderTable = QStringLiteral("tblSuiteOrder");
 inline const QString kSuiteOrderItemTable = QStringLiteral("tblSuiteOrderItem");
 inline const QString kSuiteOrderTransactionTable = QStringLiteral("tblSuiteOrderTransaction");
-inline const QString kStockQuantityFamilyItemTable = QStringLiteral("tblStockQuantityFamilyItem");
 
 // ---- codes ---------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "framework/db/dialect.h"
 #include "framework/db/procedures.h"
 #include "objects/stock/stockcategory.h"
+#include "objects/stock/quantityfamily.h"
 #include "objects/stock/stockkinds.h"
 #include "objects/suites/customerinvoice.h"
 #include "objects/suites/suiteorder.h"
@@ -1544,14 +1545,11 @@ double TmgrSuiteOrder::CalculatedTotalBalance() {
 // ---- tables --------------------------------------------------------------------------------------
 
 void InstallSuiteOrderKinds() {
-    using C = TColumnDecl;
-    const TColumnKind I = TColumnKind::Integer, F = TColumnKind::Float;
     DeclareOwnTable(TSuiteOrder::Kind().Table());
     DeclareOwnTable(TSuiteOrderItem::Kind().Table());
     DeclareOwnTable(TSuiteOrderTransaction::Kind().Table());
-    DeclareOwnTable({kStockQuantityFamilyItemTable,
-                     {C{QStringLiteral("FamilyID"), I}, C{QStringLiteral("StockID"), I}, C{QStringLiteral("Amount"), F}},
-                     {}, {{QStringLiteral("FamilyID")}}});
+    // Orders add a quantity family's members as lines.
+    DeclareOwnTable(TStockQuantityFamilyItem::Kind().Table());
     // The completion posting writes stock movements.
     rows::DeclareRowTable(rows::LocationStockMovementSpec());
     if (!SuiteOrderRef) {
