@@ -13,10 +13,15 @@
 //                 rest are made by the start);
 //   second start: the same folder again, everything made.
 // The floor: this program started the same way as `--floor <folder>`, a
-// bare QApplication on the offscreen platform that reads every file of the
-// folder whole (the local tables and the language database included) and
-// ends. Each round runs the floor, a first start and a second start one
-// after another, so all three see the same load.
+// bare Qt program on the offscreen platform doing what any program that
+// shows a window of text does, and the raw read of the program's own data:
+// it reads every file of the folder whole (the local tables and the
+// language database included), shows a window holding one line of text in
+// the application's default font, as the program's main window shows its
+// texts, and ends once that window has been painted. So the floor pays the
+// font set-up, one font engine and one paint, as the program does, and
+// none of the program's own work. Each round runs the floor, a first start
+// and a second start one after another, so all three see the same load.
 //
 // Options: --rounds N (7; medians)   --callgrind DIR (one round of each
 //          under callgrind instead: the instructions each executed, start to
@@ -34,6 +39,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -63,6 +69,25 @@ int floorRun(const QString& folder) {
         ::close(fd);
     }
     return bytes > 0 ? 0 : 1;
+}
+
+// The floor's window: one line of text, the run ending at its first paint.
+class FloorLine : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QLabel::paintEvent(e);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+};
+
+int floorStart(const QString& folder) {
+    const int read = floorRun(folder);
+    FloorLine line(QStringLiteral("Corvix site server: 1,000 tills"));
+    line.show();
+    return QApplication::exec() == 0 ? read : 1;
 }
 
 // A folder with full stores saved in it and nothing else.
@@ -181,7 +206,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && QByteArray(argv[1]) == "--floor") {
         QApplication app(argc, argv);
-        return floorRun(QString::fromLocal8Bit(argv[2]));
+        return floorStart(QString::fromLocal8Bit(argv[2]));
     }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
