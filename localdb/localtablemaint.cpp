@@ -288,7 +288,14 @@ private:
             break;
         case Seeding::Customers: copyStore(SourceStore::Customer, SaveCustomerToDB); break;
         case Seeding::MemberTypes: copyStore(SourceStore::MemberType, SaveMemberTypeToDB); break;
-        case Seeding::PLUs: copyStore(SourceStore::PLU, SavePLUToDB); break;
+        case Seeding::PLUs: {
+            PLURowsToDB rows;
+            src_.ForEachRecord(SourceStore::PLU, [&](platform::ByteView r) {
+                if (r.size() >= 2 && r.u16(0) != 0) rows.add(q, r);
+            });
+            rows.write(q);
+            break;
+        }
         case Seeding::Tills: copyStore(SourceStore::Till, SaveTillToDB); break;
         case Seeding::Groups: copyStore(SourceStore::Group, SaveGroupToDB); break;
         case Seeding::Locations: copyStore(SourceStore::Area, SaveLocationToDB); break;

@@ -1,9 +1,12 @@
 #include "localdb/writers.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <vector>
+#include "platform/cp1252.h"
 
 namespace localdb {
 
@@ -157,6 +160,14 @@ public:
         s_.bind(next_++, v);
         return *this;
     }
+    // Texts already UTF-8 go to the engine as they are.
+    struct Utf8 {
+        const QByteArray& text;
+    };
+    RowBinder& operator<<(Utf8 v) {
+        s_.bindUtf8(next_++, v.text);
+        return *this;
+    }
     int count() const { return next_ - 1; }
 
 private:
@@ -207,6 +218,15 @@ bool saveRecord(LocalQuery& q, const RowStatements& row, uint16_t number, int32_
 
 QString cut(ByteView v, size_t off, size_t width, int column) { return v.text(off, width).left(column); }
 
+// The same text as UTF-8: each byte of the record is one character.
+QByteArray cutUtf8(ByteView v, size_t off, size_t width, size_t column) {
+    const ByteView field = v.sub(off, width);  // throws when the record is too short
+    const size_t most = std::min(width, column);
+    size_t len = 0;
+    while (len < most && field.data()[len] != 0) ++len;
+    return platform::cp1252ToUtf8(reinterpret_cast<const char*>(field.data()), qsizetype(len));
+}
+
 bool clearTable(LocalQuery& q, const QString& table) {
     return Writer(q, [&] {
         RunStatement(q, {QStringLiteral("delete from ") + table});
@@ -235,11 +255,120 @@ bool SavePLUToDB(LocalQuery& q, ByteView p, int32_t id, SaveOrder order) {
         return false;
     }
     return saveRecord(q, pluRow(), n, id, order, [&](RowBinder& v) {
-        v << int(n) << cut(p, PluDescription, PluDescriptionWidth, 40) << int(p.u16(PluCategory))
-          << cut(p, PluBarcode, PluBarcodeWidth, 300);
+        const QByteArray description = cutUtf8(p, PluDescription, PluDescriptionWidth, 40);
+        const QByteArray barcode = cutUtf8(p, PluBarcode, PluBarcodeWidth, 300);
+        v << int(n) << RowBinder::Utf8{description} << int(p.u16(PluCategory)) << RowBinder::Utf8{barcode};
         for (int level = 1; level <= 50; ++level) v << p.i32(PluPrices + 4 * size_t(level - 1));
         v << p.i32(PluCost);
     });
+}
+
+void PLURowsToDB::add(LocalQuery& q, ByteView p) {
+    // Every field lies within the barcode's end.
+    if (p.size() < PluBarcode + PluBarcodeWidth) {
+        SavePLUToDB(q, p, 0, SaveOrder::InsertFirst);
+        return;
+    }
+    const uint8_t* r = p.data();
+    const auto i32 = [r](size_t at) {
+        return int32_t(uint32_t(r[at]) | (uint32_t(r[at + 1]) << 8) | (uint32_t(r[at + 2]) << 16) |
+                       (uint32_t(r[at + 3]) << 24));
+    };
+    const size_t at = numbers_.size();
+    numbers_.resize(at + Numbers);
+    int32_t* n = numbers_.data() + at;
+    n[0] = int32_t(r[PluNumber] | (r[PluNumber + 1] << 8));
+    n[1] = int32_t(r[PluCategory] | (r[PluCategory + 1] << 8));
+    for (size_t level = 0; level < 50; ++level) n[2 + level] = i32(PluPrices + 4 * level);
+    n[52] = i32(PluCost);
+    const auto text = [&](size_t off, size_t width, size_t column) {
+        const char* from = reinterpret_cast<const char*>(r + off);
+        const size_t most = std::min(width, column);
+        size_t len = 0;
+        while (len < most && from[len] != 0) ++len;
+        platform::appendCp1252AsUtf8(text_, from, len);
+        ends_.push_back(uint32_t(text_.size()));
+    };
+    text(PluDescription, PluDescriptionWidth, 40);
+    text(PluBarcode, PluBarcodeWidth, 300);
+}
+
+namespace {
+
+// The fed statement: every row added, an existing number updated.
+const QStringList& pluFeedLines() {
+    static const QStringList lines = [] {
+        const QStringList& columns = pluRow().columns();
+        QStringList from, sets;
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            from << QStringLiteral("c%1").arg(c);
+            if (c > 0) sets << columns[c] + QLatin1String(" = excluded.") + columns[c];
+        }
+        return QStringList{pluRow().insertLines().value(0),
+                           QStringLiteral("select ") + from.join(QLatin1String(", ")) +
+                               QLatin1String(" from row_feed where true"),
+                           QStringLiteral("on conflict (ID) do update set ") + sets.join(QLatin1String(", "))};
+    }();
+    return lines;
+}
+
+} // namespace
+
+// The rows added, in tblPLU's column order.
+class PLURowsToDB::Feed : public platform::LocalRowFeed {
+public:
+    explicit Feed(const PLURowsToDB& rows) : rows_(rows) {}
+    bool next() override { return ++row_ < rows_.ends_.size() / 2; }
+    void column(int c, platform::LocalFeedValue& v) const override {
+        const int32_t* numbers = rows_.numbers_.data() + row_ * PLURowsToDB::Numbers;
+        switch (c) {
+        case 0: v.integer(numbers[0]); break;
+        case 1: text(row_ * 2, v); break;
+        case 3: text(row_ * 2 + 1, v); break;
+        case 2: v.integer(numbers[1]); break;
+        default:
+            if (c < 55) v.integer(numbers[c - 2]);
+            break;
+        }
+    }
+    // Binds row `r` as SavePLUToDB binds a record.
+    void bind(size_t r, RowBinder& v) const {
+        const int32_t* numbers = rows_.numbers_.data() + r * PLURowsToDB::Numbers;
+        const QByteArray description = copy(r * 2), barcode = copy(r * 2 + 1);
+        v << int(numbers[0]) << RowBinder::Utf8{description} << int(numbers[1]) << RowBinder::Utf8{barcode};
+        for (size_t k = 2; k < PLURowsToDB::Numbers; ++k) v << int(numbers[k]);
+    }
+
+private:
+    size_t begin(size_t t) const { return t == 0 ? 0 : rows_.ends_[t - 1]; }
+    void text(size_t t, platform::LocalFeedValue& v) const {
+        v.utf8(rows_.text_.data() + begin(t), qsizetype(rows_.ends_[t] - begin(t)));
+    }
+    QByteArray copy(size_t t) const {
+        return QByteArray(rows_.text_.data() + begin(t), qsizetype(rows_.ends_[t] - begin(t)));
+    }
+    const PLURowsToDB& rows_;
+    size_t row_ = size_t(-1);
+};
+
+bool PLURowsToDB::write(LocalQuery& q) {
+    const size_t rows = ends_.size() / 2;
+    if (rows == 0) return true;
+    static const QString text = pluFeedLines().join(QLatin1Char('\n'));
+    Feed feed(*this);
+    const bool fed = Writer(q, [&] {
+        q.clear();
+        q.SQL() = pluFeedLines();
+        q.database().runFed(text, feed);
+        return true;
+    });
+    if (fed) return true;
+    bool ok = true;
+    for (size_t r = 0; r < rows; ++r) {
+        auto fill = [&](RowBinder& v) { feed.bind(r, v); };
+        ok = saveRecord(q, pluRow(), uint16_t(numbers_[r * Numbers]), 0, SaveOrder::InsertFirst, fill) && ok;
+    }
+    return ok;
 }
 
 // The record's number, or false when the view is too short for one.

@@ -20,6 +20,8 @@
 // only, like the query objects passed in.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -52,6 +54,29 @@ constexpr size_t CustomerNumber = 0, CustomerName = 6, CustomerNameWidth = 17, C
 enum class SaveOrder { UpdateFirst, InsertFirst };
 
 bool SavePLUToDB(LocalQuery& q, ByteView prod, int32_t id, SaveOrder order = SaveOrder::UpdateFirst);
+
+// A whole PLU store written into tblPLU: the rows come out as
+// SavePLUToDB(q, r, 0, SaveOrder::InsertFirst) for each record added, in
+// turn, makes them (a number given twice keeps the later record's values),
+// and go in one statement that reads them all. A record too short for its
+// fields is written (and fails) on its own as it is added. When the
+// statement fails, each row is tried on its own, as its writer would.
+class PLURowsToDB {
+public:
+    void add(LocalQuery& q, ByteView prod);
+    // Writes the rows added; answers false when any failed.
+    bool write(LocalQuery& q);
+
+private:
+    // Per row: the number, the category, the 50 prices and the cost.
+    static constexpr size_t Numbers = 53;
+    std::vector<int32_t> numbers_;
+    // Per row: description and barcode as UTF-8, one after the other in
+    // `text_`; `ends_` holds where each ends.
+    std::string text_;
+    std::vector<uint32_t> ends_;
+    class Feed;
+};
 bool SaveCategoryToDB(LocalQuery& q, ByteView category, int32_t id, SaveOrder order = SaveOrder::UpdateFirst);
 bool SaveGroupToDB(LocalQuery& q, ByteView group, int32_t id, SaveOrder order = SaveOrder::UpdateFirst);
 bool SaveTillToDB(LocalQuery& q, ByteView till, int32_t id, SaveOrder order = SaveOrder::UpdateFirst);

@@ -42,6 +42,31 @@ QString fromCp1252(const char* data, qsizetype len) {
     return out;
 }
 
+void appendCp1252AsUtf8(std::string& to, const char* data, size_t len) {
+    for (size_t i = 0; i < len; ++i) {
+        const char32_t c = cp1252ToUnicode(uint8_t(data[i]));
+        if (c < 0x80) {
+            to.push_back(char(c));
+        } else if (c < 0x800) {
+            to.push_back(char(0xC0 | (c >> 6)));
+            to.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            to.push_back(char(0xE0 | (c >> 12)));
+            to.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            to.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+QByteArray cp1252ToUtf8(const char* data, qsizetype len) {
+    qsizetype ascii = 0;
+    while (ascii < len && uint8_t(data[ascii]) < 0x80) ++ascii;
+    if (ascii == len) return QByteArray(data, len);
+    std::string out(data, size_t(ascii));
+    appendCp1252AsUtf8(out, data + ascii, size_t(len - ascii));
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
 QString fromCp1252(const QByteArray& bytes) { return fromCp1252(bytes.constData(), bytes.size()); }
 
 QByteArray toCp1252(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <unordered_map>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -249,6 +250,8 @@ LocalDatabase::LocalDatabase(const QString& databaseName, const QString& folder)
     path_ = f + databaseName + QStringLiteral(".db");
 }
 
+struct FeedSlot;
+
 // The compiled statements of one thread's connection.
 struct LocalDatabase::ThreadStatements {
     static constexpr size_t Kept = 256;
@@ -260,6 +263,9 @@ struct LocalDatabase::ThreadStatements {
     sqlite3* handle = nullptr;
     uint64_t uses = 0;
     std::unordered_map<QString, std::unique_ptr<LocalStatement>, TextHash> byText;
+    // The feed of the run under way on this connection; the engine owns the
+    // slot (it goes with the connection), made when a feed first runs.
+    FeedSlot* feed = nullptr;
     // The statements used last, found by the text's own storage: a caller
     // that runs one kept text row after row (a store copied into its table)
     // does not hash its long text again at every row. A text that shares a
@@ -392,7 +398,7 @@ void LocalDatabase::dropThreadStatements() {
     }
 }
 
-LocalStatement& LocalDatabase::statement(const QString& text) {
+LocalDatabase::ThreadStatements& LocalDatabase::threadStatements() {
     const QThread* thread = QThread::currentThread();
     const Qt::HANDLE id = QThread::currentThreadId();
     ThreadStatements* mine = nullptr;
@@ -417,6 +423,11 @@ LocalStatement& LocalDatabase::statement(const QString& text) {
         std::lock_guard<std::mutex> lock(mutex_);
         statements_.push_back(std::move(made));
     }
+    return *mine;
+}
+
+LocalStatement& LocalDatabase::statement(const QString& text) {
+    ThreadStatements* mine = &threadStatements();
     if (LocalStatement* s = mine->recentFor(text)) {
         s->lastUse_ = ++mine->uses;
         return *s;
@@ -437,6 +448,150 @@ LocalStatement& LocalDatabase::statement(const QString& text) {
     it->second->lastUse_ = ++mine->uses;
     mine->remember(it->second.get());
     return *it->second;
+}
+
+// ------------------------------------------------------------------ feeds
+
+// The table `row_feed` reads the rows of the feed its connection runs; with
+// no run under way it is empty. The engine calls these on the running
+// thread; nothing thrown crosses back into it.
+struct FeedSlot {
+    LocalRowFeed* feed = nullptr;
+};
+
+struct LocalFeedAccess {
+    static LocalFeedValue value(sqlite3_context* c) { return LocalFeedValue(c); }
+};
+
+void LocalFeedValue::integer(qint64 value) { sqlite3_result_int64(static_cast<sqlite3_context*>(context_), value); }
+
+void LocalFeedValue::utf8(const char* text, qsizetype size) {
+    sqlite3_result_text(static_cast<sqlite3_context*>(context_), text, int(size), SQLITE_STATIC);
+}
+
+void LocalFeedValue::null() { sqlite3_result_null(static_cast<sqlite3_context*>(context_)); }
+
+namespace {
+
+constexpr int FeedColumns = 64;
+
+struct FeedTable {
+    sqlite3_vtab base;
+    FeedSlot* slot;
+};
+
+struct FeedCursor {
+    sqlite3_vtab_cursor base;
+    LocalRowFeed* feed;
+    sqlite3_int64 row;
+    bool end;
+};
+
+int feedConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**) {
+    QByteArray declared = "CREATE TABLE x(c0";
+    for (int c = 1; c < FeedColumns; ++c) declared += ", c" + QByteArray::number(c);
+    declared += ')';
+    if (const int rc = sqlite3_declare_vtab(db, declared.constData()); rc != SQLITE_OK) return rc;
+    auto* t = static_cast<FeedTable*>(sqlite3_malloc(int(sizeof(FeedTable))));
+    if (!t) return SQLITE_NOMEM;
+    std::memset(t, 0, sizeof *t);
+    t->slot = static_cast<FeedSlot*>(aux);
+    *out = &t->base;
+    return SQLITE_OK;
+}
+
+int feedDisconnect(sqlite3_vtab* t) {
+    sqlite3_free(t);
+    return SQLITE_OK;
+}
+
+int feedBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+    info->estimatedCost = 1e6;
+    return SQLITE_OK;
+}
+
+int feedOpen(sqlite3_vtab* t, sqlite3_vtab_cursor** out) {
+    auto* c = static_cast<FeedCursor*>(sqlite3_malloc(int(sizeof(FeedCursor))));
+    if (!c) return SQLITE_NOMEM;
+    std::memset(c, 0, sizeof *c);
+    c->feed = reinterpret_cast<FeedTable*>(t)->slot->feed;
+    c->end = true;
+    *out = &c->base;
+    return SQLITE_OK;
+}
+
+int feedClose(sqlite3_vtab_cursor* c) {
+    sqlite3_free(c);
+    return SQLITE_OK;
+}
+
+int feedStep(FeedCursor* c) {
+    try {
+        c->end = !c->feed || !c->feed->next();
+    } catch (...) {
+        c->end = true;
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
+}
+
+int feedFilter(sqlite3_vtab_cursor* cur, int, const char*, int, sqlite3_value**) {
+    auto* c = reinterpret_cast<FeedCursor*>(cur);
+    c->row = 1;
+    return feedStep(c);
+}
+
+int feedNext(sqlite3_vtab_cursor* cur) {
+    auto* c = reinterpret_cast<FeedCursor*>(cur);
+    ++c->row;
+    return feedStep(c);
+}
+
+int feedEof(sqlite3_vtab_cursor* cur) { return reinterpret_cast<FeedCursor*>(cur)->end ? 1 : 0; }
+
+int feedColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
+    auto* c = reinterpret_cast<FeedCursor*>(cur);
+    // A column the feed gives nothing for is null.
+    LocalFeedValue v = LocalFeedAccess::value(ctx);
+    try {
+        c->feed->column(column, v);
+    } catch (...) {
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
+}
+
+int feedRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* row) {
+    *row = reinterpret_cast<FeedCursor*>(cur)->row;
+    return SQLITE_OK;
+}
+
+// Eponymous only: the table exists on every connection the module is on,
+// without a statement creating it.
+const sqlite3_module feedModule = {
+    0,         nullptr,   feedConnect, feedBestIndex, feedDisconnect, feedDisconnect, feedOpen, feedClose,
+    feedFilter, feedNext, feedEof,     feedColumn,    feedRowid,      nullptr,        nullptr,  nullptr,
+    nullptr,   nullptr,   nullptr,     nullptr,       nullptr,        nullptr,        nullptr,  nullptr,
+};
+
+} // namespace
+
+int LocalDatabase::runFed(const QString& sql, LocalRowFeed& feed) {
+    ThreadStatements& mine = threadStatements();
+    if (!mine.feed) {
+        auto* slot = new FeedSlot;
+        const int rc = sqlite3_create_module_v2(mine.handle, "row_feed", &feedModule, slot,
+                                                [](void* p) { delete static_cast<FeedSlot*>(p); });
+        if (rc != SQLITE_OK) throw LocalTableError(QString::fromUtf8(sqlite3_errmsg(mine.handle)));
+        mine.feed = slot;
+    }
+    LocalStatement& s = statement(sql);
+    struct Fed {
+        FeedSlot* slot;
+        ~Fed() { slot->feed = nullptr; }
+    } fed{mine.feed};
+    fed.slot->feed = &feed;
+    return s.run();
 }
 
 // Through the thread's compiled statements: a text run again (a sale's rows,
@@ -495,6 +650,15 @@ void LocalStatement::bind(int position, double value) { check(sqlite3_bind_doubl
 void LocalStatement::clearBindings() {
     sqlite3_clear_bindings(stmt_);
     for (QString& t : held_) t = QString();
+    for (QByteArray& t : heldUtf8_) t = QByteArray();
+}
+
+void LocalStatement::bindUtf8(int position, const QByteArray& utf8) {
+    if (position < 1 || size_t(position) > held_.size()) check(SQLITE_RANGE);
+    if (heldUtf8_.empty()) heldUtf8_.resize(held_.size());
+    QByteArray& held = heldUtf8_[size_t(position - 1)];
+    held = utf8;
+    check(sqlite3_bind_text(stmt_, position, held.constData(), int(held.size()), SQLITE_STATIC));
 }
 
 void LocalStatement::bind(int position, const QString& value) {

@@ -79,6 +79,7 @@ QString timestampText(const QDateTime& dt);
 QDateTime timestampFromText(const QString& text);
 
 class LocalStatement;
+class LocalRowFeed;
 
 class LocalDatabase {
 public:
@@ -112,6 +113,12 @@ public:
     // closed or a few hundred other texts have been asked for on the thread
     // since it was last asked for; it is used on the calling thread only.
     LocalStatement& statement(const QString& text);
+    // Runs the calling thread's compiled statement of `sql`, in which the
+    // table `row_feed` (columns c0 to c63) holds the rows `feed` gives, in
+    // its order: a whole store goes into a table in one statement, with no
+    // value bound and no run started per row. Answers the rows changed;
+    // failures throw as for LocalStatement::run().
+    int runFed(const QString& sql, LocalRowFeed& feed);
     bool tableExists(const QString& table);
 
     // Tests: a hook that sees every statement before it runs; a non-empty
@@ -123,6 +130,8 @@ public:
 
 private:
     struct ThreadStatements;
+    // The calling thread's statements, made with its connection.
+    ThreadStatements& threadStatements();
     QString unusable(const QString& why) const;
     void reportIfReadOnly();
     // Finalises the calling thread's compiled statements (before its
@@ -165,6 +174,8 @@ public:
     void bind(int position, int value);
     void bind(int position, double value);
     void bind(int position, const QString& value);
+    // A text already in the engine's encoding (UTF-8), stored as it is.
+    void bindUtf8(int position, const QByteArray& utf8);
     // Every position unbound again (a row given up half bound).
     void clearBindings();
     // Nothing happens for a name the text does not give.
@@ -200,7 +211,33 @@ private:
     // Texts bound stay here until the run is over: the engine reads them
     // in place.
     std::vector<QString> held_;
+    std::vector<QByteArray> heldUtf8_;
     uint64_t lastUse_ = 0;
+};
+
+// One value of a fed row, given to the engine as it stands.
+class LocalFeedValue {
+public:
+    void integer(qint64 value);
+    // The text must stay as it is until the run is over.
+    void utf8(const char* text, qsizetype size);
+    void null();
+
+private:
+    friend struct LocalFeedAccess;
+    explicit LocalFeedValue(void* context) : context_(context) {}
+    void* context_;
+};
+
+// The rows of LocalDatabase::runFed(), read once, in order, on the calling
+// thread. Column numbers count from 0; a column the feed does not give is
+// null.
+class LocalRowFeed {
+public:
+    virtual ~LocalRowFeed() = default;
+    // Moves to the next row (the first at the first call); false after the last.
+    virtual bool next() = 0;
+    virtual void column(int column, LocalFeedValue& value) const = 0;
 };
 
 // A transaction on the calling thread's connection, as a scope: rolled back

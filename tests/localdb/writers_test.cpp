@@ -226,3 +226,71 @@ TEST(SeatRows, AFailedInsertLeavesNoRowAndNoID) {
     EXPECT_EQ(s.ID, 0);
     EXPECT_EQ(t.count("tblSeat"), 0);
 }
+
+namespace {
+
+// Every column of every tblPLU row, quoted as stored (texts in quotes,
+// numbers bare, nulls as NULL).
+QStringList pluRows(Db& db) {
+    QStringList columns{"ID", "Description", "CategoryID", "Barcode"};
+    for (int level = 1; level <= 50; ++level) columns << QStringLiteral("PLV%1").arg(level);
+    columns << "Cost";
+    QStringList quoted;
+    for (const QString& c : columns) quoted << "quote(" + c + ")";
+    return db.texts("select " + quoted.join(" || '|' || ") + " from tblPLU order by ID");
+}
+
+QByteArray fullPlu(uint16_t number, const QByteArray& description, int32_t base) {
+    QByteArray r = plu(number, description, base);
+    platform::ByteView v(r);
+    v.setU16(26, uint16_t(number % 5));
+    for (int level = 1; level <= 50; ++level) v.setI32(64 + 4 * size_t(level - 1), level % 7 ? base * level : -level);
+    v.setI32(264, -base);
+    return r;
+}
+
+} // namespace
+
+// A whole store written at once leaves tblPLU as writing its records one by
+// one, insert first, leaves it: a number given twice, a row there already,
+// a record too short, texts of single-byte characters and texts filling
+// their fields, and a fed statement the database refuses (each row then
+// goes on its own).
+TEST(RecordWriters, AWholePluStoreWrittenAtOnceMatchesItsRecordsWrittenOneByOne) {
+    const QByteArray full20(20, 'D'), full300 = QByteArray(299, '7') + "\xe9";
+    QByteArray longBarcode = fullPlu(8, full20, 80);
+    platform::ByteView(longBarcode).setRawText(268, 300, full300);
+    struct Case {
+        const char* what;
+        std::vector<QByteArray> before, store;
+        bool refuseFed;
+        int rows;
+    };
+    const Case cases[] = {
+        {"a fresh table", {}, {fullPlu(1, "Cola", 10), fullPlu(65000, "Last", 20), fullPlu(2, "", 30)}, false, 3},
+        {"a number twice", {}, {fullPlu(3, "First", 1), fullPlu(4, "Other", 2), fullPlu(3, "Later", 3)}, false, 2},
+        {"a row there already", {fullPlu(5, "Old", 9)}, {fullPlu(6, "New", 1), fullPlu(5, "Changed", 2)}, false, 2},
+        {"a record too short", {}, {fullPlu(7, "Kept", 1), record(300, 9), fullPlu(10, "Kept too", 2)}, false, 2},
+        {"texts of single-byte characters and full fields",
+         {},
+         {fullPlu(11, "Caf\xe9 \"O'Neil\" \x80\x9f", 5), longBarcode},
+         false,
+         2},
+        {"the fed statement refused", {fullPlu(5, "Old", 9)}, {fullPlu(5, "New", 1), fullPlu(12, "Also", 2)}, true, 2},
+    };
+    for (const Case& c : cases) {
+        Tables one, all;
+        for (Tables* t : {&one, &all})
+            for (QByteArray r : c.before) ASSERT_TRUE(SavePLUToDB(t->q(), platform::ByteView(r), 0)) << c.what;
+        for (QByteArray r : c.store) SavePLUToDB(one.q(), platform::ByteView(r), 0, SaveOrder::InsertFirst);
+        if (c.refuseFed)
+            all.db().setFaultHook([](const QString& sql) { return sql.contains("row_feed") ? QString("busy") : QString(); });
+        PLURowsToDB rows;
+        for (QByteArray r : c.store) rows.add(all.q(), platform::ByteView(r));
+        EXPECT_TRUE(rows.write(all.q())) << c.what;
+        all.db().setFaultHook(nullptr);
+        EXPECT_EQ(pluRows(all), pluRows(one)) << c.what;
+        EXPECT_EQ(all.count("tblPLU"), c.rows) << c.what;
+        EXPECT_FALSE(all.q().prepared()) << c.what;
+    }
+}

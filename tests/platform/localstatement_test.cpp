@@ -298,3 +298,97 @@ TEST(LocalRows, ReadForwardWithBoundValuesAndFailuresThrow) {
     EXPECT_THROW(refused.next(), LocalTableError);
     d.db.setFaultHook({});
 }
+
+namespace {
+
+// Rows given from a table of values; a value of "throw" throws instead.
+class TableFeed : public LocalRowFeed {
+public:
+    explicit TableFeed(std::vector<std::vector<QByteArray>> rows) : rows_(std::move(rows)) {}
+    bool next() override {
+        if (++row_ < rows_.size() && !rows_[row_].empty() && rows_[row_][0] == "throw-at-next")
+            throw std::runtime_error("no next row");
+        return row_ < rows_.size();
+    }
+    void column(int c, LocalFeedValue& v) const override {
+        const std::vector<QByteArray>& r = rows_[row_];
+        if (size_t(c) >= r.size() || r[size_t(c)] == "null") return;
+        const QByteArray& value = r[size_t(c)];
+        if (value == "throw") throw std::runtime_error("no value");
+        bool number = false;
+        const qint64 n = value.toLongLong(&number);
+        if (number)
+            v.integer(n);
+        else
+            v.utf8(value.constData(), value.size());
+    }
+    size_t row_ = size_t(-1);
+
+private:
+    std::vector<std::vector<QByteArray>> rows_;
+};
+
+} // namespace
+
+// A fed statement stores the feed's rows in order, each value as it is
+// given (an integer as an integer, a UTF-8 text as that text, a value not
+// given as null), reads nothing once the run is over, and fails as a
+// statement fails when the feed throws or the table refuses a row.
+TEST(LocalStatements, AFedStatementStoresTheRowsOfItsFeed) {
+    Db d;
+    const QString insert = "insert into tblT (ID, Name, Qty) select c0, c1, c2 from row_feed where true "
+                           "on conflict (ID) do update set Name = excluded.Name, Qty = excluded.Qty";
+    struct Case {
+        const char* what;
+        std::vector<std::vector<QByteArray>> rows;
+        int changed;  // -1: the run fails and stores nothing
+        QStringList stored;
+    };
+    const Case cases[] = {
+        {"no rows", {}, 0, {}},
+        {"rows in order, an ID given twice keeps the later",
+         {{"2", "Caf\xc3\xa9 'x'", "5"}, {"1", "", "null"}, {"2", "later", "6"}},
+         3,
+         {"1:text::null:-:null", "2:text:later:integer:6:null"}},
+        {"a value past the given ones is null", {{"3", "short"}}, 1, {"3:text:short:null:-:null"}},
+        {"a value that cannot be given", {{"4", "a", "1"}, {"5", "throw", "1"}}, -1, {}},
+        {"a row that cannot be reached", {{"4", "a", "1"}, {"throw-at-next"}}, -1, {}},
+        {"a row the table refuses", {{"4", "a", "1"}, {"x", "b", "1"}}, -1, {}},
+    };
+    for (const Case& c : cases) {
+        d.db.exec("delete from tblT");
+        TableFeed feed(c.rows);
+        if (c.changed < 0) {
+            EXPECT_THROW(d.db.runFed(insert, feed), LocalTableError) << c.what;
+        } else {
+            EXPECT_EQ(d.db.runFed(insert, feed), c.changed) << c.what;
+            EXPECT_EQ(feed.row_, c.rows.size()) << c.what;
+        }
+        EXPECT_EQ(d.rows(), c.stored) << c.what;
+    }
+    // Outside a run the table is empty, and a statement reading it is a
+    // statement like any other.
+    EXPECT_EQ(d.db.exec("insert into tblT (ID) select c0 from row_feed"), 0);
+    d.db.setFaultHook([](const QString& sql) { return sql.contains("row_feed") ? QString("disk full") : QString(); });
+    TableFeed one({{"9", "x", "1"}});
+    EXPECT_THROW(d.db.runFed(insert, one), LocalTableError);
+    d.db.setFaultHook(nullptr);
+    EXPECT_EQ(d.rows(), QStringList{});
+}
+
+// A text given as UTF-8 is stored as that text, an empty one as an empty
+// text, and the binding goes with the run.
+TEST(LocalStatements, AUtf8TextIsStoredAsItStands) {
+    Db d;
+    LocalStatement& insert = d.db.statement("insert into tblT (ID, Name) values (?1, ?2)");
+    insert.bind(1, 1);
+    insert.bindUtf8(2, QByteArray("Caf\xc3\xa9 \xe2\x82\xac"));
+    EXPECT_EQ(insert.run(), 1);
+    insert.bind(1, 2);
+    insert.bindUtf8(2, QByteArray());
+    EXPECT_EQ(insert.run(), 1);
+    insert.bind(1, 3);
+    EXPECT_EQ(insert.run(), 1);
+    EXPECT_THROW(insert.bindUtf8(3, QByteArray("x")), LocalTableError);
+    EXPECT_EQ(d.rows(), (QStringList{"1:text:Caf\u00e9 \u20ac:null:-:null", "2:text::null:-:null", "3:null:-:null:-:null"}));
+}
