@@ -8,10 +8,7 @@
 #include <QSocketNotifier>
 
 #include "framework/db/setupstep.h"
-#include "objects/stock/stockprogram.h"
 #include "objects/venue/programinstall.h"
-#include "objects/venue/venuekind.h"
-#include "reports/emailreportobjects.h"
 #include "platform/gatheredlog.h"
 #include "platform/libraries.h"
 #include "platform/localzone.h"
@@ -74,12 +71,10 @@ int main(int argc, char** argv) {
     platform::SettingsStore::reset();
     if (app.arguments().contains(QLatin1String(shell::kSetMasterPasswordOption)))
         return shell::SetMasterPasswordFromTerminal();
-    // The set-up step creates the tables the business units declare.
-    objects::InstallVenueKinds();
-    objects::InstallStockIntoProgram();
-    reports::InstallEmailReportKind();
     if (app.arguments().contains(QLatin1String(framework::db::kSetupBackOfficeOption))) {
-        // Every unit the running program reads the back office through.
+        // The set-up step creates the tables the business units declare:
+        // every unit the running program reads the back office through
+        // (the program itself declares them as it installs each unit).
         shell::DeclareBackOfficeTables();
         // The step writes this computer's workstation row as the start does.
         objects::InstallWorkstationDiscovery();

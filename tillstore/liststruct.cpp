@@ -526,6 +526,7 @@ void ListStruct::FreeRecords() {
     for (auto& page : pages_)
         for (auto& r : page) r = Record{};
     blocks_.clear();
+    loaded_ = QByteArray();
     spare_ = nullptr;
     spareBytes_ = 0;
 }
@@ -982,9 +983,11 @@ void ListStruct::cutPartialTail(const QByteArray& content, qint64 whole) {
                      platform::MainListed);
 }
 
-qint64 ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& full, uint32_t& zeroKeyed,
+qint64 ListStruct::loadRecords(QByteArray& content, uint32_t& count, bool& full, uint32_t& zeroKeyed,
                                uint32_t& firstZeroKeyed) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(content.constData());
+    uint8_t* file = reinterpret_cast<uint8_t*>(content.data());
+    loaded_ = content;
+    const uint8_t* bytes = file;
     const qint64 size = content.size();
     qint64 at = recordfile::HeaderSize;
     std::vector<Place> places(std::max<size_t>(capacity_, 1));
@@ -1003,6 +1006,11 @@ qint64 ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool&
         zeroKeyed += pendingZero;
         pendingZero = 0;
     };
+
+    // The records read stay where the read put them: each points into the
+    // file's bytes, which the list keeps until it is emptied or loaded
+    // again, so a load makes no allocation and no copy per record.
+    const auto bytesFor = [&](qint64 start) { return Record::Bytes(file + start, RecordBytes(true)); };
 
     if (keyed_) {
         while (at + baseSize_ <= size) {
@@ -1023,14 +1031,8 @@ qint64 ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool&
             if (key < capacity_) places[key] = {int32_t(start), uint32_t(baseSize_ + varBytes)};
             if (key == 0 || key >= capacity_) continue;
             Record r;
-            try {
-                r.data.reset(new uint8_t[size_t(baseSize_ + varBytes)]);
-            } catch (const std::bad_alloc&) {
-                at = size;
-                break;
-            }
+            r.data = bytesFor(start);
             r.size = uint32_t(baseSize_ + varBytes);
-            std::memcpy(r.data.get(), fixed, size_t(baseSize_ + varBytes));
             *slot(key) = std::move(r);
         }
     } else {
@@ -1043,14 +1045,8 @@ qint64 ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool&
             seen(loadKey(rec) == 0);
             if (loadKey(rec) == 0) continue;
             Record r;
-            try {
-                r.data.reset(new uint8_t[baseSize_]);
-            } catch (const std::bad_alloc&) {
-                at = size;
-                break;
-            }
+            r.data = bytesFor(start);
             r.size = baseSize_;
-            std::memcpy(r.data.get(), rec, baseSize_);
             *slot(kept) = std::move(r);
             places[kept] = {int32_t(start), baseSize_};
             ++kept;

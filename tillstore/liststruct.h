@@ -17,7 +17,9 @@
 // delete the record and put it again. A memory-only list that has no file
 // (a dialog's own working list, never a store or a copy of one) makes its
 // new records in shared blocks instead of one allocation each; a deleted
-// record's bytes there go with the list or its next emptying.
+// record's bytes there go with the list or its next emptying. The records
+// a load reads stay in the bytes read from the file the same way, until the
+// next load or emptying.
 //
 // Memory-only lists (the setup dialogs' working copies) never touch a file:
 // every file operation answers true. The flag may be set and cleared at any
@@ -282,7 +284,7 @@ private:
     // A record whose key is 0 with good records after it is damage (the
     // program never writes one there): `zeroKeyed` counts them and
     // `firstZeroKeyed` is the first one's number in the file (from 1).
-    qint64 loadRecords(const QByteArray& content, uint32_t& count, bool& full, uint32_t& zeroKeyed,
+    qint64 loadRecords(QByteArray& content, uint32_t& count, bool& full, uint32_t& zeroKeyed,
                        uint32_t& firstZeroKeyed);
     // Writes a copy of content under the first free backup name (the name
     // itself, then numbered); answers that name, empty on failure.
@@ -328,6 +330,8 @@ private:
 
     // The blocks that records of a whole copy live in (Record::data).
     std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    // The bytes of the file last loaded, which its records point into.
+    QByteArray loaded_;
     // Zeroed room for `size` bytes of a new record, cut from the unused end
     // of the last block cut from (spare_, spareBytes_) or from a new block;
     // null when memory runs out.
