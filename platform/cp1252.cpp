@@ -43,11 +43,14 @@ QString fromCp1252(const char* data, qsizetype len) {
 }
 
 void appendCp1252AsUtf8(std::string& to, const char* data, size_t len) {
-    for (size_t i = 0; i < len; ++i) {
-        const char32_t c = cp1252ToUnicode(uint8_t(data[i]));
-        if (c < 0x80) {
-            to.push_back(char(c));
-        } else if (c < 0x800) {
+    for (size_t i = 0; i < len;) {
+        // Plain ASCII, nearly every text, goes across as it stands.
+        size_t ascii = i;
+        while (ascii < len && uint8_t(data[ascii]) < 0x80) ++ascii;
+        to.append(data + i, ascii - i);
+        if (ascii == len) return;
+        const char32_t c = cp1252ToUnicode(uint8_t(data[ascii]));
+        if (c < 0x800) {
             to.push_back(char(0xC0 | (c >> 6)));
             to.push_back(char(0x80 | (c & 0x3F)));
         } else {
@@ -55,6 +58,7 @@ void appendCp1252AsUtf8(std::string& to, const char* data, size_t len) {
             to.push_back(char(0x80 | ((c >> 6) & 0x3F)));
             to.push_back(char(0x80 | (c & 0x3F)));
         }
+        i = ascii + 1;
     }
 }
 

@@ -73,10 +73,15 @@ QList<QList<QVariant>> select(LocalDatabase& db, const QString& sql, const QVari
     return s.allRows();
 }
 
+// Field names separated by ';' or ',', empty parts left out, each trimmed.
 QStringList splitFields(const QString& fields) {
     QStringList out;
-    for (const QString& f : fields.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
-        out << f.trimmed();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= fields.size(); ++i) {
+        if (i < fields.size() && fields[i] != QLatin1Char(';') && fields[i] != QLatin1Char(',')) continue;
+        if (i > from) out << fields.mid(from, i - from).trimmed();
+        from = i + 1;
+    }
     return out;
 }
 
