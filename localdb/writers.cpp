@@ -318,19 +318,18 @@ const QStringList& pluFeedLines() {
 class PLURowsToDB::Feed : public platform::LocalRowFeed {
 public:
     explicit Feed(const PLURowsToDB& rows) : rows_(rows) {}
-    bool next() override { return ++row_ < rows_.ends_.size() / 2; }
-    void column(int c, platform::LocalFeedValue& v) const override {
+    const platform::LocalFeedCell* next() override {
+        using Cell = platform::LocalFeedCell;
+        if (++row_ >= rows_.ends_.size() / 2) return nullptr;
         const int32_t* numbers = rows_.numbers_.data() + row_ * PLURowsToDB::Numbers;
-        switch (c) {
-        case 0: v.integer(numbers[0]); break;
-        case 1: text(row_ * 2, v); break;
-        case 3: text(row_ * 2 + 1, v); break;
-        case 2: v.integer(numbers[1]); break;
-        default:
-            if (c < 55) v.integer(numbers[c - 2]);
-            break;
-        }
+        cells_[0] = Cell::number(numbers[0]);
+        cells_[1] = text(row_ * 2);
+        cells_[2] = Cell::number(numbers[1]);
+        cells_[3] = text(row_ * 2 + 1);
+        for (size_t k = 2; k < PLURowsToDB::Numbers; ++k) cells_[k + 2] = Cell::number(numbers[k]);
+        return cells_;
     }
+    int width() const override { return Width; }
     // Binds row `r` as SavePLUToDB binds a record.
     void bind(size_t r, RowBinder& v) const {
         const int32_t* numbers = rows_.numbers_.data() + r * PLURowsToDB::Numbers;
@@ -341,14 +340,18 @@ public:
 
 private:
     size_t begin(size_t t) const { return t == 0 ? 0 : rows_.ends_[t - 1]; }
-    void text(size_t t, platform::LocalFeedValue& v) const {
-        v.utf8(rows_.text_.data() + begin(t), qsizetype(rows_.ends_[t] - begin(t)));
+    platform::LocalFeedCell text(size_t t) const {
+        return platform::LocalFeedCell::utf8(rows_.text_.data() + begin(t), qsizetype(rows_.ends_[t] - begin(t)));
     }
     QByteArray copy(size_t t) const {
         return QByteArray(rows_.text_.data() + begin(t), qsizetype(rows_.ends_[t] - begin(t)));
     }
+    // tblPLU's columns: the number, description, category, barcode, the 50
+    // prices and the cost.
+    static constexpr int Width = int(PLURowsToDB::Numbers) + 2;
     const PLURowsToDB& rows_;
     size_t row_ = size_t(-1);
+    platform::LocalFeedCell cells_[Width];
 };
 
 bool PLURowsToDB::write(LocalQuery& q) {

@@ -464,18 +464,6 @@ struct FeedSlot {
     LocalRowFeed* feed = nullptr;
 };
 
-struct LocalFeedAccess {
-    static LocalFeedValue value(sqlite3_context* c) { return LocalFeedValue(c); }
-};
-
-void LocalFeedValue::integer(qint64 value) { sqlite3_result_int64(static_cast<sqlite3_context*>(context_), value); }
-
-void LocalFeedValue::utf8(const char* text, qsizetype size) {
-    sqlite3_result_text(static_cast<sqlite3_context*>(context_), text, int(size), SQLITE_STATIC);
-}
-
-void LocalFeedValue::null() { sqlite3_result_null(static_cast<sqlite3_context*>(context_)); }
-
 namespace {
 
 constexpr int FeedColumns = 64;
@@ -488,8 +476,9 @@ struct FeedTable {
 struct FeedCursor {
     sqlite3_vtab_cursor base;
     LocalRowFeed* feed;
+    const LocalFeedCell* cells;
+    int width;
     sqlite3_int64 row;
-    bool end;
 };
 
 int feedConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**) {
@@ -520,7 +509,7 @@ int feedOpen(sqlite3_vtab* t, sqlite3_vtab_cursor** out) {
     if (!c) return SQLITE_NOMEM;
     std::memset(c, 0, sizeof *c);
     c->feed = reinterpret_cast<FeedTable*>(t)->slot->feed;
-    c->end = true;
+    c->width = c->feed ? std::min(c->feed->width(), FeedColumns) : 0;
     *out = &c->base;
     return SQLITE_OK;
 }
@@ -532,9 +521,9 @@ int feedClose(sqlite3_vtab_cursor* c) {
 
 int feedStep(FeedCursor* c) {
     try {
-        c->end = !c->feed || !c->feed->next();
+        c->cells = c->feed ? c->feed->next() : nullptr;
     } catch (...) {
-        c->end = true;
+        c->cells = nullptr;
         return SQLITE_ERROR;
     }
     return SQLITE_OK;
@@ -552,16 +541,17 @@ int feedNext(sqlite3_vtab_cursor* cur) {
     return feedStep(c);
 }
 
-int feedEof(sqlite3_vtab_cursor* cur) { return reinterpret_cast<FeedCursor*>(cur)->end ? 1 : 0; }
+int feedEof(sqlite3_vtab_cursor* cur) { return reinterpret_cast<FeedCursor*>(cur)->cells ? 0 : 1; }
 
 int feedColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
     auto* c = reinterpret_cast<FeedCursor*>(cur);
-    // A column the feed gives nothing for is null.
-    LocalFeedValue v = LocalFeedAccess::value(ctx);
-    try {
-        c->feed->column(column, v);
-    } catch (...) {
-        return SQLITE_ERROR;
+    // A column past the row's cells is null, as one given none.
+    if (column >= c->width || !c->cells) return SQLITE_OK;
+    const LocalFeedCell& cell = c->cells[column];
+    switch (cell.kind) {
+    case LocalFeedCell::Integer: sqlite3_result_int64(ctx, cell.integer); break;
+    case LocalFeedCell::Text: sqlite3_result_text(ctx, cell.text, cell.textSize, SQLITE_STATIC); break;
+    case LocalFeedCell::Null: break;
     }
     return SQLITE_OK;
 }

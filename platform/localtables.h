@@ -215,29 +215,30 @@ private:
     uint64_t lastUse_ = 0;
 };
 
-// One value of a fed row, given to the engine as it stands.
-class LocalFeedValue {
-public:
-    void integer(qint64 value);
-    // The text must stay as it is until the run is over.
-    void utf8(const char* text, qsizetype size);
-    void null();
-
-private:
-    friend struct LocalFeedAccess;
-    explicit LocalFeedValue(void* context) : context_(context) {}
-    void* context_;
+// One value of a fed row, given to the engine as it stands: null, an
+// integer, or a UTF-8 text that stays as it is until the run is over.
+struct LocalFeedCell {
+    enum Kind : uint8_t { Null, Integer, Text };
+    Kind kind = Null;
+    int textSize = 0;
+    qint64 integer = 0;
+    const char* text = nullptr;
+    static LocalFeedCell number(qint64 v) { return {Integer, 0, v, nullptr}; }
+    static LocalFeedCell utf8(const char* t, qsizetype size) { return {Text, int(size), 0, t}; }
 };
 
 // The rows of LocalDatabase::runFed(), read once, in order, on the calling
-// thread. Column numbers count from 0; a column the feed does not give is
-// null.
+// thread: each row a run of cells, column c0 first; a column past the
+// row's cells is null.
 class LocalRowFeed {
 public:
     virtual ~LocalRowFeed() = default;
-    // Moves to the next row (the first at the first call); false after the last.
-    virtual bool next() = 0;
-    virtual void column(int column, LocalFeedValue& value) const = 0;
+    // Moves to the next row (the first at the first call) and answers its
+    // cells, which stay as they are until the next call; null after the
+    // last row.
+    virtual const LocalFeedCell* next() = 0;
+    // How many cells every row has.
+    virtual int width() const = 0;
 };
 
 // A transaction on the calling thread's connection, as a scope: rolled back

@@ -546,8 +546,8 @@ void ListStruct::setPlace(uint32_t index, Place place) {
     if (offsetIndex_) offsetIndex_->SetOffset(index, place.at);
 }
 
-void ListStruct::renewPositions(const std::vector<Place>& places) {
-    positions_->places = places;
+void ListStruct::renewPositions(std::vector<Place> places) {
+    positions_->places = std::move(places);
     positions_->places.resize(std::max<size_t>(capacity_, 1));
     generation_ = ++positions_->generation;
     if (offsetIndex_) {
@@ -569,7 +569,7 @@ void ListStruct::reorderedSlots(const std::vector<int32_t>& from) {
     std::vector<Place> places(positions_->places.size());
     for (size_t i = 0; i < from.size() && i < places.size(); ++i)
         if (from[i] >= 0) places[i] = placeOf(uint32_t(from[i]));
-    renewPositions(places);
+    renewPositions(std::move(places));
 }
 
 // ---------------------------------------------------------------- file image
@@ -735,9 +735,9 @@ bool ListStruct::SaveFile() {
             packed[to] = places[i];
             ++to;
         }
-        places = packed;
+        places = std::move(packed);
     }
-    renewPositions(places);
+    renewPositions(std::move(places));
     return true;
 }
 
@@ -1055,7 +1055,7 @@ qint64 ListStruct::loadRecords(QByteArray& content, uint32_t& count, bool& full,
         // Records beyond the capacity are whole; only a cut one is a tail.
         if (kept == capacity_ || at + baseSize_ <= size) at = size;
     }
-    renewPositions(places);
+    renewPositions(std::move(places));
     return std::min(at, size);
 }
 

@@ -274,7 +274,7 @@ private:
     Place placeOf(uint32_t index) const;
     void setPlace(uint32_t index, Place place);
     // Starts a new table generation that this list is in step with.
-    void renewPositions(const std::vector<Place>& places);
+    void renewPositions(std::vector<Place> places);
     // After slots were reordered by permutation `from` (new slot i took the
     // record of old slot from[i], -1 for none).
     void reorderedSlots(const std::vector<int32_t>& from);

@@ -301,39 +301,40 @@ TEST(LocalRows, ReadForwardWithBoundValuesAndFailuresThrow) {
 
 namespace {
 
-// Rows given from a table of values; a value of "throw" throws instead.
+// Rows given from a table of values ("null" a null; a number an integer;
+// anything else a text) as cells of a given width; a row of "throw"
+// throws instead.
 class TableFeed : public LocalRowFeed {
 public:
-    explicit TableFeed(std::vector<std::vector<QByteArray>> rows) : rows_(std::move(rows)) {}
-    bool next() override {
-        if (++row_ < rows_.size() && !rows_[row_].empty() && rows_[row_][0] == "throw-at-next")
-            throw std::runtime_error("no next row");
-        return row_ < rows_.size();
-    }
-    void column(int c, LocalFeedValue& v) const override {
+    TableFeed(std::vector<std::vector<QByteArray>> rows, int width) : rows_(std::move(rows)), width_(width) {}
+    const LocalFeedCell* next() override {
+        if (++row_ >= rows_.size()) return nullptr;
         const std::vector<QByteArray>& r = rows_[row_];
-        if (size_t(c) >= r.size() || r[size_t(c)] == "null") return;
-        const QByteArray& value = r[size_t(c)];
-        if (value == "throw") throw std::runtime_error("no value");
-        bool number = false;
-        const qint64 n = value.toLongLong(&number);
-        if (number)
-            v.integer(n);
-        else
-            v.utf8(value.constData(), value.size());
+        if (!r.empty() && r[0] == "throw") throw std::runtime_error("no next row");
+        cells_.assign(size_t(width_), LocalFeedCell{});
+        for (size_t c = 0; c < r.size() && c < cells_.size(); ++c) {
+            bool number = false;
+            const qint64 n = r[c].toLongLong(&number);
+            if (r[c] != "null") cells_[c] = number ? LocalFeedCell::number(n) : LocalFeedCell::utf8(r[c].constData(), r[c].size());
+        }
+        return cells_.data();
     }
+    int width() const override { return width_; }
     size_t row_ = size_t(-1);
 
 private:
     std::vector<std::vector<QByteArray>> rows_;
+    int width_;
+    std::vector<LocalFeedCell> cells_;
 };
 
 } // namespace
 
 // A fed statement stores the feed's rows in order, each value as it is
-// given (an integer as an integer, a UTF-8 text as that text, a value not
-// given as null), reads nothing once the run is over, and fails as a
-// statement fails when the feed throws or the table refuses a row.
+// given (an integer as an integer, a UTF-8 text as that text, a null or a
+// column past the feed's width as null), reads nothing once the run is
+// over, and fails as a statement fails when the feed throws or the table
+// refuses a row.
 TEST(LocalStatements, AFedStatementStoresTheRowsOfItsFeed) {
     Db d;
     const QString insert = "insert into tblT (ID, Name, Qty) select c0, c1, c2 from row_feed where true "
@@ -341,23 +342,24 @@ TEST(LocalStatements, AFedStatementStoresTheRowsOfItsFeed) {
     struct Case {
         const char* what;
         std::vector<std::vector<QByteArray>> rows;
+        int width;
         int changed;  // -1: the run fails and stores nothing
         QStringList stored;
     };
     const Case cases[] = {
-        {"no rows", {}, 0, {}},
+        {"no rows", {}, 3, 0, {}},
         {"rows in order, an ID given twice keeps the later",
          {{"2", "Caf\xc3\xa9 'x'", "5"}, {"1", "", "null"}, {"2", "later", "6"}},
          3,
+         3,
          {"1:text::null:-:null", "2:text:later:integer:6:null"}},
-        {"a value past the given ones is null", {{"3", "short"}}, 1, {"3:text:short:null:-:null"}},
-        {"a value that cannot be given", {{"4", "a", "1"}, {"5", "throw", "1"}}, -1, {}},
-        {"a row that cannot be reached", {{"4", "a", "1"}, {"throw-at-next"}}, -1, {}},
-        {"a row the table refuses", {{"4", "a", "1"}, {"x", "b", "1"}}, -1, {}},
+        {"a column past the feed's width is null", {{"3", "short", "7"}}, 2, 1, {"3:text:short:null:-:null"}},
+        {"a row that cannot be read", {{"4", "a", "1"}, {"throw"}}, 3, -1, {}},
+        {"a row the table refuses", {{"4", "a", "1"}, {"x", "b", "1"}}, 3, -1, {}},
     };
     for (const Case& c : cases) {
         d.db.exec("delete from tblT");
-        TableFeed feed(c.rows);
+        TableFeed feed(c.rows, c.width);
         if (c.changed < 0) {
             EXPECT_THROW(d.db.runFed(insert, feed), LocalTableError) << c.what;
         } else {
@@ -370,7 +372,7 @@ TEST(LocalStatements, AFedStatementStoresTheRowsOfItsFeed) {
     // statement like any other.
     EXPECT_EQ(d.db.exec("insert into tblT (ID) select c0 from row_feed"), 0);
     d.db.setFaultHook([](const QString& sql) { return sql.contains("row_feed") ? QString("disk full") : QString(); });
-    TableFeed one({{"9", "x", "1"}});
+    TableFeed one({{"9", "x", "1"}}, 3);
     EXPECT_THROW(d.db.runFed(insert, one), LocalTableError);
     d.db.setFaultHook(nullptr);
     EXPECT_EQ(d.rows(), QStringList{});
