@@ -298,8 +298,9 @@ public:
         t.columns.insert(t.columns.end(), extra_.columns.begin(), extra_.columns.end());
         return t;
     }
-    // These columns as declared (a row kind reading some of the table); a
-    // name not declared raises std::logic_error.
+    // These columns as declared (a row kind reading some of the table):
+    // the kind's own, or those only the table has (the extra
+    // declaration's); a name declared in neither raises std::logic_error.
     std::vector<TColumnDecl> Columns(std::initializer_list<const char*> names) const;
     // The names of the columns marked secret.
     QStringList Secrets() const {
@@ -354,9 +355,17 @@ std::vector<TColumnDecl> TKindDecl<T>::Columns(std::initializer_list<const char*
         for (const auto& c : columns_)
             if (QLatin1String(c.name) == QLatin1String(n))
                 found = &c;
-        if (!found)
+        if (found) {
+            out.push_back({QLatin1String(found->name), found->kind, found->width});
+            continue;
+        }
+        const TColumnDecl* extra = nullptr;
+        for (const TColumnDecl& c : extra_.columns)
+            if (c.name == QLatin1String(n))
+                extra = &c;
+        if (!extra)
             ThrowUndeclaredColumn(table_, n);
-        out.push_back({QLatin1String(found->name), found->kind, found->width});
+        out.push_back(*extra);
     }
     return out;
 }

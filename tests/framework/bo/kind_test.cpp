@@ -369,6 +369,35 @@ TEST_P(KindDBTest, ComputedColumnIsReadOnlyWhenAskedFor) {
     EXPECT_TRUE(asked.GetItem(1)->Busy);
 }
 
+// A column only the table has (Code, written by another part): a row kind
+// reading the table finds it in the declaration as the set-up step makes
+// it, and the kind's own saves leave what its writer stored.
+TEST_P(KindDBTest, ColumnOnlyTheTableHasIsFoundForRowKindsAndLeftToItsWriter) {
+    const auto view = TDeclared::Kind().Columns({"Code", "LogicalID"});
+    ASSERT_EQ(view.size(), 2u);
+    EXPECT_EQ(view[0].name, QStringLiteral("Code"));
+    EXPECT_EQ(view[0].kind, TColumnKind::Text);
+    EXPECT_EQ(view[0].width, 20);
+    EXPECT_EQ(view[1].kind, TColumnKind::Integer);
+
+    TDeclared d;
+    fill(d, 4);
+    d.Save();
+    ASSERT_NE(d.ID, 0);
+    const QString full = QStringLiteral("twenty characters ok"); // the declared width
+    ASSERT_TRUE(global()
+                    ->Run(QStringLiteral("update tblDeclared set Code = ? where ID = ?"), {SqlText(full), SqlInt(d.ID)})
+                    ->IsSuccessful());
+    d.Name = QStringLiteral("Renamed");
+    d.SetChanged();
+    d.Save();
+    ASSERT_FALSE(d.DB->IsSaveErr());
+    auto stored = global()->Run(QStringLiteral("select Name, Code from tblDeclared where ID = ?"), {SqlInt(d.ID)});
+    ASSERT_TRUE(stored && stored->IsSuccessful() && !stored->GetEOF());
+    EXPECT_EQ(stored->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Renamed"));
+    EXPECT_EQ(stored->FieldByName(QStringLiteral("Code")).AsString(), full);
+}
+
 TEST_P(KindDBTest, ManagerCopiesOutOfItsReferenceWhatItsMatchLetsThrough) {
     TmgrDeclared reference;
     for (int i = 1; i <= 4; ++i) {
