@@ -57,7 +57,16 @@ const TKindDecl<TClerk>& TClerk::Kind() {
                              Column<&C::Balance>("Balance", 0, crHundredths),
                              Column<&C::CreditLimit>("CreditLimit", 0, crHundredths),
                              JoinedLines<&C::Notes>("Notes", kAnyWidth), Column<&C::IsDeleted>("IsDeleted")},
-                            {{}, {}, {}, {{QStringLiteral("LogicalID")}}}};
+                            // Columns of the table the clerk does not read: the first and last
+                            // names of rows written before they carried a FullName (100 wide,
+                            // as the clerk stand-ins have the set-up step make them), and the
+                            // pay location the data-access calls read.
+                            {{},
+                             {{QStringLiteral("FirstName"), TColumnKind::Text, 100},
+                              {QStringLiteral("LastName"), TColumnKind::Text, 100},
+                              {QStringLiteral("PayLocationID"), TColumnKind::Integer}},
+                             {},
+                             {{QStringLiteral("LogicalID")}}}};
     }();
     return k;
 }

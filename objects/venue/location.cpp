@@ -282,7 +282,8 @@ const TKindDecl<TLocation>& TLocation::Kind() {
          Column<&L::IdleDelay>("IdleDelay"), Column<&L::IdleText>("IdleText", 255),
          Column<&L::Scrollable>("Scrollable"), Column<&L::ScrollRate>("ScrollRate"), Column<&L::CashHigh>("CashHigh"),
          Column<&L::ShowRunningTotal>("ShowRunningTotal"), Column<&L::ItemOverride>("ItemOverride"),
-         Column<&L::HeaderText>("HeaderText", any), Column<&L::TrailerText>("TrailerText", any),
+         // TrailerText 255 wide, as the set-up step makes the column.
+         Column<&L::HeaderText>("HeaderText", any), Column<&L::TrailerText>("TrailerText", 255),
          Column<&L::InEscapeSequence>("InEscapeSequence", 255), Column<&L::OutEscapeSequence>("OutEscapeSequence", 255),
          Column<&L::PrintGroupHeader>("PrintGroupHeader"), Column<&L::DataAccount>("DataAccount"),
          Reference<&L::DefaultPriceLevel>("DefaultPriceLevelID"), Reference<&L::StockFamily>("StockFamilyID"),

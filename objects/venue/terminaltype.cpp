@@ -18,13 +18,18 @@ bool THardwareType::ObjectMatch(const TBASEObject* other, const QString&) const 
 
 namespace {
 template <class T>
-TKindDecl<T> hardwareKind(const QString& table) {
-    return {table, {Column<&T::Description, T>("Description"), Column<&T::Disabled, T>("Disabled")}};
+TKindDecl<T> hardwareKind(const QString& table, std::vector<TColumnDecl> tableOnly = {}) {
+    return {table,
+            {Column<&T::Description, T>("Description"), Column<&T::Disabled, T>("Disabled")},
+            {{}, std::move(tableOnly)}};
 }
 } // namespace
 
 const TKindDecl<TTerminalType>& TTerminalType::Kind() {
-    static const TKindDecl<TTerminalType> k = hardwareKind<TTerminalType>(kTerminalTypeTable);
+    // The table carries a LogicalID that the type does not read: the
+    // data-access row kind of the table selects it.
+    static const TKindDecl<TTerminalType> k =
+        hardwareKind<TTerminalType>(kTerminalTypeTable, {{QStringLiteral("LogicalID"), TColumnKind::Integer}});
     return k;
 }
 

@@ -3,7 +3,7 @@
 // keypads), port types (tblPortType, named twice by every till port) and the
 // links of a till port to the stock categories it prints
 // (tblTillPortCategory). The data-access library's row kind of
-// tblTerminalType (tillkinds.h) reads the same table; its columns are kept.
+// tblTerminalType (tillkinds.h) reads the terminal type's declaration.
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/kind.h"

@@ -1,10 +1,13 @@
 #include "objects/venue/tillkinds.h"
 
 #include "objects/venue/cashroom.h"
+#include "objects/venue/clerk.h"
 #include "objects/venue/clerkclock.h"
 #include "objects/venue/daterange.h"
 #include "objects/venue/keypad.h"
+#include "objects/venue/location.h"
 #include "objects/venue/media.h"
+#include "objects/venue/terminaltype.h"
 #include "objects/venue/till.h"
 #include "objects/venue/tillupdate.h"
 
@@ -17,7 +20,6 @@ using K = TColumnKind;
 TRowColumn I(const char* n) { return {QLatin1String(n), K::Integer}; }
 TRowColumn D(const char* n) { return {QLatin1String(n), K::DateTime}; }
 TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w}; }
-TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
 } // namespace
 
 const TRowSpec& TillSpec() {
@@ -28,20 +30,18 @@ const TRowSpec& TillSpec() {
     return s;
 }
 const TRowSpec& TerminalTypeSpec() {
-    static const TRowSpec s{QStringLiteral("tblTerminalType"), {I("LogicalID"), T("Description")}};
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TTerminalType>({"LogicalID", "Description"});
     return s;
 }
 const TRowSpec& LocationSpec() {
-    static const TRowSpec s{QStringLiteral("tblLocation"),
-                            {I("LogicalID"), T("Description"), I("TransferFromLocationID"),
-                             I("TransferFromLocationID2"), I("StockFamilyID"), T("TrailerText", 255), Y("IsSuiteCatering"),
-                             I("SeatAssignmentID")}};
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TLocation>(
+        {"LogicalID", "Description", "TransferFromLocationID", "TransferFromLocationID2", "StockFamilyID", "TrailerText",
+         "IsSuiteCatering", "SeatAssignmentID"});
     return s;
 }
 const TRowSpec& ClerkSpec() {
-    static const TRowSpec s{QStringLiteral("tblClerk"),
-                            {I("LogicalID"), T("FullName", 100), T("FirstName"), T("LastName"), I("ClerkTypeID"),
-                             I("PayLocationID")}};
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TClerk>(
+        {"LogicalID", "FullName", "FirstName", "LastName", "ClerkTypeID", "PayLocationID"});
     return s;
 }
 const TRowSpec& ClerkMovementSpec() {

@@ -1,7 +1,14 @@
 // Row kinds declared by their columns: loads by different conditions of one
 // select, and rows read from results whose columns come in another order,
 // spelling or number than the kind's own select.
+#include <algorithm>
+#include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "framework/bo/sqlstrings.h"
+#include "framework/db/schema.h"
 #include "objects/venue/tillkinds.h"
 #include "tests/objects/venue/venuefixture.h"
 
@@ -115,6 +122,90 @@ TEST_P(RowKindTest, AResultWithoutADeclaredColumnIsRefusedAsBefore) {
             EXPECT_THROW(m.DB->LoadObject(*q), std::runtime_error);
         }
     }
+}
+
+// Stores a row of R with its number and these values, and reads it back
+// by its number.
+template <class R>
+std::unique_ptr<R> storedAndReadBack(qint32 logicalID, const std::vector<std::pair<QString, QVariant>>& values) {
+    R row;
+    row.Set(QStringLiteral("LogicalID"), logicalID);
+    for (const auto& [column, value] : values)
+        row.Set(column, value);
+    row.Store();
+    auto read = std::make_unique<R>();
+    EXPECT_TRUE(read->LoadByLogicalID(logicalID));
+    for (const auto& [column, value] : values)
+        EXPECT_EQ(read->Get(column).toString(), value.toString()) << column.toStdString();
+    return read;
+}
+
+// The row kinds of tables a business kind declares read that declaration,
+// columns only the table has included; their columns and the table the
+// set-up step makes stay as they were.
+TEST_P(RowKindTest, RowKindsOfDeclaredTablesKeepTheirColumnsAndTheirTable) {
+    using K = TColumnKind;
+    // Name, kind, the row kind's width and the width of the table the
+    // set-up step makes (the widest any of its declarations gives).
+    using Columns = std::vector<std::tuple<const char*, K, int, int>>;
+    const struct {
+        const objects::rows::TRowSpec& spec;
+        const char* table;
+        Columns columns;
+    } kinds[] = {
+        {objects::rows::TerminalTypeSpec(), "tblTerminalType", {{"LogicalID", K::Integer, 0, 0}, {"Description", K::Text, 50, 50}}},
+        {objects::rows::LocationSpec(),
+         "tblLocation",
+         {{"LogicalID", K::Integer, 0, 0},
+          {"Description", K::Text, 50, 50},
+          {"TransferFromLocationID", K::Integer, 0, 0},
+          {"TransferFromLocationID2", K::Integer, 0, 0},
+          {"StockFamilyID", K::Integer, 0, 0},
+          {"TrailerText", K::Text, 255, 255},
+          {"IsSuiteCatering", K::Flag, 0, 0},
+          {"SeatAssignmentID", K::Integer, 0, 0}}},
+        {objects::rows::ClerkSpec(),
+         "tblClerk",
+         {{"LogicalID", K::Integer, 0, 0},
+          {"FullName", K::Text, 100, 100},
+          {"FirstName", K::Text, 100, 100},
+          {"LastName", K::Text, 100, 100},
+          {"ClerkTypeID", K::Integer, 0, 0},
+          {"PayLocationID", K::Integer, 0, 0}}},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.table);
+        EXPECT_EQ(k.spec.table, QLatin1String(k.table));
+        ASSERT_EQ(k.spec.columns.size(), k.columns.size());
+        const std::optional<TTableDecl> table = DeclaredTable(k.spec.table);
+        ASSERT_TRUE(table);
+        for (size_t i = 0; i < k.columns.size(); ++i) {
+            const auto& [name, kind, width, made] = k.columns[i];
+            SCOPED_TRACE(name);
+            EXPECT_EQ(k.spec.columns[i].name, QLatin1String(name));
+            EXPECT_EQ(k.spec.columns[i].kind, kind);
+            EXPECT_EQ(k.spec.columns[i].width, width);
+            const auto in = std::find_if(table->columns.begin(), table->columns.end(), [&](const TColumnDecl& c) {
+                return c.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+            });
+            ASSERT_NE(in, table->columns.end());
+            EXPECT_EQ(in->kind, kind);
+            EXPECT_EQ(in->width, made);
+        }
+    }
+
+    // Each row writes and reads its columns: a clerk named by first and
+    // last name only, a type found by its number, a trailer of the
+    // column's full width.
+    const auto clerk = storedAndReadBack<objects::rows::TClerk>(
+        41, {{QStringLiteral("FirstName"), QStringLiteral("Ann")}, {QStringLiteral("LastName"), QStringLiteral("Lee")},
+             {QStringLiteral("PayLocationID"), 7}});
+    EXPECT_EQ(clerk->FullName(), QStringLiteral("Ann Lee"));
+    storedAndReadBack<objects::rows::TTerminalType>(16, {{QStringLiteral("Description"), QStringLiteral("Handheld")}});
+    const auto location = storedAndReadBack<objects::rows::TLocation>(
+        5, {{QStringLiteral("TrailerText"), QString(255, QLatin1Char('t'))},
+            {QStringLiteral("IsSuiteCatering"), QStringLiteral("Y")}});
+    EXPECT_TRUE(location->Flag(QStringLiteral("IsSuiteCatering")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RowKindTest, DB_ENGINES);
