@@ -7,6 +7,7 @@
 #include "framework/common/commonconvert.h"
 #include "framework/common/raise.h"
 #include "framework/db/schema.h"
+#include "objects/stock/purchasinglines.h"
 #include "objects/stock/purchasingsql.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stocksupplier.h"
@@ -16,7 +17,6 @@
 using namespace framework::bo;
 using namespace framework::db;
 using objects::purchasing::Finite;
-using objects::purchasing::Round10;
 using objects::purchasing::Round2;
 
 namespace objects {
@@ -26,13 +26,12 @@ TmgrPurchaseDelivery* PurchaseDeliveryRef = nullptr;
 namespace {
 constexpr qint32 kDeliveryTaxOption = 93;
 
+using DeliveryLine = TPurchaseDeliveryItem;
 template <class F>
 void eachLine(const TmgrPurchaseDeliveryItem& m, bool skipRemoved, F f) {
-    auto g = m.LockList();
-    for (const auto& o : m.GetList())
-        if (!skipRemoved || !o->IsRemoved())
-            f(static_cast<TPurchaseDeliveryItem*>(o.get()));
+    purchasing::EachLine<DeliveryLine>(m, skipRemoved, f);
 }
+using TDeliveryLines = purchasing::TDocumentLines<TPurchaseDelivery, DeliveryLine, &DeliveryLine::Delivery>;
 void loadLocation(venue::TLocation& l, qint32 id, const QString& director) {
     l.Clear();
     purchasing::LoadByID(l, id, director);
@@ -75,22 +74,10 @@ const TKindDecl<TPurchaseDeliveryItem>& TPurchaseDeliveryItem::Kind() {
                  "StockID", K::Integer, 0, [](const I& i) { return SqlInt(i.Quantity.Stock->ID); },
                  [](I& i, const TFieldValue& f) { i.Quantity.Stock->ID = i.PendingStockID = f.AsInteger(); }, none, kept),
              purchasing::QuantityFigure<&I::Quantity, &TStockQuantity::AltPrice, 10>("BaseUnitPrice"), amount,
-             Custom<I>(
-                 "SupplyUnitPrice", K::Float, 0, [](const I& i) { return SqlFloat(Round10(i.Quantity.AltPrice * i.Quantity.Stock->DS_SupplyUnitBaseQty)); },
-                 nullptr, none, kept),
-             Custom<I>(
-                 "SupplyUnitQuantity", K::Float, 0,
-                 [](const I& i) { return SqlFloat(Round10(Divide(i.Quantity.Amount, i.Quantity.Stock->DS_SupplyUnitBaseQty))); }, nullptr, none, kept),
-             // The total reads the supplier's terms, cached on the line.
-             Custom<I>(
-                 "TotalPrice", K::Float, 0,
-                 [](const I& i) { return SqlFloat(Round10(const_cast<I&>(i).CalculatedTotalPrice())); }, nullptr, none,
-                 kept),
-             rejected,
-             Custom<I>(
-                 "SupplyUnitQuantityRejected", K::Float, 0,
-                 [](const I& i) { return SqlFloat(Round10(Divide(i.QuantityRejected.Amount, i.Quantity.Stock->DS_SupplyUnitBaseQty))); }, nullptr, none,
-                 kept),
+             purchasing::SupplyUnitPriceColumn<I>("SupplyUnitPrice"),
+             purchasing::SupplyUnitQuantityColumn<&I::Quantity>("SupplyUnitQuantity"),
+             purchasing::LineTotalColumn<I>("TotalPrice"), rejected,
+             purchasing::SupplyUnitQuantityColumn<&I::QuantityRejected>("SupplyUnitQuantityRejected"),
              Column<&I::RejectReason>("RejectReason", 255), Column<&I::PurchaseOrderItemID>("PurchaseOrderItemID"),
              purchasing::CostColumn<&I::TaxPayable>("TaxPayable"),
              purchasing::LineUnitColumn<&I::UnitType, &I::Delivery>("UnitType"),
@@ -178,21 +165,11 @@ double TPurchaseDeliveryItem::CalculatedLinePrice() const {
 }
 
 double TPurchaseDeliveryItem::CalculatedTax() {
-    const TStockSupplier* s = GetDeliveryStockSupplier();
-    const double line = CalculatedLinePrice(), r = GetTaxRate();
-    if (!s)
-        return 0;
-    if (s->TaxType == ttInclusive)
-        return Round2(line - Divide(line, 1 + r));
-    if (s->TaxType == ttExclusive)
-        return Round2(line * r);
-    return 0;
+    return purchasing::LineTax(GetDeliveryStockSupplier(), CalculatedLinePrice(), GetTaxRate());
 }
 
 double TPurchaseDeliveryItem::CalculatedTotalPrice() {
-    const TStockSupplier* s = GetDeliveryStockSupplier();
-    const double line = CalculatedLinePrice();
-    return s && s->TaxType == ttExclusive ? line * (1 + GetTaxRate()) : line;
+    return purchasing::LineTotal(GetDeliveryStockSupplier(), CalculatedLinePrice(), GetTaxRate());
 }
 
 double TPurchaseDeliveryItem::GetUnitsFromTotalPrice(double total, double unitPrice) {
@@ -227,16 +204,9 @@ double TPurchaseDeliveryItem::CalculatedAmortisedDeliveryCostPerBaseUnit() {
 }
 
 void TPurchaseDeliveryItem::WriteStockPrice() {
-    if (!Delivery)
-        return;
-    std::unique_ptr<TStockSupplier> s = LoadStockSupplier(Quantity.Stock->ID, Delivery->Supplier.ID);
-    if (!s)
-        return;
-    s->SetBaseUnitCost(Quantity.AltPrice);
-    s->SetChanged();
-    s->Save();
-    // The line's own terms now hold an older cost.
-    forgetStockSupplier();
+    // The line's own terms then hold an older cost.
+    if (Delivery && purchasing::WriteSupplierCost(Quantity.Stock->ID, Delivery->Supplier.ID, Quantity.AltPrice))
+        forgetStockSupplier();
 }
 
 void TPurchaseDeliveryItem::WriteLocationStockMovement() {
@@ -377,46 +347,29 @@ void TPurchaseDeliveryItem::ResolveLoaded() {
     PendingStockID = 0;
 }
 
-void TmgrPurchaseDeliveryItem::Load() {
-    TBASEObjectManager::Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        static_cast<TPurchaseDeliveryItem*>(o.get())->ResolveLoaded();
-}
+void TmgrPurchaseDeliveryItem::Load() { purchasing::LoadResolved<DeliveryLine>(*this); }
 
 TmgrPurchaseDeliveryItem::TmgrPurchaseDeliveryItem() : TKindManager(nullptr) {}
 
 TPurchaseDeliveryItem* TmgrPurchaseDeliveryItem::ObjectByStock(qint32 stockID) const {
-    TPurchaseDeliveryItem* found = nullptr;
-    eachLine(*this, false, [&](TPurchaseDeliveryItem* i) { if (!found && i->Quantity.Stock->ID == stockID) found = i; });
-    return found;
+    return purchasing::FirstLine<DeliveryLine>(*this, false, [&](const DeliveryLine& i) { return i.Quantity.Stock->ID == stockID; });
 }
 
 TPurchaseDeliveryItem* TmgrPurchaseDeliveryItem::ObjectByStockUnlinked(qint32 stockID) const {
-    TPurchaseDeliveryItem* found = nullptr;
-    eachLine(*this, false, [&](TPurchaseDeliveryItem* i) {
-        if (!found && i->Quantity.Stock->ID == stockID && i->PurchaseOrderItemID == 0)
-            found = i;
-    });
-    return found;
+    return purchasing::FirstLine<DeliveryLine>(
+        *this, false, [&](const DeliveryLine& i) { return i.Quantity.Stock->ID == stockID && i.PurchaseOrderItemID == 0; });
 }
 
 TPurchaseDeliveryItem* TmgrPurchaseDeliveryItem::ObjectByOrderItemID(qint32 id) const {
-    TPurchaseDeliveryItem* found = nullptr;
-    eachLine(*this, false, [&](TPurchaseDeliveryItem* i) { if (!found && i->PurchaseOrderItemID == id) found = i; });
-    return found;
+    return purchasing::FirstLine<DeliveryLine>(*this, false, [&](const DeliveryLine& i) { return i.PurchaseOrderItemID == id; });
 }
 
 double TmgrPurchaseDeliveryItem::CalculatedTotalLinePrice() const {
-    double t = 0;
-    eachLine(*this, true, [&](TPurchaseDeliveryItem* i) { t += i->CalculatedLinePrice(); });
-    return t;
+    return purchasing::SumLines<DeliveryLine>(*this, [](const DeliveryLine& i) { return i.CalculatedLinePrice(); });
 }
 
 double TmgrPurchaseDeliveryItem::CalculatedTotalPrice() const {
-    double t = 0;
-    eachLine(*this, true, [&](TPurchaseDeliveryItem* i) { t += i->CalculatedTotalPrice(); });
-    return t;
+    return purchasing::SumLines<DeliveryLine>(*this, [](DeliveryLine& i) { return i.CalculatedTotalPrice(); });
 }
 
 bool TmgrPurchaseDeliveryItem::HasExcludedTaxItem() const {
@@ -509,45 +462,10 @@ void TPurchaseDelivery::CreateSubjects() {
     SubjectState = sbCreated;
 }
 
-void TPurchaseDelivery::DestroySubjects() {
-    Items.reset();
-    SubjectState = sbUncreated;
-}
-
-void TPurchaseDelivery::LoadSubjects() {
-    if (Items && ID != 0) {
-        Items->DB->DirectorCode = DB->DirectorCode;
-        Items->Load();
-    }
-    SubjectState = sbActivated;
-}
-
-void TPurchaseDelivery::AssignSubjects(const TBASEObject* source) {
-    auto* s = dynamic_cast<const TPurchaseDelivery*>(source);
-    if (s && s->Items) {
-        if (!Items)
-            CreateSubjects();
-        Items->Assign(s->Items.get());
-        auto g = Items->LockList();
-        for (const auto& o : Items->GetList())
-            static_cast<TPurchaseDeliveryItem*>(o.get())->Delivery = this;
-    }
-    SubjectState = sbActivated;
-}
-
-void TPurchaseDelivery::SaveSubjects() {
-    if (!Items)
-        return;
-    {
-        auto g = Items->LockList();
-        for (const auto& o : Items->GetList()) {
-            auto* i = static_cast<TPurchaseDeliveryItem*>(o.get());
-            i->Delivery = this;
-            i->UnitType.Assign(&UnitType);
-        }
-    }
-    Items->Save();
-}
+void TPurchaseDelivery::DestroySubjects() { TDeliveryLines::Destroy(*this); }
+void TPurchaseDelivery::LoadSubjects() { TDeliveryLines::Load(*this); }
+void TPurchaseDelivery::AssignSubjects(const TBASEObject* source) { TDeliveryLines::Assign(*this, source); }
+void TPurchaseDelivery::SaveSubjects() { TDeliveryLines::Save(*this); }
 
 void TPurchaseDelivery::SetSubjectsNew() {
     if (Items)
@@ -555,12 +473,7 @@ void TPurchaseDelivery::SetSubjectsNew() {
     SubjectState = sbCreated;
 }
 
-TmgrPurchaseDeliveryItem& TPurchaseDelivery::GetItems() {
-    ActivateSubjects(true, false);
-    if (!Items)
-        CreateSubjects();
-    return *Items;
-}
+TmgrPurchaseDeliveryItem& TPurchaseDelivery::GetItems() { return TDeliveryLines::Get(*this); }
 
 TPurchaseOrder& TPurchaseDelivery::GetPurchaseOrder() {
     if (!orderLoaded_) {
@@ -818,15 +731,7 @@ void TPurchaseDeliveryDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( DateDelivered >= ? ) "), {SqlDate(f.DateFrom)});
     if (f.DateTo > 1)
         lines.Add(QStringLiteral("  ( DateDelivered < ? ) "), {SqlDate(f.DateTo)});
-    if (!f.DeliveryStates.IsEmpty()) {
-        QStringList marks;
-        TSqlValues values;
-        for (const QString& c : f.DeliveryStates.Chars()) {
-            marks << QStringLiteral("?");
-            values.push_back(SqlText(c));
-        }
-        lines.Add(QStringLiteral("  ( DeliveryState in (") + marks.join(QLatin1Char(',')) + QStringLiteral(") ) "), values);
-    }
+    purchasing::AddStatesCondition(lines, QStringLiteral("DeliveryState"), f.DeliveryStates);
     AddPartOfTextCondition(*this, lines, QStringLiteral("OrderNumber"), f.OrderNumber);
     if (f.PayedMode == bfFilterYes)
         lines.Add(QStringLiteral("  ( COALESCE(Payed,'N') = 'Y' ) "));
@@ -838,10 +743,7 @@ void TPurchaseDeliveryDB::GetOrderSQL(TSQLStrings& lines) {
     auto* m = dynamic_cast<TmgrPurchaseDelivery*>(OwnerManager());
     if (!m)
         return;
-    lines.Add(m->Filter.OrderByDateDesc ? QStringLiteral("  order by DateDelivered desc ") : QStringLiteral("  order by ID "));
-    if (m->Filter.DBQueryLimit > 0)
-        if (TDatabaseDirector* d = DatabaseDirector())
-            lines.Add(d->Dialect().Limit(m->Filter.DBQueryLimit));
+    purchasing::AddDocumentOrder(*this, lines, QStringLiteral("DateDelivered"), m->Filter.OrderByDateDesc, m->Filter.DBQueryLimit);
 }
 
 void TPurchaseDelivery::Load() {
@@ -859,12 +761,7 @@ void TPurchaseDelivery::ResolveLoaded() {
     PendingSupplierID = PendingLocationID = 0;
 }
 
-void TmgrPurchaseDelivery::Load() {
-    TBASEObjectManager::Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        static_cast<TPurchaseDelivery*>(o.get())->ResolveLoaded();
-}
+void TmgrPurchaseDelivery::Load() { purchasing::LoadResolved<TPurchaseDelivery>(*this); }
 
 TmgrPurchaseDelivery::TmgrPurchaseDelivery() : TKindManager(PurchaseDeliveryRef, false) {}
 
@@ -891,10 +788,7 @@ void TmgrPurchaseDelivery::LoadFromReferenceObject(const TBASEObject* object) {
 
 bool IsDeliveryAlreadyClosed(qint32 id) {
     TPurchaseDelivery probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(DeliveryState = 'C')"));
-    where.Add(QStringLiteral("and (ID = ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return purchasing::StoredCompleted(probe, QStringLiteral("DeliveryState"), id);
 }
 
 void InstallPurchaseDeliveryKind() {

@@ -6,6 +6,7 @@
 #include "framework/common/commonconvert.h"
 #include "framework/db/schema.h"
 #include "objects/stock/purchasedelivery.h"
+#include "objects/stock/purchasinglines.h"
 #include "objects/stock/purchasingsql.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stocksupplier.h"
@@ -23,6 +24,11 @@ TmgrPurchaseOrder* PurchaseOrderRef = nullptr;
 namespace {
 // The default supplier terms' base quantity of an item.
 double defSupplyBaseQty(const TStock& s) { return s.DS_SupplyUnitBaseQty; }
+template <class F>
+void eachLine(const TmgrPurchaseOrderItem& m, bool skipRemoved, F f) {
+    purchasing::EachLine<TPurchaseOrderItem>(m, skipRemoved, f);
+}
+using TOrderLines = purchasing::TDocumentLines<TPurchaseOrder, TPurchaseOrderItem, &TPurchaseOrderItem::Order>;
 } // namespace
 
 QString ReturnPurchaseOrderStateAsChar(TEnumPurchaseOrderState state) {
@@ -98,19 +104,9 @@ const TKindDecl<TPurchaseOrderItem>& TPurchaseOrderItem::Kind() {
                  none, kept),
              Column<&I::StyleNumber>("StyleNumber"),
              purchasing::QuantityFigure<&I::Quantity, &TStockQuantity::AltPrice, 10>("BaseUnitPrice"), amount,
-             Custom<I>(
-                 "SupplyUnitPrice", K::Float, 0,
-                 [](const I& i) { return SqlFloat(Round10(i.Quantity.AltPrice * defSupplyBaseQty(*i.Quantity.Stock))); },
-                 nullptr, none, kept),
-             Custom<I>(
-                 "SupplyUnitQuantity", K::Float, 0,
-                 [](const I& i) { return SqlFloat(Round10(Divide(i.Quantity.Amount, defSupplyBaseQty(*i.Quantity.Stock)))); },
-                 nullptr, none, kept),
-             // The total reads the supplier's terms, cached on the line.
-             Custom<I>(
-                 "TotalPrice", K::Float, 0,
-                 [](const I& i) { return SqlFloat(Round10(const_cast<I&>(i).CalculatedTotalPrice())); }, nullptr, none,
-                 kept),
+             purchasing::SupplyUnitPriceColumn<I>("SupplyUnitPrice"),
+             purchasing::SupplyUnitQuantityColumn<&I::Quantity>("SupplyUnitQuantity"),
+             purchasing::LineTotalColumn<I>("TotalPrice"),
              Column<&I::DateDue>("DateDue", 0, crPlain, K::DateTime), delivered, tax,
              purchasing::LineUnitColumn<&I::UnitType, &I::Order>("UnitType")},
             {{}, {}, {}, {{QStringLiteral("PurchaseOrderID")}, {QStringLiteral("StockID")}}}};
@@ -183,21 +179,11 @@ double TPurchaseOrderItem::CalculatedLinePrice() const {
 }
 
 double TPurchaseOrderItem::CalculatedTax() {
-    const TStockSupplier* s = GetOrderStockSupplier();
-    const double line = CalculatedLinePrice(), r = GetTaxRate();
-    if (!s)
-        return 0;
-    switch (s->TaxType) {
-    case ttInclusive: return Round2(line - Divide(line, 1 + r));
-    case ttExclusive: return Round2(line * r);
-    default: return 0;
-    }
+    return purchasing::LineTax(GetOrderStockSupplier(), CalculatedLinePrice(), GetTaxRate());
 }
 
 double TPurchaseOrderItem::CalculatedTotalPrice() {
-    const TStockSupplier* s = GetOrderStockSupplier();
-    const double line = CalculatedLinePrice();
-    return s && s->TaxType == ttExclusive ? line * (1 + GetTaxRate()) : line;
+    return purchasing::LineTotal(GetOrderStockSupplier(), CalculatedLinePrice(), GetTaxRate());
 }
 
 double TPurchaseOrderItem::CalculatedSupplierUnitCost() {
@@ -222,14 +208,8 @@ QString TPurchaseOrderItem::CalculatedSupplierUnitAsString() {
 }
 
 void TPurchaseOrderItem::WriteStockPrice() {
-    if (!Order)
-        return;
-    std::unique_ptr<TStockSupplier> s = LoadStockSupplier(Quantity.Stock->ID, Order->Supplier.ID);
-    if (!s)
-        return;
-    s->SetBaseUnitCost(Quantity.AltPrice);
-    s->SetChanged();
-    s->Save();
+    if (Order)
+        purchasing::WriteSupplierCost(Quantity.Stock->ID, Order->Supplier.ID, Quantity.AltPrice);
 }
 
 void TPurchaseOrderItem::WriteLocationStockMovement() {
@@ -278,12 +258,7 @@ void TPurchaseOrderItem::ResolveLoaded() {
     PendingStockID = 0;
 }
 
-void TmgrPurchaseOrderItem::Load() {
-    TBASEObjectManager::Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        static_cast<TPurchaseOrderItem*>(o.get())->ResolveLoaded();
-}
+void TmgrPurchaseOrderItem::Load() { purchasing::LoadResolved<TPurchaseOrderItem>(*this); }
 
 TmgrPurchaseOrderItem::TmgrPurchaseOrderItem() : TKindManager(nullptr) {}
 
@@ -307,53 +282,33 @@ bool TmgrPurchaseOrderItem::Matches(const TPurchaseOrderItem& i) const {
 }
 
 namespace {
-template <class F>
-void eachLine(const TmgrPurchaseOrderItem& m, bool skipRemoved, F f) {
-    auto g = m.LockList();
-    for (const auto& o : m.GetList())
-        if (!skipRemoved || !o->IsRemoved())
-            f(static_cast<TPurchaseOrderItem*>(o.get()));
-}
+using OrderLine = TPurchaseOrderItem;
 } // namespace
 
 TPurchaseOrderItem* TmgrPurchaseOrderItem::ObjectByStock(qint32 stockID) const {
-    TPurchaseOrderItem* found = nullptr;
-    eachLine(*this, false, [&](TPurchaseOrderItem* i) { if (!found && i->Quantity.Stock->ID == stockID) found = i; });
-    return found;
+    return purchasing::FirstLine<OrderLine>(*this, false, [&](const OrderLine& i) { return i.Quantity.Stock->ID == stockID; });
 }
 
 TPurchaseOrderItem* TmgrPurchaseOrderItem::ObjectByStockUnremoved(qint32 stockID) const {
-    TPurchaseOrderItem* found = nullptr;
-    eachLine(*this, true, [&](TPurchaseOrderItem* i) { if (!found && i->Quantity.Stock->ID == stockID) found = i; });
-    return found;
+    return purchasing::FirstLine<OrderLine>(*this, true, [&](const OrderLine& i) { return i.Quantity.Stock->ID == stockID; });
 }
 
 TPurchaseOrderItem* TmgrPurchaseOrderItem::ObjectByPLU(const QString& plu) const {
     const qint32 n = plu.trimmed().toInt();
-    TPurchaseOrderItem* found = nullptr;
-    eachLine(*this, false, [&](TPurchaseOrderItem* i) { if (!found && i->Quantity.Stock->PLU == n) found = i; });
-    return found;
+    return purchasing::FirstLine<OrderLine>(*this, false, [&](const OrderLine& i) { return i.Quantity.Stock->PLU == n; });
 }
 
 double TmgrPurchaseOrderItem::CalculatedTotalPrice() const {
-    double t = 0;
-    eachLine(*this, true, [&](TPurchaseOrderItem* i) { t += i->CalculatedTotalPrice(); });
-    return t;
+    return purchasing::SumLines<OrderLine>(*this, [](OrderLine& i) { return i.CalculatedTotalPrice(); });
 }
 double TmgrPurchaseOrderItem::CalculatedTotalQuantity() const {
-    double t = 0;
-    eachLine(*this, true, [&](TPurchaseOrderItem* i) { t += i->Quantity.Amount; });
-    return t;
+    return purchasing::SumLines<OrderLine>(*this, [](const OrderLine& i) { return i.Quantity.Amount; });
 }
 double TmgrPurchaseOrderItem::CalculatedTotalQuantityDelivered() const {
-    double t = 0;
-    eachLine(*this, true, [&](TPurchaseOrderItem* i) { t += i->QuantityDelivered.Amount; });
-    return t;
+    return purchasing::SumLines<OrderLine>(*this, [](const OrderLine& i) { return i.QuantityDelivered.Amount; });
 }
 double TmgrPurchaseOrderItem::CalculatedTotalQuantityOutstanding() const {
-    double t = 0;
-    eachLine(*this, true, [&](TPurchaseOrderItem* i) { t += std::max(0.0, i->Quantity.Amount - i->QuantityDelivered.Amount); });
-    return t;
+    return purchasing::SumLines<OrderLine>(*this, [](const OrderLine& i) { return std::max(0.0, i.Quantity.Amount - i.QuantityDelivered.Amount); });
 }
 
 bool TmgrPurchaseOrderItem::ContainsDuplicates() const {
@@ -450,45 +405,10 @@ void TPurchaseOrder::CreateSubjects() {
     SubjectState = sbCreated;
 }
 
-void TPurchaseOrder::DestroySubjects() {
-    Items.reset();
-    SubjectState = sbUncreated;
-}
-
-void TPurchaseOrder::LoadSubjects() {
-    if (Items && ID != 0) {
-        Items->DB->DirectorCode = DB->DirectorCode;
-        Items->Load();
-    }
-    SubjectState = sbActivated;
-}
-
-void TPurchaseOrder::AssignSubjects(const TBASEObject* source) {
-    auto* s = dynamic_cast<const TPurchaseOrder*>(source);
-    if (s && s->Items) {
-        if (!Items)
-            CreateSubjects();
-        Items->Assign(s->Items.get());
-        auto g = Items->LockList();
-        for (const auto& o : Items->GetList())
-            static_cast<TPurchaseOrderItem*>(o.get())->Order = this;
-    }
-    SubjectState = sbActivated;
-}
-
-void TPurchaseOrder::SaveSubjects() {
-    if (!Items)
-        return;
-    {
-        auto g = Items->LockList();
-        for (const auto& o : Items->GetList()) {
-            auto* i = static_cast<TPurchaseOrderItem*>(o.get());
-            i->Order = this;
-            i->UnitType.Assign(&UnitType);
-        }
-    }
-    Items->Save();
-}
+void TPurchaseOrder::DestroySubjects() { TOrderLines::Destroy(*this); }
+void TPurchaseOrder::LoadSubjects() { TOrderLines::Load(*this); }
+void TPurchaseOrder::AssignSubjects(const TBASEObject* source) { TOrderLines::Assign(*this, source); }
+void TPurchaseOrder::SaveSubjects() { TOrderLines::Save(*this); }
 
 void TPurchaseOrder::SetSubjectsNew() {
     if (Items) {
@@ -498,12 +418,7 @@ void TPurchaseOrder::SetSubjectsNew() {
     SubjectState = sbCreated;
 }
 
-TmgrPurchaseOrderItem& TPurchaseOrder::GetItems() {
-    ActivateSubjects(true, false);
-    if (!Items)
-        CreateSubjects();
-    return *Items;
-}
+TmgrPurchaseOrderItem& TPurchaseOrder::GetItems() { return TOrderLines::Get(*this); }
 
 void TPurchaseOrder::GenerateUniqueOrderNumber() {
     QString candidate = PurchaseOrderLastOrderNumber();
@@ -666,15 +581,7 @@ void TPurchaseOrderDB::GetWhereFilterSQL(TSQLStrings& lines) {
     if (f.DueDateTo > 1)
         lines.Add(QStringLiteral("  ( ID in ( select PurchaseOrderID from tblPurchaseOrderItem where DateDue <= ? ) )"),
                   {SqlDate(f.DueDateTo)});
-    if (!f.OrderStates.IsEmpty()) {
-        QStringList marks;
-        TSqlValues values;
-        for (const QString& c : f.OrderStates.Chars()) {
-            marks << QStringLiteral("?");
-            values.push_back(SqlText(c));
-        }
-        lines.Add(QStringLiteral("  ( OrderState in (") + marks.join(QLatin1Char(',')) + QStringLiteral(") ) "), values);
-    }
+    purchasing::AddStatesCondition(lines, QStringLiteral("OrderState"), f.OrderStates);
     if (f.OrderSentMode == bfFilterYes)
         lines.Add(QStringLiteral("  ( COALESCE(OrderSent,'N') = 'Y' ) "));
     else if (f.OrderSentMode == bfFilterNo)
@@ -690,10 +597,7 @@ void TPurchaseOrderDB::GetOrderSQL(TSQLStrings& lines) {
     auto* m = dynamic_cast<TmgrPurchaseOrder*>(OwnerManager());
     if (!m)
         return;
-    lines.Add(m->Filter.OrderByDateDesc ? QStringLiteral("  order by DateCreated desc ") : QStringLiteral("  order by ID "));
-    if (m->Filter.DBQueryLimit > 0)
-        if (TDatabaseDirector* d = DatabaseDirector())
-            lines.Add(d->Dialect().Limit(m->Filter.DBQueryLimit));
+    purchasing::AddDocumentOrder(*this, lines, QStringLiteral("DateCreated"), m->Filter.OrderByDateDesc, m->Filter.DBQueryLimit);
 }
 
 void TfltPurchaseOrder::Clear() {
@@ -720,12 +624,7 @@ void TPurchaseOrder::ResolveLoaded() {
     PendingSupplierID = 0;
 }
 
-void TmgrPurchaseOrder::Load() {
-    TBASEObjectManager::Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        static_cast<TPurchaseOrder*>(o.get())->ResolveLoaded();
-}
+void TmgrPurchaseOrder::Load() { purchasing::LoadResolved<TPurchaseOrder>(*this); }
 
 TmgrPurchaseOrder::TmgrPurchaseOrder() : TKindManager(PurchaseOrderRef, false) {}
 
@@ -784,10 +683,7 @@ double TmgrPurchaseOrder::CalculatedTotalPrice() {
 
 bool IsOrderAlreadyClosed(qint32 id) {
     TPurchaseOrder probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(OrderState = 'C')"));
-    where.Add(QStringLiteral("and (ID = ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return purchasing::StoredCompleted(probe, QStringLiteral("OrderState"), id);
 }
 
 bool PurchaseOrderRefExists(qint32 id, const QString& ref) {
