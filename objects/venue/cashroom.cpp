@@ -44,7 +44,139 @@ void shownInactive(O& o) {
     o.GUI->ShowRemovedAsInactive = true;
 }
 
+// A list filter of IDs (IDList) and numbered columns: each number, when
+// not 0, against its column in the where text and against the row's own
+// value (of) in memory.
+template <class O, class F>
+struct TNumberFilter {
+    const char* column;
+    qint32 F::*field;
+    qint32 (*of)(const O&);
+};
+
+template <class O, class F, size_t N>
+void addFilterSQL(TBASEObjectDB& db, TSQLStrings& lines, const F& filter, const TNumberFilter<O, F> (&numbers)[N]) {
+    AddNumberListCondition(db, lines, QStringLiteral("ID"), filter.IDList);
+    for (const auto& n : numbers)
+        db.AddIntegerCondition(lines, QString::fromLatin1(n.column), filter.*n.field);
+}
+
+template <class O, class F, size_t N>
+bool matchesFilter(const F& filter, const O& o, const TNumberFilter<O, F> (&numbers)[N]) {
+    if (!filter.IDList.isEmpty() && !NumberInList(o.ID, filter.IDList))
+        return false;
+    for (const auto& n : numbers)
+        if (!TObjectFilter::MatchInteger(filter.*n.field, n.of(o)))
+            return false;
+    return true;
+}
+
+const TNumberFilter<TCashroom, TfltCashroom> kCashroomFilter[] = {
+    {"TillID", &TfltCashroom::TillID, [](const TCashroom& c) { return c.Till.ID; }},
+    {"EventID", &TfltCashroom::EventID, [](const TCashroom& c) { return c.Event->ID; }},
+    {"LocationID", &TfltCashroom::LocationID, [](const TCashroom& c) { return c.Location.ID; }},
+    {"ClerkID", &TfltCashroom::ClerkID, [](const TCashroom& c) { return c.Clerk.ID; }},
+    {"CashierID", &TfltCashroom::CashierID, [](const TCashroom& c) { return c.Cashier.ID; }}};
+const TNumberFilter<TCashroomLog, TfltCashroomLog> kCashroomLogFilter[] = {
+    {"CashroomID", &TfltCashroomLog::CashroomID, [](const TCashroomLog& l) { return l.Cashroom.ID; }},
+    {"ClerkID", &TfltCashroomLog::ClerkID, [](const TCashroomLog& l) { return l.Clerk.ID; }}};
+const TNumberFilter<TBankTemplate, TfltBankTemplate> kBankTemplateFilter[] = {
+    {"TillID", &TfltBankTemplate::TillID, [](const TBankTemplate& b) { return b.Till.ID; }},
+    {"EventTypeID", &TfltBankTemplate::EventTypeID, [](const TBankTemplate& b) { return b.EventType->ID; }},
+    {"LocationID", &TfltBankTemplate::LocationID, [](const TBankTemplate& b) { return b.Location.ID; }}};
+
+// One media list of a drop or template (L, a std::unique_ptr to it), each
+// row pointing at the owner through its member R; the owner's subject
+// overrides run them for all its lists (TMediaLists).
+template <auto L, auto R>
+struct TMediaList {
+    using TRow = typename kinddetail::MemberOf<decltype(R)>::Class;
+    template <class O>
+    static bool Has(const O& o) {
+        return o.*L != nullptr;
+    }
+    template <class O>
+    static void Create(O& o) {
+        using M = typename std::remove_reference_t<decltype(o.*L)>::element_type;
+        o.*L = std::make_unique<M>();
+        (o.*L)->Owner = &o;
+    }
+    template <class O>
+    static void Destroy(O& o) {
+        (o.*L).reset();
+    }
+    template <class O>
+    static void Load(O& o) {
+        if (o.*L)
+            (o.*L)->Load();
+    }
+    template <class O>
+    static void Assign(O& o, const O& source) {
+        (o.*L)->Assign((source.*L).get());
+    }
+    template <class O>
+    static void Save(O& o) {
+        if (!(o.*L))
+            return;
+        {
+            auto g = (o.*L)->LockList();
+            for (const auto& row : (o.*L)->GetList())
+                static_cast<TRow*>(row.get())->*R = &o;
+        }
+        (o.*L)->Save();
+    }
+    template <class O>
+    static void SetNew(O& o) {
+        if (o.*L)
+            (o.*L)->SetNew();
+    }
+    template <class O>
+    static void SetRemoved(O& o) {
+        if (o.*L)
+            (o.*L)->SetAllRemoved();
+    }
+};
+
+// The lists of an owner in turn, after TBASEObject's own step; the first
+// stands for all: a source without it gives nothing to copy.
+template <class First, class... Rest>
+struct TMediaLists {
+    template <class O> static void Create(O& o) { o.TBASEObject::CreateSubjects(); First::Create(o); (Rest::Create(o), ...); }
+    template <class O> static void Destroy(O& o) { o.TBASEObject::DestroySubjects(); First::Destroy(o); (Rest::Destroy(o), ...); }
+    template <class O> static void Load(O& o) { o.TBASEObject::LoadSubjects(); First::Load(o); (Rest::Load(o), ...); }
+    template <class O> static void Save(O& o) { o.TBASEObject::SaveSubjects(); First::Save(o); (Rest::Save(o), ...); }
+    template <class O> static void SetNew(O& o) { o.TBASEObject::SetSubjectsNew(); First::SetNew(o); (Rest::SetNew(o), ...); }
+    template <class O> static void SetRemoved(O& o) { o.TBASEObject::SetSubjectsRemoved(); First::SetRemoved(o); (Rest::SetRemoved(o), ...); }
+    template <class O>
+    static void Assign(O& o, const TBASEObject* source) {
+        o.TBASEObject::AssignSubjects(source);
+        auto* s = dynamic_cast<const O*>(source);
+        if (!s || !First::Has(*s))
+            return;
+        if (!First::Has(o))
+            o.CreateSubjects();
+        o.SubjectState = sbActivated;
+        First::Assign(o, *s);
+        (Rest::Assign(o, *s), ...);
+    }
+};
+
 } // namespace
+
+template <class T>
+void TOwnedOnReadDB<T>::LoadObject(TBASEQuery& query) {
+    TKindDB<T>::LoadObject(query);
+    auto* o = static_cast<T*>(this->OwnerObject());
+    if (!o)
+        return;
+    o->OwnedPending = true;
+    if (!o->OwnerManager) // a single row, not a list's
+        o->LoadOwned();
+}
+
+template class TOwnedOnReadDB<TCashroom>;
+template class TOwnedOnReadDB<TCashroomLog>;
+template class TOwnedOnReadDB<TBankTemplate>;
 
 // The media row kinds: owner column, media column and quantities; a list
 // loads its owner's rows.
@@ -173,71 +305,18 @@ TCashroom::~TCashroom() {
 
 QString TCashroom::DisplayString() const { return Event->DisplayString() + QStringLiteral(": ") + Till.Description; }
 
-void TCashroom::CreateSubjects() {
-    TBASEObject::CreateSubjects();
-    Media = std::make_unique<TmgrCashroomMedia>();
-    Media->Owner = this;
-    TillMedia = std::make_unique<TmgrCashroomTillMedia>();
-    TillMedia->Owner = this;
-}
+namespace {
+using TDropMedia = TMediaLists<TMediaList<&TCashroom::Media, &TCashroomMedia::Cashroom>,
+                               TMediaList<&TCashroom::TillMedia, &TCashroomTillMedia::Cashroom>>;
+} // namespace
 
-void TCashroom::DestroySubjects() {
-    TBASEObject::DestroySubjects();
-    Media.reset();
-    TillMedia.reset();
-}
-
-void TCashroom::LoadSubjects() {
-    TBASEObject::LoadSubjects();
-    if (Media)
-        Media->Load();
-    if (TillMedia)
-        TillMedia->Load();
-}
-
-void TCashroom::AssignSubjects(const TBASEObject* source) {
-    TBASEObject::AssignSubjects(source);
-    auto* s = dynamic_cast<const TCashroom*>(source);
-    if (!s || !s->Media)
-        return;
-    if (!Media)
-        CreateSubjects();
-    SubjectState = sbActivated;
-    Media->Assign(s->Media.get());
-    TillMedia->Assign(s->TillMedia.get());
-}
-
-void TCashroom::SaveSubjects() {
-    TBASEObject::SaveSubjects();
-    if (Media) {
-        auto g = Media->LockList();
-        for (const auto& o : Media->GetList())
-            static_cast<TCashroomMedia*>(o.get())->Cashroom = this;
-        Media->Save();
-    }
-    if (TillMedia) {
-        auto g = TillMedia->LockList();
-        for (const auto& o : TillMedia->GetList())
-            static_cast<TCashroomTillMedia*>(o.get())->Cashroom = this;
-        TillMedia->Save();
-    }
-}
-
-void TCashroom::SetSubjectsNew() {
-    TBASEObject::SetSubjectsNew();
-    if (Media)
-        Media->SetNew();
-    if (TillMedia)
-        TillMedia->SetNew();
-}
-
-void TCashroom::SetSubjectsRemoved() {
-    TBASEObject::SetSubjectsRemoved();
-    if (Media)
-        Media->SetAllRemoved();
-    if (TillMedia)
-        TillMedia->SetAllRemoved();
-}
+void TCashroom::CreateSubjects() { TDropMedia::Create(*this); }
+void TCashroom::DestroySubjects() { TDropMedia::Destroy(*this); }
+void TCashroom::LoadSubjects() { TDropMedia::Load(*this); }
+void TCashroom::AssignSubjects(const TBASEObject* source) { TDropMedia::Assign(*this, source); }
+void TCashroom::SaveSubjects() { TDropMedia::Save(*this); }
+void TCashroom::SetSubjectsNew() { TDropMedia::SetNew(*this); }
+void TCashroom::SetSubjectsRemoved() { TDropMedia::SetRemoved(*this); }
 
 void TCashroom::LoadOwned() {
     if (!OwnedPending)
@@ -301,38 +380,15 @@ bool TCashroom::GenerateDropNumber() {
     return false;
 }
 
-void TCashroomDB::LoadObject(TBASEQuery& query) {
-    TKindDB::LoadObject(query);
-    auto* c = static_cast<TCashroom*>(OwnerObject());
-    if (!c)
-        return;
-    c->OwnedPending = true;
-    if (!c->OwnerManager) // a single row, not a list's
-        c->LoadOwned();
-}
-
 void TCashroomDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
-    auto* m = dynamic_cast<TmgrCashroom*>(OwnerManager());
-    if (!m)
-        return;
-    AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
-    AddIntegerCondition(lines, QStringLiteral("TillID"), m->Filter.TillID);
-    AddIntegerCondition(lines, QStringLiteral("EventID"), m->Filter.EventID);
-    AddIntegerCondition(lines, QStringLiteral("LocationID"), m->Filter.LocationID);
-    AddIntegerCondition(lines, QStringLiteral("ClerkID"), m->Filter.ClerkID);
-    AddIntegerCondition(lines, QStringLiteral("CashierID"), m->Filter.CashierID);
+    if (auto* m = dynamic_cast<TmgrCashroom*>(OwnerManager()))
+        addFilterSQL(*this, lines, m->Filter, kCashroomFilter);
 }
 
 TmgrCashroom::TmgrCashroom() : TKindManager(CashroomRef) { shownInactive(*this); }
 
-bool TmgrCashroom::Matches(const TCashroom& c) const {
-    const TfltCashroom& f = Filter;
-    return (f.IDList.isEmpty() || NumberInList(c.ID, f.IDList)) && TObjectFilter::MatchInteger(f.TillID, c.Till.ID) &&
-           TObjectFilter::MatchInteger(f.EventID, c.Event->ID) &&
-           TObjectFilter::MatchInteger(f.LocationID, c.Location.ID) &&
-           TObjectFilter::MatchInteger(f.ClerkID, c.Clerk.ID) && TObjectFilter::MatchInteger(f.CashierID, c.Cashier.ID);
-}
+bool TmgrCashroom::Matches(const TCashroom& c) const { return matchesFilter(Filter, c, kCashroomFilter); }
 
 TCashroom* TmgrCashroom::ObjectByEventLocationTill(const TBASEObject* event, const TBASEObject* location,
                                                    const TBASEObject* till, qint32 dropNumber) {
@@ -383,33 +439,15 @@ QString TCashroomLog::InformationString() {
     return QStringLiteral("Cashroom:") + QString::number(Cashroom.ID) + QStringLiteral(" Clerk:") + Clerk.FullName();
 }
 
-void TCashroomLogDB::LoadObject(TBASEQuery& query) {
-    TKindDB::LoadObject(query);
-    auto* l = static_cast<TCashroomLog*>(OwnerObject());
-    if (!l)
-        return;
-    l->OwnedPending = true;
-    if (!l->OwnerManager) // a single row, not a list's
-        l->LoadOwned();
-}
-
 void TCashroomLogDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
-    auto* m = dynamic_cast<TmgrCashroomLog*>(OwnerManager());
-    if (!m)
-        return;
-    AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
-    AddIntegerCondition(lines, QStringLiteral("CashroomID"), m->Filter.CashroomID);
-    AddIntegerCondition(lines, QStringLiteral("ClerkID"), m->Filter.ClerkID);
+    if (auto* m = dynamic_cast<TmgrCashroomLog*>(OwnerManager()))
+        addFilterSQL(*this, lines, m->Filter, kCashroomLogFilter);
 }
 
 TmgrCashroomLog::TmgrCashroomLog() : TKindManager(CashroomLogRef) { shownInactive(*this); }
 
-bool TmgrCashroomLog::Matches(const TCashroomLog& l) const {
-    return (Filter.IDList.isEmpty() || NumberInList(l.ID, Filter.IDList)) &&
-           TObjectFilter::MatchInteger(Filter.CashroomID, l.Cashroom.ID) &&
-           TObjectFilter::MatchInteger(Filter.ClerkID, l.Clerk.ID);
-}
+bool TmgrCashroomLog::Matches(const TCashroomLog& l) const { return matchesFilter(Filter, l, kCashroomLogFilter); }
 
 // ---- bank templates ---------------------------------------------------------
 
@@ -447,57 +485,17 @@ TBankTemplate::~TBankTemplate() { Media.reset(); }
 
 QString TBankTemplate::DisplayString() const { return EventType->DisplayString() + QStringLiteral(": ") + Till.Description; }
 
-void TBankTemplate::CreateSubjects() {
-    TBASEObject::CreateSubjects();
-    Media = std::make_unique<TmgrBankTemplateMedia>();
-    Media->Owner = this;
-}
+namespace {
+using TTemplateMedia = TMediaLists<TMediaList<&TBankTemplate::Media, &TBankTemplateMedia::BankTemplate>>;
+} // namespace
 
-void TBankTemplate::DestroySubjects() {
-    TBASEObject::DestroySubjects();
-    Media.reset();
-}
-
-void TBankTemplate::LoadSubjects() {
-    TBASEObject::LoadSubjects();
-    if (Media)
-        Media->Load();
-}
-
-void TBankTemplate::AssignSubjects(const TBASEObject* source) {
-    TBASEObject::AssignSubjects(source);
-    auto* s = dynamic_cast<const TBankTemplate*>(source);
-    if (!s || !s->Media)
-        return;
-    if (!Media)
-        CreateSubjects();
-    SubjectState = sbActivated;
-    Media->Assign(s->Media.get());
-}
-
-void TBankTemplate::SaveSubjects() {
-    TBASEObject::SaveSubjects();
-    if (!Media)
-        return;
-    {
-        auto g = Media->LockList();
-        for (const auto& o : Media->GetList())
-            static_cast<TBankTemplateMedia*>(o.get())->BankTemplate = this;
-    }
-    Media->Save();
-}
-
-void TBankTemplate::SetSubjectsNew() {
-    TBASEObject::SetSubjectsNew();
-    if (Media)
-        Media->SetNew();
-}
-
-void TBankTemplate::SetSubjectsRemoved() {
-    TBASEObject::SetSubjectsRemoved();
-    if (Media)
-        Media->SetAllRemoved();
-}
+void TBankTemplate::CreateSubjects() { TTemplateMedia::Create(*this); }
+void TBankTemplate::DestroySubjects() { TTemplateMedia::Destroy(*this); }
+void TBankTemplate::LoadSubjects() { TTemplateMedia::Load(*this); }
+void TBankTemplate::AssignSubjects(const TBASEObject* source) { TTemplateMedia::Assign(*this, source); }
+void TBankTemplate::SaveSubjects() { TTemplateMedia::Save(*this); }
+void TBankTemplate::SetSubjectsNew() { TTemplateMedia::SetNew(*this); }
+void TBankTemplate::SetSubjectsRemoved() { TTemplateMedia::SetRemoved(*this); }
 
 void TBankTemplate::LoadOwned() {
     if (!OwnedPending)
@@ -519,35 +517,15 @@ QString TBankTemplate::InformationString() {
            QStringLiteral(" Locn:") + Location.Description;
 }
 
-void TBankTemplateDB::LoadObject(TBASEQuery& query) {
-    TKindDB::LoadObject(query);
-    auto* b = static_cast<TBankTemplate*>(OwnerObject());
-    if (!b)
-        return;
-    b->OwnedPending = true;
-    if (!b->OwnerManager) // a single row, not a list's
-        b->LoadOwned();
-}
-
 void TBankTemplateDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
-    auto* m = dynamic_cast<TmgrBankTemplate*>(OwnerManager());
-    if (!m)
-        return;
-    AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
-    AddIntegerCondition(lines, QStringLiteral("TillID"), m->Filter.TillID);
-    AddIntegerCondition(lines, QStringLiteral("EventTypeID"), m->Filter.EventTypeID);
-    AddIntegerCondition(lines, QStringLiteral("LocationID"), m->Filter.LocationID);
+    if (auto* m = dynamic_cast<TmgrBankTemplate*>(OwnerManager()))
+        addFilterSQL(*this, lines, m->Filter, kBankTemplateFilter);
 }
 
 TmgrBankTemplate::TmgrBankTemplate() : TKindManager(BankTemplateRef) { shownInactive(*this); }
 
-bool TmgrBankTemplate::Matches(const TBankTemplate& b) const {
-    return (Filter.IDList.isEmpty() || NumberInList(b.ID, Filter.IDList)) &&
-           TObjectFilter::MatchInteger(Filter.TillID, b.Till.ID) &&
-           TObjectFilter::MatchInteger(Filter.EventTypeID, b.EventType->ID) &&
-           TObjectFilter::MatchInteger(Filter.LocationID, b.Location.ID);
-}
+bool TmgrBankTemplate::Matches(const TBankTemplate& b) const { return matchesFilter(Filter, b, kBankTemplateFilter); }
 
 bool CashroomNameExists(qint32, const QString&) { return false; }
 

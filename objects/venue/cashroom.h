@@ -119,11 +119,18 @@ public:
 
 class TmgrBankTemplateMedia : public TmgrCashMediaRows<TBankTemplateMedia, TBankTemplate> {};
 
-class TCashroomDB : public framework::bo::TKindDB<TCashroom> {
+// The companion of a drop, a drop log or a bank template: a single row
+// (not a list's) loads its owned objects at once (T::LoadOwned).
+template <class T>
+class TOwnedOnReadDB : public framework::bo::TKindDB<T> {
 public:
-    using TKindDB::TKindDB;
-    // A single row (not a list's) loads its owned objects at once.
+    using framework::bo::TKindDB<T>::TKindDB;
     void LoadObject(framework::db::TBASEQuery& query) override;
+};
+
+class TCashroomDB : public TOwnedOnReadDB<TCashroom> {
+public:
+    using TOwnedOnReadDB::TOwnedOnReadDB;
     void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
@@ -201,11 +208,9 @@ protected:
 
 class TCashroomLog;
 
-class TCashroomLogDB : public framework::bo::TKindDB<TCashroomLog> {
+class TCashroomLogDB : public TOwnedOnReadDB<TCashroomLog> {
 public:
-    using TKindDB::TKindDB;
-    // A single row (not a list's) loads its owned objects at once.
-    void LoadObject(framework::db::TBASEQuery& query) override;
+    using TOwnedOnReadDB::TOwnedOnReadDB;
     void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
@@ -246,11 +251,9 @@ protected:
     bool Matches(const TCashroomLog& l) const override;
 };
 
-class TBankTemplateDB : public framework::bo::TKindDB<TBankTemplate> {
+class TBankTemplateDB : public TOwnedOnReadDB<TBankTemplate> {
 public:
-    using TKindDB::TKindDB;
-    // A single row (not a list's) loads its owned objects at once.
-    void LoadObject(framework::db::TBASEQuery& query) override;
+    using TOwnedOnReadDB::TOwnedOnReadDB;
     void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
 };
 
