@@ -25,6 +25,11 @@ namespace platform {
 
 namespace {
 
+// The engine keeps no count of the memory it takes: nothing reads one, and
+// the count costs a process-wide lock at every allocation. Set as the
+// program loads, before anything has started the engine.
+[[maybe_unused]] const bool engineSetUp = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+
 std::atomic<int> savepointCounter{0};
 std::atomic<quint64> connectionChanges{1};
 
