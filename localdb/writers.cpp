@@ -265,32 +265,13 @@ bool SavePLUToDB(LocalQuery& q, ByteView p, int32_t id, SaveOrder order) {
 
 void PLURowsToDB::add(LocalQuery& q, ByteView p) {
     // Every field lies within the barcode's end.
-    if (p.size() < PluBarcode + PluBarcodeWidth) {
+    if (p.size() < RowBytes) {
         SavePLUToDB(q, p, 0, SaveOrder::InsertFirst);
         return;
     }
-    const uint8_t* r = p.data();
-    const auto i32 = [r](size_t at) {
-        return int32_t(uint32_t(r[at]) | (uint32_t(r[at + 1]) << 8) | (uint32_t(r[at + 2]) << 16) |
-                       (uint32_t(r[at + 3]) << 24));
-    };
-    const size_t at = numbers_.size();
-    numbers_.resize(at + Numbers);
-    int32_t* n = numbers_.data() + at;
-    n[0] = int32_t(r[PluNumber] | (r[PluNumber + 1] << 8));
-    n[1] = int32_t(r[PluCategory] | (r[PluCategory + 1] << 8));
-    for (size_t level = 0; level < 50; ++level) n[2 + level] = i32(PluPrices + 4 * level);
-    n[52] = i32(PluCost);
-    const auto text = [&](size_t off, size_t width, size_t column) {
-        const char* from = reinterpret_cast<const char*>(r + off);
-        const size_t most = std::min(width, column);
-        size_t len = 0;
-        while (len < most && from[len] != 0) ++len;
-        platform::appendCp1252AsUtf8(text_, from, len);
-        ends_.push_back(uint32_t(text_.size()));
-    };
-    text(PluDescription, PluDescriptionWidth, 40);
-    text(PluBarcode, PluBarcodeWidth, 300);
+    // The record's fields are read as the statement takes each row: kept
+    // whole here, a copy is all adding costs.
+    records_.insert(records_.end(), p.data(), p.data() + RowBytes);
 }
 
 namespace {
@@ -314,49 +295,85 @@ const QStringList& pluFeedLines() {
 
 } // namespace
 
-// The rows added, in tblPLU's column order.
+// The rows added, in tblPLU's column order, read from the records kept.
 class PLURowsToDB::Feed : public platform::LocalRowFeed {
 public:
-    explicit Feed(const PLURowsToDB& rows) : rows_(rows) {}
-    const platform::LocalFeedCell* next() override {
+    explicit Feed(const PLURowsToDB& rows) : rows_(rows) {
         using Cell = platform::LocalFeedCell;
-        if (++row_ >= rows_.ends_.size() / 2) return nullptr;
-        const int32_t* numbers = rows_.numbers_.data() + row_ * PLURowsToDB::Numbers;
-        cells_[0] = Cell::number(numbers[0]);
-        cells_[1] = text(row_ * 2);
-        cells_[2] = Cell::number(numbers[1]);
-        cells_[3] = text(row_ * 2 + 1);
-        for (size_t k = 2; k < PLURowsToDB::Numbers; ++k) cells_[k + 2] = Cell::number(numbers[k]);
+        for (Cell& c : cells_) c = Cell::number(0);
+        cells_[1] = cells_[3] = Cell::utf8(nullptr, 0);
+        // Both texts of a row converted fit without the buffer moving.
+        converted_.reserve(3 * (PluDescriptionWidth + PluBarcodeWidth));
+    }
+    const platform::LocalFeedCell* next() override {
+        if (++row_ >= rows_.rows()) return nullptr;
+        const uint8_t* r = rows_.record(row_);
+        converted_.clear();
+        cells_[0].integer = u16(r + PluNumber);
+        text(cells_[1], r + PluDescription, std::min<size_t>(PluDescriptionWidth, 40));
+        cells_[2].integer = u16(r + PluCategory);
+        text(cells_[3], r + PluBarcode, std::min<size_t>(PluBarcodeWidth, 300));
+        for (size_t level = 0; level < 50; ++level) cells_[4 + level].integer = i32(r + PluPrices + 4 * level);
+        cells_[54].integer = i32(r + PluCost);
         return cells_;
     }
     int width() const override { return Width; }
-    // Binds row `r` as SavePLUToDB binds a record.
+    // Binds row `r` as SavePLUToDB binds its record.
     void bind(size_t r, RowBinder& v) const {
-        const int32_t* numbers = rows_.numbers_.data() + r * PLURowsToDB::Numbers;
-        const QByteArray description = copy(r * 2), barcode = copy(r * 2 + 1);
-        v << int(numbers[0]) << RowBinder::Utf8{description} << int(numbers[1]) << RowBinder::Utf8{barcode};
-        for (size_t k = 2; k < PLURowsToDB::Numbers; ++k) v << int(numbers[k]);
+        const uint8_t* p = rows_.record(r);
+        const QByteArray description = utf8(p + PluDescription, std::min<size_t>(PluDescriptionWidth, 40));
+        const QByteArray barcode = utf8(p + PluBarcode, std::min<size_t>(PluBarcodeWidth, 300));
+        v << int(u16(p + PluNumber)) << RowBinder::Utf8{description} << int(u16(p + PluCategory))
+          << RowBinder::Utf8{barcode};
+        for (size_t level = 0; level < 50; ++level) v << i32(p + PluPrices + 4 * level);
+        v << i32(p + PluCost);
     }
 
 private:
-    size_t begin(size_t t) const { return t == 0 ? 0 : rows_.ends_[t - 1]; }
-    platform::LocalFeedCell text(size_t t) const {
-        return platform::LocalFeedCell::utf8(rows_.text_.data() + begin(t), qsizetype(rows_.ends_[t] - begin(t)));
+    static int32_t u16(const uint8_t* at) { return int32_t(at[0] | (at[1] << 8)); }
+    static int32_t i32(const uint8_t* at) {
+        return int32_t(uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24));
     }
-    QByteArray copy(size_t t) const {
-        return QByteArray(rows_.text_.data() + begin(t), qsizetype(rows_.ends_[t] - begin(t)));
+    // A text field up to its first zero byte, at most `most` bytes.
+    static size_t length(const uint8_t* from, size_t most, bool& ascii) {
+        size_t len = 0;
+        uint8_t high = 0;
+        while (len < most && from[len] != 0) high |= from[len++];
+        ascii = high < 0x80;
+        return len;
+    }
+    static QByteArray utf8(const uint8_t* from, size_t most) {
+        bool ascii = false;
+        const size_t len = length(from, most, ascii);
+        return platform::cp1252ToUtf8(reinterpret_cast<const char*>(from), qsizetype(len));
+    }
+    // Plain ASCII, nearly every text, is given as it stands in the record.
+    void text(platform::LocalFeedCell& cell, const uint8_t* from, size_t most) {
+        bool ascii = false;
+        const size_t len = length(from, most, ascii);
+        const char* t = reinterpret_cast<const char*>(from);
+        if (ascii) {
+            cell.text = t;
+            cell.textSize = int(len);
+            return;
+        }
+        const size_t at = converted_.size();
+        platform::appendCp1252AsUtf8(converted_, t, len);
+        cell.text = converted_.data() + at;
+        cell.textSize = int(converted_.size() - at);
     }
     // tblPLU's columns: the number, description, category, barcode, the 50
     // prices and the cost.
-    static constexpr int Width = int(PLURowsToDB::Numbers) + 2;
+    static constexpr int Width = 55;
     const PLURowsToDB& rows_;
     size_t row_ = size_t(-1);
+    std::string converted_;
     platform::LocalFeedCell cells_[Width];
 };
 
 bool PLURowsToDB::write(LocalQuery& q) {
-    const size_t rows = ends_.size() / 2;
-    if (rows == 0) return true;
+    const size_t count = rows();
+    if (count == 0) return true;
     static const QString text = pluFeedLines().join(QLatin1Char('\n'));
     Feed feed(*this);
     const bool fed = Writer(q, [&] {
@@ -367,9 +384,10 @@ bool PLURowsToDB::write(LocalQuery& q) {
     });
     if (fed) return true;
     bool ok = true;
-    for (size_t r = 0; r < rows; ++r) {
+    for (size_t r = 0; r < count; ++r) {
         auto fill = [&](RowBinder& v) { feed.bind(r, v); };
-        ok = saveRecord(q, pluRow(), uint16_t(numbers_[r * Numbers]), 0, SaveOrder::InsertFirst, fill) && ok;
+        const uint8_t* p = record(r);
+        ok = saveRecord(q, pluRow(), uint16_t(p[PluNumber] | (p[PluNumber + 1] << 8)), 0, SaveOrder::InsertFirst, fill) && ok;
     }
     return ok;
 }

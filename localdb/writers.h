@@ -68,13 +68,13 @@ public:
     bool write(LocalQuery& q);
 
 private:
-    // Per row: the number, the category, the 50 prices and the cost.
-    static constexpr size_t Numbers = 53;
-    std::vector<int32_t> numbers_;
-    // Per row: description and barcode as UTF-8, one after the other in
-    // `text_`; `ends_` holds where each ends.
-    std::string text_;
-    std::vector<uint32_t> ends_;
+    // The bytes of a record the row is made of: every field lies within
+    // the barcode's end.
+    static constexpr size_t RowBytes = mirror::PluBarcode + mirror::PluBarcodeWidth;
+    size_t rows() const { return records_.size() / RowBytes; }
+    const uint8_t* record(size_t row) const { return records_.data() + row * RowBytes; }
+    // The records added, RowBytes each, in turn.
+    std::vector<uint8_t> records_;
     class Feed;
 };
 bool SaveCategoryToDB(LocalQuery& q, ByteView category, int32_t id, SaveOrder order = SaveOrder::UpdateFirst);

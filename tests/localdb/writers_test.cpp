@@ -294,3 +294,31 @@ TEST(RecordWriters, AWholePluStoreWrittenAtOnceMatchesItsRecordsWrittenOneByOne)
         EXPECT_FALSE(all.q().prepared()) << c.what;
     }
 }
+
+// A store of thousands of records written at once, texts of three-byte
+// characters filling both fields of a row among them, reads back as its
+// records written one by one, and the engine finds the file sound.
+TEST(RecordWriters, AWholeStoreOfManyPagesWrittenAtOnceLeavesASoundTable) {
+    std::vector<QByteArray> store;
+    for (uint16_t n = 1; n <= 3000; ++n) {
+        QByteArray r = fullPlu(n, "PLU " + QByteArray::number(n), n);
+        if (n % 97 == 0) {
+            platform::ByteView(r).setRawText(6, 20, QByteArray(20, '\x80'));
+            platform::ByteView(r).setRawText(268, 300, QByteArray(300, '\x80'));
+        }
+        store.push_back(r);
+    }
+    store.push_back(fullPlu(1500, "Again", 7));
+    Tables one, all;
+    {
+        platform::LocalTransaction tx(one.db());
+        for (QByteArray& r : store) SavePLUToDB(one.q(), platform::ByteView(r), 0, SaveOrder::InsertFirst);
+        tx.commit();
+    }
+    PLURowsToDB rows;
+    for (QByteArray& r : store) rows.add(all.q(), platform::ByteView(r));
+    ASSERT_TRUE(rows.write(all.q()));
+    EXPECT_EQ(pluRows(all), pluRows(one));
+    EXPECT_EQ(all.count("tblPLU"), 3000);
+    EXPECT_EQ(all.texts("pragma integrity_check"), QStringList{"ok"});
+}
