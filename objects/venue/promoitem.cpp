@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "objects/venue/numberlinks.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
@@ -184,48 +185,28 @@ void TPromoItemCategoryDB::GetOrderSQL(TSQLStrings& lines) {
     lines.Add(QStringLiteral("  CategoryID"));
 }
 
+namespace {
+qint32 promoCategoryNumberOf(const TPromoItemCategory& e) { return e.Category.LogicalID; }
+} // namespace
+
 TPromoItemCategory* TmgrPromoItemCategory::ObjectByCategory(const TStockCategory& category) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TPromoItemCategory*>(o.get())->Category.ID == category.ID)
-            return static_cast<TPromoItemCategory*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TPromoItemCategory& e) { return e.Category.ID == category.ID; });
 }
 
-QString TmgrPromoItemCategory::GetLogicalIDList() const {
-    QStringList parts;
-    auto g = LockList();
-    for (const auto& o : GetList())
-        parts << QString::number(static_cast<TPromoItemCategory*>(o.get())->Category.LogicalID);
-    return parts.join(QLatin1Char(','));
-}
+QString TmgrPromoItemCategory::GetLogicalIDList() const { return LinkNumberList<TPromoItemCategory>(*this, promoCategoryNumberOf); }
 
 void TmgrPromoItemCategory::SetLogicalIDList(const QString& list) {
-    const QList<qint32> numbers = ListNumbers(list);
-    {
-        auto g = LockList();
-        for (const auto& o : GetList())
-            if (!numbers.contains(static_cast<TPromoItemCategory*>(o.get())->Category.LogicalID) && !o->IsRemoved())
-                o->SetRemoved();
-    }
-    for (qint32 n : numbers)
+    SetLinkNumbers<TPromoItemCategory>(*this, ListNumbers(list), promoCategoryNumberOf, [&](qint32 n) {
         if (n != 0)
             AddCategoryStubByID(n);
-    SetChanged();
+    });
 }
 
 void TmgrPromoItemCategory::AddCategoryStubByID(qint32 logicalID) {
-    {
-        auto g = LockList();
-        for (const auto& o : GetList())
-            if (static_cast<TPromoItemCategory*>(o.get())->Category.LogicalID == logicalID)
-                return;
-    }
-    ReadStockCategories();
+    if (LinksNumber<TPromoItemCategory>(*this, logicalID, promoCategoryNumberOf))
+        return;
     TStockCategory probe;
-    probe.LogicalID = logicalID;
-    probe.MatchByKey = true;
-    LoadStockCategory(probe);
+    FindStockCategoryByLogicalID(probe, logicalID);
     if (probe.ID == 0)
         return; // no category of that number: no row linking category 0
     TPromoItemCategory* entry = Add();

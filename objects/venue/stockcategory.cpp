@@ -46,6 +46,13 @@ void ReadStockCategories() {
         StockCategoryRef->Load();
 }
 
+void FindStockCategoryByLogicalID(TStockCategory& probe, qint32 logicalID) {
+    ReadStockCategories();
+    probe.LogicalID = logicalID;
+    probe.MatchByKey = true;
+    LoadStockCategory(probe);
+}
+
 void InstallStockCategoryKind() {
     DeclareKindTable<TStockCategory>();
     if (!StockCategoryRef) {

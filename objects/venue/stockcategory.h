@@ -39,6 +39,9 @@ extern TmgrStockCategory* StockCategoryRef;
 // ReadStockCategories before a select whose rows name categories.
 void LoadStockCategory(TStockCategory& category);
 void ReadStockCategories();
+// The category of that logical number into probe, the categories read
+// first; probe keeps ID 0 when none has the number.
+void FindStockCategoryByLogicalID(TStockCategory& probe, qint32 logicalID);
 
 // A kind's category kept as its ID, copied out of StockCategoryRef by
 // LoadStockCategory as the row is read.

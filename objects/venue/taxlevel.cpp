@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "objects/venue/numberlinks.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
 
@@ -102,50 +103,27 @@ void TmgrTaxLevelCategoryEx::LoadFromReferenceObject(const TBASEObject* object) 
         AddObject()->Assign(object);
 }
 
+namespace {
+qint32 categoryIDOf(const TTaxLevelCategoryEx& e) { return e.Category.ID; }
+qint32 categoryNumberOf(const TTaxLevelCategoryEx& e) { return e.Category.LogicalID; }
+} // namespace
+
 TTaxLevelCategoryEx* TmgrTaxLevelCategoryEx::ObjectByCategory(const TStockCategory& category) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TTaxLevelCategoryEx*>(o.get())->Category.ID == category.ID)
-            return static_cast<TTaxLevelCategoryEx*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TTaxLevelCategoryEx& e) { return e.Category.ID == category.ID; });
 }
 
 QString TmgrTaxLevelCategoryEx::GetLogicalIDList() const {
-    QStringList parts;
-    auto g = LockList();
-    for (const auto& o : GetList()) {
-        const TStockCategory& c = static_cast<TTaxLevelCategoryEx*>(o.get())->Category;
-        parts << QString::number(ByCategoryID ? c.ID : c.LogicalID);
-    }
-    return parts.join(QLatin1Char(','));
+    return LinkNumberList<TTaxLevelCategoryEx>(*this, ByCategoryID ? categoryIDOf : categoryNumberOf);
 }
 
 void TmgrTaxLevelCategoryEx::SetLogicalIDList(const QString& list) {
-    const QList<qint32> numbers = nonzeroNumbers(list);
-    {
-        auto g = LockList();
-        for (const auto& o : GetList()) {
-            const TStockCategory& c = static_cast<TTaxLevelCategoryEx*>(o.get())->Category;
-            if (!numbers.contains(ByCategoryID ? c.ID : c.LogicalID) && !o->IsRemoved())
-                o->SetRemoved();
-        }
-    }
-    for (qint32 n : numbers) {
-        if (ByCategoryID)
-            AddCategoryStubByID(n);
-        else
-            AddCategoryStubByLogicalID(n);
-    }
-    SetChanged();
+    SetLinkNumbers<TTaxLevelCategoryEx>(*this, nonzeroNumbers(list), ByCategoryID ? categoryIDOf : categoryNumberOf,
+                                        [&](qint32 n) { ByCategoryID ? AddCategoryStubByID(n) : AddCategoryStubByLogicalID(n); });
 }
 
 void TmgrTaxLevelCategoryEx::AddCategoryStubByID(qint32 id) {
-    {
-        auto g = LockList();
-        for (const auto& o : GetList())
-            if (static_cast<TTaxLevelCategoryEx*>(o.get())->Category.ID == id)
-                return;
-    }
+    if (LinksNumber<TTaxLevelCategoryEx>(*this, id, categoryIDOf))
+        return;
     ReadStockCategories();
     if (!StockCategoryRef || !StockCategoryRef->ObjectByID(id))
         return; // no such category: no link to a missing row
@@ -159,17 +137,10 @@ void TmgrTaxLevelCategoryEx::AddCategoryStubByID(qint32 id) {
 }
 
 void TmgrTaxLevelCategoryEx::AddCategoryStubByLogicalID(qint32 logicalID) {
-    {
-        auto g = LockList();
-        for (const auto& o : GetList())
-            if (static_cast<TTaxLevelCategoryEx*>(o.get())->Category.LogicalID == logicalID)
-                return;
-    }
-    ReadStockCategories();
+    if (LinksNumber<TTaxLevelCategoryEx>(*this, logicalID, categoryNumberOf))
+        return;
     TStockCategory probe;
-    probe.LogicalID = logicalID;
-    probe.MatchByKey = true;
-    LoadStockCategory(probe);
+    FindStockCategoryByLogicalID(probe, logicalID);
     if (probe.ID == 0)
         return; // no category of that number: no link to category 0
     auto* e = static_cast<TTaxLevelCategoryEx*>(AddObject());
@@ -208,42 +179,24 @@ void TTaxLevelPriceLevelExDB::GetWhereFilterSQL(TSQLStrings& lines) {
 
 TmgrTaxLevelPriceLevelEx::TmgrTaxLevelPriceLevelEx() : TKindManager(nullptr) { GUI->ShowRemovedAsInactive = true; }
 
+namespace {
+qint32 priceLevelIDOf(const TTaxLevelPriceLevelEx& e) { return e.PriceLevel.ID; }
+} // namespace
+
 TTaxLevelPriceLevelEx* TmgrTaxLevelPriceLevelEx::ObjectByPriceLevel(const TPriceLevel& level) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TTaxLevelPriceLevelEx*>(o.get())->PriceLevel.ID == level.ID)
-            return static_cast<TTaxLevelPriceLevelEx*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TTaxLevelPriceLevelEx& e) { return e.PriceLevel.ID == level.ID; });
 }
 
-QString TmgrTaxLevelPriceLevelEx::GetLogicalIDList() const {
-    QStringList parts;
-    auto g = LockList();
-    for (const auto& o : GetList())
-        parts << QString::number(static_cast<TTaxLevelPriceLevelEx*>(o.get())->PriceLevel.ID);
-    return parts.join(QLatin1Char(','));
-}
+QString TmgrTaxLevelPriceLevelEx::GetLogicalIDList() const { return LinkNumberList<TTaxLevelPriceLevelEx>(*this, priceLevelIDOf); }
 
 void TmgrTaxLevelPriceLevelEx::SetLogicalIDList(const QString& list) {
-    const QList<qint32> numbers = nonzeroNumbers(list);
-    {
-        auto g = LockList();
-        for (const auto& o : GetList())
-            if (!numbers.contains(static_cast<TTaxLevelPriceLevelEx*>(o.get())->PriceLevel.ID) && !o->IsRemoved())
-                o->SetRemoved();
-    }
-    for (qint32 n : numbers)
-        AddPriceLevelStubByID(n);
-    SetChanged();
+    SetLinkNumbers<TTaxLevelPriceLevelEx>(*this, nonzeroNumbers(list), priceLevelIDOf,
+                                          [&](qint32 n) { AddPriceLevelStubByID(n); });
 }
 
 void TmgrTaxLevelPriceLevelEx::AddPriceLevelStubByID(qint32 id) {
-    {
-        auto g = LockList();
-        for (const auto& o : GetList())
-            if (static_cast<TTaxLevelPriceLevelEx*>(o.get())->PriceLevel.ID == id)
-                return;
-    }
+    if (LinksNumber<TTaxLevelPriceLevelEx>(*this, id, priceLevelIDOf))
+        return;
     ReadPriceLevels();
     TTaxLevelPriceLevelEx* e = Add();
     e->TaxLevel = TaxLevel;

@@ -1,5 +1,6 @@
 #include "objects/venue/terminaltype.h"
 
+#include "objects/venue/numberlinks.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
 
@@ -91,47 +92,25 @@ void TTillPortCategoryDB::GetWhereFilterSQL(TSQLStrings& lines) {
 
 TmgrTillPortCategory::TmgrTillPortCategory() : TKindManager(nullptr) {}
 
+namespace {
+qint32 portCategoryNumberOf(const TTillPortCategory& l) { return l.Category.LogicalID; }
+} // namespace
+
 TTillPortCategory* TmgrTillPortCategory::ObjectByCategory(const TStockCategory& category) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TTillPortCategory*>(o.get())->Category.ID == category.ID)
-            return static_cast<TTillPortCategory*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TTillPortCategory& l) { return l.Category.ID == category.ID; });
 }
 
-QString TmgrTillPortCategory::GetLogicalIDList() const {
-    QStringList parts;
-    auto g = LockList();
-    for (const auto& o : GetList())
-        parts << QString::number(static_cast<TTillPortCategory*>(o.get())->Category.LogicalID);
-    return parts.join(QLatin1Char(','));
-}
+QString TmgrTillPortCategory::GetLogicalIDList() const { return LinkNumberList<TTillPortCategory>(*this, portCategoryNumberOf); }
 
 void TmgrTillPortCategory::SetLogicalIDList(const QString& list) {
-    const QList<qint32> numbers = ListNumbers(list);
-    {
-        auto g = LockList();
-        for (const auto& o : GetList())
-            if (!numbers.contains(static_cast<TTillPortCategory*>(o.get())->Category.LogicalID) && !o->IsRemoved())
-                o->SetRemoved();
-    }
-    for (qint32 n : numbers)
-        AddCategoryStubByID(n);
-    SetChanged();
+    SetLinkNumbers<TTillPortCategory>(*this, ListNumbers(list), portCategoryNumberOf, [&](qint32 n) { AddCategoryStubByID(n); });
 }
 
 void TmgrTillPortCategory::AddCategoryStubByID(qint32 logicalID) {
-    {
-        auto g = LockList();
-        for (const auto& o : GetList())
-            if (static_cast<TTillPortCategory*>(o.get())->Category.LogicalID == logicalID)
-                return;
-    }
-    ReadStockCategories();
+    if (LinksNumber<TTillPortCategory>(*this, logicalID, portCategoryNumberOf))
+        return;
     TStockCategory probe;
-    probe.LogicalID = logicalID;
-    probe.MatchByKey = true;
-    LoadStockCategory(probe);
+    FindStockCategoryByLogicalID(probe, logicalID);
     if (probe.ID == 0)
         return; // no category of that number: no link to category 0
     TTillPortCategory* l = Add();

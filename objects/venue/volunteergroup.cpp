@@ -1,6 +1,7 @@
 #include "objects/venue/volunteergroup.h"
 
 #include "framework/bo/boservices.h"
+#include "objects/venue/numberlinks.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
@@ -65,20 +66,16 @@ TmgrVolunteerGroupCategory::TmgrVolunteerGroupCategory() : TKindManager(nullptr)
     GUI->ShowRemovedAsInactive = true;
 }
 
+namespace {
+qint32 groupCategoryNumberOf(const TVolunteerGroupCategory& l) { return l.Category.LogicalID; }
+} // namespace
+
 TVolunteerGroupCategory* TmgrVolunteerGroupCategory::ObjectByCategory(const TStockCategory& category) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (auto* l = static_cast<TVolunteerGroupCategory*>(o.get()); l->Category.ID == category.ID)
-            return l;
-    return nullptr;
+    return FirstWhere([&](const TVolunteerGroupCategory& l) { return l.Category.ID == category.ID; });
 }
 
 QString TmgrVolunteerGroupCategory::GetLogicalIDList() const {
-    QStringList parts;
-    auto g = LockList();
-    for (const auto& o : GetList())
-        parts << QString::number(static_cast<TVolunteerGroupCategory*>(o.get())->Category.LogicalID);
-    return parts.join(QLatin1Char(','));
+    return LinkNumberList<TVolunteerGroupCategory>(*this, groupCategoryNumberOf);
 }
 
 void TmgrVolunteerGroupCategory::SetLogicalIDList(const QString& list) {
@@ -100,17 +97,10 @@ void TmgrVolunteerGroupCategory::SetLogicalIDList(const QString& list) {
 }
 
 void TmgrVolunteerGroupCategory::AddCategoryByLogicalID(qint32 logicalID) {
-    {
-        auto g = LockList();
-        for (const auto& o : GetList())
-            if (static_cast<TVolunteerGroupCategory*>(o.get())->Category.LogicalID == logicalID)
-                return;
-    }
+    if (LinksNumber<TVolunteerGroupCategory>(*this, logicalID, groupCategoryNumberOf))
+        return;
     TStockCategory probe;
-    probe.LogicalID = logicalID;
-    probe.MatchByKey = true;
-    ReadStockCategories();
-    LoadStockCategory(probe);
+    FindStockCategoryByLogicalID(probe, logicalID);
     if (probe.ID == 0) {
         // A link to no category would be stored as category 0.
         LogLine(QStringLiteral("Volunteer groups"),
