@@ -83,11 +83,7 @@ TVendingWorkstation::TVendingWorkstation() : TKindObject(VendingWorkstationRef) 
 TmgrVendingWorkstation::TmgrVendingWorkstation() : TKindManager(VendingWorkstationRef) {}
 
 TVendingWorkstation* TmgrVendingWorkstation::ObjectByWorkstation(qint32 workstationID) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TVendingWorkstation*>(o.get())->WorkstationID == workstationID)
-            return static_cast<TVendingWorkstation*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TVendingWorkstation& w) { return w.WorkstationID == workstationID; });
 }
 
 namespace {
@@ -244,11 +240,7 @@ void TVendingCategory::Save() {
 TmgrVendingCategory::TmgrVendingCategory() : TKindManager(VendingCategoryRef) {}
 
 TVendingCategory* TmgrVendingCategory::ObjectByCategory(qint32 categoryID) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TVendingCategory*>(o.get())->CategoryID == categoryID)
-            return static_cast<TVendingCategory*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TVendingCategory& c) { return c.CategoryID == categoryID; });
 }
 
 QString TmgrVendingCategory::GetLogicalIDList() const {
@@ -392,12 +384,7 @@ void TVendorType::ExportCategories(objects::TmgrStockCategory* categories) {
 TmgrVendorType::TmgrVendorType() : TKindManager(VendorTypeRef) {}
 
 TVendorType* TmgrVendorType::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TVendorType*>(o.get())->Description == text)
-            return static_cast<TVendorType*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TVendorType& t) { return t.Description == text; });
 }
 
 bool VendorTypeNameExists(qint32 id, const QString& description) {
@@ -573,63 +560,70 @@ void TVendorEventOrderItem::ReconcileTax() {
         ReconcileTaxByStock();
 }
 
-void TVendorEventOrderItem::ReconcileTaxByStock() {
-    if (!VendorEventOrder)
+namespace {
+// How one tax level applies to a line: not at all, added to the price, or
+// included in it (alternative: the rate taken on the price as it stands).
+struct TLineTax {
+    bool applies = false, included = false, alternative = false;
+    double rate = 0;
+};
+
+// The line's taxes from its order's active levels 1 to 4, as levelOf(n,
+// category, price level) says each applies to the line's item at the
+// order's location.
+template <class L>
+void reconcileLineTax(TVendorEventOrderItem& line, L levelOf) {
+    TVendorEventOrder* order = line.VendorEventOrder;
+    if (!order)
         return;
-    const double p = CalculatedTotalPrice();
-    const qint32 category = GetStock().CategoryID;
-    const qint32 priceLevel = VendorEventOrder->GetLocation().GetDefaultPriceLevel().ID;
+    const double p = line.CalculatedTotalPrice();
+    const qint32 category = line.GetStock().CategoryID;
+    const qint32 priceLevel = order->GetLocation().GetDefaultPriceLevel().ID;
     double inclusive = 0, exclusive = 0;
     for (int n = 1; n <= 4; ++n) {
-        if (!VendorEventOrder->ActiveTaxLevel[n - 1])
+        if (!order->ActiveTaxLevel[n - 1])
             continue;
+        const TLineTax t = levelOf(n, category, priceLevel);
+        if (!t.applies)
+            continue;
+        if (!t.included)
+            exclusive += p * t.rate / 100;
+        else if (t.alternative)
+            inclusive += p * t.rate / 100;
+        else
+            inclusive += p * (1 - 100 / (t.rate + 100));
+    }
+    line.TaxInclusive = inclusive;
+    line.TaxExclusive = exclusive;
+    line.SetChanged();
+}
+} // namespace
+
+void TVendorEventOrderItem::ReconcileTaxByStock() {
+    reconcileLineTax(*this, [](int n, qint32 category, qint32 priceLevel) {
         venue::TTaxLevel level;
         level.ID = n;
         level.LoadFromDB();
         if (!level.DB->IsLoaded() || !level.AppliesTo(category, priceLevel))
-            continue;
+            return TLineTax{};
         if (level.TaxStyle.ID != 0 && !level.TaxStyle.DB->IsLoaded())
             level.TaxStyle.LoadFromDB();
-        const double r = level.Rate;
-        if (level.TaxStyle.IncludedInItemPrice && level.TaxStyle.ID == 3)
-            inclusive += p * r / 100;
-        else if (level.TaxStyle.IncludedInItemPrice)
-            inclusive += p * (1 - 100 / (r + 100));
-        else
-            exclusive += p * r / 100;
-    }
-    TaxInclusive = inclusive;
-    TaxExclusive = exclusive;
-    SetChanged();
+        return TLineTax{true, level.TaxStyle.IncludedInItemPrice, level.TaxStyle.ID == 3, level.Rate};
+    });
 }
 
 void TVendorEventOrderItem::ReconcileTaxByEventStock() {
-    if (!VendorEventOrder)
-        return;
-    const double p = CalculatedTotalPrice();
-    const qint32 category = GetStock().CategoryID;
-    const qint32 priceLevel = VendorEventOrder->GetLocation().GetDefaultPriceLevel().ID;
-    double inclusive = 0, exclusive = 0;
     TdsdZavarUviager* d = ApplicationDatasource();
-    for (int n = 1; n <= 4 && d; ++n) {
-        if (!VendorEventOrder->ActiveTaxLevel[n - 1])
-            continue;
-        bool included = false, gross = false, active = false, alternative = false;
-        double r = 0;
-        if (!d->Query_tblEventTaxPriceLevel_EventTaxLevelPriceLevelCategory(VendorEventOrder->EventID, n, priceLevel, category,
-                                                                            included, gross, active, r, alternative) ||
-            !active)
-            continue;
-        if (!included)
-            exclusive += p * r / 100;
-        else if (alternative)
-            inclusive += p * r / 100;
-        else
-            inclusive += p * (1 - 100 / (r + 100));
-    }
-    TaxInclusive = inclusive;
-    TaxExclusive = exclusive;
-    SetChanged();
+    const qint32 eventID = VendorEventOrder ? VendorEventOrder->EventID : 0;
+    reconcileLineTax(*this, [&](int n, qint32 category, qint32 priceLevel) {
+        TLineTax t;
+        bool gross = false, active = false;
+        if (!d || !d->Query_tblEventTaxPriceLevel_EventTaxLevelPriceLevelCategory(eventID, n, priceLevel, category, t.included,
+                                                                                  gross, active, t.rate, t.alternative))
+            return TLineTax{};
+        t.applies = active;
+        return t;
+    });
 }
 
 void TVendorEventOrderItem::AssignRest(const TVendorEventOrderItem& s) {
@@ -891,62 +885,43 @@ TVendorEventOrder::TVendorEventOrder() : TKindObject(VendorEventOrderRef) {}
 
 TVendorEventOrder::~TVendorEventOrder() { DestroySubjects(); }
 
-TVendorClerk& TVendorEventOrder::GetVendorClerk() {
-    if (!clerk_)
-        clerk_ = std::make_unique<TVendorClerk>();
-    if (VendorClerkID != clerkLoaded_) {
-        clerk_->Clear();
-        clerk_->ID = VendorClerkID;
-        if (VendorClerkID != 0)
-            clerk_->Load();
-        clerk_->ID = VendorClerkID;
-        clerkLoaded_ = VendorClerkID;
+namespace {
+// A record the order names by ID, made when first asked for and read again
+// whenever the ID has moved on: cleared, then read by load unless the ID
+// is 0; the ID stays when the row is gone.
+template <class T, class L>
+T& heldByID(std::unique_ptr<T>& held, qint32& loaded, qint32 id, L load) {
+    if (!held)
+        held = std::make_unique<T>();
+    if (id != loaded) {
+        held->Clear();
+        held->ID = id;
+        if (id != 0)
+            load(*held);
+        held->ID = id;
+        loaded = id;
     }
-    return *clerk_;
+    return *held;
+}
+} // namespace
+
+TVendorClerk& TVendorEventOrder::GetVendorClerk() {
+    return heldByID(clerk_, clerkLoaded_, VendorClerkID, [](TVendorClerk& c) { c.Load(); });
 }
 
 TEvent& TVendorEventOrder::GetEvent() {
-    if (!event_)
-        event_ = std::make_unique<TEvent>();
-    if (EventID != eventLoaded_) {
-        event_->Clear();
-        event_->ID = EventID;
-        if (EventID != 0) {
-            event_->SkipReconcile = true;
-            event_->Load();
-        }
-        event_->ID = EventID;
-        eventLoaded_ = EventID;
-    }
-    return *event_;
+    return heldByID(event_, eventLoaded_, EventID, [](TEvent& e) {
+        e.SkipReconcile = true;
+        e.Load();
+    });
 }
 
 venue::TLocation& TVendorEventOrder::GetLocation() {
-    if (!location_)
-        location_ = std::make_unique<venue::TLocation>();
-    if (LocationID != locationLoaded_) {
-        location_->Clear();
-        location_->ID = LocationID;
-        if (LocationID != 0)
-            location_->Load();
-        location_->ID = LocationID;
-        locationLoaded_ = LocationID;
-    }
-    return *location_;
+    return heldByID(location_, locationLoaded_, LocationID, [](venue::TLocation& l) { l.Load(); });
 }
 
 TSale& TVendorEventOrder::GetSale() {
-    if (!sale_)
-        sale_ = std::make_unique<TSale>();
-    if (SaleID != saleLoaded_) {
-        sale_->Clear();
-        sale_->ID = SaleID;
-        if (SaleID != 0)
-            sale_->LoadFromDB();
-        sale_->ID = SaleID;
-        saleLoaded_ = SaleID;
-    }
-    return *sale_;
+    return heldByID(sale_, saleLoaded_, SaleID, [](TSale& s) { s.LoadFromDB(); });
 }
 
 void TVendorEventOrder::ensureSubjects() {
@@ -1058,26 +1033,15 @@ void TVendorEventOrder::ReconcileTax() {
     SetChanged();
 }
 
-double TVendorEventOrder::CalculatedItemsTotalPrice() {
+TmgrVendorEventOrderItem& TVendorEventOrder::items() {
     ensureSubjects();
-    return Items->CalculatedTotalPrice();
+    return *Items;
 }
-double TVendorEventOrder::CalculatedItemsSubTotalPrice() {
-    ensureSubjects();
-    return Items->CalculatedSubTotalPrice();
-}
-double TVendorEventOrder::CalculatedItemsReturnedPrice() {
-    ensureSubjects();
-    return Items->CalculatedTotalReturnedPrice();
-}
-double TVendorEventOrder::CalculatedTaxInclusive() {
-    ensureSubjects();
-    return Items->CalculatedTotalTaxInclusive();
-}
-double TVendorEventOrder::CalculatedTaxExclusive() {
-    ensureSubjects();
-    return Items->CalculatedTotalTaxExclusive();
-}
+double TVendorEventOrder::CalculatedItemsTotalPrice() { return items().CalculatedTotalPrice(); }
+double TVendorEventOrder::CalculatedItemsSubTotalPrice() { return items().CalculatedSubTotalPrice(); }
+double TVendorEventOrder::CalculatedItemsReturnedPrice() { return items().CalculatedTotalReturnedPrice(); }
+double TVendorEventOrder::CalculatedTaxInclusive() { return items().CalculatedTotalTaxInclusive(); }
+double TVendorEventOrder::CalculatedTaxExclusive() { return items().CalculatedTotalTaxExclusive(); }
 double TVendorEventOrder::CalculatedTotalTransactions() {
     ensureSubjects();
     return Transactions->CalculatedTotalAmount();
@@ -1381,12 +1345,7 @@ void TmgrVendorEventOrder::LoadFromReferenceObject(const TBASEObject* object) {
 }
 
 TVendorEventOrder* TmgrVendorEventOrder::ObjectByOrderNumber(const QString& number) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TVendorEventOrder*>(o.get())->OrderNumber == number)
-            return static_cast<TVendorEventOrder*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TVendorEventOrder& o) { return o.OrderNumber == number; });
 }
 
 void TmgrVendorEventOrder::AssignCompact(const TmgrVendorEventOrder& source) {

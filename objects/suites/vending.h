@@ -468,6 +468,8 @@ protected:
 private:
     friend class TVendorEventOrderDB;
     bool saveBody();
+    // The lines, the subjects made or read first.
+    TmgrVendorEventOrderItem& items();
     std::unique_ptr<TVendorClerk> clerk_;
     std::unique_ptr<TEvent> event_;
     std::unique_ptr<venue::TLocation> location_;
