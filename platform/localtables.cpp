@@ -603,6 +603,14 @@ int LocalDatabase::exec(const QString& sql, const QVariantList& binds) {
     return s.run();
 }
 
+void LocalDatabase::execAll(const QStringList& statements) {
+    for (const QString& sql : statements) checkFault(sql);
+    const QByteArray text = statements.join(QLatin1String(";\n")).toUtf8();
+    sqlite3* handle = threadStatements().handle;
+    if (sqlite3_exec(handle, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw LocalTableError(QString::fromUtf8(sqlite3_errmsg(handle)));
+}
+
 bool LocalDatabase::tableExists(const QString& table) {
     auto r = select(*this, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
                     {table});
@@ -1095,11 +1103,12 @@ void LocalTable::createTable() {
     QString primary;
     for (const IndexDef& ix : indexDefs)
         if (ix.options & ixPrimary) primary = splitFields(ix.fields).value(0);
-    LocalTransaction t(db_);
-    run(db_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteName(name_)), {});
-    run(db_, createSql(name_, fieldDefs, primary), {});
+    QStringList statements{QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteName(name_)),
+                           createSql(name_, fieldDefs, primary)};
     for (const IndexDef& ix : indexDefs)
-        if (!(ix.options & ixPrimary)) run(db_, indexSql(name_, ix), {});
+        if (!(ix.options & ixPrimary)) statements << indexSql(name_, ix);
+    LocalTransaction t(db_);
+    db_.execAll(statements);
     t.commit();
 }
 

@@ -120,6 +120,11 @@ public:
     // failures throw as for LocalStatement::run().
     int runFed(const QString& sql, LocalRowFeed& feed);
     bool tableExists(const QString& table);
+    // Runs the statements in turn as one text on the calling thread's
+    // connection, none of them kept (a table's schema statements, each run
+    // once); stops at the first that fails and throws its error. The fault
+    // hook sees each statement before any runs.
+    void execAll(const QStringList& statements);
 
     // Tests: a hook that sees every statement before it runs; a non-empty
     // answer makes the statement fail with that message.

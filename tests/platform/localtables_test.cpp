@@ -203,6 +203,59 @@ TEST(LocalTables, SchemaChangesKeepRows) {
     EXPECT_EQ(copy.recordCount(), 2);
 }
 
+// Making a table runs its statements together: one the engine or the
+// fault hook refuses leaves the table it was to replace as it was, rows
+// and indexes, and the error names the refusal.
+TEST(LocalTables, ATableMadeAgainIsMadeWholeOrNotAtAll) {
+    struct Case {
+        const char* what;
+        const char* secondField;
+        bool hookRefusesIndex;
+        const char* error;  // nullptr: made
+    };
+    const Case cases[] = {
+        {"a field named twice, refused by the engine", "Code", false, "duplicate column name: Code"},
+        {"the index refused by the hook", "Qty", true, "refused"},
+        {"made", "Qty", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.db.exec("insert into tblT (Name, Qty) values ('kept', 1)");
+        LocalTable t(f.db, "tblT");
+        t.fieldDefs = {{"ID", FieldType::Integer, 0}, {"Code", FieldType::Char, 8}, {c.secondField, FieldType::Integer, 0}};
+        t.indexDefs = {{"", "ID", ixPrimary | ixUnique}, {"Other", "Code", 0}};
+        if (c.hookRefusesIndex)
+            f.db.setFaultHook([](const QString& sql) { return sql.startsWith("CREATE INDEX") ? QString("refused") : QString(); });
+        if (c.error) {
+            try {
+                t.createTable();
+                ADD_FAILURE() << c.what;
+            } catch (const LocalTableError& e) {
+                EXPECT_TRUE(e.message().contains(c.error)) << c.what << ": " << e.message().toStdString();
+            }
+        } else {
+            t.createTable();
+        }
+        f.db.setFaultHook(nullptr);
+        LocalTable disk(f.db, "tblT");
+        disk.loadFieldDefs();
+        disk.loadIndexDefs();
+        if (c.error) {
+            EXPECT_EQ(f.names(), QStringList{"kept"}) << c.what;
+            EXPECT_TRUE(disk.findField("Name")) << c.what;
+            EXPECT_TRUE(disk.findIndex("Name")) << c.what;
+            EXPECT_FALSE(disk.findIndex("Other")) << c.what;
+        } else {
+            EXPECT_FALSE(disk.findField("Name"));
+            EXPECT_TRUE(disk.findField("Code"));
+            EXPECT_TRUE(disk.findIndex("Other"));
+            EXPECT_FALSE(disk.findIndex("Name"));
+            disk.open();
+            EXPECT_EQ(disk.recordCount(), 0);
+        }
+    }
+}
+
 TEST(LocalTables, EveryThreadHasItsOwnConnection) {
     Fixture f;
     const QString mine = f.db.connection().connectionName();
