@@ -126,7 +126,8 @@ void DeclareMergedTable(const TTableDecl& table) {
             for (TColumnDecl& e : merged.columns)
                 if (e.name.compare(c.name, Qt::CaseInsensitive) == 0) {
                     found = true;
-                    e.width = std::max(e.width, c.width);
+                    if (e.kind == TColumnKind::Text && c.kind == TColumnKind::Text)
+                        e.width = WiderTextWidth(e.width, c.width);
                 }
             if (!found)
                 merged.columns.push_back(c);

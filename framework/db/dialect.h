@@ -73,6 +73,12 @@ public:
     virtual QString LastInsertID() const = 0; // a select on the same connection, or empty
     virtual QString ColumnType(TColumnKind kind, int width) const = 0;
     virtual QString IDColumn() const = 0; // the ID key column's declaration
+    // A select of a table's text columns and their widths as the database
+    // holds them (the table's name in lower case bound; a width of null or 0
+    // for any length), and the statement that widens one to a type; both
+    // empty where the engine does not hold a text to its column's width.
+    virtual QString TextWidthsQuery() const { return {}; }
+    virtual QString WidenColumn(const QString& table, const QString& column, const QString& type) const;
     // A table or column name, delimited so that any character stays part of it.
     QString DelimitedIdentifier(const QString& name) const;
     // A column or table name as the statements this layer builds write it:

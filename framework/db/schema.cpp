@@ -1,5 +1,6 @@
 #include "framework/db/schema.h"
 
+#include <algorithm>
 #include <mutex>
 #include <QHash>
 #include <QSqlField>
@@ -30,6 +31,10 @@ std::vector<TFunctionDecl>& functions() {
     return f;
 }
 } // namespace
+
+int WiderTextWidth(int a, int b) { return a == 0 || b == 0 ? 0 : std::max(a, b); }
+
+bool TextWiderThan(int declared, int held) { return held != 0 && (declared == 0 || declared > held); }
 
 void DeclareTable(const TTableDecl& table) {
     std::lock_guard<std::mutex> g(lock());
@@ -86,6 +91,33 @@ void DeclareFrameworkTables() {
                   {}});
 }
 
+namespace {
+// The text columns of an existing table the database holds narrower than
+// they are declared, widened in place.
+template <class Run>
+void widenTexts(TQtDatabaseDirector& director, const QString& name, const TTableDecl& t, Run& run, TSetupResult& result) {
+    const TSqlDialect& d = director.Dialect();
+    const QString widths = d.TextWidthsQuery();
+    if (widths.isEmpty())
+        return;
+    QHash<QString, int> held;
+    auto q = run(widths, {SqlText(name.toLower())});
+    if (!q->IsSuccessful())
+        return;
+    for (q->First(); !q->GetEOF(); q->Next())
+        held.insert(q->Field(0).AsString().toLower(), int(q->Field(1).AsInt64()));
+    for (const TColumnDecl& c : t.columns) {
+        if (c.kind != TColumnKind::Text)
+            continue;
+        const auto at = held.constFind(c.name.toLower());
+        if (at == held.constEnd() || !TextWiderThan(c.width, *at))
+            continue;
+        run(d.WidenColumn(name, d.Identifier(c.name), d.ColumnType(c.kind, c.width)));
+        result.widenedTexts << name + QLatin1Char('.') + c.name;
+    }
+}
+} // namespace
+
 TSetupResult SetupBackOfficeSchema(TQtDatabaseDirector& director) {
     TSetupResult result;
     const TSqlDialect& d = director.Dialect();
@@ -127,6 +159,7 @@ TSetupResult SetupBackOfficeSchema(TQtDatabaseDirector& director) {
                 run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(name, d.Identifier(c.name), d.ColumnType(c.kind, c.width)));
                 result.widened << name + QLatin1Char('.') + c.name;
             }
+            widenTexts(director, name, t, run, result);
         }
         if (!t.uniqueColumn.isEmpty())
             run(QStringLiteral("create unique index if not exists ux_%1_%2 on %1 ( %3 )")

@@ -2,6 +2,8 @@
 // The back office's tables as the units declare them, and the set-up step
 // that makes them: a missing table is created (its "ID" integer key first,
 // then the columns in their declared order), a missing column is added, and
+// a text column the database holds narrower than declared is widened (never
+// narrowed; SQLite holds no text to its width, so there nothing is done),
 // the declared indexes are made when missing (ix_<table>_<columns>), the
 // declared functions whose tables exist are made or replaced, and the
 // version row of tblPROPERTIES is written when there is none. The same
@@ -35,6 +37,12 @@ struct TTableDecl {
     std::vector<QStringList> uniqueIndexes{};
 };
 
+// The wider of two text widths: a width of 0 holds any length, so it is the
+// widest. True when a text column declared `declared` wide holds more than
+// one `held` wide does.
+int WiderTextWidth(int a, int b);
+bool TextWiderThan(int declared, int held);
+
 // Declares a table (a second declaration of the same name replaces the first).
 void DeclareTable(const TTableDecl& table);
 std::vector<TTableDecl> DeclaredTables();
@@ -52,7 +60,8 @@ inline const QString kDatabaseVersion = QStringLiteral("2.4.0");
 struct TSetupResult {
     bool ok = false;
     QStringList created;
-    QStringList widened; // "table.column"
+    QStringList widened; // "table.column": a column added
+    QStringList widenedTexts; // "table.column": a text column made as wide as declared
     QStringList functions; // made or replaced
     QString error;
 };

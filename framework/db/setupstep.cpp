@@ -106,10 +106,11 @@ int SetupBackOfficeFromArguments(const QStringList& arguments) {
         say(stderr, QStringLiteral("Back office: ") + r.error);
         return 1;
     }
-    say(stdout, QStringLiteral("Back office set up on %1 (%2): %3 tables created, %4 columns added, version %5.")
+    say(stdout, QStringLiteral("Back office set up on %1 (%2): %3 tables created, %4 columns added, %5 text columns widened, version %6.")
                     .arg(global->Dialect().EngineName(), global->Location)
                     .arg(r.created.size())
                     .arg(r.widened.size())
+                    .arg(r.widenedTexts.size())
                     .arg(ds.DatabaseVersion()));
     // This computer's workstation row, found again when the step runs twice.
     bool found = false;

@@ -25,14 +25,18 @@ int TRowSpec::IndexOf(const QString& column) const {
 
 void DeclareRowTable(const TRowSpec& spec) {
     // Another kind may declare the same table: the columns join, the ones
-    // declared first keep their form.
+    // declared first keep their kind, and a text takes the wider width.
     TTableDecl t;
     t.name = spec.table;
     if (std::optional<TTableDecl> declared = DeclaredTable(spec.table)) t = std::move(*declared);
     for (const TRowColumn& c : spec.columns) {
         bool present = false;
-        for (const TColumnDecl& have : t.columns)
-            present = present || have.name.compare(c.name, Qt::CaseInsensitive) == 0;
+        for (TColumnDecl& have : t.columns)
+            if (have.name.compare(c.name, Qt::CaseInsensitive) == 0) {
+                present = true;
+                if (have.kind == TColumnKind::Text && c.kind == TColumnKind::Text)
+                    have.width = WiderTextWidth(have.width, c.width);
+            }
         if (!present)
             t.columns.push_back({c.name, c.kind, c.width});
     }

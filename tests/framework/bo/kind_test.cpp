@@ -205,6 +205,31 @@ TEST(KindDeclarationTest, TableAndRowColumnsComeFromTheDeclaration) {
     EXPECT_THROW(TDeclared::Kind().Columns({"Name", "Nowhere"}), std::logic_error);
 }
 
+// Two declarations of one table merge: a text takes the wider width, any
+// length (0) being the widest; other kinds keep the first declaration's.
+TEST(KindDeclarationTest, MergedTablesTakeTheWiderTextWithAnyLengthWidest) {
+    const struct {
+        TColumnKind kind;
+        int first, second, merged;
+    } cases[] = {
+        {TColumnKind::Text, 20, 40, 40},  {TColumnKind::Text, 40, 20, 40}, {TColumnKind::Text, 0, 255, 0},
+        {TColumnKind::Text, 255, 0, 0},   {TColumnKind::Text, 50, 50, 50}, {TColumnKind::Flag, 1, 0, 1},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString table = QStringLiteral("tblMergedWidth%1").arg(++n);
+        SCOPED_TRACE(table.toStdString());
+        DeclareMergedTable({table, {{QStringLiteral("Kept"), TColumnKind::Integer}, {QStringLiteral("Text"), c.kind, c.first}}, {}});
+        DeclareMergedTable({table, {{QStringLiteral("TEXT"), c.kind, c.second}, {QStringLiteral("Added"), TColumnKind::Float}}, {}});
+        const std::optional<TTableDecl> t = DeclaredTable(table);
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->columns.size(), 3u);
+        EXPECT_EQ(t->columns[1].name, QStringLiteral("Text"));
+        EXPECT_EQ(t->columns[1].width, c.merged);
+        EXPECT_EQ(t->columns[2].name, QStringLiteral("Added"));
+    }
+}
+
 TEST(KindDeclarationTest, AssignCopiesAndClearResetsColumnsAndTheRest) {
     TDeclared a;
     fill(a, 4);

@@ -305,6 +305,71 @@ TEST_P(BackOfficeTest, SetupDelimitsColumnsNamedByReservedWords) {
     EXPECT_EQ(q->FieldByName(QStringLiteral("Offset")).AsInteger(), 12);
 }
 
+// A text column an existing table holds narrower than declared is widened
+// where the engine holds texts to their widths (PostgreSQL; SQLite does not,
+// so there nothing changes), never narrowed: any length is the widest, and a
+// declared width the table already holds or exceeds stays as it is.
+TEST_P(BackOfficeTest, SetupWidensTextsDeclaredWiderAndNeverNarrows) {
+    const QString table = QStringLiteral("tblWidenSetup") + QLatin1String(dbtest::EngineName(backend()));
+    Raw(QStringLiteral("drop table if exists %1").arg(table));
+    Raw(QStringLiteral("create table %1 ( ID integer primary key, Name varchar(20), Note varchar(255), Memo varchar(40), "
+                       "Code varchar(10), Body text, Qty integer )")
+            .arg(table));
+    const struct {
+        const char* column;
+        TColumnKind kind;
+        int declared; // 0: any length
+        bool widened;
+        int longest; // the text the column then holds whole
+    } cases[] = {
+        {"Name", TColumnKind::Text, 40, true, 40},    // wider
+        {"Note", TColumnKind::Text, 0, true, 600},    // any length is the widest
+        {"Memo", TColumnKind::Text, 20, false, 40},   // narrower: kept
+        {"Code", TColumnKind::Text, 10, false, 10},   // the same
+        {"Body", TColumnKind::Text, 30, false, 600},  // any length already
+        {"Qty", TColumnKind::Integer, 0, false, 0},   // no text
+    };
+    TTableDecl decl{table, {}, {}};
+    QStringList widened;
+    for (const auto& c : cases) {
+        decl.columns.push_back({QLatin1String(c.column), c.kind, c.declared});
+        if (c.widened && backend() == TBackend::PostgreSQL)
+            widened << table + QLatin1Char('.') + QLatin1String(c.column);
+    }
+    DeclareTable(decl);
+    TSetupResult r = SetupBackOfficeSchema(*ds_->Global());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.widened.isEmpty());
+    EXPECT_EQ(r.widenedTexts, widened);
+    // Each text column holds its longest text whole.
+    int id = 100;
+    for (const auto& c : cases) {
+        if (c.kind != TColumnKind::Text)
+            continue;
+        SCOPED_TRACE(c.column);
+        const QString text(c.longest, QLatin1Char('w'));
+        ASSERT_TRUE(ds_->Global()
+                        ->Run(QStringLiteral("insert into %1 ( ID, %2 ) values ( ?, ? )").arg(table, QLatin1String(c.column)),
+                              {SqlInt(++id), SqlText(text)})
+                        ->IsSuccessful());
+        auto q = ds_->Global()->Run(QStringLiteral("select %2 from %1 where ID = ?").arg(table, QLatin1String(c.column)),
+                                    {SqlInt(id)});
+        ASSERT_TRUE(q->IsSuccessful());
+        EXPECT_EQ(q->Field(0).AsString(), text);
+    }
+    // Once widened, the next set-up finds nothing to do.
+    r = SetupBackOfficeSchema(*ds_->Global());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.widenedTexts.isEmpty());
+    // On PostgreSQL a text longer than a column still held narrow is refused.
+    if (backend() == TBackend::PostgreSQL) {
+        EXPECT_FALSE(ds_->Global()
+                         ->Run(QStringLiteral("insert into %1 ( ID, Memo ) values ( 1, ? )").arg(table), {SqlText(QString(41, QLatin1Char('m')))})
+                         ->IsSuccessful());
+    }
+    Raw(QStringLiteral("drop table %1").arg(table));
+}
+
 // A transaction opened inside another on the same connection is a savepoint
 // of it: ending it without a commit takes back only its own rows, and only
 // the outermost commit makes anything stay.
