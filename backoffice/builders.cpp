@@ -15,6 +15,8 @@
 #include "objects/stock/stock.h"
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockmini.h"
+#include "objects/venue/clerk.h"
+#include "objects/venue/clerktype.h"
 #include "objects/venue/exchangerate.h"
 #include "objects/venue/keypadparts.h"
 #include "objects/venue/rule.h"
@@ -48,15 +50,16 @@ namespace {
 using K = framework::db::TColumnKind;
 
 const TRowSpec& ClerkRowSpec() {
-    static const TRowSpec s{QStringLiteral("tblClerk"),
-                            {{QStringLiteral("LogicalID"), K::Integer}, {QStringLiteral("FullName"), K::Text, 100},
-                             {QStringLiteral("FirstName"), K::Text, 50}, {QStringLiteral("LastName"), K::Text, 50},
-                             {QStringLiteral("ClerkTypeID"), K::Integer}, {QStringLiteral("Password"), K::Text, 20}}};
+    static const TRowSpec s = objects::rows::DeclaredRowSpec<objects::venue::TClerk>(
+        {"LogicalID", "FullName", "FirstName", "LastName", "ClerkTypeID", "Password"});
     return s;
 }
 const TRowSpec& ClerkTypeAccessLevelSpec() {
-    static const TRowSpec s{QStringLiteral("tblClerkTypeAccessLevel"),
-                            {{QStringLiteral("ClerkTypeID"), K::Integer}, {QStringLiteral("AccessLevelID"), K::Integer}}};
+    // The clerk type's own link table.
+    static const TRowSpec s = [] {
+        const objects::venue::TLinkSpec& link = objects::venue::ClerkTypeAccessLevelSpec();
+        return TRowSpec{link.table, {{link.ownerColumn, K::Integer}, {link.linkedColumn, K::Integer}}};
+    }();
     return s;
 }
 

@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include "framework/db/schema.h"
+#include "objects/venue/clerk.h"
+#include "objects/venue/clerktype.h"
+#include "objects/venue/location.h"
+#include "objects/venue/member.h"
+#include "objects/venue/tag.h"
 
 using namespace objects::rows;
 
@@ -11,6 +16,7 @@ namespace dataaccess {
 namespace {
 using K = framework::db::TColumnKind;
 TRowColumn I(const char* n) { return {QLatin1String(n), K::Integer}; }
+TRowColumn I(const QString& n) { return {n, K::Integer}; }
 TRowColumn F(const char* n) { return {QLatin1String(n), K::Float}; }
 TRowColumn D(const char* n) { return {QLatin1String(n), K::DateTime}; }
 TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w}; }
@@ -19,21 +25,19 @@ TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
 
 const TRowSpec& ClerkRecordSpec() {
     // The clerk's name is the venue's FullName column.
-    static const TRowSpec s{QStringLiteral("tblClerk"),
-                            {I("LogicalID"), T("FullName", 100), I("ClerkTypeID"), I("PayLocationID"), T("Password", 20),
-                             T("Address", 255), T("PhoneHome"), T("PhoneOther")}};
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TClerk>(
+        {"LogicalID", "FullName", "ClerkTypeID", "PayLocationID", "Password", "Address", "PhoneHome", "PhoneOther"});
     return s;
 }
 const TRowSpec& ClerkTypeSpec() {
-    static const TRowSpec s{QStringLiteral("tblClerkType"),
-                            {I("LogicalID"), T("Description"), F("Allowance"), F("CreditLimit")}};
+    static const TRowSpec s =
+        DeclaredRowSpec<objects::venue::TClerkType>({"LogicalID", "Description", "Allowance", "CreditLimit"});
     return s;
 }
 const TRowSpec& TagSpec() {
-    static const TRowSpec s{QStringLiteral("tblTag"),
-                            {I("LogicalID"), T("Name"), I("TagTypeID"), I("TagStatusID"), I("EventID"), I("ClerkID"),
-                             I("MemberID"), F("Balance"), F("CreditLimit"), D("StartDate"), D("EndDate"),
-                             Y("CC_EnableAuto"), F("CC_Limit"), F("CC_TopUp"), T("CC_Number", 20), T("CC_Expiry", 10)}};
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TTag>(
+        {"LogicalID", "Name", "TagTypeID", "TagStatusID", "EventID", "ClerkID", "MemberID", "Balance", "CreditLimit",
+         "StartDate", "EndDate", "CC_EnableAuto", "CC_Limit", "CC_TopUp", "CC_Number", "CC_Expiry"});
     return s;
 }
 const TRowSpec& TagHistorySpec() {
@@ -43,8 +47,8 @@ const TRowSpec& TagHistorySpec() {
     return s;
 }
 const TRowSpec& MemberSpec() {
-    static const TRowSpec s{QStringLiteral("tblMember"),
-                            {I("LogicalID"), T("NameFirst"), T("NameLast"), I("MemberTypeID"), F("PointsObtained")}};
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TMember>(
+        {"LogicalID", "NameFirst", "NameLast", "MemberTypeID", "PointsObtained"});
     return s;
 }
 const TRowSpec& CapturedSaleNewSpec() {
@@ -95,14 +99,18 @@ const TRowSpec& LocationPriceLevelPeriodSpec() {
 }
 
 const TRowSpec& ClerkTypeAccessSpec() {
-    static const TRowSpec s{QStringLiteral("tblClerkTypeAccessLevel"), {I("ClerkTypeID"), I("AccessLevelID")}};
+    // The clerk type's own link table.
+    static const TRowSpec s = [] {
+        const objects::venue::TLinkSpec& link = objects::venue::ClerkTypeAccessLevelSpec();
+        return TRowSpec{link.table, {I(link.ownerColumn), I(link.linkedColumn)}};
+    }();
     return s;
 }
 
 const TRowSpec& LocationRecordSpec() {
-    static const TRowSpec s{QStringLiteral("tblLocation"),
-                            {I("LogicalID"), T("Description"), I("TransferFromLocationID"), I("TransferFromLocationID2"),
-                             I("StockFamilyID"), T("TrailerText", 255), I("DefaultPriceLevelID")}};
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TLocation>(
+        {"LogicalID", "Description", "TransferFromLocationID", "TransferFromLocationID2", "StockFamilyID", "TrailerText",
+         "DefaultPriceLevelID"});
     return s;
 }
 

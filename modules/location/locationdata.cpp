@@ -24,7 +24,6 @@ namespace modules::location {
 namespace {
 using K = TColumnKind;
 TRowColumn I(const char* n) { return {QLatin1String(n), K::Integer}; }
-TRowColumn D(const char* n) { return {QLatin1String(n), K::DateTime}; }
 TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w}; }
 TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
 
@@ -71,13 +70,11 @@ bool nameExists(const QString& table, qint32 id, const QString& description, con
 } // namespace
 
 const TRowSpec& LocationSpec() {
-    static const TRowSpec s{
-        QStringLiteral("tblLocation"),
-        {I("LogicalID"), T("Description"), I("TransferFromLocationID"), I("TransferFromLocationID2"),
-         I("StockFamilyID"), T("TrailerText", 255), I("CopiedLogicalID"), T("LongDescription", 100),
-         T("HeaderText", 255), T("IdleText", 255), T("TextParameters", 4000), D("LastSaleDate"), Y("IsDeleted"),
-         I("ReportGroupID"), Y("HasWorksheet"), Y("Retail"), Y("Warehouse"), Y("IsTransit"), Y("IsExternal"),
-         I("DefaultPriceLevelID"), I("MasterTillID"), I("MasterWorkstationID")}};
+    static const TRowSpec s = objects::rows::DeclaredRowSpec<objects::venue::TLocation>(
+        {"LogicalID", "Description", "TransferFromLocationID", "TransferFromLocationID2", "StockFamilyID", "TrailerText",
+         "CopiedLogicalID", "LongDescription", "HeaderText", "IdleText", "TextParameters", "LastSaleDate", "IsDeleted",
+         "ReportGroupID", "HasWorksheet", "Retail", "Warehouse", "IsTransit", "IsExternal", "DefaultPriceLevelID",
+         "MasterTillID", "MasterWorkstationID"});
     return s;
 }
 const TRowSpec& LocationTypeSpec() {

@@ -282,8 +282,8 @@ const TKindDecl<TLocation>& TLocation::Kind() {
          Column<&L::IdleDelay>("IdleDelay"), Column<&L::IdleText>("IdleText", 255),
          Column<&L::Scrollable>("Scrollable"), Column<&L::ScrollRate>("ScrollRate"), Column<&L::CashHigh>("CashHigh"),
          Column<&L::ShowRunningTotal>("ShowRunningTotal"), Column<&L::ItemOverride>("ItemOverride"),
-         // TrailerText 255 wide, as the set-up step makes the column.
-         Column<&L::HeaderText>("HeaderText", any), Column<&L::TrailerText>("TrailerText", 255),
+         // A trailer holds up to 512 characters (the till's area record).
+         Column<&L::HeaderText>("HeaderText", any), Column<&L::TrailerText>("TrailerText", 512),
          Column<&L::InEscapeSequence>("InEscapeSequence", 255), Column<&L::OutEscapeSequence>("OutEscapeSequence", 255),
          Column<&L::PrintGroupHeader>("PrintGroupHeader"), Column<&L::DataAccount>("DataAccount"),
          Reference<&L::DefaultPriceLevel>("DefaultPriceLevelID"), Reference<&L::StockFamily>("StockFamilyID"),
@@ -300,7 +300,10 @@ const TKindDecl<TLocation>& TLocation::Kind() {
          Column<&L::RoundingMode>("RoundingMode"), Column<&L::RoundingAmount>("RoundingAmount"),
          Reference<&L::EventType>("EventTypeID"), Column<&L::IsSuiteCatering>("IsSuiteCatering"),
          Column<&L::DrinkSaleLimit>("DrinkSaleLimit"), Column<&L::PrintPLU>("PrintPLU")},
-        {},
+        // Marks of the table the location does not read (it knows its
+        // transit and external roles from the system options): the location
+        // module lists and filters by them.
+        {{}, {{QStringLiteral("IsTransit"), TColumnKind::Flag}, {QStringLiteral("IsExternal"), TColumnKind::Flag}}},
         {.deletedFlag = "IsDeleted"}};
     return k;
 }

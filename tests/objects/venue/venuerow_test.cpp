@@ -161,7 +161,7 @@ TEST_P(RowKindTest, RowKindsOfDeclaredTablesKeepTheirColumnsAndTheirTable) {
           {"TransferFromLocationID", K::Integer, 0, 0},
           {"TransferFromLocationID2", K::Integer, 0, 0},
           {"StockFamilyID", K::Integer, 0, 0},
-          {"TrailerText", K::Text, 255, 255},
+          {"TrailerText", K::Text, 512, 512},
           {"IsSuiteCatering", K::Flag, 0, 0},
           {"SeatAssignmentID", K::Integer, 0, 0}}},
         {objects::rows::ClerkSpec(),
@@ -203,7 +203,7 @@ TEST_P(RowKindTest, RowKindsOfDeclaredTablesKeepTheirColumnsAndTheirTable) {
     EXPECT_EQ(clerk->FullName(), QStringLiteral("Ann Lee"));
     storedAndReadBack<objects::rows::TTerminalType>(16, {{QStringLiteral("Description"), QStringLiteral("Handheld")}});
     const auto location = storedAndReadBack<objects::rows::TLocation>(
-        5, {{QStringLiteral("TrailerText"), QString(255, QLatin1Char('t'))},
+        5, {{QStringLiteral("TrailerText"), QString(512, QLatin1Char('t'))},
             {QStringLiteral("IsSuiteCatering"), QStringLiteral("Y")}});
     EXPECT_TRUE(location->Flag(QStringLiteral("IsSuiteCatering")));
 }
