@@ -25,6 +25,24 @@ bool listed(const QString& list, qint32 id) {
 }
 bool matchesKey(qint32 want, qint32 have) { return want == 0 || want == have; }
 
+// What a list of till rows asks for: IDs, then till, event and location
+// (0: any); as the where text's conditions in that order, and as the same
+// test of a row in memory.
+struct TTillPlace {
+    const QString& ids;
+    qint32 till, event, location;
+};
+void addTillPlace(TBASEObjectDB& db, TSQLStrings& lines, const TTillPlace& want) {
+    db.AddIDListCondition(lines, QStringLiteral("ID"), want.ids);
+    db.AddIntegerCondition(lines, QStringLiteral("TillID"), want.till);
+    db.AddIntegerCondition(lines, QStringLiteral("EventID"), want.event);
+    db.AddIntegerCondition(lines, QStringLiteral("LocationID"), want.location);
+}
+bool matchesTillPlace(const TTillPlace& want, qint32 id, qint32 till, qint32 event, qint32 location) {
+    return listed(want.ids, id) && matchesKey(want.till, till) && matchesKey(want.event, event) &&
+           matchesKey(want.location, location);
+}
+
 QString description(TBASEObjectDB& db, const char* table, qint32 id) {
     if (id == 0)
         return {};
@@ -113,18 +131,16 @@ void TEventTillClerkDB::GetWhereFilterSQL(TSQLStrings& lines) {
     auto* m = dynamic_cast<TmgrEventTillClerk*>(OwnerManager());
     if (!m)
         return;
-    AddIDListCondition(lines, QStringLiteral("ID"), m->IDList);
-    AddIntegerCondition(lines, QStringLiteral("TillID"), m->Filter.TillID);
-    AddIntegerCondition(lines, QStringLiteral("EventID"), m->Filter.EventID);
-    AddIntegerCondition(lines, QStringLiteral("LocationID"), m->Filter.LocationID);
+    addTillPlace(*this, lines, {m->IDList, m->Filter.TillID, m->Filter.EventID, m->Filter.LocationID});
     AddIntegerCondition(lines, QStringLiteral("ClerkID"), m->Filter.ClerkID);
 }
 
 TmgrEventTillClerk::TmgrEventTillClerk() : TKindManager(EventTillClerkRef) {}
 
 bool TmgrEventTillClerk::Matches(const TEventTillClerk& r) const {
-    return listed(IDList, r.ID) && matchesKey(Filter.TillID, r.Key.TillID) && matchesKey(Filter.EventID, r.Key.EventID) &&
-           matchesKey(Filter.LocationID, r.Key.LocationID) && matchesKey(Filter.ClerkID, r.Key.ClerkID);
+    return matchesTillPlace({IDList, Filter.TillID, Filter.EventID, Filter.LocationID}, r.ID, r.Key.TillID, r.Key.EventID,
+                            r.Key.LocationID) &&
+           matchesKey(Filter.ClerkID, r.Key.ClerkID);
 }
 
 // ---- till clerk media --------------------------------------------------------
@@ -181,10 +197,7 @@ bool TmgrEventTillClerkMedia::Matches(const TEventTillClerkMedia& r) const {
 }
 
 TEventTillClerkMedia* TmgrEventTillClerkMedia::ObjectByMedia(qint32 mediaID) const {
-    for (int i = 0; i < GetCount(); ++i)
-        if (GetItem(i)->MediaID == mediaID)
-            return GetItem(i);
-    return nullptr;
+    return FirstWhere([&](const TEventTillClerkMedia& r) { return r.MediaID == mediaID; });
 }
 
 double TmgrEventTillClerkMedia::CalculatedTotal() {
@@ -241,10 +254,7 @@ void TEventTillMediaDB::GetWhereFilterSQL(TSQLStrings& lines) {
     auto* m = dynamic_cast<TmgrEventTillMedia*>(OwnerManager());
     if (!m)
         return;
-    AddIDListCondition(lines, QStringLiteral("ID"), m->IDList);
-    AddIntegerCondition(lines, QStringLiteral("TillID"), m->TillID);
-    AddIntegerCondition(lines, QStringLiteral("EventID"), m->EventID);
-    AddIntegerCondition(lines, QStringLiteral("LocationID"), m->LocationID);
+    addTillPlace(*this, lines, {m->IDList, m->TillID, m->EventID, m->LocationID});
     AddIntegerCondition(lines, QStringLiteral("EventID"), m->ListEventID);
 }
 
@@ -252,8 +262,7 @@ TmgrEventTillMedia::TmgrEventTillMedia() : TKindManager(nullptr) {}
 
 void TmgrEventTillMedia::LoadFromReferenceObject(const TBASEObject* object) {
     auto* r = dynamic_cast<const TEventTillMedia*>(object);
-    if (r && listed(IDList, r->ID) && matchesKey(TillID, r->TillID) && matchesKey(EventID, r->EventID) &&
-        matchesKey(LocationID, r->LocationID)) {
+    if (r && matchesTillPlace({IDList, TillID, EventID, LocationID}, r->ID, r->TillID, r->EventID, r->LocationID)) {
         TEventTillMedia* copy = Add();
         copy->Assign(r);
         copy->EventID = r->EventID;
@@ -261,10 +270,7 @@ void TmgrEventTillMedia::LoadFromReferenceObject(const TBASEObject* object) {
 }
 
 TEventTillMedia* TmgrEventTillMedia::ObjectByCashMedia(qint32 cashMediaID) const {
-    for (int i = 0; i < GetCount(); ++i)
-        if (GetItem(i)->CashMediaID == cashMediaID)
-            return GetItem(i);
-    return nullptr;
+    return FirstWhere([&](const TEventTillMedia& r) { return r.CashMediaID == cashMediaID; });
 }
 
 // ---- floats ------------------------------------------------------------------
@@ -290,10 +296,7 @@ void TFloatMediaDB::GetWhereFilterSQL(TSQLStrings& lines) {
 TmgrFloatMedia::TmgrFloatMedia(TFloat* owner) : TKindManager(nullptr), Float(owner) {}
 
 TFloatMedia* TmgrFloatMedia::ObjectByCashMedia(qint32 cashMediaID) const {
-    for (int i = 0; i < GetCount(); ++i)
-        if (GetItem(i)->CashMediaID == cashMediaID)
-            return GetItem(i);
-    return nullptr;
+    return FirstWhere([&](const TFloatMedia& r) { return r.CashMediaID == cashMediaID; });
 }
 
 // The float's figures are assigned, but kept by a clear.
@@ -388,17 +391,13 @@ void TFloatDB::GetWhereFilterSQL(TSQLStrings& lines) {
     auto* m = dynamic_cast<TmgrFloat*>(OwnerManager());
     if (!m)
         return;
-    AddIDListCondition(lines, QStringLiteral("ID"), m->IDList);
-    AddIntegerCondition(lines, QStringLiteral("TillID"), m->TillID);
-    AddIntegerCondition(lines, QStringLiteral("EventID"), m->EventID);
-    AddIntegerCondition(lines, QStringLiteral("LocationID"), m->LocationID);
+    addTillPlace(*this, lines, {m->IDList, m->TillID, m->EventID, m->LocationID});
 }
 
 TmgrFloat::TmgrFloat() : TKindManager(FloatRef) {}
 
 bool TmgrFloat::Matches(const TFloat& r) const {
-    return listed(IDList, r.ID) && matchesKey(TillID, r.TillID) && matchesKey(EventID, r.EventID) &&
-           matchesKey(LocationID, r.LocationID);
+    return matchesTillPlace({IDList, TillID, EventID, LocationID}, r.ID, r.TillID, r.EventID, r.LocationID);
 }
 
 bool EventTillClerkNameExists(qint32 id, const QString& fullName) {
