@@ -135,15 +135,23 @@ TEvent::TEvent() : TKindObject(EventRef) {}
 
 TEvent::~TEvent() = default;
 
+namespace {
+// Each list the event has, in turn: its stands, its runs, its forecast lines.
+template <class F>
+void eachSubjectList(TEvent& e, F f) {
+    if (e.Locations)
+        f(*e.Locations);
+    if (e.History)
+        f(*e.History);
+    if (e.Stocks)
+        f(*e.Stocks);
+}
+} // namespace
+
 void TEvent::ClearRest() {
     WantDisplay = true;
     Code.clear();
-    if (Locations)
-        Locations->Clear();
-    if (History)
-        History->Clear();
-    if (Stocks)
-        Stocks->Clear();
+    eachSubjectList(*this, [](auto& l) { l.Clear(); });
 }
 
 bool TEvent::ObjectMatch(const TBASEObject* other, const QString& key) const {
@@ -205,22 +213,12 @@ void TEvent::SaveSubjects() {
 }
 
 void TEvent::SetSubjectsNew() {
-    if (Locations)
-        Locations->SetAllNew();
-    if (History)
-        History->SetAllNew();
-    if (Stocks)
-        Stocks->SetAllNew();
+    eachSubjectList(*this, [](auto& l) { l.SetAllNew(); });
     SubjectState = sbCreated;
 }
 
 void TEvent::SetSubjectsRemoved() {
-    if (Locations)
-        Locations->SetAllRemoved();
-    if (History)
-        History->SetAllRemoved();
-    if (Stocks)
-        Stocks->SetAllRemoved();
+    eachSubjectList(*this, [](auto& l) { l.SetAllRemoved(); });
 }
 
 bool TEvent::IsLoadedFromDB() const { return ID != 0 && (DB->IsLoaded() || DB->IsChanged()); }
@@ -306,21 +304,18 @@ bool TEvent::HasBeenClosedBefore() {
     return History->ObjectByStop() != nullptr;
 }
 
-bool TEvent::DB_GetSuiteADOClosed() {
-    if (ID == 0)
+namespace {
+bool flagColumn(TEvent& e, const char* column) {
+    if (e.ID == 0)
         return false;
-    const QVariant v = venue::QueryScalar(*DB, QStringLiteral("select COALESCE(SuiteADOClosed, 'N') from tblEvent where ID = ?"),
-                                          {SqlInt(ID)});
+    const QVariant v = venue::QueryScalar(
+        *e.DB, QStringLiteral("select COALESCE(%1, 'N') from tblEvent where ID = ?").arg(QLatin1String(column)), {SqlInt(e.ID)});
     return v.toString().startsWith(QLatin1Char('Y'));
 }
+} // namespace
 
-bool TEvent::DB_GetSuiteADOPrinted() {
-    if (ID == 0)
-        return false;
-    const QVariant v = venue::QueryScalar(*DB, QStringLiteral("select COALESCE(SuiteADOPrinted, 'N') from tblEvent where ID = ?"),
-                                          {SqlInt(ID)});
-    return v.toString().startsWith(QLatin1Char('Y'));
-}
+bool TEvent::DB_GetSuiteADOClosed() { return flagColumn(*this, "SuiteADOClosed"); }
+bool TEvent::DB_GetSuiteADOPrinted() { return flagColumn(*this, "SuiteADOPrinted"); }
 
 namespace {
 bool setFlagColumn(TEvent& e, const char* column, bool flag) {
@@ -379,27 +374,24 @@ bool TEvent::LoadFirstActiveEvent() {
                                          {SqlInt(esProgress)}));
 }
 
-bool TEvent::LoadFirstActiveEventAtLocation(qint32 locationID) {
+namespace {
+// The first event in that progress state with a stand at the location;
+// none (the event cleared) for location 0.
+bool loadFirstAtLocation(TEvent& e, qint32 locationID, qint32 state) {
     if (locationID == 0) {
-        Clear();
+        e.Clear();
         return false;
     }
-    return loadFound(*this, firstEventID(*DB,
-                                         QStringLiteral("select min(E.ID) from tblEvent E join tblEventLocation EL on "
-                                                        "EL.EventID = E.ID where EL.LocationID = ? and E.ProgressStateID = ?"),
-                                         {SqlInt(locationID), SqlInt(esProgress)}));
+    return loadFound(e, firstEventID(*e.DB,
+                                     QStringLiteral("select min(E.ID) from tblEvent E join tblEventLocation EL on "
+                                                    "EL.EventID = E.ID where EL.LocationID = ? and E.ProgressStateID = ?"),
+                                     {SqlInt(locationID), SqlInt(state)}));
 }
+} // namespace
 
-bool TEvent::LoadFirstPendingEventAtLocation(qint32 locationID) {
-    if (locationID == 0) {
-        Clear();
-        return false;
-    }
-    return loadFound(*this, firstEventID(*DB,
-                                         QStringLiteral("select min(E.ID) from tblEvent E join tblEventLocation EL on "
-                                                        "EL.EventID = E.ID where EL.LocationID = ? and E.ProgressStateID = ?"),
-                                         {SqlInt(locationID), SqlInt(esPending)}));
-}
+bool TEvent::LoadFirstActiveEventAtLocation(qint32 locationID) { return loadFirstAtLocation(*this, locationID, esProgress); }
+
+bool TEvent::LoadFirstPendingEventAtLocation(qint32 locationID) { return loadFirstAtLocation(*this, locationID, esPending); }
 
 bool TEvent::LoadFirstActiveEventAtTill(qint32 tillID) { return LoadFirstActiveEventAtLocation(locationOfTill(*DB, tillID)); }
 
