@@ -838,6 +838,17 @@ TSale* TmgrSale::ObjectByCode(const QString&) {
     return nullptr;
 }
 
+TSaleTransaction* TmgrSaleTransaction::AddPayment(qint32 mediaLogicalID, double amount) {
+    TSaleTransaction* t = Add();
+    t->Media.LogicalID = mediaLogicalID;
+    t->Media.MatchByKey = true;
+    t->Media.LoadFromDB();
+    t->Amount = amount;
+    t->Adjusted = QStringLiteral("N");
+    t->SetChanged();
+    return t;
+}
+
 bool SaleLogicalIDExists(qint32 id, qint32 logicalID) {
     TSale probe;
     TSQLStrings lines;

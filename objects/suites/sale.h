@@ -170,6 +170,9 @@ public:
     double CalculatedTotalAmount() const;
     TSaleTransaction* ItemByMediaCashType(venue::TMediaCashType type) const;
     TSaleTransaction* ItemByLogicalID(qint32 logicalID) const;
+    // A new payment of the amount in the media of that logical number
+    // (read now), not adjusted, marked changed.
+    TSaleTransaction* AddPayment(qint32 mediaLogicalID, double amount);
 
 protected:
     void Added(TSaleTransaction& t) override { t.Sale = Sale; }

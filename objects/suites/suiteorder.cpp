@@ -865,15 +865,7 @@ void TSuiteOrderTransaction::Save() {
             if (tag.Found)
                 sale.GetAccount().Assign(&tag);
         }
-        auto add = [&](qint32 media, double amount) {
-            TSaleTransaction* t = sale.Transactions->Add();
-            t->Media.LogicalID = media;
-            t->Media.MatchByKey = true;
-            t->Media.LoadFromDB();
-            t->Amount = amount;
-            t->Adjusted = QStringLiteral("N");
-            t->SetChanged();
-        };
+        auto add = [&](qint32 media, double amount) { sale.Transactions->AddPayment(media, amount); };
         static const qint32 media[] = {1, 3, 9992, 65526, 9997, 9997, 9991, 9997};
         add(media[PaymentType], Amount + TipAmount);
         if (TipAmount != 0) {

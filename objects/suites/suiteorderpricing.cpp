@@ -831,15 +831,7 @@ void TSuiteOrder::PerformAdjustments() {
         s->Clerk.ID = Clerk.ID;
         s->SetChanged();
     }
-    auto pay = [&](qint32 media, double amount) {
-        TSaleTransaction* t = Sale.Transactions->Add();
-        t->Media.LogicalID = media;
-        t->Media.MatchByKey = true;
-        t->Media.LoadFromDB();
-        t->Amount = amount;
-        t->Adjusted = QStringLiteral("N");
-        t->SetChanged();
-    };
+    auto pay = [&](qint32 media, double amount) { Sale.Transactions->AddPayment(media, amount); };
     pay(9997, CalculatedTotalPrice(false));
     if (const double inc = CalculatedTaxInclusive(false); inc != 0)
         pay(65496, -inc);
