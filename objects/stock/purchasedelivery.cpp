@@ -32,10 +32,6 @@ void eachLine(const TmgrPurchaseDeliveryItem& m, bool skipRemoved, F f) {
     purchasing::EachLine<DeliveryLine>(m, skipRemoved, f);
 }
 using TDeliveryLines = purchasing::TDocumentLines<TPurchaseDelivery, DeliveryLine, &DeliveryLine::Delivery>;
-void loadLocation(venue::TLocation& l, qint32 id, const QString& director) {
-    l.Clear();
-    purchasing::LoadByID(l, id, director);
-}
 } // namespace
 
 // ---- lines ------------------------------------------------------------
@@ -246,7 +242,7 @@ void TPurchaseDeliveryItem::WriteEventLocationStockMovement() {
     if (state < 0)
         return;
     venue::TLocation location;
-    loadLocation(location, d.Location.ID, DB->DirectorCode);
+    purchasing::LoadClearedByID(location, d.Location.ID, DB->DirectorCode);
     if (location.Warehouse)
         return;
     const double q = Quantity.Amount - EventQuantityPosted;
@@ -755,7 +751,7 @@ void TPurchaseDelivery::ResolveLoaded() {
     if (PendingSupplierID != 0)
         purchasing::LoadByID(Supplier, PendingSupplierID, DB->DirectorCode);
     if (PendingLocationID != 0) {
-        loadLocation(Location, PendingLocationID, DB->DirectorCode);
+        purchasing::LoadClearedByID(Location, PendingLocationID, DB->DirectorCode);
         PreviousLocation.Assign(&Location);
     }
     PendingSupplierID = PendingLocationID = 0;

@@ -57,6 +57,21 @@ void LoadByID(framework::bo::TBASEObject& object, qint32 id, const QString& dire
     object.ID = id; // a row that is gone keeps the link's ID
 }
 
+void LoadClearedByID(framework::bo::TBASEObject& object, qint32 id, const QString& directorCode) {
+    object.Clear();
+    LoadByID(object, id, directorCode);
+}
+
+bool PieceListHolds(const QString& list, qint32 value) {
+    for (const QString& piece : list.split(QLatin1Char(','))) {
+        bool ok = false;
+        const qint64 n = piece.trimmed().toLongLong(&ok);
+        if (ok && n >= 0 && n == value)
+            return true;
+    }
+    return false;
+}
+
 qint32 MovementTypeIDByDescription(framework::bo::TBASEObjectDB& db, const QString& description) {
     auto q = RunBound(db, QStringLiteral("select ID from tblMovementType where Description = ? order by ID"), {SqlText(description)});
     if (!q->GetEOF())

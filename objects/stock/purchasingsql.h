@@ -115,6 +115,13 @@ void RunBound(framework::bo::TBASEObjectDB& db, const QString& sql, const framew
 // while a list's result is still being read would cut that result short, so
 // the lists resolve the links once their rows are in (ResolveLoaded).
 void LoadByID(framework::bo::TBASEObject& object, qint32 id, const QString& directorCode);
+// The same read into an object cleared first (nothing left of the last
+// row when this one is gone).
+void LoadClearedByID(framework::bo::TBASEObject& object, qint32 id, const QString& directorCode);
+
+// Whether a comma-separated list holds the value (pieces that are no
+// number, or are negative, pass over).
+bool PieceListHolds(const QString& list, qint32 value);
 
 // The ID of the movement type of that fixed description ("DELIVERY",
 // "REORDER" …), made when the back office lacks it.

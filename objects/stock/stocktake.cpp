@@ -11,6 +11,7 @@
 #include "framework/common/common.h"
 #include "framework/db/insertrows.h"
 #include "framework/db/schema.h"
+#include "objects/stock/purchasinglines.h"
 #include "objects/stock/purchasingsql.h"
 #include "objects/stock/stock.h"
 #include "objects/venue/fieldname.h"
@@ -27,17 +28,6 @@ namespace objects {
 TmgrStockTake* StockTakeRef = nullptr;
 
 namespace {
-void loadLocation(venue::TLocation& l, qint32 id, const QString& director) {
-    l.Clear();
-    purchasing::LoadByID(l, id, director);
-}
-
-template <class M, class T, class F>
-void each(const M& m, F f) {
-    auto g = m.LockList();
-    for (const auto& o : m.GetList())
-        f(static_cast<T*>(o.get()));
-}
 
 // Writes count rows a few hundred to a statement: the head, each row's
 // markers (values adds that row's values) joined by commas, the tail; exec
@@ -54,15 +44,6 @@ void writeInRows(size_t count, const QString& head, const QString& rowMarks, con
     }
 }
 
-bool pieceListHolds(const QString& list, qint32 value) {
-    for (const QString& piece : list.split(QLatin1Char(','))) {
-        bool ok = false;
-        const qint64 n = piece.trimmed().toLongLong(&ok);
-        if (ok && n >= 0 && n == value)
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 QString TStockTakeState::GetAsChar() const {
@@ -268,10 +249,10 @@ void TmgrStockTakeLocationItem::Load() {
     if (!LoadsStock)
         return;
     std::vector<TStockTakeLocationItem*> items;
-    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [&](TStockTakeLocationItem* i) { items.push_back(i); });
+    purchasing::EachLine<TStockTakeLocationItem>(*this, false, [&](TStockTakeLocationItem* i) { items.push_back(i); });
     if (!items.empty())
         loadItemStock(items);
-    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [](TStockTakeLocationItem* i) { i->ResolveLoaded(); });
+    purchasing::EachLine<TStockTakeLocationItem>(*this, false, [](TStockTakeLocationItem* i) { i->ResolveLoaded(); });
 }
 
 TmgrStockTakeLocationItem::TmgrStockTakeLocationItem() : TKindManager(nullptr) {}
@@ -283,7 +264,7 @@ bool TmgrStockTakeLocationItem::Matches(const TStockTakeLocationItem& i) const {
 
 TStockTakeLocationItem* TmgrStockTakeLocationItem::ObjectByStock(qint32 stockID) const {
     TStockTakeLocationItem* found = nullptr;
-    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [&](TStockTakeLocationItem* i) {
+    purchasing::EachLine<TStockTakeLocationItem>(*this, false, [&](TStockTakeLocationItem* i) {
         if (!found && i->Quantity.Stock->ID == stockID) found = i;
     });
     return found;
@@ -291,7 +272,7 @@ TStockTakeLocationItem* TmgrStockTakeLocationItem::ObjectByStock(qint32 stockID)
 
 TStockTakeLocationItem* TmgrStockTakeLocationItem::ObjectByStockUnremoved(qint32 stockID) const {
     TStockTakeLocationItem* found = nullptr;
-    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [&](TStockTakeLocationItem* i) {
+    purchasing::EachLine<TStockTakeLocationItem>(*this, false, [&](TStockTakeLocationItem* i) {
         if (!found && !i->IsRemoved() && i->Quantity.Stock->ID == stockID) found = i;
     });
     return found;
@@ -300,7 +281,7 @@ TStockTakeLocationItem* TmgrStockTakeLocationItem::ObjectByStockUnremoved(qint32
 TStockTakeLocationItem* TmgrStockTakeLocationItem::ObjectByPLU(const QString& plu) const {
     const qint32 n = plu.trimmed().toInt();
     TStockTakeLocationItem* found = nullptr;
-    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [&](TStockTakeLocationItem* i) {
+    purchasing::EachLine<TStockTakeLocationItem>(*this, false, [&](TStockTakeLocationItem* i) {
         if (!found && i->Quantity.Stock->PLU == n) found = i;
     });
     return found;
@@ -309,7 +290,7 @@ TStockTakeLocationItem* TmgrStockTakeLocationItem::ObjectByPLU(const QString& pl
 bool TmgrStockTakeLocationItem::ContainsDuplicates() const {
     QList<qint32> seen;
     bool dup = false;
-    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [&](TStockTakeLocationItem* i) {
+    purchasing::EachLine<TStockTakeLocationItem>(*this, false, [&](TStockTakeLocationItem* i) {
         if (i->IsRemoved())
             return;
         dup = dup || seen.contains(i->Quantity.Stock->ID);
@@ -397,7 +378,7 @@ void TStockTakeLocation::AssignSubjects(const TBASEObject* source) {
 void TStockTakeLocation::SaveSubjects() {
     if (!Items)
         return;
-    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*Items, [&](TStockTakeLocationItem* i) { i->StockTakeLocation = this; });
+    purchasing::EachLine<TStockTakeLocationItem>(*Items, false, [&](TStockTakeLocationItem* i) { i->StockTakeLocation = this; });
     Items->Save();
 }
 
@@ -448,7 +429,7 @@ bool TStockTakeLocation::PerformCheckRefresh() {
     if (!ds || !Stocktake)
         return false;
     venue::TLocation l;
-    loadLocation(l, Location.ID, DB->DirectorCode);
+    purchasing::LoadClearedByID(l, Location.ID, DB->DirectorCode);
     if (ds->Query_tblStockTakeLocation_RequiresRefresh(ID, l.StockFamily.ID))
         return Stocktake->GenerateLocationItems(*this);
     return false;
@@ -462,7 +443,7 @@ void TStockTakeLocation::PerformSnapShot() {
 void TStockTakeLocation::writeUntouched(bool expected) {
     TmgrStockTakeLocationItem& items = GetItems();
     purchasing::TJoinedTransaction tx;
-    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(items, [&](TStockTakeLocationItem* i) {
+    purchasing::EachLine<TStockTakeLocationItem>(items, false, [&](TStockTakeLocationItem* i) {
         if (i->HasPostedCount())
             return;
         i->CountBaseUnitQuantity = expected ? i->Quantity.Amount : 0;
@@ -658,14 +639,11 @@ void TStockTakeLocationDB::GetWhereFilterSQL(TSQLStrings& lines) {
 
 void TStockTakeLocation::ResolveLoaded() {
     if (PendingLocationID != 0)
-        loadLocation(Location, PendingLocationID, DB->DirectorCode);
+        purchasing::LoadClearedByID(Location, PendingLocationID, DB->DirectorCode);
     PendingLocationID = 0;
 }
 
-void TmgrStockTakeLocation::Load() {
-    TBASEObjectManager::Load();
-    each<TmgrStockTakeLocation, TStockTakeLocation>(*this, [](TStockTakeLocation* l) { l->ResolveLoaded(); });
-}
+void TmgrStockTakeLocation::Load() { purchasing::LoadResolved<TStockTakeLocation>(*this); }
 
 TmgrStockTakeLocation::TmgrStockTakeLocation() : TKindManager(nullptr) {}
 
@@ -676,7 +654,7 @@ bool TmgrStockTakeLocation::Matches(const TStockTakeLocation& l) const {
 
 TStockTakeLocation* TmgrStockTakeLocation::ObjectByLocation(qint32 locationID) const {
     TStockTakeLocation* found = nullptr;
-    each<TmgrStockTakeLocation, TStockTakeLocation>(*this, [&](TStockTakeLocation* l) {
+    purchasing::EachLine<TStockTakeLocation>(*this, false, [&](TStockTakeLocation* l) {
         if (!found && l->Location.ID == locationID) found = l;
     });
     return found;
@@ -684,7 +662,7 @@ TStockTakeLocation* TmgrStockTakeLocation::ObjectByLocation(qint32 locationID) c
 
 QString TmgrStockTakeLocation::LocationNamesWithData() {
     QString out;
-    each<TmgrStockTakeLocation, TStockTakeLocation>(*this, [&](TStockTakeLocation* l) {
+    purchasing::EachLine<TStockTakeLocation>(*this, false, [&](TStockTakeLocation* l) {
         if (l->HasDataEntered())
             out += l->Location.Description + QChar(13);
     });
@@ -692,7 +670,7 @@ QString TmgrStockTakeLocation::LocationNamesWithData() {
 }
 
 void TmgrStockTakeLocation::SetUpdateForLocationsWithData() {
-    each<TmgrStockTakeLocation, TStockTakeLocation>(*this, [&](TStockTakeLocation* l) {
+    purchasing::EachLine<TStockTakeLocation>(*this, false, [&](TStockTakeLocation* l) {
         l->DataEntered = l->HasDataEntered();
         l->SetChanged();
     });
@@ -702,7 +680,7 @@ void TmgrStockTakeLocation::SetUpdateForLocationsWithData() {
 
 QString TmgrStockTakeLocation::LocationLogicalIDList() const {
     QStringList ids;
-    each<TmgrStockTakeLocation, TStockTakeLocation>(*this, [&](TStockTakeLocation* l) { ids << QString::number(l->Location.LogicalID); });
+    purchasing::EachLine<TStockTakeLocation>(*this, false, [&](TStockTakeLocation* l) { ids << QString::number(l->Location.LogicalID); });
     return ids.join(QLatin1Char(','));
 }
 
@@ -772,7 +750,7 @@ void TStockTake::AssignSubjects(const TBASEObject* source) {
         if (!Locations)
             CreateSubjects();
         Locations->Assign(s->Locations.get());
-        each<TmgrStockTakeLocation, TStockTakeLocation>(*Locations, [&](TStockTakeLocation* l) { l->Stocktake = this; });
+        purchasing::EachLine<TStockTakeLocation>(*Locations, false, [&](TStockTakeLocation* l) { l->Stocktake = this; });
     }
     SubjectState = sbActivated;
 }
@@ -780,7 +758,7 @@ void TStockTake::AssignSubjects(const TBASEObject* source) {
 void TStockTake::SaveSubjects() {
     if (!Locations)
         return;
-    each<TmgrStockTakeLocation, TStockTakeLocation>(*Locations, [&](TStockTakeLocation* l) { l->Stocktake = this; });
+    purchasing::EachLine<TStockTakeLocation>(*Locations, false, [&](TStockTakeLocation* l) { l->Stocktake = this; });
     Locations->Save();
 }
 
@@ -822,7 +800,7 @@ void TStockTake::GenerateItems() {
     purchasing::TJoinedTransaction tx;
     ds->StoredProc_sp_tblStockTake_Generate(ID);
     TmgrStockTakeLocation& locations = GetLocations(true);
-    each<TmgrStockTakeLocation, TStockTakeLocation>(locations, [&](TStockTakeLocation* l) {
+    purchasing::EachLine<TStockTakeLocation>(locations, false, [&](TStockTakeLocation* l) {
         l->Available = !l->Location.IsInOpenEvent();
         l->SetChanged();
     });
@@ -847,7 +825,7 @@ void TStockTake::Generate_QOH(double date) {
     if (!ds)
         return;
     TmgrStockTakeLocation& locations = GetLocations(true);
-    each<TmgrStockTakeLocation, TStockTakeLocation>(locations, [&](TStockTakeLocation* l) {
+    purchasing::EachLine<TStockTakeLocation>(locations, false, [&](TStockTakeLocation* l) {
         if (!l->ItemsCreated)
             GenerateLocationItems(*l);
     });
@@ -890,7 +868,7 @@ bool TStockTake::loadFirstWithLocation(qint32 locationID, double windowStart, do
             if (found) {
                 Locations = std::move(found);
                 Locations->Filter.Stocktake = this;
-                each<TmgrStockTakeLocation, TStockTakeLocation>(*Locations, [&](TStockTakeLocation* l) { l->Stocktake = this; });
+                purchasing::EachLine<TStockTakeLocation>(*Locations, false, [&](TStockTakeLocation* l) { l->Stocktake = this; });
                 SubjectState = sbActivated;
             }
             return true;
@@ -981,7 +959,7 @@ bool TStockTake::CanSatisfyMovements(const std::vector<TMovement>& movements) {
 
 void TStockTake::ReloadItems() {
     if (Locations)
-        each<TmgrStockTakeLocation, TStockTakeLocation>(*Locations, [&](TStockTakeLocation* l) {
+        purchasing::EachLine<TStockTakeLocation>(*Locations, false, [&](TStockTakeLocation* l) {
             if (l->Items) {
                 l->Items->SetAllNew();
                 l->DestroySubjects();
@@ -1041,7 +1019,7 @@ void TmgrStockTake::LoadFromReferenceObject(const TBASEObject* object) {
     auto* t = dynamic_cast<const TStockTake*>(object);
     if (!t)
         return;
-    if (!Filter.IDs.isEmpty() && !pieceListHolds(Filter.IDs, t->ID))
+    if (!Filter.IDs.isEmpty() && !purchasing::PieceListHolds(Filter.IDs, t->ID))
         return;
     if (!TObjectFilter::MatchBoolean(Filter.CommittedFilter, t->IsStockTakeCommitted()) ||
         !TObjectFilter::MatchBoolean(Filter.DeletedFilter, t->IsDeleted))

@@ -18,15 +18,6 @@ const char* const kContactColumns[3][7] = {
     {"Contact2Name", "Contact2Phone", "Contact2Fax", "Contact2Mobile", "Contact2Pager", "Contact2Email", "Contact2Web"},
     {"Contact3Name", "Contact3Phone", "Contact3Fax", "Contact3Mobile", "Contact3Pager", "Contact3Email", "Contact3Web"}};
 
-bool pieceListHolds(const QString& list, qint32 value) {
-    for (const QString& piece : list.split(QLatin1Char(','))) {
-        bool ok = false;
-        const qint64 n = piece.trimmed().toLongLong(&ok);
-        if (ok && n >= 0 && n == value)
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 const TKindDecl<TSupplier>& TSupplier::Kind() {
@@ -60,7 +51,7 @@ bool TSupplier::ObjectMatch(const TBASEObject* other, const QString&) const {
     return s && s->Code == Code;
 }
 
-bool TSupplier::LogicalIDExistsInIDList(const QString& list) const { return pieceListHolds(list, LogicalID); }
+bool TSupplier::LogicalIDExistsInIDList(const QString& list) const { return purchasing::PieceListHolds(list, LogicalID); }
 
 void TSupplier::Save() {
     // The soft delete and the removal of the supplier's terms stand or fall together.
