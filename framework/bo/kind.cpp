@@ -43,6 +43,13 @@ TFieldValue FieldNamed(const TBASEQuery& query, const char* name) {
     return query.FieldByName(buffer);
 }
 
+bool HasFieldNamed(const TBASEQuery& query, const char* name) {
+    thread_local QString buffer;
+    buffer.resize(0);
+    buffer.append(QLatin1String(name));
+    return query.HasField(buffer);
+}
+
 bool SameColumnNames(const QStringList& names, const TBASEQuery& query) {
     if (names.size() != query.FieldCount())
         return false;

@@ -31,7 +31,12 @@
 // that is no number, infinite or NaN, written as 0), crReadOnly (stored and
 // selected, but written by another part: never inserted or updated),
 // crInsertedOnly (written by the insert, left out of the update: another
-// part keeps it). A computed column
+// part keeps it), crOptional and crClearedWhenAbsent (a column a result
+// may lack: the member is left as it is, or cleared; its place is found
+// once a result as the others'). Column groups a setting includes
+// (IncludedIf) and columns written while a companion's flag is set
+// (WrittenWhile) change the statements' lists, chosen once a statement
+// among lists made with the declaration. A computed column
 // (Computed) is selected as its expression when the companion asks for it
 // and never written.
 //
@@ -83,6 +88,10 @@ enum TColumnRule : uint16_t {
     // A column the insert writes and the update leaves to the part that
     // keeps it.
     crInsertedOnly = 512,
+    // A column a result may lack (another kind's select): the member is
+    // then left as it is (crOptional) or cleared (crClearedWhenAbsent).
+    crOptional = 1024,
+    crClearedWhenAbsent = 2048,
 };
 constexpr TColumnRule operator|(TColumnRule a, TColumnRule b) { return TColumnRule(uint16_t(a) | uint16_t(b)); }
 
@@ -114,6 +123,9 @@ struct TKindColumn {
     // A column the insert and update write only when this holds for the
     // object (null: always); selects read it always.
     bool (*writtenIf)(const T&) = nullptr;
+    // A column of a group the statements include, and rows read, only while
+    // this setting holds, asked once a statement (null: always).
+    bool (*includedIf)() = nullptr;
     bool Stored() const { return expression == nullptr; }
     bool Written() const { return Stored() && !(rule & crReadOnly); }
     bool WrittenFor(const T& object) const { return Written() && (!writtenIf || writtenIf(object)); }
@@ -144,6 +156,8 @@ private:
 // The column of that name of the current row (raising as FieldByName does
 // when the result lacks it).
 TFieldValue FieldNamed(const TBASEQuery& query, const char* name);
+// True when the result has a column of that name (as FieldNamed finds it).
+bool HasFieldNamed(const TBASEQuery& query, const char* name);
 // True when the query's columns are these names. The columns of one result,
 // and of one kept statement's results, share their names' storage, so a
 // known result is mostly told by that alone.
@@ -172,36 +186,48 @@ public:
     TKindDecl(QString table, std::vector<TKindColumn<T>> columns, TTableDecl extra = {}, TKindOptions options = {})
         : table_(std::move(table)), columns_(std::move(columns)), extra_(std::move(extra)), options_(options) {
         names_.push_back("ID");
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            const auto& c = columns_[i];
+        for (const auto& c : columns_) {
             names_.push_back(c.name);
-            if (c.Written()) {
-                written_ << QLatin1String(c.name);
-                marks_ << QStringLiteral("?");
-                if (c.writtenIf)
-                    onRequest_.push_back(i);
-            }
-            if (c.Updated()) {
-                updated_ << QLatin1String(c.name);
-                updateMarks_ << QStringLiteral("?");
-            }
             if (c.rule & crInsertedOnly)
                 insertedOnly_ = true;
-            if (c.Stored())
-                selected_ << QLatin1String(c.name);
-            selectedComputed_ << QLatin1String(c.Stored() ? c.name : c.expression);
         }
-        writtenOnRequest_ = !onRequest_.empty();
-        if (onRequest_.size() > kMostOnRequest)
+        // The switches: one bit for each column written on request, then
+        // one for each setting a group of columns is included by.
+        requestBit_.assign(columns_.size(), 0);
+        groupBit_.assign(columns_.size(), 0);
+        for (size_t i = 0; i < columns_.size(); ++i)
+            if (columns_[i].Written() && columns_[i].writtenIf) {
+                requestBit_[i] = 1u << onRequest_.size();
+                onRequest_.push_back(i);
+            }
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            const auto shown = columns_[i].includedIf;
+            if (!shown)
+                continue;
+            size_t g = 0;
+            while (g < groups_.size() && groups_[g] != shown)
+                ++g;
+            if (g == groups_.size())
+                groups_.push_back(shown);
+            groupBit_[i] = 1u << (onRequest_.size() + g);
+        }
+        if (onRequest_.size() + groups_.size() > kMostSwitches)
             ThrowTooManyOnRequest(table_);
-        // One column list and one marker list for each choice of the columns
-        // written on request, made here, so that every statement making the
-        // same choice shares them as the other kinds' statements share theirs.
-        for (unsigned choice = 0; writtenOnRequest_ && choice < (1u << onRequest_.size()); ++choice) {
-            QStringList names, marks, updated, updateMarks;
+        allRequested_ = (1u << onRequest_.size()) - 1;
+        // One column list and one marker list for each choice of the
+        // switches, made here, so that every statement making the same
+        // choice shares them as the other kinds' statements share theirs.
+        const unsigned choices = 1u << (onRequest_.size() + groups_.size());
+        for (unsigned choice = 0; choice < choices; ++choice) {
+            QStringList names, marks, updated, updateMarks, selected, selectedComputed;
             for (size_t i = 0; i < columns_.size(); ++i) {
                 const auto& c = columns_[i];
-                if (!c.Written() || (c.writtenIf && !(choice & bitOf(i))))
+                if (!in(groupBit_[i], choice))
+                    continue;
+                if (c.Stored())
+                    selected << QLatin1String(c.name);
+                selectedComputed << QLatin1String(c.Stored() ? c.name : c.expression);
+                if (!c.Written() || !in(requestBit_[i], choice))
                     continue;
                 names << QLatin1String(c.name);
                 marks << QStringLiteral("?");
@@ -214,6 +240,8 @@ public:
             marksBy_.push_back(std::move(marks));
             updatedBy_.push_back(std::move(updated));
             updateMarksBy_.push_back(std::move(updateMarks));
+            selectedBy_.push_back(std::move(selected));
+            selectedComputedBy_.push_back(std::move(selectedComputed));
         }
     }
     const QString& TableName() const { return table_; }
@@ -224,39 +252,31 @@ public:
 
     // The columns a select reads (with the computed ones when asked), or
     // those an insert or update writes. The lists are the declaration's
-    // own, shared by every statement; the object (null for a list's
-    // statements) decides the columns written only on request.
+    // own, shared by every statement; the settings of the column groups,
+    // asked once here, and the object (null for a list's statements: all
+    // of them) decide the columns written only on request.
     void FieldStrings(TSQLStrings& lines, bool selecting, bool withComputed, const T* object = nullptr,
                       bool updating = false) const {
         lines.Clear();
-        if (!selecting && object && writtenOnRequest_) {
-            const unsigned choice = choiceOf(*object);
-            lines.Lines = updating && insertedOnly_ ? updatedBy_[choice] : writtenBy_[choice];
+        const unsigned groups = groupChoice();
+        if (selecting) {
+            lines.Lines = withComputed ? selectedComputedBy_[groups] : selectedBy_[groups];
             return;
         }
-        if (selecting)
-            lines.Lines = withComputed ? selectedComputed_ : selected_;
-        else
-            lines.Lines = updating && insertedOnly_ ? updated_ : written_;
+        const unsigned choice = groups | (object ? requestChoice(*object) : allRequested_);
+        lines.Lines = updating && insertedOnly_ ? updatedBy_[choice] : writtenBy_[choice];
     }
     void ObjectStrings(TSQLStrings& lines, const T& object, bool updating = false) const {
         lines.Clear();
-        if (writtenOnRequest_) {
-            const unsigned choice = choiceOf(object);
-            const bool leaving = updating && insertedOnly_;
-            lines.Lines = leaving ? updateMarksBy_[choice] : marksBy_[choice];
-            lines.Values.reserve(size_t(lines.Lines.size()));
-            for (const auto& c : columns_)
-                if (c.WrittenFor(object) && (!leaving || c.Updated()))
-                    lines.Values.push_back(c.value(object));
-            return;
-        }
+        const unsigned choice = groupChoice() | requestChoice(object);
         const bool leaving = updating && insertedOnly_;
-        lines.Lines = leaving ? updateMarks_ : marks_;
+        lines.Lines = leaving ? updateMarksBy_[choice] : marksBy_[choice];
         lines.Values.reserve(size_t(lines.Lines.size()));
-        for (const auto& c : columns_)
-            if (leaving ? c.Updated() : c.Written())
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            const auto& c = columns_[i];
+            if ((leaving ? c.Updated() : c.Written()) && in(requestBit_[i], choice) && in(groupBit_[i], choice))
                 lines.Values.push_back(c.value(object));
+        }
     }
     void AssignColumns(T& to, const T& from) const {
         for (const auto& c : columns_)
@@ -267,10 +287,13 @@ public:
             c.clear(object);
     }
     // Reads the row's ID and columns by the places found; a computed column
-    // is read only when asked for and present.
+    // is read only when asked for and present, a column of a group left out
+    // of the statements not at all, and an optional column the result lacks
+    // leaves its member as it is (or clears it).
     void ReadRow(T& object, const TBASEQuery& query, TKindPlaces& places, bool nextOfList, bool withComputed) const {
         const std::vector<int>& at = places.For(query, nextOfList, names_);
         const unsigned generation = places.Generation();
+        const unsigned groups = groupChoice();
         const auto cell = [&](size_t i) {
             // A read entered again for another result goes on by name.
             if (places.Generation() == generation && at[i] >= 0)
@@ -280,7 +303,17 @@ public:
         object.ID = cell(0).AsInteger();
         for (size_t i = 0; i < columns_.size(); ++i) {
             const auto& c = columns_[i];
-            if (!c.read || (!c.Stored() && (!withComputed || (places.Generation() == generation && at[i + 1] < 0))))
+            if (!c.read || !in(groupBit_[i], groups))
+                continue;
+            if (c.rule & (crOptional | crClearedWhenAbsent)) {
+                const bool present = places.Generation() == generation ? at[i + 1] >= 0 : HasFieldNamed(query, c.name);
+                if (!present) {
+                    if (c.rule & crClearedWhenAbsent)
+                        c.clear(object);
+                    continue;
+                }
+            }
+            if (!c.Stored() && (!withComputed || (places.Generation() == generation && at[i + 1] < 0)))
                 continue;
             c.read(object, cell(i + 1));
         }
@@ -317,30 +350,34 @@ private:
     TTableDecl extra_;
     TKindOptions options_;
     std::vector<const char*> names_;
-    // The written columns' names and a "?" for each, the same for the
-    // update; the stored columns' names, alone and with the computed
-    // columns' expressions.
-    QStringList written_, marks_, updated_, updateMarks_, selected_, selectedComputed_;
     // Some column is inserted only: the update writes fewer.
     bool insertedOnly_ = false;
-    // Some column is written only on request: the written lists are those
-    // of the object's choice of them (bit b: column onRequest_[b] written),
-    // for the insert and for the update.
-    static constexpr size_t kMostOnRequest = 6;
-    bool writtenOnRequest_ = false;
+    // The switches of the statements' lists: bit b < onRequest_.size()
+    // writes column onRequest_[b] (its object's writtenIf), the bits after
+    // them include the columns of groups_[b - onRequest_.size()]. A
+    // column's bit (0: none) is requestBit_ or groupBit_.
+    static constexpr size_t kMostSwitches = 6;
     std::vector<size_t> onRequest_;
-    std::vector<QStringList> writtenBy_, marksBy_, updatedBy_, updateMarksBy_;
-    unsigned bitOf(size_t column) const {
-        for (size_t b = 0; b < onRequest_.size(); ++b)
-            if (onRequest_[b] == column)
-                return 1u << b;
-        return 0;
-    }
-    unsigned choiceOf(const T& object) const {
+    std::vector<bool (*)()> groups_;
+    std::vector<unsigned> requestBit_, groupBit_;
+    unsigned allRequested_ = 0;
+    // For each choice of the switches: the written columns' names and a "?"
+    // for each, the same for the update; the stored columns' names, alone
+    // and with the computed columns' expressions.
+    std::vector<QStringList> writtenBy_, marksBy_, updatedBy_, updateMarksBy_, selectedBy_, selectedComputedBy_;
+    static bool in(unsigned bit, unsigned choice) { return bit == 0 || (choice & bit) != 0; }
+    unsigned requestChoice(const T& object) const {
         unsigned choice = 0;
         for (size_t b = 0; b < onRequest_.size(); ++b)
             if (columns_[onRequest_[b]].writtenIf(object))
                 choice |= 1u << b;
+        return choice;
+    }
+    unsigned groupChoice() const {
+        unsigned choice = 0;
+        for (size_t g = 0; g < groups_.size(); ++g)
+            if (groups_[g]())
+                choice |= 1u << (onRequest_.size() + g);
         return choice;
     }
 };
@@ -872,6 +909,29 @@ TKindColumn<C> Custom(const char* name, TColumnKind kind, int width, framework::
     return c;
 }
 
+// The columns of a group, in the statements (select, insert and update) and
+// read from rows only while the setting holds; the table keeps them always.
+// The setting is asked once a statement (and once a row read), and a kind
+// has at most six such settings and columns written on request together.
+//   IncludedIf<T>(&PricesInColumns, PriceColumns())
+template <class C>
+std::vector<TKindColumn<C>> IncludedIf(bool (*setting)(), std::vector<TKindColumn<C>> columns) {
+    for (auto& c : columns)
+        c.includedIf = setting;
+    return columns;
+}
+
+// A column the insert and update write only while a flag of the object's
+// companion (Flag, a bool member of the kind's companion class) is set;
+// selects read it always. The companion keeps the flag.
+//   WrittenWhile<&TItemDB::WriteCost>(Column<&TItem::Cost>("Cost"))
+template <auto Flag, class C>
+TKindColumn<C> WrittenWhile(TKindColumn<C> c) {
+    using D = typename kinddetail::MemberOf<decltype(Flag)>::Class;
+    c.writtenIf = [](const C& o) { return static_cast<const D&>(*o.DB).*Flag; };
+    return c;
+}
+
 // ---- the companion, the object and the manager ------------------------------
 
 // The persistence companion of a declared kind T (T::Kind() its
@@ -887,7 +947,9 @@ public:
         T::Kind().FieldStrings(lines, selecting_, WithComputed, static_cast<const T*>(OwnerObject()), updating_);
     }
     void SetObjectStrings(TSQLStrings& lines) override {
-        T::Kind().ObjectStrings(lines, *static_cast<T*>(OwnerObject()), updating_);
+        T& object = *static_cast<T*>(OwnerObject());
+        BeforeBind(object);
+        T::Kind().ObjectStrings(lines, object, updating_);
     }
     void GetUpdateSQL(TSQLStrings& lines) override {
         struct TUpdating {
@@ -938,6 +1000,9 @@ protected:
     // A list's companion readies each row it adds before the row is read
     // (gives it the list's owner, say).
     virtual void ListRowAdded(T&) {}
+    // Readies the object before an insert's or update's values are taken
+    // from it (works out a figure the row keeps, say).
+    virtual void BeforeBind(T&) {}
     bool selecting_ = false;
     // An update's statement is being made.
     bool updating_ = false;

@@ -1228,4 +1228,234 @@ TEST(KindDeclarationTest, ColumnsOnRequestAndInsertedOnlyColumnsMakeTheirListsTo
     }
 }
 
+// A kind with a group of columns a setting leaves out of the statements, a
+// cost written only while its companion's flag is set, a total worked out
+// before each bind, and columns a result may lack.
+bool gRatesInColumns = true;
+bool ratesInColumns() { return gRatesInColumns; }
+
+class TSwitched;
+class TSwitchedDB : public TKindDB<TSwitched> {
+public:
+    using TKindDB::TKindDB;
+    // Armed by a select, spent by the next insert or update.
+    bool WriteCost = true;
+    int bound = 0;
+    void GetSelectSQL(TSQLStrings& lines) override {
+        WriteCost = true;
+        TKindDB::GetSelectSQL(lines);
+    }
+    void GetCreateSQL(TSQLStrings& lines) override {
+        TKindDB::GetCreateSQL(lines);
+        WriteCost = false;
+    }
+    void GetUpdateSQL(TSQLStrings& lines) override {
+        TKindDB::GetUpdateSQL(lines);
+        WriteCost = false;
+    }
+
+protected:
+    void BeforeBind(TSwitched& s) override;
+};
+
+const char* const kRateNames[2] = {"Rate1", "Rate2"};
+
+class TSwitched : public TKindObject<TSwitched, TSwitchedDB> {
+public:
+    static const TKindDecl<TSwitched>& Kind() {
+        using S = TSwitched;
+        static const TKindDecl<S> k{
+            QStringLiteral("tblSwitched"),
+            Joined<S>({{Column<&S::Name>("Name"), WrittenWhile<&TSwitchedDB::WriteCost>(Column<&S::Cost>("Cost")),
+                        Column<&S::Total>("Total")},
+                       IncludedIf<S>(&ratesInColumns,
+                                     {Element<&S::Rates, 0>(kRateNames[0], 0, crClearedWhenAbsent),
+                                      Element<&S::Rates, 1>(kRateNames[1], 0, crClearedWhenAbsent)}),
+                       {Column<&S::OnHand>("OnHand", 0, crReadOnly | crOptional), Column<&S::Note>("Note")}})};
+        return k;
+    }
+    TSwitched() : TKindObject(nullptr) {}
+    QString Name, Note;
+    double Cost = 0, Quantity = 0, Price = 0, Total = 0, OnHand = 0;
+    std::array<double, 2> Rates{};
+};
+
+void TSwitchedDB::BeforeBind(TSwitched& s) {
+    ++bound;
+    s.Total = s.Quantity * s.Price;
+}
+
+// The statements' lists for each setting and flag: the group and the cost
+// come and go, the read-only column is selected only, and objects making
+// the same choice share the lists.
+TEST(KindDeclarationTest, GroupsBySettingAndFlaggedColumnsChooseTheStatementsLists) {
+    const struct {
+        bool rates, cost;
+        QStringList select, written;
+    } cases[] = {
+        {true, true, {"Name", "Cost", "Total", "Rate1", "Rate2", "OnHand", "Note"}, {"Name", "Cost", "Total", "Rate1", "Rate2", "Note"}},
+        {true, false, {"Name", "Cost", "Total", "Rate1", "Rate2", "OnHand", "Note"}, {"Name", "Total", "Rate1", "Rate2", "Note"}},
+        {false, true, {"Name", "Cost", "Total", "OnHand", "Note"}, {"Name", "Cost", "Total", "Note"}},
+        {false, false, {"Name", "Cost", "Total", "OnHand", "Note"}, {"Name", "Total", "Note"}},
+    };
+    const TKindDecl<TSwitched>& kind = TSwitched::Kind();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rates " << c.rates << ", cost " << c.cost);
+        gRatesInColumns = c.rates;
+        TSwitched one, two;
+        one.KindDB().WriteCost = two.KindDB().WriteCost = c.cost;
+        one.Quantity = 3;
+        one.Price = 2.5;
+        for (bool updating : {false, true}) {
+            TSQLStrings select, fields, values, otherFields, otherValues;
+            kind.FieldStrings(select, true, false, &one);
+            kind.FieldStrings(fields, false, false, &one, updating);
+            kind.ObjectStrings(values, one, updating);
+            kind.FieldStrings(otherFields, false, false, &two, updating);
+            kind.ObjectStrings(otherValues, two, updating);
+            EXPECT_EQ(select.Lines, c.select);
+            EXPECT_EQ(fields.Lines, c.written);
+            EXPECT_EQ(values.Values.size(), size_t(c.written.size()));
+            EXPECT_EQ(otherFields.Lines.constData(), fields.Lines.constData());
+            EXPECT_EQ(otherValues.Lines.constData(), values.Lines.constData());
+        }
+        // The companion readies the object before its values are taken.
+        TSQLStrings values;
+        one.Total = 0;
+        one.DB->SetObjectStrings(values);
+        EXPECT_EQ(one.Total, 7.5);
+        EXPECT_EQ(one.KindDB().bound, 1);
+        EXPECT_EQ(RenderValue(values.Values[c.cost ? 2 : 1]), RenderValue(SqlFloat(7.5)));
+    }
+    // The table holds every stored column whatever the setting.
+    EXPECT_EQ(kind.Table().columns.size(), 7u);
+    gRatesInColumns = true;
+}
+
+class KindSwitchedTest : public botest::BoTest {
+protected:
+    void SetUp() override {
+        gRatesInColumns = true;
+        DeclareKindTable<TSwitched>();
+        BoTest::SetUp();
+    }
+    void TearDown() override {
+        gRatesInColumns = true;
+        BoTest::TearDown();
+    }
+    double stored(const TSwitched& s, const char* column) {
+        auto q = global()->Run(QStringLiteral("select %1 from tblSwitched where ID = ?").arg(QLatin1String(column)),
+                               {SqlInt(s.ID)});
+        EXPECT_TRUE(q && q->IsSuccessful() && !q->GetEOF());
+        return q && q->IsSuccessful() && !q->GetEOF() ? q->Field(0).AsFloat() : -1;
+    }
+};
+
+// The cost is written by the first insert and by the first write after a
+// select only; the rates stay as stored while the setting leaves them out,
+// and a read then leaves the object's own.
+TEST_P(KindSwitchedTest, FlaggedAndGroupedColumnsAreWrittenAndReadOnlyWhenIncluded) {
+    TSwitched s;
+    s.Name = QStringLiteral("a");
+    s.Cost = 4;
+    s.Quantity = 2;
+    s.Price = 3;
+    s.Rates = {1.5, 2.5};
+    s.Save();
+    ASSERT_NE(s.ID, 0);
+    EXPECT_EQ(stored(s, "Cost"), 4);
+    EXPECT_EQ(stored(s, "Total"), 6);
+    EXPECT_FALSE(s.KindDB().WriteCost);
+    const struct {
+        bool reload, rates;
+        double cost, storedCost, rate, storedRate;
+    } saves[] = {
+        {false, true, 5, 4, 7, 7},  // no select since the insert
+        {true, true, 6, 6, 8, 8},   // a select arms the next write
+        {false, true, 9, 6, 8, 8},  // and that write spends it
+        {true, false, 10, 10, 9, 8}, // the rates left out
+    };
+    for (const auto& c : saves) {
+        SCOPED_TRACE(c.cost);
+        gRatesInColumns = c.rates;
+        if (c.reload) {
+            const auto keep = s.Rates;
+            s.Reload();
+            ASSERT_TRUE(s.DB->IsLoaded());
+            s.Rates = keep;
+        }
+        s.Cost = c.cost;
+        s.Rates[0] = c.rate;
+        s.SetChanged();
+        s.Save();
+        ASSERT_FALSE(s.DB->IsSaveErr());
+        EXPECT_EQ(stored(s, "Cost"), c.storedCost);
+        EXPECT_EQ(stored(s, "Rate1"), c.storedRate);
+    }
+    // Read while the setting leaves the rates out: the object keeps its own.
+    TSwitched back;
+    back.ID = s.ID;
+    back.Rates = {11, 12};
+    back.Load();
+    ASSERT_TRUE(back.DB->IsLoaded());
+    EXPECT_EQ(back.Rates[0], 11);
+    EXPECT_EQ(back.Rates[1], 12);
+    EXPECT_EQ(back.Cost, 10);
+    gRatesInColumns = true;
+    back.Reload();
+    EXPECT_EQ(back.Rates[0], 8);
+    EXPECT_EQ(back.Rates[1], 2.5);
+}
+
+// Results of other selects that lack some columns: an optional column
+// keeps the member's value, one cleared when absent clears it, any other
+// column missing is refused as FieldByName refuses it; a list of rows
+// finds the places once and reads each row by them.
+TEST_P(KindSwitchedTest, ColumnsAResultMayLackLeaveTheirMembersOrClearThem) {
+    std::vector<qint32> ids;
+    for (int i = 1; i <= 2; ++i) {
+        TSwitched s;
+        s.Name = QStringLiteral("n%1").arg(i);
+        s.Rates = {double(i), 10.0 + i};
+        s.Save();
+        ASSERT_NE(s.ID, 0);
+        ids.push_back(s.ID);
+        ASSERT_TRUE(global()
+                        ->Run(QStringLiteral("update tblSwitched set OnHand = ? where ID = ?"), {SqlFloat(100.0 * i), SqlInt(s.ID)})
+                        ->IsSuccessful());
+    }
+    const struct {
+        const char* columns;
+        bool refused;
+        double onHand, rate2;
+    } reads[] = {
+        {"ID, Name, Cost, Total, Rate1, Rate2, OnHand, Note", false, 100, 11},
+        {"ID, Name, Cost, Total, Rate1, Note", false, -1, 0},
+        {"Note, Rate1, Total, Cost, Name, ID", false, -1, 0},
+        {"ID, Name, Cost, Total, Rate1, OnHand, Rate2", true, 0, 0},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.columns);
+        auto q = global()->Run(QStringLiteral("select %1 from tblSwitched order by ID").arg(QLatin1String(r.columns)));
+        ASSERT_TRUE(q && q->IsSuccessful() && !q->GetEOF());
+        for (int row = 1; row <= 2; ++row, q->Next()) {
+            TSwitched s;
+            s.OnHand = -1;
+            s.Rates = {-1, -1};
+            if (r.refused) {
+                EXPECT_THROW(s.DB->LoadObject(*q), std::runtime_error);
+                continue;
+            }
+            s.DB->LoadObject(*q);
+            EXPECT_EQ(s.ID, ids[size_t(row - 1)]);
+            EXPECT_EQ(s.Name, QStringLiteral("n%1").arg(row));
+            EXPECT_EQ(s.Rates[0], row);
+            EXPECT_EQ(s.OnHand, r.onHand < 0 ? -1 : r.onHand * row);
+            EXPECT_EQ(s.Rates[1], r.rate2 == 0 ? 0 : 10.0 + row);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KindSwitchedTest, DB_ENGINES);
+
 } // namespace
