@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <iterator>
 #include <mutex>
-#include <string_view>
 
 #include "framework/app/appmgr.h"
 #include "framework/common/commonconvert.h"
@@ -44,7 +41,6 @@ bool ingredientItemIDs(TQtDatabaseDirector& d, qint32 recipeID, QList<qint32>& o
     return true;
 }
 
-QString priceColumn(int level) { return QStringLiteral("PriceLevel%1").arg(level, 2, 10, QLatin1Char('0')); }
 bool corporate() { return framework::AppMgr && framework::AppMgr->GetApplicationType() == framework::atOrvaneCorporate; }
 TdsdZavarUviager* datasource() { return ApplicationDatasource(); }
 } // namespace
@@ -149,89 +145,164 @@ void clearPriceLevels(TStock& stock) {
 }
 } // namespace
 
-TStock::TStock() {
-    DB = std::make_unique<TStockDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// ---- the declaration -----------------------------------------------------
+
+namespace {
+using S = TStock;
+
+// The ten price columns are in the statements outside corporate sites only
+// (there the prices are rows of their own); the table keeps them always.
+bool pricesInColumns() { return !corporate(); }
+const char* const kPriceColumns[kStockPriceLevels] = {"PriceLevel01", "PriceLevel02", "PriceLevel03", "PriceLevel04",
+                                                      "PriceLevel05", "PriceLevel06", "PriceLevel07", "PriceLevel08",
+                                                      "PriceLevel09", "PriceLevel10"};
+// A price another kind's select lacks reads as 0.
+template <size_t... I>
+std::vector<TKindColumn<S>> priceColumns(std::index_sequence<I...>) {
+    return {Element<&S::Prices, I>(kPriceColumns[I], 0, crClearedWhenAbsent)...};
+}
+
+// A float written with two decimals as it stands (not rounded first).
+template <auto M>
+TKindColumn<S> twoPlaces(const char* name) {
+    auto c = Column<M>(name);
+    c.value = [](const S& s) { return SqlFloat2(s.*M); };
+    return c;
+}
+// A column cleared to V (a figure whose empty value is not 0).
+template <auto M, auto V>
+TKindColumn<S> clearedTo(TKindColumn<S> c) {
+    c.clear = [](S& s) { s.*M = V; };
+    return c;
+}
+// A PLU or category read also as the one loaded, which a save compares with.
+template <auto M, auto Loaded>
+TKindColumn<S> loadedAs(const char* name) {
+    auto c = Column<M>(name);
+    c.read = [](S& s, const TFieldValue& f) { s.*M = s.*Loaded = f.AsInteger(); };
+    return c;
+}
+// A unit type kept as its letter; a clear leaves it as it is.
+template <auto M>
+TKindColumn<S> unitLetter(const char* name) {
+    return Custom<S>(
+        name, TColumnKind::Text, 1, [](const S& s) { return SqlText((s.*M).GetAsChar()); },
+        [](S& s, const TFieldValue& f) { (s.*M).SetAsChar(f.AsString()); },
+        [](S& to, const S& from) { (to.*M).Assign(&(from.*M)); }, [](S&) {});
+}
+// A unit quantity written, and copied, as read: a stored 0 counts as 1.
+template <auto M, double (S::*Get)() const>
+TKindColumn<S> unitQuantity(const char* name) {
+    auto c = clearedTo<M, 1.0>(Column<M>(name));
+    c.value = [](const S& s) { return SqlFloat((s.*Get)()); };
+    c.copy = [](S& to, const S& from) { to.*M = (from.*Get)(); };
+    return c;
+}
+} // namespace
+
+const TKindDecl<TStock>& TStock::Kind() {
+    static const TKindDecl<S> k{
+        kStockTable,
+        Joined<S>(
+            {{Column<&S::Code>("Code", 20), Column<&S::ShortDescription>("ShortDescription", 20),
+              Column<&S::Description>("Description", 50), loadedAs<&S::PLU, &S::LoadedPLU>("PLU"),
+              Custom<S>(
+                  "Barcode", TColumnKind::Text, 255, [](const S& s) { return SqlText(s.Barcodes.GetAsString()); },
+                  [](S& s, const TFieldValue& f) { s.Barcodes.SetAsString(f.AsString()); },
+                  [](S& to, const S& from) { to.Barcodes.Assign(from.Barcodes); }, [](S& s) { s.Barcodes.Clear(); }),
+              loadedAs<&S::CategoryID, &S::LoadedCategoryID>("CategoryID"),
+              Custom<S>(
+                  "StockType", TColumnKind::Text, 1, [](const S& s) { return SqlText(ReturnStockTypeAsChar(s.StockType)); },
+                  [](S& s, const TFieldValue& f) { s.StockType = ReturnCharAsStockType(f.AsString()); },
+                  [](S& to, const S& from) { to.StockType = from.StockType; }, [](S& s) { s.StockType = stSupplied; }),
+              Column<&S::DefaultSupplierID>("DefaultSupplierID"), Column<&S::DS_SupplierID>("DS_SupplierID"),
+              Column<&S::DS_SupplierCode>("DS_SupplierCode", 30), twoPlaces<&S::DS_SupplyUnitCost>("DS_SupplyUnitCost"),
+              Column<&S::DS_SupplyUnitID>("DS_SupplyUnitID"),
+              [] {
+                  auto c = Column<&S::DS_SupplyUnitType>("DS_SupplyUnitType", 1);
+                  c.value = [](const S& s) { return SqlText(s.DS_SupplyUnitType.left(1)); };
+                  return c;
+              }(),
+              twoPlaces<&S::DS_SupplyUnitBaseQty>("DS_SupplyUnitBaseQty"),
+              twoPlaces<&S::DS_SupplyUnitTransferQty>("DS_SupplyUnitTransferQty"),
+              twoPlaces<&S::DS_OrderUnitQty>("DS_OrderUnitQty"), Column<&S::BaseUnitID>("BaseUnitID"),
+              Column<&S::TransferUnitID>("TransferUnitID"),
+              unitQuantity<&S::TransferUnitBaseQty, &S::GetTransferUnitBaseQty>("TransferUnitBaseQty"),
+              Column<&S::StockUnitID>("StockUnitID"),
+              unitQuantity<&S::StockUnitBaseQty, &S::GetStockUnitBaseQty>("StockUnitBaseQty"),
+              unitLetter<&S::SellingUnitType>("SellingUnitType"), Column<&S::Saleable>("Saleable"),
+              Column<&S::StringPLU>("StringPLU"), Column<&S::OpenPrice>("OpenPrice"), Column<&S::Base>("Base"),
+              Column<&S::ChargeableItemID>("ChargeableItemID"), Column<&S::ChargeableParentID>("ChargeableParentID"),
+              Column<&S::ChargeableRecipeID>("ChargeableRecipeID"), twoPlaces<&S::ReorderLevel>("ReorderLevel"),
+              // Kept by the stock postings; the selects of other kinds may lack them.
+              Column<&S::TotalQuantityOnHand>("TotalQuantityOnHand", 0, crReadOnly | crOptional),
+              Column<&S::TotalQuantityOnOrder>("TotalQuantityOnOrder", 0, crReadOnly | crOptional),
+              clearedTo<&S::CriticalFactor, 50.0>(twoPlaces<&S::CriticalFactor>("CriticalFactor")),
+              Lines<&S::Notes>("Notes", 2000), Column<&S::SaleableGLCodeID>("SaleableGLCodeID"),
+              Column<&S::SuppliedGLCodeID>("SuppliedGLCodeID"), twoPlaces<&S::CouponGrossValue>("CouponGrossValue"),
+              twoPlaces<&S::CouponNetValue>("CouponNetValue"), Column<&S::IsDeleted>("IsDeleted"),
+              WrittenWhile<&TStockDB::WriteAverageCost>(
+                  Column<&S::BaseUnitAverageCost>("BaseUnitAverageCost", 0, crOptional)),
+              Column<&S::BaseUnitCurrentCost>("BaseUnitCurrentCost")},
+             IncludedIf<S>(&pricesInColumns, priceColumns(std::make_index_sequence<kStockPriceLevels>{})),
+             {clearedTo<&S::SupplierTaxExempt, true>(Column<&S::SupplierTaxExempt>("SupplierTaxExempt")),
+              Custom<S>(
+                  "DataInputUnitType", TColumnKind::Text, 1,
+                  // A data-input type read as default is written as base.
+                  [](const S& s) {
+                      const TEnumStockUnitType input = s.DataInputUnitType.Value;
+                      return SqlText(input == suUnknown || input == suDefault ? QStringLiteral("B")
+                                                                              : s.DataInputUnitType.GetAsChar());
+                  },
+                  [](S& s, const TFieldValue& f) {
+                      const QString input = f.AsString();
+                      if (input.isEmpty() || input.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0)
+                          s.DataInputUnitType.Value = suBase;
+                      else
+                          s.DataInputUnitType.SetAsChar(input);
+                  },
+                  [](S& to, const S& from) { to.DataInputUnitType.Assign(&from.DataInputUnitType); }, [](S&) {}),
+              Column<&S::GraphicPath>("GraphicPath", 255),
+              Column<&S::ExcludedSuiteServiceCharge>("ExcludedSuiteServiceCharge")}})};
+    return k;
+}
+
+TStock::TStock() : TKindObject(StockRef) {
     GUI->ShowRemovedAsInactive = true;
     Clear();
-    ReferenceManager = StockRef;
-    LoadFromReferenceFlag = StockRef != nullptr;
     NamedReferenceFlag = true;
     ReferenceName = kStockReferenceName;
 }
 
 TStock::~TStock() = default;
 
-void TStock::Clear() {
-    TBASEObject::Clear();
-    Code.clear(); ShortDescription.clear(); Description.clear(); Notes.clear(); GraphicPath.clear();
-    PLU = 0; Barcodes.Clear(); CategoryID = 0; StockType = stSupplied; DefaultSupplierID = 0;
-    DS_SupplierID = 0; DS_SupplierCode.clear(); DS_SupplyUnitCost = 0; DS_SupplyUnitID = 0; DS_SupplyUnitType.clear();
-    DS_SupplyUnitBaseQty = DS_SupplyUnitTransferQty = DS_OrderUnitQty = 0;
-    BaseUnitID = TransferUnitID = StockUnitID = 0;
-    TransferUnitBaseQty = StockUnitBaseQty = 1;
-    Saleable = StringPLU = OpenPrice = Base = IsDeleted = ExcludedSuiteServiceCharge = false;
-    ChargeableItemID = ChargeableParentID = ChargeableRecipeID = 0;
-    ReorderLevel = TotalQuantityOnHand = TotalQuantityOnOrder = 0;
-    CriticalFactor = 50;
-    SaleableGLCodeID = SuppliedGLCodeID = 0;
-    CouponGrossValue = CouponNetValue = 0;
-    BaseUnitAverageCost = BaseUnitCurrentCost = 0;
-    Prices.fill(0);
+void TStock::ClearRest() {
     clearPriceLevels(*this);
     if (Families)
         Families->Clear();
-    SupplierTaxExempt = true;
     LoadedCategoryID = LoadedPLU = 0;
 }
 
-void TStock::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    auto* s = dynamic_cast<const TStock*>(source);
-    if (!s)
-        return;
-    Code = s->Code; ShortDescription = s->ShortDescription; Description = s->Description;
-    PLU = s->PLU; CategoryID = s->CategoryID; StockType = s->StockType;
-    Barcodes.Assign(s->Barcodes);
-    DefaultSupplierID = s->DefaultSupplierID;
-    DS_SupplierID = s->DS_SupplierID; DS_SupplierCode = s->DS_SupplierCode; DS_SupplyUnitCost = s->DS_SupplyUnitCost;
-    DS_SupplyUnitID = s->DS_SupplyUnitID; DS_SupplyUnitType = s->DS_SupplyUnitType;
-    DS_SupplyUnitBaseQty = s->DS_SupplyUnitBaseQty; DS_SupplyUnitTransferQty = s->DS_SupplyUnitTransferQty;
-    DS_OrderUnitQty = s->DS_OrderUnitQty;
-    BaseUnitID = s->BaseUnitID; TransferUnitID = s->TransferUnitID; StockUnitID = s->StockUnitID;
-    TransferUnitBaseQty = s->GetTransferUnitBaseQty();
-    StockUnitBaseQty = s->GetStockUnitBaseQty();
-    SellingUnitType.Assign(&s->SellingUnitType);
-    Saleable = s->Saleable; StringPLU = s->StringPLU; OpenPrice = s->OpenPrice; Base = s->Base;
-    ChargeableItemID = s->ChargeableItemID; ChargeableParentID = s->ChargeableParentID;
-    ChargeableRecipeID = s->ChargeableRecipeID;
-    ReorderLevel = s->ReorderLevel; TotalQuantityOnHand = s->TotalQuantityOnHand;
-    TotalQuantityOnOrder = s->TotalQuantityOnOrder; CriticalFactor = s->CriticalFactor; Notes = s->Notes;
-    SaleableGLCodeID = s->SaleableGLCodeID; SuppliedGLCodeID = s->SuppliedGLCodeID;
-    CouponGrossValue = s->CouponGrossValue; CouponNetValue = s->CouponNetValue; IsDeleted = s->IsDeleted;
-    BaseUnitAverageCost = s->BaseUnitAverageCost; BaseUnitCurrentCost = s->BaseUnitCurrentCost;
-    Prices = s->Prices; SupplierTaxExempt = s->SupplierTaxExempt;
-    if (s->PriceLevels) {
+void TStock::AssignRest(const TStock& s) {
+    if (s.PriceLevels) {
         TmgrStockPriceLevel& levels = madePriceLevels(*this);
-        levels.Assign(s->PriceLevels.get());
+        levels.Assign(s.PriceLevels.get());
         for (int i = 0; i < levels.GetCount(); ++i)
             levels.GetItem(i)->Stock = this;
     } else {
         clearPriceLevels(*this); // as a copy of rows never made
     }
-    if (s->Families) {
+    if (s.Families) {
         if (!Families)
             Families = std::make_unique<TmgrStockStockFamily>();
         Families->Filter.Stock = this;
-        Families->Assign(s->Families.get());
+        Families->Assign(s.Families.get());
         for (int i = 0; i < Families->GetCount(); ++i)
             Families->GetItem(i)->Stock = this;
     }
-    DataInputUnitType.Assign(&s->DataInputUnitType);
-    GraphicPath = s->GraphicPath; ExcludedSuiteServiceCharge = s->ExcludedSuiteServiceCharge;
-    LoadedCategoryID = s->LoadedCategoryID; LoadedPLU = s->LoadedPLU;
-    PLUUpdatePending = s->PLUUpdatePending; CategoryUpdatePending = s->CategoryUpdatePending;
-    LinkChargeablePending = s->LinkChargeablePending; LinkChargeableID = s->LinkChargeableID;
+    LoadedCategoryID = s.LoadedCategoryID; LoadedPLU = s.LoadedPLU;
+    PLUUpdatePending = s.PLUUpdatePending; CategoryUpdatePending = s.CategoryUpdatePending;
+    LinkChargeablePending = s.LinkChargeablePending; LinkChargeableID = s.LinkChargeableID;
 }
 
 bool TStock::ObjectMatch(const TBASEObject* other, const QString& key) const {
@@ -441,7 +512,7 @@ void TStock::SetReferenceForSpeed() {
 
 void TStock::ResetAverageCost() {
     BaseUnitAverageCost = CalculatedBaseUnitCost();
-    static_cast<TStockDB*>(DB.get())->WriteAverageCost = true;
+    KindDB().WriteAverageCost = true;
 }
 
 void TStock::Save() {
@@ -540,348 +611,32 @@ void TStock::Save() {
 
 // ---- TStockDB ----------------------------------------------------------------
 
-void TStockDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"Code", "ShortDescription", "Description", "PLU", "Barcode", "CategoryID", "StockType",
-                          "DefaultSupplierID", "DS_SupplierID", "DS_SupplierCode", "DS_SupplyUnitCost",
-                          "DS_SupplyUnitID", "DS_SupplyUnitType", "DS_SupplyUnitBaseQty", "DS_SupplyUnitTransferQty",
-                          "DS_OrderUnitQty", "BaseUnitID", "TransferUnitID", "TransferUnitBaseQty", "StockUnitID",
-                          "StockUnitBaseQty", "SellingUnitType", "Saleable", "StringPLU", "OpenPrice", "Base",
-                          "ChargeableItemID", "ChargeableParentID", "ChargeableRecipeID", "ReorderLevel"})
-        lines.Add(QLatin1String(c));
-    if (selecting_) {
-        lines.Add(QStringLiteral("TotalQuantityOnHand"));
-        lines.Add(QStringLiteral("TotalQuantityOnOrder"));
-    }
-    for (const char* c : {"CriticalFactor", "Notes", "SaleableGLCodeID", "SuppliedGLCodeID", "CouponGrossValue",
-                          "CouponNetValue", "IsDeleted"})
-        lines.Add(QLatin1String(c));
-    if (WriteAverageCost)
-        lines.Add(QStringLiteral("BaseUnitAverageCost"));
-    lines.Add(QStringLiteral("BaseUnitCurrentCost"));
-    if (!corporate())
-        for (int i = 1; i <= kStockPriceLevels; ++i)
-            lines.Add(priceColumn(i));
-    for (const char* c : {"SupplierTaxExempt", "DataInputUnitType", "GraphicPath", "ExcludedSuiteServiceCharge"})
-        lines.Add(QLatin1String(c));
+void TStockDB::BeforeBind(TStock& s) {
+    s.Calc->Mode = cmAlways;
+    s.BaseUnitCurrentCost = s.GetBaseUnitCurrentCost();
 }
-
-void TStockDB::SetObjectStrings(TSQLStrings& lines) {
-    auto* s = static_cast<TStock*>(OwnerObject());
-    lines.Clear();
-    lines.AddValue(SqlText(s->Code));
-    lines.AddValue(SqlText(s->ShortDescription));
-    lines.AddValue(SqlText(s->Description));
-    lines.AddValue(SqlInt(s->PLU));
-    lines.AddValue(SqlText(s->Barcodes.GetAsString()));
-    lines.AddValue(SqlInt(s->CategoryID));
-    lines.AddValue(SqlText(ReturnStockTypeAsChar(s->StockType)));
-    lines.AddValue(SqlInt(s->DefaultSupplierID));
-    lines.AddValue(SqlInt(s->DS_SupplierID));
-    lines.AddValue(SqlText(s->DS_SupplierCode));
-    lines.AddValue(SqlFloat2(s->DS_SupplyUnitCost));
-    lines.AddValue(SqlInt(s->DS_SupplyUnitID));
-    lines.AddValue(SqlText(s->DS_SupplyUnitType.left(1)));
-    lines.AddValue(SqlFloat2(s->DS_SupplyUnitBaseQty));
-    lines.AddValue(SqlFloat2(s->DS_SupplyUnitTransferQty));
-    lines.AddValue(SqlFloat2(s->DS_OrderUnitQty));
-    lines.AddValue(SqlInt(s->BaseUnitID));
-    lines.AddValue(SqlInt(s->TransferUnitID));
-    lines.AddValue(SqlFloat(s->GetTransferUnitBaseQty()));
-    lines.AddValue(SqlInt(s->StockUnitID));
-    lines.AddValue(SqlFloat(s->GetStockUnitBaseQty()));
-    lines.AddValue(SqlText(s->SellingUnitType.GetAsChar()));
-    lines.AddValue(SqlBool(s->Saleable));
-    lines.AddValue(SqlBool(s->StringPLU));
-    lines.AddValue(SqlBool(s->OpenPrice));
-    lines.AddValue(SqlBool(s->Base));
-    lines.AddValue(SqlInt(s->ChargeableItemID));
-    lines.AddValue(SqlInt(s->ChargeableParentID));
-    lines.AddValue(SqlInt(s->ChargeableRecipeID));
-    lines.AddValue(SqlFloat2(s->ReorderLevel));
-    lines.AddValue(SqlFloat2(s->CriticalFactor));
-    {
-        QString notes;
-        for (const QString& line : s->Notes)
-            notes += line + framework::kLineMark;
-        lines.AddValue(SqlText(notes));
-    }
-    lines.AddValue(SqlInt(s->SaleableGLCodeID));
-    lines.AddValue(SqlInt(s->SuppliedGLCodeID));
-    lines.AddValue(SqlFloat2(s->CouponGrossValue));
-    lines.AddValue(SqlFloat2(s->CouponNetValue));
-    lines.AddValue(SqlBool(s->IsDeleted));
-    if (WriteAverageCost)
-        lines.AddValue(SqlFloat(s->BaseUnitAverageCost));
-    s->Calc->Mode = cmAlways;
-    s->BaseUnitCurrentCost = s->GetBaseUnitCurrentCost();
-    lines.AddValue(SqlFloat(s->BaseUnitCurrentCost));
-    if (!corporate())
-        for (int i = 1; i <= kStockPriceLevels; ++i)
-            lines.AddValue(SqlFloat(s->Price(i)));
-    lines.AddValue(SqlBool(s->SupplierTaxExempt));
-    // A data-input type read as default is written as base.
-    const TEnumStockUnitType input = s->DataInputUnitType.Value;
-    lines.AddValue(SqlText(input == suUnknown || input == suDefault ? QStringLiteral("B") : s->DataInputUnitType.GetAsChar()));
-    lines.AddValue(SqlText(s->GraphicPath));
-    lines.AddValue(SqlBool(s->ExcludedSuiteServiceCharge));
-}
-
-namespace {
-// The stock columns a load reads, in the order of the places below; the
-// price levels follow them.
-constexpr const char* kLoadedColumns[] = {
-    "Code",
-    "ShortDescription",
-    "Description",
-    "PLU",
-    "Barcode",
-    "CategoryID",
-    "StockType",
-    "DefaultSupplierID",
-    "DS_SupplierID",
-    "DS_SupplierCode",
-    "DS_SupplyUnitCost",
-    "DS_SupplyUnitID",
-    "DS_SupplyUnitType",
-    "DS_SupplyUnitBaseQty",
-    "DS_SupplyUnitTransferQty",
-    "DS_OrderUnitQty",
-    "BaseUnitID",
-    "TransferUnitID",
-    "StockUnitID",
-    "TransferUnitBaseQty",
-    "StockUnitBaseQty",
-    "SellingUnitType",
-    "BaseUnitAverageCost",
-    "BaseUnitCurrentCost",
-    "Saleable",
-    "StringPLU",
-    "OpenPrice",
-    "Base",
-    "ChargeableItemID",
-    "ChargeableParentID",
-    "ChargeableRecipeID",
-    "ReorderLevel",
-    "TotalQuantityOnHand",
-    "TotalQuantityOnOrder",
-    "CriticalFactor",
-    "Notes",
-    "SaleableGLCodeID",
-    "SuppliedGLCodeID",
-    "CouponGrossValue",
-    "CouponNetValue",
-    "IsDeleted",
-    "SupplierTaxExempt",
-    "DataInputUnitType",
-    "GraphicPath",
-    "ExcludedSuiteServiceCharge",
-};
-constexpr int kLoadedColumnCount = int(std::size(kLoadedColumns));
-
-// The place of a column in kLoadedColumns, worked out when compiled (a name
-// not in the list does not compile).
-consteval int loaded(std::string_view column) {
-    for (int k = 0; k < kLoadedColumnCount; ++k)
-        if (column == kLoadedColumns[k])
-            return k;
-    throw "not a loaded column";
-}
-
-// Where each loaded column sits in a result (-1: not selected). A manager
-// load reads every row of one result: the places are found by name once for
-// each shape of result a thread reads, not once a row and column.
-struct TStockColumnPlaces {
-    QStringList names; // the result's columns, as it spells them
-    std::array<int, kLoadedColumnCount + kStockPriceLevels> at{};
-    // The query and statement the places were last found for. The kept
-    // copy of the statement holds its storage, so a statement of the same
-    // storage is the same statement, not a later one at a freed address.
-    const TBASEQuery* query = nullptr;
-    QStringList sql;
-};
-
-// True when the query answers the same result the places were found for:
-// the same query, statement, column count and the storage of its first and
-// last column names (kept in names, so never reused for another text).
-bool sameResult(const TStockColumnPlaces& places, const TBASEQuery& query, int n) {
-    if (places.query != &query || n == 0 || places.names.size() != n)
-        return false;
-    const QStringList& sql = query.GetSQL();
-    if (sql.isEmpty() || sql.constData() != places.sql.constData())
-        return false;
-    return query.FieldName(0).constData() == places.names.front().constData() &&
-           query.FieldName(n - 1).constData() == places.names.back().constData();
-}
-
-const TStockColumnPlaces& columnPlaces(const TBASEQuery& query) {
-    thread_local TStockColumnPlaces places;
-    const int n = query.FieldCount();
-    if (sameResult(places, query, n))
-        return places;
-    places.query = &query;
-    places.sql = query.GetSQL();
-    bool same = places.names.size() == n;
-    // The kept names hold their texts: a name of the same storage is the
-    // same name, and the rows of one result all answer the same storage.
-    for (int i = 0; same && i < n; ++i) {
-        const QString name = query.FieldName(i);
-        same = name.constData() == places.names[i].constData() || name == places.names[i];
-    }
-    if (same)
-        return places;
-    places.names.clear();
-    for (int i = 0; i < n; ++i)
-        places.names << query.FieldName(i);
-    const auto find = [&](const QString& column) {
-        for (int i = 0; i < n; ++i)
-            if (places.names[i].compare(column, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
-    for (int k = 0; k < kLoadedColumnCount; ++k)
-        places.at[size_t(k)] = find(QLatin1String(kLoadedColumns[k]));
-    for (int i = 1; i <= kStockPriceLevels; ++i)
-        places.at[size_t(kLoadedColumnCount + i - 1)] = find(priceColumn(i));
-    return places;
-}
-
-// A column's value as TFieldValue reads it, the kinds the drivers answer for
-// numbers taken straight from the value; any other goes through the field.
-qint32 readInteger(const TFieldValue& f) {
-    const QVariant v = f.Value();
-    switch (v.typeId()) {
-    case QMetaType::Int: return v.isNull() ? 0 : *static_cast<const int*>(v.constData());
-    case QMetaType::LongLong: return v.isNull() ? 0 : qint32(*static_cast<const qlonglong*>(v.constData()));
-    default: return f.AsInteger();
-    }
-}
-
-// A float column's value (a double, a whole number or a null as 0) read in
-// place: its kind matches without converting, and no copy of the value is made.
-double readFloat(const TFieldValue& f) { return f.AsFloat(); }
-
-// True when the text begins with 1, T, Y, t or y. A text starting with a
-// plain character starts with it whatever the engine's reading of the text.
-bool readBoolean(const TFieldValue& f) {
-    const QVariant v = f.Value();
-    if (v.typeId() == QMetaType::QString) {
-        if (v.isNull())
-            return false;
-        const QString& s = *static_cast<const QString*>(v.constData());
-        if (s.isEmpty())
-            return false;
-        const char16_t c = s.front().unicode();
-        if (c < 0x80)
-            return c == u'1' || c == u'T' || c == u'Y' || c == u't' || c == u'y';
-    }
-    return f.AsBoolean();
-}
-} // namespace
 
 void TStockDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* s = static_cast<TStock*>(OwnerObject());
-    // A copy: nothing read below may change the places under this row.
-    const auto places = columnPlaces(query).at;
-    // A column the result lacks is looked for by name, which raises as
-    // before; one it has is read by its place.
-    auto f = [&](int k) { return places[size_t(k)] >= 0 ? query.Field(places[size_t(k)]) : FieldByLatin1Name(query, kLoadedColumns[k]); };
-    auto has = [&](int k) { return places[size_t(k)] >= 0; };
-    auto text = [&](int k) { return f(k).AsString(); };
-    auto integer = [&](int k) { return readInteger(f(k)); };
-    auto real = [&](int k) { return readFloat(f(k)); };
-    auto flag = [&](int k) { return readBoolean(f(k)); };
-    s->Code = text(loaded("Code"));
-    s->ShortDescription = text(loaded("ShortDescription"));
-    s->Description = text(loaded("Description"));
-    s->PLU = s->LoadedPLU = integer(loaded("PLU"));
-    s->Barcodes.SetAsString(text(loaded("Barcode")));
-    s->CategoryID = s->LoadedCategoryID = integer(loaded("CategoryID"));
-    s->StockType = ReturnCharAsStockType(text(loaded("StockType")));
-    s->DefaultSupplierID = integer(loaded("DefaultSupplierID"));
-    s->DS_SupplierID = integer(loaded("DS_SupplierID"));
-    s->DS_SupplierCode = text(loaded("DS_SupplierCode"));
-    s->DS_SupplyUnitCost = real(loaded("DS_SupplyUnitCost"));
-    s->DS_SupplyUnitID = integer(loaded("DS_SupplyUnitID"));
-    s->DS_SupplyUnitType = text(loaded("DS_SupplyUnitType"));
-    s->DS_SupplyUnitBaseQty = real(loaded("DS_SupplyUnitBaseQty"));
-    s->DS_SupplyUnitTransferQty = real(loaded("DS_SupplyUnitTransferQty"));
-    s->DS_OrderUnitQty = real(loaded("DS_OrderUnitQty"));
-    s->BaseUnitID = integer(loaded("BaseUnitID"));
-    s->TransferUnitID = integer(loaded("TransferUnitID"));
-    s->StockUnitID = integer(loaded("StockUnitID"));
-    s->TransferUnitBaseQty = real(loaded("TransferUnitBaseQty"));
-    s->StockUnitBaseQty = real(loaded("StockUnitBaseQty"));
-    s->SellingUnitType.SetAsChar(text(loaded("SellingUnitType")));
-    if (has(loaded("BaseUnitAverageCost")))
-        s->BaseUnitAverageCost = real(loaded("BaseUnitAverageCost"));
-    s->BaseUnitCurrentCost = real(loaded("BaseUnitCurrentCost"));
-    s->Saleable = flag(loaded("Saleable"));
-    s->StringPLU = flag(loaded("StringPLU"));
-    s->OpenPrice = flag(loaded("OpenPrice"));
-    s->Base = flag(loaded("Base"));
-    s->ChargeableItemID = integer(loaded("ChargeableItemID"));
-    s->ChargeableParentID = integer(loaded("ChargeableParentID"));
-    s->ChargeableRecipeID = integer(loaded("ChargeableRecipeID"));
-    s->ReorderLevel = real(loaded("ReorderLevel"));
-    if (has(loaded("TotalQuantityOnHand"))) {
-        s->TotalQuantityOnHand = real(loaded("TotalQuantityOnHand"));
-        s->TotalQuantityOnOrder = real(loaded("TotalQuantityOnOrder"));
-    }
-    s->CriticalFactor = real(loaded("CriticalFactor"));
-    // No notes: no list to split.
-    if (const QString notes = text(loaded("Notes")); notes.isEmpty()) {
-        s->Notes.clear();
-    } else {
-        s->Notes = notes.split(framework::kLineMark);
-        if (!s->Notes.isEmpty() && s->Notes.last().isEmpty())
-            s->Notes.removeLast();
-    }
-    s->SaleableGLCodeID = integer(loaded("SaleableGLCodeID"));
-    s->SuppliedGLCodeID = integer(loaded("SuppliedGLCodeID"));
-    s->CouponGrossValue = real(loaded("CouponGrossValue"));
-    s->CouponNetValue = real(loaded("CouponNetValue"));
-    s->IsDeleted = flag(loaded("IsDeleted"));
-    s->SupplierTaxExempt = flag(loaded("SupplierTaxExempt"));
-    const QString input = text(loaded("DataInputUnitType"));
-    if (input.isEmpty() || input.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0)
-        s->DataInputUnitType.Value = suBase;
-    else
-        s->DataInputUnitType.SetAsChar(input);
-    s->GraphicPath = text(loaded("GraphicPath"));
-    s->ExcludedSuiteServiceCharge = flag(loaded("ExcludedSuiteServiceCharge"));
-    if (!corporate()) {
-        for (int i = 1; i <= kStockPriceLevels; ++i)
-            if (const int at = places[size_t(kLoadedColumnCount + i - 1)]; at >= 0)
-                s->Prices[i - 1] = readFloat(query.Field(at));
-            else
-                s->Prices[i - 1] = 0;
-    } else {
-        // The price rows of this item are read on first use (no statement
-        // may run while rows are read).
-        clearPriceLevels(*s);
-    }
-}
-
-void TStockDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrStock*>(OwnerManager())->Add()->DB->LoadObject(query);
+    TKindDB::LoadObject(query);
+    // The price rows of this item are read on first use (no statement may
+    // run while rows are read).
+    if (corporate())
+        if (auto* s = static_cast<TStock*>(OwnerObject()))
+            clearPriceLevels(*s);
 }
 
 void TStockDB::GetSelectSQL(TSQLStrings& lines) {
     WriteAverageCost = true;
-    selecting_ = true;
-    GetSelectSQLFromFields(lines);
-    selecting_ = false;
+    TKindDB::GetSelectSQL(lines);
 }
 
 void TStockDB::GetCreateSQL(TSQLStrings& lines) {
-    GetCreateSQLFromFields(lines);
+    TKindDB::GetCreateSQL(lines);
     WriteAverageCost = false;
 }
 
 void TStockDB::GetUpdateSQL(TSQLStrings& lines) {
-    GetUpdateSQLFromFields(lines);
+    TKindDB::GetUpdateSQL(lines);
     WriteAverageCost = false;
 }
 
@@ -1097,13 +852,7 @@ bool TfltStock::Matches(const TStock& s) const {
     return MatchBoolean(DeletedFilter, s.IsDeleted) && MatchBoolean(SaleableFilter, s.Saleable) && MatchFamilies(s);
 }
 
-TmgrStock::TmgrStock() {
-    DB = std::make_unique<TStockDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-    ReferenceManager = StockRef;
-    LoadFromReferenceFlag = StockRef != nullptr;
-    ReferenceName = kStockReferenceName;
-}
+TmgrStock::TmgrStock() : TKindManager(StockRef) { ReferenceName = kStockReferenceName; }
 
 void TmgrStock::LoadFromReferenceObject(const TBASEObject* object) {
     auto* s = dynamic_cast<const TStock*>(object);

@@ -41,6 +41,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/bo/kind.h"
 #include "objects/stock/stockbarcode.h"
 #include "objects/stock/stockcalc.h"
 #include "objects/stock/stockpricelevel.h"
@@ -107,8 +108,33 @@ private:
     mutable std::unique_ptr<TCalc> calc_;
 };
 
-class TStock : public framework::bo::TBASEObject {
+class TStock;
+
+class TStockDB : public framework::bo::TKindDB<TStock> {
 public:
+    explicit TStockDB(framework::bo::TABSTRACTObject* owner) : TKindDB(owner) { AuditDelete = true; }
+    // BaseUnitAverageCost is written while this is set: set by each select
+    // (and ResetAverageCost), cleared by the next insert or update.
+    bool WriteAverageCost = true;
+    // Corporate sites read an item's price rows on first use.
+    void LoadObject(framework::bo::TBASEQuery& query) override;
+    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
+    void GetCreateSQL(framework::bo::TSQLStrings& lines) override;
+    void GetUpdateSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
+    // The row's IsDeleted mark; its family rows go in the same save (TStock::Save).
+    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
+
+protected:
+    // The current base-unit cost is worked out afresh for every write.
+    void BeforeBind(TStock& stock) override;
+};
+
+class TStock : public framework::bo::TKindObject<TStock, TStockDB> {
+public:
+    static const framework::bo::TKindDecl<TStock>& Kind();
     TStock();
     ~TStock() override;
 
@@ -151,8 +177,6 @@ public:
     bool LinkChargeablePending = false;
     qint32 LinkChargeableID = 0;
 
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
     void Save() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const framework::bo::TBASEObject* other, const QString& key) const override;
@@ -276,28 +300,10 @@ public:
     void GenerateNewCode();
     // The reference path only while StockRef is loaded.
     void SetReferenceForSpeed();
-};
 
-class TStockDB : public framework::bo::TBASEObjectDB {
-public:
-    explicit TStockDB(framework::bo::TABSTRACTObject* owner) : framework::bo::TBASEObjectDB(owner) { AuditDelete = true; }
-    bool WriteAverageCost = true;
-    QString TableName() const override { return kStockTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void GetSelectSQL(framework::bo::TSQLStrings& lines) override;
-    void GetCreateSQL(framework::bo::TSQLStrings& lines) override;
-    void GetUpdateSQL(framework::bo::TSQLStrings& lines) override;
-    void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-    void GetOrderSQL(framework::bo::TSQLStrings& lines) override;
-    // The row's IsDeleted mark; its family rows go in the same save (TStock::Save).
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
-
-private:
-    bool selecting_ = false;
+protected:
+    void AssignRest(const TStock& source) override;
+    void ClearRest() override;
 };
 
 // A light copy of a stock row; GetStockObject builds the full item from the
@@ -363,7 +369,7 @@ private:
     mutable QHash<qint32, QSet<qint32>> members_;
 };
 
-class TmgrStock : public framework::bo::TBASEObjectManagerOf<TStock> {
+class TmgrStock : public framework::bo::TKindManager<TStock, TStockDB> {
 public:
     TmgrStock();
     TfltStock Filter;

@@ -7,9 +7,21 @@ using namespace framework::db;
 
 namespace objects {
 
-TStockFamilyItem::TStockFamilyItem() {
-    DB = std::make_unique<TStockFamilyItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
+// The family is written, never read back: the list that reads the rows
+// gives each its family (and a result may lack the column). The stub is
+// cleared and given its ID as a row is read; it is read once the rows are
+// (no second statement meanwhile).
+const TKindDecl<TStockFamilyItem>& TStockFamilyItem::Kind() {
+    using I = TStockFamilyItem;
+    static const TKindDecl<I> k = [] {
+        auto family = Owner<&I::Family>("FamilyID", ocKeepOwn);
+        family.rule = crOptional;
+        return TKindDecl<I>{kStockFamilyItemTable, {family, Reference<&I::Stub>("StockID")}, {}, {.deletedByCode = true}};
+    }();
+    return k;
+}
+
+TStockFamilyItem::TStockFamilyItem() : TKindObject(nullptr) {
     GUI->ShowRemovedAsInactive = true;
     Stub.NamedReferenceFlag = true;
     Stub.ReferenceName = kStockStubReferenceName;
@@ -24,47 +36,6 @@ TStock& TStockFamilyItem::GetStub() {
         stubRead_ = id;
     }
     return Stub;
-}
-
-void TStockFamilyItem::Assign(const TBASEObject* source) {
-    TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TStockFamilyItem*>(source)) {
-        if (!Family)
-            Family = s->Family;
-        Stub.Assign(&s->Stub);
-        stubRead_ = s->stubRead_;
-    }
-}
-
-void TStockFamilyItem::Clear() {
-    TBASEObject::Clear();
-    Stub.Clear();
-    stubRead_ = 0;
-}
-
-void TStockFamilyItemDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    lines.Add(QStringLiteral("FamilyID"));
-    lines.Add(QStringLiteral("StockID"));
-}
-
-void TStockFamilyItemDB::SetObjectStrings(TSQLStrings& lines) {
-    lines.Clear();
-    auto* i = static_cast<TStockFamilyItem*>(OwnerObject());
-    lines.AddValue(SqlInt(i->Family ? i->Family->ID : 0));
-    lines.AddValue(SqlInt(i->Stub.ID));
-}
-
-void TStockFamilyItemDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
-    auto* i = static_cast<TStockFamilyItem*>(OwnerObject());
-    i->Stub.Clear();
-    // The stub is read once the rows are (no second statement meanwhile).
-    i->Stub.ID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
-}
-
-void TStockFamilyItemDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrStockFamilyItem*>(OwnerManager())->Add()->DB->LoadObject(query);
 }
 
 void TStockFamilyItemDB::ObjectsLoaded() {
@@ -85,24 +56,6 @@ void TStockFamilyItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrStockFamilyItem*>(OwnerManager()); m && m->Filter.Family)
         lines.Add(QStringLiteral("  FamilyID = ?"), {SqlInt(m->Filter.Family->ID)});
-}
-
-void TStockFamilyItemDB::GetAuditDeleteSQL(TSQLStrings& lines) {
-    lines.Add(QStringLiteral("update ") + kStockFamilyItemTable + QStringLiteral(" set "));
-    lines.Add(QStringLiteral(" Code = 'DELETED' "));
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
-}
-
-TmgrStockFamilyItem::TmgrStockFamilyItem() {
-    DB = std::make_unique<TStockFamilyItemDB>(this);
-    GUI = std::make_unique<TBASEObjectGUI>(this);
-}
-
-TStockFamilyItem* TmgrStockFamilyItem::Add() {
-    TStockFamilyItem* i = TBASEObjectManagerOf<TStockFamilyItem>::Add();
-    i->Family = Filter.Family;
-    return i;
 }
 
 TStockFamilyItem* TmgrStockFamilyItem::ObjectByStock(const TBASEObject* stock) {

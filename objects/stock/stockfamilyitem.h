@@ -18,10 +18,22 @@ namespace objects {
 
 class TStockFamily;
 
-class TStockFamilyItem : public framework::bo::TBASEObject {
+class TStockFamilyItem;
+
+class TStockFamilyItemDB : public framework::bo::TKindDB<TStockFamilyItem> {
 public:
+    using TKindDB::TKindDB;
+    // A list's members read their stubs once every row is read.
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
+};
+
+class TStockFamilyItem : public framework::bo::TKindObject<TStockFamilyItem, TStockFamilyItemDB> {
+public:
+    static const framework::bo::TKindDecl<TStockFamilyItem>& Kind();
     TStockFamilyItem();
-    // The owning family (not owned); null: "0" is written.
+    // The owning family (not owned); null: "0" is written. An assigned
+    // member takes the source's family only when it has none.
     const TStockFamily* Family = nullptr;
     // The member's stock, read through the stub cache.
     TStock Stub;
@@ -31,25 +43,13 @@ public:
     void Save() override {}
     QString DisplayString() const override { return Stub.Description; }
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
-    // Copies the stub (and takes the family when this member has none).
-    void Assign(const framework::bo::TBASEObject* source) override;
-    void Clear() override;
+
+protected:
+    void AssignRest(const TStockFamilyItem& source) override { stubRead_ = source.stubRead_; }
+    void ClearRest() override { stubRead_ = 0; }
 
 private:
     qint32 stubRead_ = 0;
-};
-
-class TStockFamilyItemDB : public framework::bo::TFieldListObjectDB {
-public:
-    using TFieldListObjectDB::TFieldListObjectDB;
-    QString TableName() const override { return kStockFamilyItemTable; }
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override;
-    void SetObjectStrings(framework::bo::TSQLStrings& lines) override;
-    void LoadObject(framework::bo::TBASEQuery& query) override;
-    void NextObject(framework::bo::TBASEQuery& query) override;
-    void ObjectsLoaded() override;
-    void GetWhereFilterSQL(framework::bo::TSQLStrings& lines) override;
-    void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override;
 };
 
 class TfltStockFamilyItem : public framework::bo::TObjectFilter {
@@ -58,12 +58,10 @@ public:
     const TStockFamily* Family = nullptr;
 };
 
-class TmgrStockFamilyItem : public framework::bo::TBASEObjectManagerOf<TStockFamilyItem> {
+class TmgrStockFamilyItem : public framework::bo::TKindManager<TStockFamilyItem, TStockFamilyItemDB> {
 public:
-    TmgrStockFamilyItem();
+    TmgrStockFamilyItem() : TKindManager(nullptr) {}
     TfltStockFamilyItem Filter;
-    TStockFamilyItem* Add();
-    framework::bo::TBASEObject* AddObject() override { return Add(); }
     // Load the list, then the first member whose stub has the object's ID.
     TStockFamilyItem* ObjectByStock(const framework::bo::TBASEObject* stock);
     TStockFamilyItem* ObjectByStockBase(const framework::bo::TBASEObject* object) { return ObjectByStock(object); }
@@ -71,6 +69,10 @@ public:
     TStockFamilyItem* ObjectByStockStub(const framework::bo::TBASEObject* stub) const;
     // Loads the list; members have no code.
     TStockFamilyItem* ObjectByCode(const QString& code);
+
+protected:
+    // Each member added belongs to the family listed.
+    void Added(TStockFamilyItem& item) override { item.Family = Filter.Family; }
 };
 
 } // namespace objects

@@ -41,29 +41,7 @@ void declareMerged(TTableDecl table) {
 }
 
 void declareStockTable() {
-    using K = TColumnKind;
-    auto I = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Integer, 0}; };
-    auto F = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Float, 0}; };
-    auto T = [](const char* n, int w) { return TColumnDecl{QLatin1String(n), K::Text, w}; };
-    auto Y = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Flag, 0}; };
-    TTableDecl t{kStockTable,
-                 {T("Code", 20), T("ShortDescription", 20), T("Description", 50), I("PLU"), T("Barcode", 255),
-                  I("CategoryID"), T("StockType", 1), I("DefaultSupplierID"), I("DS_SupplierID"),
-                  T("DS_SupplierCode", 30), F("DS_SupplyUnitCost"), I("DS_SupplyUnitID"), T("DS_SupplyUnitType", 1),
-                  F("DS_SupplyUnitBaseQty"), F("DS_SupplyUnitTransferQty"), F("DS_OrderUnitQty"), I("BaseUnitID"),
-                  I("TransferUnitID"), F("TransferUnitBaseQty"), I("StockUnitID"), F("StockUnitBaseQty"),
-                  T("SellingUnitType", 1), Y("Saleable"), Y("StringPLU"), Y("OpenPrice"), Y("Base"),
-                  I("ChargeableItemID"), I("ChargeableParentID"), I("ChargeableRecipeID"), F("ReorderLevel"),
-                  F("TotalQuantityOnHand"), F("TotalQuantityOnOrder"), F("CriticalFactor"), T("Notes", 2000),
-                  I("SaleableGLCodeID"), I("SuppliedGLCodeID"), F("CouponGrossValue"), F("CouponNetValue"),
-                  Y("IsDeleted"), F("BaseUnitAverageCost"), F("BaseUnitCurrentCost")},
-                 {}};
-    for (int i = 1; i <= kStockPriceLevels; ++i)
-        t.columns.push_back({QStringLiteral("PriceLevel%1").arg(i, 2, 10, QLatin1Char('0')), K::Float, 0});
-    for (const TColumnDecl& c : {Y("SupplierTaxExempt"), T("DataInputUnitType", 1), T("GraphicPath", 255),
-                                 Y("ExcludedSuiteServiceCharge")})
-        t.columns.push_back(c);
-    declareMerged(t);
+    declareMerged(TStock::Kind().Table());
     // The row kind's columns join (those already present keep this form).
     rows::DeclareRowTable(rows::StockSpec());
 }

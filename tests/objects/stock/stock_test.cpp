@@ -325,6 +325,136 @@ TEST_P(StockItemTest, ItemsReadEachResultByItsOwnColumnOrder) {
     }
 }
 
+// The item's statements name its columns in the table's order: the totals
+// the postings keep in selects only, the average cost only in the first
+// write after a select (or after a reset), the ten prices only outside
+// corporate sites. Building a write's values works out the current cost.
+class TStockProbeDB : public TStockDB {
+public:
+    using TStockDB::TStockDB;
+    QStringList Fields(bool selecting) {
+        selecting_ = selecting;
+        TSQLStrings lines;
+        SetFieldStrings(lines);
+        selecting_ = false;
+        return lines.Lines;
+    }
+};
+
+TEST_P(StockItemTest, StatementsNameTheirColumnsForEachSiteAndWrite) {
+    const QStringList head = {"Code", "ShortDescription", "Description", "PLU", "Barcode", "CategoryID", "StockType",
+                              "DefaultSupplierID", "DS_SupplierID", "DS_SupplierCode", "DS_SupplyUnitCost",
+                              "DS_SupplyUnitID", "DS_SupplyUnitType", "DS_SupplyUnitBaseQty", "DS_SupplyUnitTransferQty",
+                              "DS_OrderUnitQty", "BaseUnitID", "TransferUnitID", "TransferUnitBaseQty", "StockUnitID",
+                              "StockUnitBaseQty", "SellingUnitType", "Saleable", "StringPLU", "OpenPrice", "Base",
+                              "ChargeableItemID", "ChargeableParentID", "ChargeableRecipeID", "ReorderLevel"};
+    const QStringList totals = {"TotalQuantityOnHand", "TotalQuantityOnOrder"};
+    const QStringList middle = {"CriticalFactor", "Notes", "SaleableGLCodeID", "SuppliedGLCodeID", "CouponGrossValue",
+                                "CouponNetValue", "IsDeleted"};
+    QStringList prices;
+    for (int i = 1; i <= 10; ++i)
+        prices << QStringLiteral("PriceLevel%1").arg(i, 2, 10, QLatin1Char('0'));
+    const QStringList tail = {"SupplierTaxExempt", "DataInputUnitType", "GraphicPath", "ExcludedSuiteServiceCharge"};
+    const auto expected = [&](bool selecting, bool average, bool corporate) {
+        QStringList out = head;
+        if (selecting)
+            out << totals;
+        out << middle;
+        if (average || selecting)
+            out << QStringLiteral("BaseUnitAverageCost");
+        out << QStringLiteral("BaseUnitCurrentCost");
+        if (!corporate)
+            out << prices;
+        return out << tail;
+    };
+    const framework::TApplicationType site = framework::AppMgr->ApplicationType;
+    for (bool corporate : {false, true}) {
+        framework::AppMgr->ApplicationType = corporate ? framework::atOrvaneCorporate : site;
+        for (bool average : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "corporate " << corporate << ", average " << average);
+            TStock s;
+            auto* db = new TStockProbeDB(&s);
+            s.DB.reset(db);
+            db->WriteAverageCost = average;
+            EXPECT_EQ(db->Fields(true), expected(true, average, corporate));
+            EXPECT_EQ(db->Fields(false), expected(false, average, corporate));
+            s.BaseUnitCurrentCost = -1;
+            TSQLStrings values;
+            db->SetObjectStrings(values);
+            EXPECT_EQ(values.Values.size(), size_t(expected(false, average, corporate).size()));
+            EXPECT_EQ(s.BaseUnitCurrentCost, 0);
+        }
+    }
+    framework::AppMgr->ApplicationType = site;
+    // A select arms the average cost's write, the next insert spends it.
+    TStock s;
+    s.KindDB().WriteAverageCost = false;
+    TSQLStrings lines;
+    s.DB->GetSelectSQL(lines);
+    EXPECT_TRUE(s.KindDB().WriteAverageCost);
+    lines.Clear();
+    s.DB->GetCreateSQL(lines);
+    EXPECT_FALSE(s.KindDB().WriteAverageCost);
+}
+
+// Other kinds' selects load items from results lacking the average cost,
+// the totals or the prices: the average cost and the totals stay as they
+// were, a price the result lacks reads as 0; any other column missing is
+// refused.
+TEST_P(StockItemTest, ItemsReadResultsLackingTheirOptionalColumns) {
+    auto a = storeItem(QStringLiteral("A1"), 701);
+    Exec(QStringLiteral("update tblStock set PriceLevel01 = 1.5, PriceLevel02 = 2.5, BaseUnitAverageCost = 3, "
+                        "TotalQuantityOnHand = 4, TotalQuantityOnOrder = 5 where ID = %1")
+             .arg(a->ID));
+    QStringList all;
+    {
+        auto q = global()->Run(QStringLiteral("select * from tblStock where ID = %1").arg(a->ID));
+        ASSERT_TRUE(q && q->IsSuccessful());
+        for (int i = 0; i < q->FieldCount(); ++i)
+            all << q->FieldName(i);
+    }
+    const auto without = [&](const QStringList& left) {
+        QStringList out;
+        for (const QString& c : all)
+            if (!left.contains(c, Qt::CaseInsensitive))
+                out << c;
+        return out.join(QStringLiteral(", "));
+    };
+    const struct {
+        QStringList lacking;
+        bool refused;
+        double average, onHand, onOrder, price1, price2;
+    } reads[] = {
+        {{}, false, 3, 4, 5, 1.5, 2.5},
+        {{"BaseUnitAverageCost"}, false, -1, 4, 5, 1.5, 2.5},
+        {{"TotalQuantityOnHand", "TotalQuantityOnOrder"}, false, 3, -1, -1, 1.5, 2.5},
+        {{"PriceLevel02"}, false, 3, 4, 5, 1.5, 0},
+        {{"BaseUnitAverageCost", "TotalQuantityOnHand", "TotalQuantityOnOrder", "PriceLevel01", "PriceLevel02"}, false, -1, -1, -1, 0, 0},
+        {{"ReorderLevel"}, true, 0, 0, 0, 0, 0},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.lacking.join(QLatin1Char(' ')).toStdString());
+        auto q = global()->Run(QStringLiteral("select %1 from tblStock where ID = %2").arg(without(r.lacking)).arg(a->ID));
+        ASSERT_TRUE(q && q->IsSuccessful());
+        q->First();
+        ASSERT_FALSE(q->GetEOF());
+        TStock t;
+        t.BaseUnitAverageCost = t.TotalQuantityOnHand = t.TotalQuantityOnOrder = -1;
+        t.Prices.fill(-1);
+        if (r.refused) {
+            EXPECT_THROW(t.DB->LoadObject(*q), std::runtime_error);
+            continue;
+        }
+        t.DB->LoadObject(*q);
+        EXPECT_EQ(t.Code, QStringLiteral("A1"));
+        EXPECT_EQ(t.BaseUnitAverageCost, r.average);
+        EXPECT_EQ(t.TotalQuantityOnHand, r.onHand);
+        EXPECT_EQ(t.TotalQuantityOnOrder, r.onOrder);
+        EXPECT_EQ(t.Price(1), r.price1);
+        EXPECT_EQ(t.Price(2), r.price2);
+    }
+}
+
 // The till updates ask the back-office source for an item's PLU and for the
 // default items of a family's categories.
 TEST_P(StockItemTest, TheBackOfficeSourceAnswersPLUsOfItemsAndOfAFamilysDefaultItems) {
