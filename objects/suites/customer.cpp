@@ -103,17 +103,7 @@ void TCustomerEscrowPayment::ImportPaymentDetailsFromCustomer() {
     if (!Customer)
         return;
     PaymentType = Customer->PaymentType;
-    if (TCustomerCreditCard* card = Customer->DefaultCreditCard) {
-        PaymentCCType = card->CardType;
-        PaymentCCName = card->CardName;
-        PaymentCCNumber = card->CardNumber;
-        PaymentCCExpiry = card->CardExpiryDate;
-    } else {
-        PaymentCCType.clear();
-        PaymentCCName.clear();
-        PaymentCCNumber.clear();
-        PaymentCCExpiry = 0;
-    }
+    CopyPaymentCard(*this, Customer->DefaultCreditCard);
 }
 
 void TCustomerEscrowPaymentDB::SetObjectStrings(TSQLStrings& lines) {

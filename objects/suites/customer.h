@@ -82,6 +82,24 @@ public:
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
 };
 
+// A payment's card details (P: a kind with PaymentCCType, PaymentCCName,
+// PaymentCCNumber and PaymentCCExpiry) taken from the card, emptied
+// without one.
+template <class P>
+void CopyPaymentCard(P& payment, const TCustomerCreditCard* card) {
+    if (card) {
+        payment.PaymentCCType = card->CardType;
+        payment.PaymentCCName = card->CardName;
+        payment.PaymentCCNumber = card->CardNumber;
+        payment.PaymentCCExpiry = card->CardExpiryDate;
+    } else {
+        payment.PaymentCCType.clear();
+        payment.PaymentCCName.clear();
+        payment.PaymentCCNumber.clear();
+        payment.PaymentCCExpiry = 0;
+    }
+}
+
 class TmgrCustomerCreditCard : public framework::bo::TKindManager<TCustomerCreditCard, TCustomerCreditCardDB> {
 public:
     TmgrCustomerCreditCard() : TKindManager(nullptr) {}

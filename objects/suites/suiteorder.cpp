@@ -122,27 +122,24 @@ static QString inList(const QString& chars) {
         parts << QLatin1Char('\'') + c + QLatin1Char('\'');
     return parts.join(QLatin1Char(','));
 }
-QString TSuiteOrderTypes::GetAsString() const {
+// The letters (chars, by value) of the values of all that the set has,
+// quoted and joined: "'A','E'".
+template <class S, class E>
+static QString quotedLetters(const S& set, std::initializer_list<E> all, const char* chars) {
     QString s;
-    for (TEnumSuiteOrderType t : {soAdvanceDayOrder, soEventDayOrder, soRestockLevels, soRestockCounts, soBanquet, soOther})
-        if (Has(t))
-            s += QLatin1Char(kTypeChars[t]);
+    for (E t : all)
+        if (set.Has(t))
+            s += QLatin1Char(chars[t]);
     return inList(s);
+}
+QString TSuiteOrderTypes::GetAsString() const {
+    return quotedLetters(*this, {soAdvanceDayOrder, soEventDayOrder, soRestockLevels, soRestockCounts, soBanquet, soOther},
+                         kTypeChars);
 }
 QString TSuiteOrderRequestTypes::GetAsString() const {
-    QString s;
-    for (TEnumSuiteOrderRequestType t : {rtTill, rtFax, rtInternet, rtEmail, rtPhone, rtOther})
-        if (Has(t))
-            s += QLatin1Char(kRequestChars[t]);
-    return inList(s);
+    return quotedLetters(*this, {rtTill, rtFax, rtInternet, rtEmail, rtPhone, rtOther}, kRequestChars);
 }
-QString TSuiteOrderStates::GetAsString() const {
-    QString s;
-    for (TEnumSuiteOrderState t : {ssPending, ssInvoiced, ssComplete})
-        if (Has(t))
-            s += QLatin1Char(kStateChars[t]);
-    return inList(s);
-}
+QString TSuiteOrderStates::GetAsString() const { return quotedLetters(*this, {ssPending, ssInvoiced, ssComplete}, kStateChars); }
 
 // ---- TSuiteOrderItem --------------------------------------------------------------------
 
@@ -778,17 +775,7 @@ void TSuiteOrderTransaction::ImportPaymentDetailsFromCustomer() {
     TCustomer& c = Order->Customer;
     PaymentType = c.PaymentType;
     c.ActivateSubjects(true, false);
-    if (TCustomerCreditCard* card = c.DefaultCreditCard) {
-        PaymentCCType = card->CardType;
-        PaymentCCName = card->CardName;
-        PaymentCCNumber = card->CardNumber;
-        PaymentCCExpiry = card->CardExpiryDate;
-    } else {
-        PaymentCCType.clear();
-        PaymentCCName.clear();
-        PaymentCCNumber.clear();
-        PaymentCCExpiry = 0;
-    }
+    CopyPaymentCard(*this, c.DefaultCreditCard);
 }
 
 qint32 TSuiteOrderTransaction::GenerateLogicalID() {

@@ -404,15 +404,25 @@ void TSuiteOrder::ReconcileTax(bool flag) {
     SetChanged();
 }
 
+namespace {
+// The order's service charge as it stands, put back when the scope ends:
+// a reconcile changes it only for the figures worked out meanwhile.
+class TServiceChargeKept {
+public:
+    explicit TServiceChargeKept(TServiceCharge& charge) : charge_(charge) { kept_.Assign(&charge); }
+    ~TServiceChargeKept() { charge_.Assign(&kept_); }
+    TServiceChargeKept(const TServiceChargeKept&) = delete;
+    TServiceChargeKept& operator=(const TServiceChargeKept&) = delete;
+
+private:
+    TServiceCharge& charge_;
+    TServiceCharge kept_;
+};
+} // namespace
+
 bool TSuiteOrder::CalculatedServiceChargeTaxBrokenOut(bool reconcile, std::array<double, 8>& out, bool flag) {
     out.fill(0);
-    TServiceCharge kept;
-    kept.Assign(&ServiceCharge);
-    struct Back {
-        TServiceCharge& to;
-        TServiceCharge& from;
-        ~Back() { to.Assign(&from); }
-    } back{ServiceCharge, kept};
+    const TServiceChargeKept kept(ServiceCharge);
     if (reconcile)
         ReconcileServiceChargeByCustomerAndOrderType();
     if (!ServiceCharge.DB->IsLoaded() || CustomerTaxStatus == ctNotTaxed)
@@ -446,13 +456,7 @@ bool TSuiteOrder::CalculatedServiceChargeTaxBrokenOut(bool reconcile, std::array
 }
 
 void TSuiteOrder::ReconcileServiceChargeTax(bool reconcile, bool flag) {
-    TServiceCharge kept;
-    kept.Assign(&ServiceCharge);
-    struct Back {
-        TServiceCharge& to;
-        TServiceCharge& from;
-        ~Back() { to.Assign(&from); }
-    } back{ServiceCharge, kept};
+    const TServiceChargeKept kept(ServiceCharge);
     if (reconcile)
         ReconcileServiceChargeByCustomerAndOrderType();
     if (!ServiceCharge.DB->IsLoaded())
@@ -642,24 +646,27 @@ double TSuiteOrder::PostDynamicTransaction(bool setDetails, TPaymentType type, c
     return amount - taken;
 }
 
-void TSuiteOrder::ClearDynamicTransactions() {
-    ActivateSubjects(true, false);
-    for (TSuiteOrderTransaction* t : Transactions->All())
-        if (t->Dynamic && t->PaymentType != ptCredit) {
+namespace {
+// The order's payments the test picks, their amounts zeroed and removed.
+template <class P>
+void dropPayments(TSuiteOrder& o, P picked) {
+    o.ActivateSubjects(true, false);
+    for (TSuiteOrderTransaction* t : o.Transactions->All())
+        if (picked(*t)) {
             t->Amount = 0;
             t->SetRemoved();
         }
+}
+} // namespace
+
+void TSuiteOrder::ClearDynamicTransactions() {
+    dropPayments(*this, [](const TSuiteOrderTransaction& t) { return t.Dynamic && t.PaymentType != ptCredit; });
     Transactions->SetChanged();
     SetChanged();
 }
 
 void TSuiteOrder::ClearInvoiceTransactions() {
-    ActivateSubjects(true, false);
-    for (TSuiteOrderTransaction* t : Transactions->All())
-        if (t->InvoicePayment) {
-            t->Amount = 0;
-            t->SetRemoved();
-        }
+    dropPayments(*this, [](const TSuiteOrderTransaction& t) { return t.InvoicePayment; });
 }
 
 void TSuiteOrder::SetDynamicTransactionsStatic(bool adjustedOnly, const QString& receipt) {
