@@ -15,6 +15,7 @@
 #include "objects/venue/till.h"
 #include "objects/venue/venuequery.h"
 #include "platform/datetime.h"
+#include "objects/venue/venuekind.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -721,18 +722,12 @@ QString EventDescriptionByLogicalID(qint32 logicalID) {
 
 bool EventNameExists(qint32 id, const QString& name) {
     TEvent probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(Description = ?)"), {SqlText(name)});
-    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Description"), SqlText(name), id);
 }
 
 bool EventLogicalIDExists(qint32 id, qint32 logicalID) {
     TEvent probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(LogicalID = ?)"), {SqlInt(logicalID)});
-    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("LogicalID"), SqlInt(logicalID), id);
 }
 
 bool IsAutoCreateEventMode() { return SystemOptionValueByID(125).trimmed().toInt() != 0; }

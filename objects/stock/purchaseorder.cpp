@@ -11,6 +11,7 @@
 #include "objects/stock/stock.h"
 #include "objects/stock/stocksupplier.h"
 #include "objects/venue/fieldname.h"
+#include "objects/venue/venuekind.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -688,10 +689,7 @@ bool IsOrderAlreadyClosed(qint32 id) {
 
 bool PurchaseOrderRefExists(qint32 id, const QString& ref) {
     TPurchaseOrder probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(Ref = ?)"), {SqlText(ref)});
-    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Ref"), SqlText(ref), id);
 }
 
 QString PurchaseOrderLastOrderNumber() {

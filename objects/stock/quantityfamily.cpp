@@ -8,6 +8,7 @@
 #include "framework/db/schema.h"
 #include "objects/stock/stocktransfer.h"
 #include "objects/venue/venuequery.h"
+#include "objects/venue/venuekind.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -261,10 +262,7 @@ bool TmgrStockQuantityFamily::Matches(const TStockQuantityFamily& f) const {
 
 bool StockQuantityFamilyNameExists(qint32 id, const QString& name) {
     TStockQuantityFamily probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(Description = ?)"), {SqlText(name)});
-    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Description"), SqlText(name), id);
 }
 
 void InstallQuantityFamilyKinds() {

@@ -16,6 +16,7 @@
 #include "framework/db/zavaruviager.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "objects/venue/venuekind.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -487,10 +488,7 @@ bool TmgrStockFamily::Matches(const TStockFamily& f) const {
 
 bool StockFamilyNameExists(qint32 id, const QString& name) {
     TStockFamily probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(Description = ?)"), {SqlText(name)});
-    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Description"), SqlText(name), id);
 }
 
 void StockFamilyAddTillUpdate_ByStockFamily(qint32 familyID) {

@@ -4,6 +4,7 @@
 #include "framework/db/schema.h"
 #include "objects/stock/purchasingsql.h"
 #include "objects/venue/fieldname.h"
+#include "objects/venue/venuekind.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -117,10 +118,7 @@ bool SupplierNameExists(qint32 id, const QString& name) {
 
 bool SupplierLogicalIDExists(qint32 id, qint32 logicalID) {
     TSupplier probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(LogicalID = ?)"), {SqlInt(logicalID)});
-    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("LogicalID"), SqlInt(logicalID), id);
 }
 
 TSupplierStakkum& SupplierStakkum() {

@@ -9,6 +9,7 @@
 #include "objects/venue/fieldname.h"
 #include "platform/datetime.h"
 #include "services/cardmask.h"
+#include "objects/venue/venuekind.h"
 
 using namespace framework::db;
 
@@ -540,18 +541,12 @@ bool TmgrCustomer::ExportExclusiveCustomers(const TmgrCustomer* other, TmgrCusto
 
 bool CustomerNameExists(qint32 id, const QString& name) {
     TCustomer probe;
-    TSQLStrings lines;
-    lines.Add(QStringLiteral("(Name = ?)"), {SqlText(name)});
-    lines.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(lines) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Name"), SqlText(name), id);
 }
 
 bool CustomerLogicalIDExists(qint32 id, qint32 logicalID) {
     TCustomer probe;
-    TSQLStrings lines;
-    lines.Add(QStringLiteral("(LogicalID = ?)"), {SqlInt(logicalID)});
-    lines.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(lines) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("LogicalID"), SqlInt(logicalID), id);
 }
 
 void InstallCustomerKinds() {

@@ -296,10 +296,7 @@ bool TmgrCustomerInvoice::HasCredits() {
 
 bool CustomerInvoiceNumberExists(qint32 id, const QString& number) {
     TCustomerInvoice probe;
-    TSQLStrings lines;
-    lines.Add(QStringLiteral("(InvoiceNumber = ?)"), {SqlText(number)});
-    lines.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(lines) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("InvoiceNumber"), SqlText(number), id);
 }
 
 QString CustomerInvoiceLastInvoiceNumber() {
@@ -327,6 +324,7 @@ void RemoveCustomerInvoiceKind() {
 
 #include "objects/suites/customerinstall.h"
 #include "objects/suites/customersuite.h"
+#include "objects/venue/venuekind.h"
 
 namespace objects::suites {
 

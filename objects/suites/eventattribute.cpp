@@ -7,6 +7,7 @@
 #include "objects/suites/eventtype.h"
 #include "objects/suites/suitecommon.h"
 #include "objects/suites/suitegui.h"
+#include "objects/venue/venuekind.h"
 
 using namespace framework::db;
 
@@ -123,18 +124,12 @@ void TmgrEventAttribute::LoadComboBoxWithAttributeType(QComboBox* box, const QSt
 
 bool EventAttributeNameExists(qint32 id, const QString& name) {
     TEventAttribute probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(Description = ?)"), {SqlText(name)});
-    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Description"), SqlText(name), id);
 }
 
 bool EventAttributeLogicalIDExists(qint32 id, qint32 logicalID) {
     TEventAttribute probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(LogicalID = ?)"), {SqlInt(logicalID)});
-    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("LogicalID"), SqlInt(logicalID), id);
 }
 
 // ---- values ----------------------------------------------------------------------------

@@ -851,10 +851,7 @@ TSaleTransaction* TmgrSaleTransaction::AddPayment(qint32 mediaLogicalID, double 
 
 bool SaleLogicalIDExists(qint32 id, qint32 logicalID) {
     TSale probe;
-    TSQLStrings lines;
-    lines.Add(QStringLiteral("(LogicalID = ?)"), {SqlInt(logicalID)});
-    lines.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(lines) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("LogicalID"), SqlInt(logicalID), id);
 }
 
 bool SaleNameExists(qint32, const QString&) { return false; }

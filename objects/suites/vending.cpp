@@ -389,10 +389,7 @@ TVendorType* TmgrVendorType::ObjectByDescription(const QString& text) {
 
 bool VendorTypeNameExists(qint32 id, const QString& description) {
     TVendorType probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(Description = ?)"), {SqlText(description)});
-    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Description"), SqlText(description), id);
 }
 
 // ---- vendor clerks ----------------------------------------------------------------

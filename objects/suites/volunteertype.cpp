@@ -3,6 +3,7 @@
 #include "framework/db/schema.h"
 #include "objects/suites/suitecommon.h"
 #include "objects/suites/vending.h"
+#include "objects/venue/venuekind.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -94,10 +95,7 @@ TVolunteerType* TmgrVolunteerType::ObjectByDescription(const QString& text) {
 
 bool VolunteerTypeNameExists(qint32 id, const QString& description) {
     TVolunteerType probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(Description = ?)"), {SqlText(description)});
-    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Description"), SqlText(description), id);
 }
 
 void InstallVolunteerTypeKind() {

@@ -143,10 +143,7 @@ bool TmgrReportList::Matches(const TReportList& l) const {
 
 bool ReportListNameExists(qint32 id, const QString& name) {
     TReportList probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(Description = ?)"), {SqlText(name)});
-    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Description"), SqlText(name), id);
 }
 
 void InstallReportListKinds() {

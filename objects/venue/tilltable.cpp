@@ -194,10 +194,7 @@ void TmgrTillTableItem::SortBySortOrder() {
 
 bool TillTableLogicalIDExists(qint32 id, qint32 logicalID) {
     TTillTable probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(LogicalID = ?)"), {SqlInt(logicalID)});
-    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("LogicalID"), SqlInt(logicalID), id);
 }
 
 bool TillTableNameExists(qint32, const QString&) { return false; }

@@ -376,10 +376,7 @@ TmgrEventLocationVolunteerGroupExpense::ObjectByVolunteerGroupExpense(const TVol
 
 bool VolunteerGroupNameExists(qint32 id, const QString& name) {
     TVolunteerGroup probe;
-    TSQLStrings where;
-    where.Add(QStringLiteral("(Description = ?)"), {SqlText(name)});
-    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(where) > 0;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Description"), SqlText(name), id);
 }
 
 void InstallVolunteerGroupKinds() {
