@@ -1,11 +1,14 @@
 #include "dataaccess/iokinds.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <stdexcept>
 
 #include "framework/db/schema.h"
 #include "objects/venue/clerk.h"
 #include "objects/venue/clerktype.h"
 #include "objects/venue/location.h"
+#include "objects/venue/locationpricing.h"
 #include "objects/venue/member.h"
 #include "objects/venue/tag.h"
 
@@ -21,6 +24,19 @@ TRowColumn F(const char* n) { return {QLatin1String(n), K::Float}; }
 TRowColumn D(const char* n) { return {QLatin1String(n), K::DateTime}; }
 TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w}; }
 TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
+
+// The named columns of another declaration of the table, in the order named.
+template <class Columns>
+TRowSpec picked(const QString& table, const Columns& columns, std::initializer_list<const char*> names) {
+    TRowSpec spec{table, {}};
+    for (const char* name : names) {
+        const auto at = std::find_if(columns.begin(), columns.end(), [&](const auto& c) { return c.name == QLatin1String(name); });
+        if (at == columns.end())
+            throw std::logic_error(("no column " + QLatin1String(name) + " in " + table).toStdString());
+        spec.columns.push_back({at->name, at->kind, at->width});
+    }
+    return spec;
+}
 } // namespace
 
 const TRowSpec& ClerkRecordSpec() {
@@ -85,16 +101,19 @@ const TRowSpec& CapturedSaleStateSpec() {
     return s;
 }
 const TRowSpec& TillOnlineListSpec() {
-    // The same columns as the venue row kinds declare (see there).
-    static const TRowSpec s{QStringLiteral("tblTillOnline"),
-                            {I("TillLogicalID"), I("LastUpdateWorkstationID"), D("LastUpdate"), I("TillID"),
-                             I("WorkstationID"), D("Created")}};
+    // The venue row kind's columns, in the order the till-online list reads them.
+    static const TRowSpec s = picked(objects::rows::TillOnlineSpec().table, objects::rows::TillOnlineSpec().columns,
+                                     {"TillLogicalID", "LastUpdateWorkstationID", "LastUpdate", "TillID", "WorkstationID",
+                                      "Created"});
     return s;
 }
 const TRowSpec& LocationPriceLevelPeriodSpec() {
-    static const TRowSpec s{QStringLiteral("tblLocationPriceLevelPeriod"),
-                            {I("LocationID"), I("PriceLevelID"), I("StartDayOfWeek"), I("EndDayOfWeek"),
-                             D("StartTime"), D("EndTime"), Y("IsPermanent"), Y("IsActive")}};
+    static const TRowSpec s = [] {
+        const framework::db::TTableDecl& t = objects::venue::LocationPriceLevelPeriodTable();
+        return picked(t.name, t.columns,
+                      {"LocationID", "PriceLevelID", "StartDayOfWeek", "EndDayOfWeek", "StartTime", "EndTime",
+                       "IsPermanent", "IsActive"});
+    }();
     return s;
 }
 

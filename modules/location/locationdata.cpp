@@ -8,9 +8,12 @@
 #include "framework/db/director.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/stockfamily.h"
+#include "objects/venue/clerktype.h"
+#include "objects/venue/department.h"
 #include "objects/venue/location.h"
 #include "objects/venue/locationpricing.h"
 #include "objects/venue/locationtype.h"
+#include "objects/venue/seatassignment.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/tillkinds.h"
 
@@ -24,17 +27,9 @@ namespace modules::location {
 namespace {
 using K = TColumnKind;
 TRowColumn I(const char* n) { return {QLatin1String(n), K::Integer}; }
-TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w}; }
+TRowColumn I(const QString& n) { return {n, K::Integer}; }
 TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
-
-const TRowSpec& EventProgressSpec() {
-    static const TRowSpec s{QStringLiteral("tblEvent"), {I("ProgressState")}};
-    return s;
-}
-const TRowSpec& EventLocationSpec() {
-    static const TRowSpec s{QStringLiteral("tblEventLocation"), {I("EventID"), I("LocationID")}};
-    return s;
-}
+TRowColumn Y(const QString& n) { return {n, K::Flag}; }
 
 TQtDatabaseDirector& db() {
     TdsdZavarUviager* ds = ApplicationDatasource();
@@ -78,9 +73,8 @@ const TRowSpec& LocationSpec() {
     return s;
 }
 const TRowSpec& LocationTypeSpec() {
-    static const TRowSpec s{QStringLiteral("tblLocationType"),
-                            {I("LogicalID"), T("Description", 64), I("StockFamilyID"), I("TransferFromLocationID"),
-                             T("ItemDescriptions", 255)}};
+    static const TRowSpec s = objects::rows::DeclaredRowSpec<objects::venue::TLocationType>(
+        {"LogicalID", "Description", "StockFamilyID", "TransferFromLocationID", "ItemDescriptions"});
     return s;
 }
 const TRowSpec& LocationTypeLocationSpec() {
@@ -89,34 +83,36 @@ const TRowSpec& LocationTypeLocationSpec() {
     return s;
 }
 const TRowSpec& LocationLocationTypeSpec() {
-    static const TRowSpec s{QStringLiteral("tblLocationLocationType"),
-                            {I("LocationID"), I("LocationTypeID"), Y("DefaultAdded")}};
+    // The location's own link table.
+    static const TRowSpec s = [] {
+        const objects::venue::TLinkSpec& link = objects::venue::LocationLocationTypeSpec();
+        return TRowSpec{link.table, {I(link.ownerColumn), I(link.linkedColumn), Y(link.flagColumn)}};
+    }();
     return s;
 }
 const TRowSpec& SeatAssignmentSpec() {
-    static const TRowSpec s{QStringLiteral("tblSeatAssignment"),
-                            {T("Description", 64), Y("SeatEnabled"), Y("RowEnabled"), Y("SectionEnabled"),
-                             I("SeatLength"), I("RowLength"), I("SectionLength"), T("SeatDescription"),
-                             T("RowDescription"), T("SectionDescription")}};
+    static const TRowSpec s = objects::rows::DeclaredRowSpec<objects::venue::TSeatAssignment>(
+        {"Description", "SeatEnabled", "RowEnabled", "SectionEnabled", "SeatLength", "RowLength", "SectionLength",
+         "SeatDescription", "RowDescription", "SectionDescription"});
     return s;
 }
 const TRowSpec& SeatAssignmentRangeSpec() {
-    static const TRowSpec s{QStringLiteral("tblSeatAssignmentRange"),
-                            {I("SeatAssignmentID"), T("RangeType", 1), T("RangeStartQty", 20), T("RangeEndQty", 20)}};
+    static const TRowSpec s = objects::rows::DeclaredRowSpec<objects::venue::TSeatAssignmentRange>(
+        {"SeatAssignmentID", "RangeType", "RangeStartQty", "RangeEndQty"});
     return s;
 }
 
 const TRowSpec& DepartmentSpec() {
-    static const TRowSpec s{QStringLiteral("tblDepartment"), {T("Description")}};
+    static const TRowSpec s = objects::rows::DeclaredRowSpec<objects::venue::TDepartment>({"Description"});
     return s;
 }
 const TRowSpec& StockFamilySpec() {
-    static const TRowSpec s{QStringLiteral("tblStockFamily"), {T("Description"), I("DepartmentID")}};
+    static const TRowSpec s = objects::rows::DeclaredRowSpec<objects::TStockFamily>({"Description", "DepartmentID"});
     return s;
 }
 namespace {
 const TRowSpec& ClerkTypeSpec() {
-    static const TRowSpec s{QStringLiteral("tblClerkType"), {I("DepartmentID")}};
+    static const TRowSpec s = objects::rows::DeclaredRowSpec<objects::venue::TClerkType>({"DepartmentID"});
     return s;
 }
 } // namespace
@@ -129,7 +125,7 @@ qint32 ClerkTypeDepartment(qint32 clerkTypeID) {
 void DeclareLocationTables() {
     for (const TRowSpec* s : {&LocationSpec(), &LocationTypeSpec(), &LocationTypeLocationSpec(),
                               &LocationLocationTypeSpec(), &SeatAssignmentSpec(), &SeatAssignmentRangeSpec(),
-                              &EventProgressSpec(), &EventLocationSpec(), &DepartmentSpec(), &ClerkTypeSpec()})
+                              &DepartmentSpec(), &ClerkTypeSpec()})
         objects::rows::DeclareRowTable(*s);
     // The family table is the stock objects'; the department filters read
     // its DepartmentID.
@@ -404,7 +400,7 @@ bool SeatAssignmentNameExists(qint32 id, const QString& description) {
 
 bool IsInOpenEvent(qint32 locationID) {
     return number(QStringLiteral("select count(*) from tblEventLocation l, tblEvent e "
-                                 "where l.EventID = e.ID and l.LocationID = ? and e.ProgressState = 1"),
+                                 "where l.EventID = e.ID and l.LocationID = ? and e.ProgressStateID = 1"),
                   {SqlInt(locationID)}) > 0;
 }
 

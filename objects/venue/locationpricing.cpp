@@ -450,24 +450,30 @@ void TmgrLocationMemberTypePriceLevel::AddMemberTypePriceLevelStubByID(qint32 lo
     SetChanged();
 }
 
+const framework::db::TTableDecl& LocationPriceLevelPeriodTable() {
+    using K = TColumnKind;
+    static const framework::db::TTableDecl t{LocationPriceLevelPeriodSpec().table,
+                                             {{QStringLiteral("LocationID"), K::Integer},
+                                              {QStringLiteral("PriceLevelID"), K::Integer},
+                                              {QStringLiteral("StartDayOfWeek"), K::Integer},
+                                              {QStringLiteral("EndDayOfWeek"), K::Integer},
+                                              {QStringLiteral("StartTime"), K::DateTime},
+                                              {QStringLiteral("EndTime"), K::DateTime},
+                                              {QStringLiteral("IsPermanent"), K::Flag},
+                                              {QStringLiteral("IsActive"), K::Flag},
+                                              {QStringLiteral("ActiveDays"), K::Text, 20}},
+                                             {},
+                                             {{QStringLiteral("LocationID")}}};
+    return t;
+}
+
 void InstallLocationPricingKinds() {
     using K = TColumnKind;
     DeclareMergedTable({LocationPriceLevelSpec().table,
                         {{QStringLiteral("LocationID"), K::Integer}, {QStringLiteral("PriceLevelID"), K::Integer}},
                         {},
                         {{QStringLiteral("LocationID")}}});
-    DeclareMergedTable({LocationPriceLevelPeriodSpec().table,
-                        {{QStringLiteral("LocationID"), K::Integer},
-                         {QStringLiteral("PriceLevelID"), K::Integer},
-                         {QStringLiteral("StartDayOfWeek"), K::Integer},
-                         {QStringLiteral("EndDayOfWeek"), K::Integer},
-                         {QStringLiteral("StartTime"), K::DateTime},
-                         {QStringLiteral("EndTime"), K::DateTime},
-                         {QStringLiteral("IsPermanent"), K::Flag},
-                         {QStringLiteral("IsActive"), K::Flag},
-                         {QStringLiteral("ActiveDays"), K::Text, 20}},
-                        {},
-                        {{QStringLiteral("LocationID")}}});
+    DeclareMergedTable(LocationPriceLevelPeriodTable());
     DeclareMergedTable({LocationMemberTypeSpec().table,
                         {{QStringLiteral("LocationID"), K::Integer}, {QStringLiteral("MemberTypeID"), K::Integer}},
                         {},

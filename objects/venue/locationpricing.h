@@ -14,6 +14,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/db/schema.h"
 #include "objects/venue/location.h"
 #include "objects/venue/member.h"
 #include "objects/venue/ownedlink.h"
@@ -26,6 +27,8 @@ int PeriodDayOfWeek(double moment);
 
 const TLinkSpec& LocationPriceLevelSpec();
 const TLinkSpec& LocationPriceLevelPeriodSpec();
+// The period table's columns, for the set-up step and the data-access rows.
+const framework::db::TTableDecl& LocationPriceLevelPeriodTable();
 const TLinkSpec& LocationMemberTypeSpec();
 const TLinkSpec& LocationMemberTypePriceLevelSpec();
 

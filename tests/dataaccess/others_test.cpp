@@ -1,10 +1,13 @@
 // The clerk-media till report, period dates, the value look-up and the
 // statement runner, record deletes, clear-downs and the binder's calls.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
 
+#include "dataaccess/iokinds.h"
 #include "dataaccess/module.h"
+#include "framework/db/schema.h"
 #include "framework/db/zavaruviager.h"
 #include "platform/settings.h"
 #include "tests/dataaccess/hostfixture.h"
@@ -98,6 +101,29 @@ TEST_P(Others, ACustomersClosedMarkAtAnEventIsSetAndReadBack) {
     closed = 9;
     q().ReportCustomerSummaryGetEDOClosed(99, 31, &closed);
     EXPECT_EQ(closed, 0);
+}
+
+// The record rows of tables a business kind declares read that declaration:
+// each column has the kind and width the table is declared with (the clerk
+// record's password 50 wide and its address of any length, as the clerk's).
+TEST_P(Others, RecordRowsReadTheirTablesDeclarations) {
+    using dataaccess::ClerkRecordSpec;
+    for (const objects::rows::TRowSpec* spec :
+         {&ClerkRecordSpec(), &dataaccess::ClerkTypeSpec(), &dataaccess::TagSpec(), &dataaccess::MemberSpec(),
+          &dataaccess::TillOnlineListSpec(), &dataaccess::LocationPriceLevelPeriodSpec(),
+          &dataaccess::ClerkTypeAccessSpec(), &dataaccess::LocationRecordSpec()}) {
+        SCOPED_TRACE(spec->table.toStdString());
+        const std::optional<framework::db::TTableDecl> table = framework::db::DeclaredTable(spec->table);
+        ASSERT_TRUE(table);
+        for (const auto& c : spec->columns) {
+            SCOPED_TRACE(c.name.toStdString());
+            const auto in = std::find_if(table->columns.begin(), table->columns.end(),
+                                         [&](const auto& t) { return t.name.compare(c.name, Qt::CaseInsensitive) == 0; });
+            ASSERT_NE(in, table->columns.end());
+            EXPECT_EQ(in->kind, c.kind);
+            EXPECT_EQ(in->width, c.width);
+        }
+    }
 }
 
 // The report tables whose layout the back office does not give: each

@@ -125,7 +125,7 @@ TEST_P(Locations, AMasterOfCopiesOffersOnlyNoneAndNoneStoresZeroUnasked) {
 TEST_P(Locations, ALocationInAnOpenEventIsNotDeleted) {
     const qint32 bar = location(1, "Bar");
     location(2, "Cafe");
-    Raw("insert into tblEvent (ID, ProgressState) values (7, 1)");
+    Raw("insert into tblEvent (ID, ProgressStateID) values (7, 1)");
     Raw(QString("insert into tblEventLocation (ID, EventID, LocationID) values (1, 7, %1)").arg(bar));
     TddLocationRvwTab tab;
     tab.ExecuteReloadData();
