@@ -291,7 +291,7 @@ private:
         case Seeding::PLUs: {
             PLURowsToDB rows;
             src_.ForEachRecord(SourceStore::PLU, [&](platform::ByteView r) {
-                if (r.size() >= 2 && r.u16(0) != 0) rows.add(q, r);
+                if (r.size() >= 2 && r.u16(0) != 0) rows.addKept(q, r);
             });
             rows.write(q);
             break;

@@ -23,7 +23,7 @@ public:
     virtual ~LocalTableSources() = default;
     virtual int EditionLevel() const = 0;
     // Every record of the store in store order (First, then Next); views
-    // stay valid during the call only.
+    // stay valid until the store changes (the table set-up changes none).
     virtual void ForEachRecord(SourceStore store, const std::function<void(platform::ByteView)>& visit) = 0;
     // The record with that key, empty when there is none.
     virtual QByteArray FindRecord(SourceStore store, uint32_t key) = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -269,9 +270,19 @@ void PLURowsToDB::add(LocalQuery& q, ByteView p) {
         SavePLUToDB(q, p, 0, SaveOrder::InsertFirst);
         return;
     }
-    // The record's fields are read as the statement takes each row: kept
-    // whole here, a copy is all adding costs.
-    records_.insert(records_.end(), p.data(), p.data() + RowBytes);
+    // The record's fields are read as the statement takes each row: a
+    // copy of it is all adding costs.
+    copies_.emplace_back(new uint8_t[RowBytes]);
+    std::memcpy(copies_.back().get(), p.data(), RowBytes);
+    records_.push_back(copies_.back().get());
+}
+
+void PLURowsToDB::addKept(LocalQuery& q, ByteView p) {
+    if (p.size() < RowBytes) {
+        SavePLUToDB(q, p, 0, SaveOrder::InsertFirst);
+        return;
+    }
+    records_.push_back(p.data());
 }
 
 namespace {

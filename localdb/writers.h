@@ -20,6 +20,7 @@
 // only, like the query objects passed in.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 #include <QString>
@@ -64,6 +65,9 @@ bool SavePLUToDB(LocalQuery& q, ByteView prod, int32_t id, SaveOrder order = Sav
 class PLURowsToDB {
 public:
     void add(LocalQuery& q, ByteView prod);
+    // As add(), for a record whose bytes stay as they are until write()
+    // has ended: they are read where they are, not copied.
+    void addKept(LocalQuery& q, ByteView prod);
     // Writes the rows added; answers false when any failed.
     bool write(LocalQuery& q);
 
@@ -71,10 +75,11 @@ private:
     // The bytes of a record the row is made of: every field lies within
     // the barcode's end.
     static constexpr size_t RowBytes = mirror::PluBarcode + mirror::PluBarcodeWidth;
-    size_t rows() const { return records_.size() / RowBytes; }
-    const uint8_t* record(size_t row) const { return records_.data() + row * RowBytes; }
-    // The records added, RowBytes each, in turn.
-    std::vector<uint8_t> records_;
+    size_t rows() const { return records_.size(); }
+    const uint8_t* record(size_t row) const { return records_[row]; }
+    // The records added, in turn; those add() copied are kept in `copies_`.
+    std::vector<const uint8_t*> records_;
+    std::vector<std::unique_ptr<uint8_t[]>> copies_;
     class Feed;
 };
 bool SaveCategoryToDB(LocalQuery& q, ByteView category, int32_t id, SaveOrder order = SaveOrder::UpdateFirst);

@@ -549,14 +549,15 @@ int feedNext(sqlite3_vtab_cursor* cur) {
 int feedEof(sqlite3_vtab_cursor* cur) { return reinterpret_cast<FeedCursor*>(cur)->cells ? 0 : 1; }
 
 int feedColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
-    auto* c = reinterpret_cast<FeedCursor*>(cur);
-    // A column past the row's cells is null, as one given none.
-    if (column >= c->width || !c->cells) return SQLITE_OK;
-    const LocalFeedCell& cell = c->cells[column];
-    switch (cell.kind) {
-    case LocalFeedCell::Integer: sqlite3_result_int64(ctx, cell.integer); break;
-    case LocalFeedCell::Text: sqlite3_result_text(ctx, cell.text, cell.textSize, SQLITE_STATIC); break;
-    case LocalFeedCell::Null: break;
+    // Asked for only while on a row (the cells are there). A column past
+    // the row's cells is null, as one given none.
+    const auto* c = reinterpret_cast<const FeedCursor*>(cur);
+    if (column < c->width) {
+        const LocalFeedCell& cell = c->cells[column];
+        if (cell.kind == LocalFeedCell::Integer)
+            sqlite3_result_int64(ctx, cell.integer);
+        else if (cell.kind == LocalFeedCell::Text)
+            sqlite3_result_text(ctx, cell.text, cell.textSize, SQLITE_STATIC);
     }
     return SQLITE_OK;
 }
