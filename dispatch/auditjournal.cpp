@@ -11,6 +11,8 @@ namespace dispatch {
 namespace {
 constexpr int WriteAttempts = 100;
 constexpr int MaxText = 255;
+// How long a write waits for journals the sale path keeps.
+constexpr int HeldJournalWaitMs = 2000;
 
 QByteArray format(const char* fmt, auto... args) {
     char line[600];
@@ -73,6 +75,9 @@ QByteArray AJLFunctionLine(uint16_t code, const QByteArray& text) {
 }
 
 bool WriteAJLText(const QByteArray& text) {
+    // Journals the sale path keeps for lines it is about to write are waited
+    // for (off the main thread), not met locked.
+    tillstore::WaitForHeldJournals(HeldJournalWaitMs);
     tillstore::DateRecord date;
     tillstore::GetCurrentDateRecord(date);
     tillstore::AuditJournalSet handles = tillstore::closedAuditJournals();

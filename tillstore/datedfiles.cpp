@@ -1,6 +1,8 @@
 #include "tillstore/datedfiles.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <QDir>
 
@@ -10,6 +12,7 @@
 #include "platform/decimaltext.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
+#include "platform/mainthread.h"
 #include "platform/programfolder.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilllookup.h"
@@ -186,6 +189,47 @@ QString FormatTillSalesFileName(uint16_t number) { return QString::number(number
 void setAuditJournalDefinitions(std::function<std::vector<AuditJournalDefinition>()> source) {
     std::lock_guard lk(hooksMu);
     journalSource = std::move(source);
+}
+
+namespace {
+struct JournalHolds {
+    std::mutex mu;
+    std::condition_variable freed;
+    int held = 0;
+    int waiting = 0;
+};
+JournalHolds& journalHolds() {
+    static JournalHolds h;
+    return h;
+}
+} // namespace
+
+void HoldJournal() {
+    JournalHolds& h = journalHolds();
+    std::lock_guard lock(h.mu);
+    ++h.held;
+}
+
+void ReleaseJournal() {
+    JournalHolds& h = journalHolds();
+    std::lock_guard lock(h.mu);
+    if (h.held > 0 && --h.held == 0) h.freed.notify_all();
+}
+
+bool JournalsWanted() {
+    JournalHolds& h = journalHolds();
+    std::lock_guard lock(h.mu);
+    return h.waiting > 0;
+}
+
+void WaitForHeldJournals(int limitMs) {
+    if (platform::isMainThread()) return;
+    JournalHolds& h = journalHolds();
+    std::unique_lock lock(h.mu);
+    if (h.held == 0) return;
+    ++h.waiting;
+    h.freed.wait_for(lock, std::chrono::milliseconds(limitMs), [&h] { return h.held == 0; });
+    --h.waiting;
 }
 
 bool OpenAuditJournals(const DateRecord& date, AuditJournalSet& handles) {

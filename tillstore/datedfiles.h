@@ -74,6 +74,18 @@ using AuditJournalPaths = std::array<QString, 12>;
 AuditJournalPaths AuditJournalPathsAt(const TimeRecord& time, const DateRecord& date, const QString& tag);
 
 bool OpenAuditJournals(const DateRecord& date, AuditJournalSet& handles);
+
+// The sale path may keep journals open and locked from a sale's commit until
+// its lines are written (while the sale's rows reach the disk). Each journal
+// so kept is counted from HoldJournal to ReleaseJournal. A writer off the
+// main thread waits in WaitForHeldJournals, up to limitMs, until none is
+// kept, instead of finding them locked; while it waits JournalsWanted is
+// true, and the sale path then writes its lines at once. On the main thread
+// (which writes the kept lines itself) it returns at once.
+void HoldJournal();
+void ReleaseJournal();
+bool JournalsWanted();
+void WaitForHeldJournals(int limitMs);
 bool OpenAuditJournalsAt(const TimeRecord& time, const DateRecord& date, AuditJournalSet& handles,
                          const QString& tag);
 // True when every open entry could be positioned (from the start: exactly at
