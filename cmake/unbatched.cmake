@@ -142,6 +142,7 @@ set(CORVIX_UNBATCHED
   tests/reports/reportdata_test.cpp
   tests/reports/shiftcosts_test.cpp
   tests/reports/timeattendance_test.cpp
+  tests/sales/heldpostings_test.cpp
   tests/sales/keptfiles_test.cpp
   tests/setup/system/systemjournals_test.cpp
   tests/setup/system/systemlimits_test.cpp

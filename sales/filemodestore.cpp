@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
 #include "links/mainlinks.h"
@@ -17,6 +18,8 @@
 #include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/localtables.h"
+#include "platform/locallog.h"
+#include "platform/mainthread.h"
 #include "platform/programfolder.h"
 #include "platform/rowstext.h"
 #include "services/workers.h"
@@ -24,6 +27,7 @@
 #include "sales/saledates.h"
 #include "sales/salejournal.h"
 #include "sales/salerecords.h"
+#include "sales/sharedsyncs.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/filehelpers.h"
 #include "tillstore/liststruct.h"
@@ -110,6 +114,14 @@ void ensurePostingTables(platform::LocalDatabase& db) {
 
 QString saleDigest(const QByteArray& buffered) {
     return QString::fromLatin1(QCryptographicHash::hash(buffered, QCryptographicHash::Sha1).toHex());
+}
+
+// Whether the connection keeps a write-ahead log (the setting it is opened
+// with): only then can its commits be left to a sync of the log.
+bool keepsLog(platform::LocalDatabase& db) {
+    QSqlQuery q(db.connection());
+    return q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next() &&
+           q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
 }
 
 int openForAppend(const QString& path) {
@@ -575,18 +587,31 @@ FileModeSaleStore::Queries& FileModeSaleStore::queries(platform::LocalDatabase& 
 }
 
 FileModeSaleStore::~FileModeSaleStore() {
+    *alive_ = nullptr;
     ReleaseSyncedCommits(false);
     StopSyncWorker();
     if (syncWorkerId_ >= 0) services::UnregisterWorker(syncWorkerId_);
+    // Held sales end with the run: their callers keep them where they are.
+    std::deque<HeldPosting> held = std::move(held_);
+    held_.clear();
+    for (HeldPosting& p : held)
+        if (p.done) p.done(false);
+    for (auto& [path, f] : heldFiles_)
+        if (f.journal) tillstore::ReleaseJournal();
 }
 
-void FileModeSaleStore::HoldSyncedCommits(platform::LocalDatabase& db) {
+void FileModeSaleStore::HoldSyncedCommits(platform::LocalDatabase& db, bool relaxed) {
     lastSyncedSale_ = std::chrono::steady_clock::now();
     const quint64 generation = platform::LocalDatabase::connectionGeneration();
     const void* thread = QThread::currentThread();
-    if (syncedDb_ == &db && syncedGeneration_ == generation && syncedThread_ == thread) return;
+    if (syncedDb_ == &db && syncedGeneration_ == generation && syncedThread_ == thread && syncedAsked_ == relaxed)
+        return;
     syncedDb_ = nullptr;
-    db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    syncedAsked_ = relaxed;
+    // Without a log each commit is synced where it is made.
+    if (relaxed && !keepsLog(db)) relaxed = false;
+    db.exec(relaxed ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL"));
+    syncedRelaxed_ = relaxed;
     db.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(SaleLogPages));
     // Opening the connection for those statements may have moved the
     // generation on; what counts is the one the setting was made in.
@@ -635,9 +660,16 @@ void FileModeSaleStore::HandDoneAppends(platform::LocalDatabase& db) {
     if (doneAppends_.empty()) return;
     std::lock_guard lock(syncMutex_);
     if (syncStop_) return;
+    if (toSync_.empty()) toSyncSince_ = std::chrono::steady_clock::now();
     toSync_.insert(toSync_.end(), doneAppends_.begin(), doneAppends_.end());
     doneAppends_.clear();
     syncDb_ = &db;
+    StartSyncWorker();
+    if (toSync_.size() >= DoneAppendBatch) syncWake_.notify_all();
+}
+
+// Under syncMutex_.
+void FileModeSaleStore::StartSyncWorker() {
     if (!syncThread_.joinable()) {
         syncThread_ = std::thread([this] { SyncWorker(); });
         services::WorkerEntry entry;
@@ -657,7 +689,6 @@ void FileModeSaleStore::HandDoneAppends(platform::LocalDatabase& db) {
         };
         syncWorkerId_ = services::RegisterWorker(std::move(entry));
     }
-    if (toSync_.size() >= DoneAppendBatch) syncWake_.notify_all();
 }
 
 std::vector<qint64> FileModeSaleStore::TakeSyncedAppends() {
@@ -675,12 +706,49 @@ std::vector<qint64> FileModeSaleStore::TakeSyncedAppends() {
 void FileModeSaleStore::SyncWorker() {
     platform::LocalDatabase* db = nullptr;
     std::unique_lock lock(syncMutex_);
+    const auto batchDue = [this] {
+        return toSync_.size() >= DoneAppendBatch ||
+               (!toSync_.empty() &&
+                std::chrono::steady_clock::now() >= toSyncSince_ + std::chrono::milliseconds(DoneAppendLingerMs));
+    };
+    const auto logDue = [this] { return logWanted_ > logSynced_ && !stopped_; };
     for (;;) {
-        syncWake_.wait(lock, [this] { return syncStop_ || !toSync_.empty(); });
+        const auto ready = [&] { return syncStop_ || logDue() || batchDue(); };
+        if (toSync_.empty())
+            syncWake_.wait(lock, ready);
+        else
+            syncWake_.wait_until(lock, toSyncSince_ + std::chrono::milliseconds(DoneAppendLingerMs), ready);
         if (syncStop_) break;
-        syncWake_.wait_for(lock, std::chrono::milliseconds(DoneAppendLingerMs),
-                           [this] { return syncStop_ || toSync_.size() >= DoneAppendBatch; });
-        if (syncStop_) break;
+        db = syncDb_;
+        if (logDue()) {
+            // The log for the held sales' commits, then their work on the
+            // main thread.
+            const uint64_t upTo = logWanted_;
+            const PostingProbe probe = probe_;
+            const std::shared_ptr<FileModeSaleStore*> alive = alive_;
+            lock.unlock();
+            bool synced = false;
+            try {
+                synced = db && platform::SyncLocalLog(*db);
+            } catch (const std::exception&) {
+            }
+            const bool go = synced && (!probe || probe(PostingStep::LogSynced));
+            if (go)
+                platform::postToMain([alive, upTo] {
+                    FileModeSaleStore* store = *alive;
+                    if (!store || !store->heldDb_) return;
+                    std::lock_guard saleLock(SaleLock());
+                    store->ReleaseHeld(*store->heldDb_, upTo);
+                });
+            if (!synced) platform::postJournalOnly(QStringLiteral("FW_Sale, local tables' log not synced, tried again"));
+            lock.lock();
+            if (synced && !go) stopped_ = true;
+            if (synced) logSynced_ = std::max(logSynced_, upTo);
+            else if (!syncStop_)
+                syncWake_.wait_for(lock, std::chrono::milliseconds(DoneAppendLingerMs), [this] { return syncStop_; });
+            continue;
+        }
+        if (!batchDue()) continue;
         std::vector<std::pair<qint64, QString>> batch = std::move(toSync_);
         toSync_.clear();
         db = syncDb_;
@@ -711,6 +779,7 @@ void FileModeSaleStore::SyncWorker() {
         }
         if (!synced) platform::postJournalOnly(QStringLiteral("FW_Sale, sale files not synced, tried again"));
         lock.lock();
+        if (!synced && toSync_.empty()) toSyncSince_ = std::chrono::steady_clock::now();
         for (const auto& d : batch) {
             if (!synced)
                 toSync_.push_back(d);
@@ -753,6 +822,12 @@ bool FileModeSaleStore::DoWork(platform::LocalDatabase& db, Work& w) {
         const qint64 size = f.size();
         QByteArray bytes = (size == 0 ? w.header : QByteArray()) + w.bytes;
         db.exec(QStringLiteral("update tblSalePostingWork set Offset = ?, Bytes = ? where ID = ?"), {size, bytes, w.id});
+        // Left to the log's shared sync, the place must reach the disk
+        // before the append does.
+        if (syncedRelaxed_ && !platform::SyncLocalLog(db)) {
+            f.release(true);
+            return false;
+        }
         w.offset = size;
         w.bytes = bytes;
         const bool ok = platform::writeExactAt(f.get(), w.bytes.constData(), w.bytes.size(), w.offset);
@@ -782,6 +857,13 @@ bool FileModeSaleStore::CompletePendingWork(platform::LocalDatabase& db) {
                                 q.field(3).isNull() ? -1 : q.field(3).toLongLong(), q.field(4).toByteArray(),
                                 q.field(5).toByteArray()});
         q.Close();
+        // A run that ended before the log was synced left the rows in it:
+        // they reach the disk before the work they record is done.
+        if (!pending_.empty() && keepsLog(db) && !platform::SyncLocalLog(db)) {
+            platform::postJournalOnly(QStringLiteral("FW_Sale, local tables' log not synced"));
+            pending_.clear();
+            return false;
+        }
         pendingChecked_ = true;
     }
     bool ok = true;
@@ -823,6 +905,18 @@ bool FileModeSaleStore::ExportSqlModeSale(const SaleToStore& sale) {
 }
 
 bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
+    bool conflict = false;
+    const bool stored = StoreOnce(s, conflict);
+    if (!conflict) return stored;
+    // An earlier sale still to change this one's member or account: its
+    // work is done first, so that the walk reads the balances it leaves.
+    platform::LocalDatabase* db = heldDb_;
+    if (!db || !FlushHeld(*db)) return false;
+    return StoreOnce(s, conflict) && !conflict;
+}
+
+bool FileModeSaleStore::StoreOnce(const SaleToStore& s, bool& conflict) {
+    conflict = false;
     const SaleToPost& sale = s.sale;
     // The sale's lines and its closing line show one currency symbol, read
     // once for the sale.
@@ -871,8 +965,17 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         SalesFileNameForRecord(reinterpret_cast<const uint8_t*>(buffered.constData()) + bufferedblock::BlockOffset +
                                saleblock::RecordsOffset);
     const QString digest = saleDigest(buffered);
+    // With the buffers' shared syncs the commit waits for the log's shared
+    // sync; a caller that cannot wait for it has the log synced here.
+    const bool relaxed = InstalledSharedSaleSyncs() != nullptr && QCoreApplication::instance() != nullptr;
+    bool holding = relaxed && sale.whenDone && sale.held && !tillstore::JournalsWanted();
+    if (heldDb_ && heldDb_ != db && !held_.empty()) {
+        if (!FlushHeld(*heldDb_)) return false;
+    }
+    heldDb_ = db;
     try {
-        HoldSyncedCommits(*db);
+        HoldSyncedCommits(*db, relaxed);
+        holding = holding && syncedRelaxed_;
         if (!CompletePendingWork(*db)) return false;
     } catch (const std::exception& e) {
         platform::postJournalOnly(QStringLiteral("FW_Sale, local tables: %1").arg(QString::fromLocal8Bit(e.what())));
@@ -896,6 +999,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     std::vector<Placed> placed;
     std::vector<Work> deferred;
     std::vector<Step> steps;
+    std::set<QString> journalPaths;
     try {
         // From the walk to the commit one transaction: the clerk clock
         // entries the walk makes are kept only with the sale.
@@ -910,10 +1014,27 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
             *s.clerk = postedClerk(queries(*db).lookup, tillId, sale.saleNumber, dailyName, digest);
             if (sale.nameBuffer) *sale.nameBuffer = dailyName;
             journalMain(QStringLiteral("Sale already posted, Till ID %1, Sale ID %2").arg(tillId).arg(sale.saleNumber));
+            // Its posting may be a commit not yet on disk: the answer waits
+            // for the log as the sale's own would.
+            if (durable_ >= commits_) return true;
+            if (!holding) return FlushHeld(*db);
+            HeldPosting p;
+            p.seq = commits_;
+            p.done = sale.whenDone;
+            held_.push_back(std::move(p));
+            *sale.held = true;
+            WantLogSync(*db, commits_);
             return true;
         }
         if (!ScanSaleInfo(in, w)) {
             platform::postJournalOnly(QStringLiteral("FW_Sale, ScanSaleInfo"));
+            return false;
+        }
+        const auto heldMember = [this](int64_t number) {
+            return number != 0 && heldMembers_.count(uint32_t(number)) != 0;
+        };
+        if (!heldMembers_.empty() && (heldMember(w.memberNumber) || heldMember(w.accountNumber))) {
+            conflict = true;
             return false;
         }
         if (sale.till && sale.till->areaNumber) *sale.till->areaNumber = area;
@@ -1002,8 +1123,16 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         // opens it); the audit journals stay open too, but locked only while
         // a sale writes them, as other journal writers open them for their
         // own exclusive use between sales.
+        // A file with appends of held sales is written through their
+        // handle, after them.
         std::map<QString, QByteArray> appends;
         std::map<QString, KeptFiles*> keptAs;
+        const auto placeAfterHeld = [&](const QString& path, int kind, const QByteArray& bytes) {
+            const auto h = heldFiles_.find(path);
+            if (h == heldFiles_.end()) return false;
+            placed.push_back({{0, kind, path, h->second.end, bytes, {}}, AppendFile()});
+            return true;
+        };
         const QString dailyPath = platform::programPath(fileName);
         appends[dailyPath] += stream;
         keptAs[dailyPath] = &keptSalesFiles_;
@@ -1011,9 +1140,11 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
             if (!path.isEmpty()) {
                 appends[path] += text;
                 keptAs.emplace(path, &keptJournals_);
+                journalPaths.insert(path);
             }
         for (const FileAppend& a : w.fileAppends) appends[platform::programPath(a.name)] += a.bytes;
         for (const auto& [path, bytes] : appends) {
+            if (placeAfterHeld(path, AppendNow, bytes)) continue;
             const auto kept = keptAs.find(path);
             AppendFile out = OpenAppend(path, kept != keptAs.end() ? kept->second : nullptr);
             if (!out.valid()) {
@@ -1028,8 +1159,10 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         if (!charges.isEmpty()) {
             const QString path = platform::programPath(QString::fromLatin1(accountcharge::FileName));
             const bool waiting = std::any_of(pending_.begin(), pending_.end(), [&](const Work& p) { return p.path == path; });
-            AppendFile out = waiting ? AppendFile() : OpenAppend(path);
-            if (out.valid()) {
+            AppendFile out = waiting || heldFiles_.count(path) ? AppendFile() : OpenAppend(path);
+            if (!waiting && placeAfterHeld(path, AppendMayWait, charges)) {
+                // placed after the held sales' lines
+            } else if (out.valid()) {
                 const qint64 size = out.size();
                 placed.push_back({{0, AppendMayWait, path, size,
                                    (size == 0 ? QByteArray(accountcharge::Header) : QByteArray()) + charges, {}},
@@ -1062,6 +1195,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         for (qint64 id : doneSteps_) db->exec(QStringLiteral("delete from tblSalePostingWork where ID = ?"), {id});
         for (qint64 id : forgetAppends_) db->exec(QStringLiteral("delete from tblSalePostingWork where ID = ?"), {id});
         tx.commit();
+        ++commits_;
         doneSteps_.clear();
         forgetAppends_.clear();
     } catch (const std::exception& e) {
@@ -1070,54 +1204,177 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     }
 
     // Committed: from here the posting completes what this sale does not.
-    bool written = true;
-    for (Placed& p : placed) {
-        if (platform::writeExactAt(p.file.get(), p.work.bytes.constData(), p.work.bytes.size(), p.work.offset)) {
-            p.file.release(true);
-            doneAppends_.push_back({p.work.id, p.work.path});
-            continue;
+    // Its work waits until the commit is on disk; its files stay lent (and
+    // locked) until its appends are written.
+    HeldPosting p;
+    p.seq = commits_;
+    for (Placed& pl : placed) {
+        auto h = heldFiles_.find(pl.work.path);
+        if (h == heldFiles_.end()) {
+            HeldFile f;
+            f.journal = journalPaths.count(pl.work.path) != 0;
+            f.file = std::move(pl.file);
+            if (f.journal) tillstore::HoldJournal();
+            h = heldFiles_.emplace(pl.work.path, std::move(f)).first;
         }
-        p.file.release(false);
-        platform::postJournalOnly(QStringLiteral("FW_Sale, %1 not written").arg(p.work.path));
-        pending_.push_back(p.work);
-        if (p.work.kind == AppendNow) written = false;
+        h->second.end = pl.work.offset + pl.work.bytes.size();
+        ++h->second.appends;
+        p.appends.push_back(pl.work);
     }
     placed.clear();
-    HandDoneAppends(*db);
+    p.deferred = std::move(deferred);
+    for (const Step& step : steps) {
+        p.members.push_back(step.member);
+        heldMembers_.insert(step.member);
+    }
+    const SaleBlock last = BufferedSaleBlock(platform::ByteView(w.blocks.back())).block();
+    const QString summary = QLatin1String("W_Sales ") + QString::number(tillId) + QLatin1Char(' ') +
+                            QString::number(last.saleNumber()) + QLatin1String(" | ") + QString::number(area) +
+                            QLatin1Char(' ') + areaName;
+    p.summary = [summary] { journalMain(summary); };
+    p.afterCommit = std::move(w.afterCommit);
+    QString line;
+    if (!in.showSaleLines) {
+        const QString symbol = tillstore::CurrencySymbol();
+        line = QString::asprintf("%s%d, %.2hu:%.2hu, %.2hu-%.2hu-%.4hu %s %s (%s%.2lf)", "Sale#", int(last.saleNumber()),
+                                 w.time.hour, w.time.minute, w.date.day, w.date.month, w.date.year,
+                                 in.tillName.toLocal8Bit().constData(), areaName.toLocal8Bit().constData(),
+                                 symbol.toLocal8Bit().constData(), (-w.saleTotal).toDouble());
+    }
+    const int32_t member = w.memberNumber;
+    const int64_t roomAmount = tillstore::RoundHalfUp(-w.memberCreditDebit.centsAsDouble());
+    const int64_t counted = (-w.saleTotal).cents(platform::Rounding::TowardZero);
+    p.tail = [tillId, member, roomAmount, line, counted] {
+        if (member != 0 && roomQueue()) {
+            uint8_t* tillRecord = nullptr;
+            tillstore::FindTillRecord(tillRecord, tillId);
+            const platform::ByteView till =
+                tillRecord ? platform::ByteView(tillRecord, tillstore::TillStruct::Size) : platform::ByteView();
+            roomQueue()(till, QString(), roomAmount, member);
+        }
+        shown(line);
+        links::CountPostedSale(counted);
+    };
+    if (holding) {
+        p.done = sale.whenDone;
+        held_.push_back(std::move(p));
+        *sale.held = true;
+        if (Probe(PostingStep::Committed)) WantLogSync(*db, commits_);
+        return true;
+    }
+    held_.push_back(std::move(p));
+    if (!syncedRelaxed_) return ReleaseHeld(*db, commits_);  // the commit was synced
+    return FlushHeld(*db);
+}
+
+void FileModeSaleStore::SetPostingProbe(PostingProbe probe) {
+    std::lock_guard lock(syncMutex_);
+    probe_ = std::move(probe);
+}
+
+bool FileModeSaleStore::Probe(PostingStep step) {
+    PostingProbe probe;
+    {
+        std::lock_guard lock(syncMutex_);
+        if (stopped_) return false;
+        probe = probe_;
+    }
+    if (!probe || probe(step)) return true;
+    std::lock_guard lock(syncMutex_);
+    stopped_ = true;
+    return false;
+}
+
+void FileModeSaleStore::WantLogSync(platform::LocalDatabase& db, uint64_t seq) {
+    std::lock_guard lock(syncMutex_);
+    if (syncStop_ || stopped_) return;
+    syncDb_ = &db;
+    logWanted_ = std::max(logWanted_, seq);
+    StartSyncWorker();
+    syncWake_.notify_all();
+}
+
+bool FileModeSaleStore::FlushHeld(platform::LocalDatabase& db) {
+    if (held_.empty()) return true;
+    bool synced = false;
+    try {
+        synced = platform::SyncLocalLog(db);
+    } catch (const std::exception&) {
+    }
+    if (!synced) {
+        platform::postJournalOnly(QStringLiteral("FW_Sale, local tables' log not synced"));
+        WantLogSync(db, commits_);
+        return false;
+    }
+    return ReleaseHeld(db, commits_);
+}
+
+bool FileModeSaleStore::ReleaseHeld(platform::LocalDatabase& db, uint64_t seq) {
+    durable_ = std::max(durable_, seq);
+    bool ok = true;
+    while (!held_.empty() && held_.front().seq <= seq) {
+        {
+            std::lock_guard lock(syncMutex_);
+            if (stopped_) return false;
+        }
+        HeldPosting p = std::move(held_.front());
+        held_.pop_front();
+        ok = RunHeld(db, p);
+        if (!Probe(PostingStep::AppendsDone)) {
+            // Stopped before its caller heard of it: the end of the run tells it.
+            held_.push_front(HeldPosting{p.seq, {}, {}, {}, {}, {}, {}, std::move(p.done)});
+            return false;
+        }
+        if (p.done) p.done(ok);
+    }
+    return ok;
+}
+
+// One held sale's work, in the order a sale's work has always been done.
+bool FileModeSaleStore::RunHeld(platform::LocalDatabase& db, HeldPosting& p) {
+    bool written = true;
+    for (Work& a : p.appends) {
+        const auto h = heldFiles_.find(a.path);
+        // An append behind one that failed on its file waits with it.
+        const bool behind =
+            std::any_of(pending_.begin(), pending_.end(), [&](const Work& q) { return q.path == a.path; });
+        const bool ok = h != heldFiles_.end() && !behind && !h->second.failed &&
+                        platform::writeExactAt(h->second.file.get(), a.bytes.constData(), a.bytes.size(), a.offset);
+        if (ok) {
+            doneAppends_.push_back({a.id, a.path});
+        } else {
+            platform::postJournalOnly(QStringLiteral("FW_Sale, %1 not written").arg(a.path));
+            if (h != heldFiles_.end()) h->second.failed = true;
+            pending_.push_back(a);
+            if (a.kind == AppendNow) written = false;
+        }
+        if (h != heldFiles_.end() && --h->second.appends == 0) {
+            h->second.file.release(!h->second.failed);
+            if (h->second.journal) tillstore::ReleaseJournal();
+            heldFiles_.erase(h);
+        }
+    }
+    HandDoneAppends(db);
+    for (uint32_t m : p.members) {
+        const auto it = heldMembers_.find(m);
+        if (it != heldMembers_.end()) heldMembers_.erase(it);
+    }
     std::vector<Work> balance;
-    for (Work& d : deferred) (d.kind == BalanceStep ? balance : pending_).push_back(d);
+    for (Work& d : p.deferred) (d.kind == BalanceStep ? balance : pending_).push_back(d);
     if (!written) {
         // The balance steps wait with the appends for the next try.
         for (Work& b : balance) pending_.push_back(b);
         return false;
     }
-    const SaleBlock last = BufferedSaleBlock(platform::ByteView(w.blocks.back())).block();
-    journalMain(QLatin1String("W_Sales ") + QString::number(tillId) + QLatin1Char(' ') +
-                QString::number(last.saleNumber()) + QLatin1String(" | ") + QString::number(area) + QLatin1Char(' ') +
-                areaName);
-
-    w.afterCommit.run();
+    if (p.summary) p.summary();
+    p.afterCommit.run();
     for (Work& b : balance) {
-        if (DoWork(*db, b))
+        if (DoWork(db, b))
             doneSteps_.push_back(b.id);
         else
             pending_.push_back(b);
     }
-    if (w.memberNumber != 0 && roomQueue()) {
-        const platform::ByteView till =
-            tillRecord ? platform::ByteView(tillRecord, tillstore::TillStruct::Size) : platform::ByteView();
-        roomQueue()(till, QString(), tillstore::RoundHalfUp(-w.memberCreditDebit.centsAsDouble()), w.memberNumber);
-    }
-    if (!in.showSaleLines) {
-        const QString symbol = tillstore::CurrencySymbol();
-        shown(QString::asprintf("%s%d, %.2hu:%.2hu, %.2hu-%.2hu-%.4hu %s %s (%s%.2lf)", "Sale#", int(last.saleNumber()),
-                                w.time.hour, w.time.minute, w.date.day, w.date.month, w.date.year,
-                                in.tillName.toLocal8Bit().constData(), areaName.toLocal8Bit().constData(),
-                                symbol.toLocal8Bit().constData(), (-w.saleTotal).toDouble()));
-    } else {
-        shown(QString());
-    }
-    links::CountPostedSale((-w.saleTotal).cents(platform::Rounding::TowardZero));
+    if (p.tail) p.tail();
     return true;
 }
 

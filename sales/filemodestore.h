@@ -37,15 +37,34 @@
 // room posting and the summary line. A failure before the commit leaves
 // nothing of the sale anywhere, and the sale stays in the buffer.
 //
+// While the tills' buffers share their syncs (sharedsyncs.h) and the caller
+// can take its outcome later (SaleToPost::whenDone), a sale's commit is not
+// synced where it is made: the store's sync worker syncs the local
+// database's log for every commit made since its last sync ("log synced"),
+// and only then does the main thread do the work of those sales, in commit
+// order ("appends done"), and hand each back to its caller, which moves the
+// buffer on. No append reaches its file, and no buffer lets go of its sale,
+// before the rows recording them are on disk, so the rules above stand. A
+// sale posted while earlier ones wait places its appends after theirs (their
+// files stay open and locked until they are written), and one whose member
+// or account an earlier waiting sale still changes waits until that sale's
+// work is done, syncing the log itself. So does a sale of a caller that
+// cannot wait (a flush), or one whose audit journal another writer waits for
+// (tillstore::WaitForHeldJournals): it syncs the log where it is, does the
+// waiting sales' work and its own, and gives the files back.
+//
 // Main thread, inside SaleLock(); the local database is the main window's
 // (its connection on this thread).
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 #include <QByteArray>
@@ -113,6 +132,16 @@ public:
     bool StoreFileModeSale(const SaleToStore& sale) override;
     bool ExportSqlModeSale(const SaleToStore& sale) override;
 
+    // The points a held sale passes, for tests that stop a run there: its
+    // commit, the sync of the log, its work done (before its caller is told).
+    enum class PostingStep { Committed, LogSynced, AppendsDone };
+    // Answers false to stop the run at that point as a killed run would:
+    // nothing after it is done. Called on the thread that reached it.
+    using PostingProbe = std::function<bool(PostingStep)>;
+    void SetPostingProbe(PostingProbe probe);
+    // Sales committed and not yet handed back (tests).
+    size_t HeldSales() const { return held_.size(); }
+
     // One piece of work a committed sale owes outside the database.
     struct Work {
         qint64 id = 0;
@@ -146,6 +175,38 @@ public:
     };
 
 private:
+    // A committed sale whose work waits for the log's sync.
+    struct HeldPosting {
+        uint64_t seq = 0;  // its commit's number
+        std::vector<Work> appends;
+        std::vector<Work> deferred;  // balance steps and account lines that wait for their file
+        std::vector<uint32_t> members;  // whose balances its steps change
+        AfterCommit afterCommit;
+        std::function<void()> summary;  // the sale's line, before its walk's actions
+        std::function<void()> tail;     // after its balance steps
+        std::function<void(bool)> done;
+    };
+    // A file with appends of held sales: its handle stays lent (and locked)
+    // until the last of them is written; a later append is placed at `end`.
+    struct HeldFile {
+        AppendFile file;
+        qint64 end = 0;
+        int appends = 0;
+        bool failed = false;
+        bool journal = false;
+    };
+    bool StoreOnce(const SaleToStore& sale, bool& conflict);
+    // Main thread: the work of the held sales committed up to seq, in order;
+    // answers whether the last of them was done.
+    bool ReleaseHeld(platform::LocalDatabase& db, uint64_t seq);
+    bool RunHeld(platform::LocalDatabase& db, HeldPosting& p);
+    // Syncs the log here and does every held sale's work; false when the
+    // log cannot be synced (they stay held).
+    bool FlushHeld(platform::LocalDatabase& db);
+    // Asks the sync worker to sync the log for the commits up to seq.
+    void WantLogSync(platform::LocalDatabase& db, uint64_t seq);
+    void StartSyncWorker();
+    bool Probe(PostingStep step);
     bool CompletePendingWork(platform::LocalDatabase& db);
     // The free bytes a sale's check compares with (see FreeSpaceKeptMs).
     double FreeBytes();
@@ -167,7 +228,9 @@ private:
     // sale's first statement; kept while sales follow each other and put
     // back once none came for a while (the rest of the program keeps its
     // cheaper setting). Throws when the setting cannot be made.
-    void HoldSyncedCommits(platform::LocalDatabase& db);
+    // relaxed: the commits are left to the log's shared sync (NORMAL), as
+    // while the buffers share their syncs.
+    void HoldSyncedCommits(platform::LocalDatabase& db, bool relaxed);
     void ReleaseSyncedCommits(bool idleOnly);
 
     // The store's queries, kept from sale to sale so their statements are
@@ -190,6 +253,8 @@ private:
     platform::LocalDatabase* syncedDb_ = nullptr;
     quint64 syncedGeneration_ = 0;
     const void* syncedThread_ = nullptr;  // whose connection it is
+    bool syncedAsked_ = false;    // relaxed asked for
+    bool syncedRelaxed_ = false;  // and made (the connection keeps a log)
     std::chrono::steady_clock::time_point lastSyncedSale_;
     std::unique_ptr<QTimer> syncedRelease_;
     bool pendingChecked_ = false;
@@ -202,10 +267,27 @@ private:
     KeptFiles keptSalesFiles_{KeptFiles::Lock::Held, 2};
     KeptFiles keptJournals_{KeptFiles::Lock::PerLoan, 24};
 
+    // The held sales in commit order, their files, and the commits: made,
+    // and known to be on disk.
+    std::deque<HeldPosting> held_;
+    std::map<QString, HeldFile> heldFiles_;
+    std::multiset<uint32_t> heldMembers_;
+    uint64_t commits_ = 0;
+    uint64_t durable_ = 0;
+    platform::LocalDatabase* heldDb_ = nullptr;
+    // Set once a probe stopped the run; shared with calls on their way to
+    // the main thread, which also find the store gone through it.
+    std::shared_ptr<FileModeSaleStore*> alive_ = std::make_shared<FileModeSaleStore*>(this);
+    bool stopped_ = false;
+    PostingProbe probe_;
+
     // The sync worker's hand-over, under syncMutex_.
     std::mutex syncMutex_;
     std::condition_variable syncWake_;
     std::vector<std::pair<qint64, QString>> toSync_;  // handed, not yet synced
+    std::chrono::steady_clock::time_point toSyncSince_;
+    uint64_t logWanted_ = 0;  // the log synced for the commits up to this
+    uint64_t logSynced_ = 0;
     std::vector<qint64> synced_;                       // synced rows it could not delete
     platform::LocalDatabase* syncDb_ = nullptr;
     bool syncStop_ = false;

@@ -62,28 +62,40 @@ bool HandleTillSaleMessage(uint32_t messageTillId, const QByteArray& data, const
     const SaleBlock view{platform::ByteView(block)};
     const uint16_t tillId = uint16_t(messageTillId);
 
-    uint8_t* record = nullptr;
+    // A block whose buffer waits for its stored sale to reach the disk is
+    // answered once the buffer took it (LaterAnswer, tempsalesbuffer.h).
     if (view.partNumber() != 0) {
-        if (!BufferSalePart(messageTillId, block, till)) return false;
-        tillstore::FindTillRecord(record, tillId);
-        const uint8_t reply[1] = {PartStoredReply};
-        return queueReply(tillId, reply, 1, endpoint, record ? tillView(record).deviceType() : 1);
+        const auto answerPart = [tillId, endpoint] {
+            uint8_t* record = nullptr;
+            tillstore::FindTillRecord(record, tillId);
+            const uint8_t reply[1] = {PartStoredReply};
+            return queueReply(tillId, reply, 1, endpoint, record ? tillView(record).deviceType() : 1);
+        };
+        LaterAnswer later{[answerPart](std::optional<uint32_t>) { answerPart(); }};
+        if (!BufferSalePart(messageTillId, block, till, nullptr, &later)) return later.held;
+        return answerPart();
     }
 
-    uint8_t reply[SaleAckSize] = {};
-    const platform::ByteView r(reply, SaleAckSize);
-    r.setU8(0, SaleAckReply);
-    r.setU16(1, view.saleNumber());
+    const uint16_t saleNumber = view.saleNumber();
+    const auto answerSale = [tillId, saleNumber, endpoint](std::optional<uint32_t> counted) {
+        uint8_t reply[SaleAckSize] = {};
+        const platform::ByteView r(reply, SaleAckSize);
+        r.setU8(0, SaleAckReply);
+        r.setU16(1, saleNumber);
+        uint8_t* record = nullptr;
+        tillstore::FindTillRecord(record, tillId);
+        if (record) tillView(record).setDSaleCounter(1);
+        uint32_t total = counted.value_or(0);
+        if (!counted) CountBufferedSaleRecords(total, tillId, saleNumber);
+        r.setU16(3, uint16_t(total));  // at most 256 blocks of 31 records: always fits
+        queueReply(tillId, reply, SaleAckSize, endpoint, record ? tillView(record).deviceType() : 1);
+    };
     // A sale of one block is counted from the block just stored; a longer
     // one from its blocks in the buffer.
     std::optional<uint32_t> counted;
-    if (!BufferSalePart(messageTillId, block, till, &counted)) return false;
-    tillstore::FindTillRecord(record, tillId);
-    if (record) tillView(record).setDSaleCounter(1);
-    uint32_t total = counted.value_or(0);
-    if (!counted) CountBufferedSaleRecords(total, tillId, view.saleNumber());
-    r.setU16(3, uint16_t(total));  // at most 256 blocks of 31 records: always fits
-    queueReply(tillId, reply, SaleAckSize, endpoint, record ? tillView(record).deviceType() : 1);
+    LaterAnswer later{answerSale};
+    if (!BufferSalePart(messageTillId, block, till, &counted, &later)) return later.held;
+    answerSale(counted);
     return true;
 }
 

@@ -21,6 +21,7 @@
 // positioned at the sale's first slot; they must not close it.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <QByteArray>
 #include <QString>
@@ -51,6 +52,13 @@ struct SaleToPost {
     // Set by a store that refuses the sale for good (a value no field of it
     // can hold): offered again, it would be refused again.
     bool* refused = nullptr;
+    // A caller that can take the outcome later gives both: the store may then
+    // answer true before the sale is on disk, setting *held, and calls
+    // whenDone on the main thread once the sale is on disk and its work done
+    // (ok false: the work failed, and the sale stays where it is). The buffer
+    // must not move on before that. A run that ends first calls it with false.
+    std::function<void(bool ok)> whenDone;
+    bool* held = nullptr;
 };
 
 // What a store gets: the sale and where to put the sale's clerk.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <QDateTime>
+#include <QSet>
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
@@ -31,6 +32,13 @@ qint64 slotOffset(uint32_t k) { return qint64(FirstSlotOffset) + qint64(buffered
 KeptFiles& keptBuffers() {
     static KeptFiles kept(KeptFiles::Lock::Held);
     return kept;
+}
+
+// The buffers whose stored sale's posting is held until it is on disk: they
+// take nothing until the posting's work is done (main thread only).
+QSet<QString>& heldBuffers() {
+    static QSet<QString> held;
+    return held;
 }
 
 // The buffer file of one call: every transfer is whole or the call fails.
@@ -188,7 +196,8 @@ bool writeIncompleteCopy(BufferFile& f, const Header& h, uint16_t storedTill, ui
 // memory. Otherwise it reads them from the handle itself (and says what it
 // could not read).
 bool postStored(BufferFile& f, uint16_t storedTill, uint16_t storedSale, uint32_t count, const QByteArray& first,
-                qint64 size, const TillContext& till, bool* refused) {
+                qint64 size, const TillContext& till, bool* refused, std::function<void(bool)> whenDone = {},
+                bool* held = nullptr) {
     if (!f.at(qint64(FirstSlotOffset))) return false;
     QByteArray whole = first;
     bool read = count >= 1 && first.size() == qsizetype(bufferedblock::Size);
@@ -211,6 +220,10 @@ bool postStored(BufferFile& f, uint16_t storedTill, uint16_t storedSale, uint32_
     sale.nameBuffer = &name;
     sale.till = &till;
     sale.refused = refused;
+    if (whenDone && held) {
+        sale.whenDone = std::move(whenDone);
+        sale.held = held;
+    }
     return PostTillSale(sale);
 }
 
@@ -235,9 +248,11 @@ bool keepRefusedSale(BufferFile& f, const Header& h, uint16_t storedTill, uint16
 // Posts the complete stored sale; one refused for good is kept aside
 // instead. True when the buffer may take the next sale.
 bool postOrKeepAside(BufferFile& f, uint16_t storedTill, uint16_t storedSale, const Header& h,
-                     const QByteArray& first, qint64 size, const TillContext& till) {
+                     const QByteArray& first, qint64 size, const TillContext& till,
+                     std::function<void(bool)> whenDone = {}, bool* held = nullptr) {
     bool refused = false;
-    if (postStored(f, storedTill, storedSale, h.count, first, size, till, &refused)) return true;
+    if (postStored(f, storedTill, storedSale, h.count, first, size, till, &refused, std::move(whenDone), held))
+        return true;
     return refused && keepRefusedSale(f, h, storedTill, storedSale);
 }
 
@@ -284,7 +299,7 @@ QString RefusedSaleCopyName(uint16_t tillId, uint16_t saleNumber, const QDateTim
 }
 
 bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillContext& till,
-                    std::optional<uint32_t>* records) {
+                    std::optional<uint32_t>* records, LaterAnswer* later) {
     const QByteArray slot = MakeBufferedSaleBlock(uint16_t(messageTillId), block);
     QByteArray slotCopy = slot;
     const SaleBlock incoming = BufferedSaleBlock(platform::ByteView(slotCopy)).block();
@@ -292,6 +307,7 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
     const uint16_t n = incoming.saleNumber();
 
     const QString path = platform::programPath(TempSalesBufferName(uint16_t(messageTillId)));
+    if (heldBuffers().contains(path)) return false;
     bool created = false;
     qint64 size = 0;
     const int fd = openBuffer(path, true, created, size);
@@ -340,7 +356,31 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
     if (n != b) {  // 2 and 7: post the complete stored sale
         // The header as read above: the buffer has been held since.
         const Header again = h;
-        if (!postOrKeepAside(f, storedTill, b, again, stored, size, till)) {
+        const Header next = p != 0 ? Header{uint32_t(p == 1 ? 1 : 0), 0} : Header{1, 1};
+        std::function<void(bool)> whenDone;
+        bool held = false;
+        if (later && later->answer) {
+            // The block goes in once the stored sale is on disk, on a handle
+            // of that moment (this call's is given back before then).
+            whenDone = [path, slot, next, old, messageTillId, b, n, answer = later->answer](bool ok) {
+                heldBuffers().remove(path);
+                if (!ok) return;
+                bool made = false;
+                qint64 length = 0;
+                const int handle = openBuffer(path, false, made, length);
+                if (handle < 0) return;
+                BufferFile buffer(path, handle);
+                if (!startWith(buffer, slot, next)) return;
+                changeLine(messageTillId, b, old, n, next);
+                std::optional<uint32_t> counted;
+                if (next.count == 1) {
+                    QByteArray copy = slot;
+                    counted = BufferedSaleBlock(platform::ByteView(copy)).block().recordCountByte();
+                }
+                answer(counted);
+            };
+        }
+        if (!postOrKeepAside(f, storedTill, b, again, stored, size, till, std::move(whenDone), &held)) {
             platform::postJournalOnly(QStringLiteral("FW_Sale %1 %2 %3 %4")
                                           .arg(uint16_t(messageTillId))
                                           .arg(b)
@@ -348,7 +388,12 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
                                           .arg(p != 0 ? 0 : 1));
             return false;
         }
-        h = p != 0 ? Header{uint32_t(p == 1 ? 1 : 0), 0} : Header{1, 1};
+        if (held) {
+            heldBuffers().insert(path);
+            later->held = true;
+            return false;
+        }
+        h = next;
         if (!startWith(f, slot, h)) return false;
         if (records && h.count == 1) *records = incoming.recordCountByte();
         changeLine(messageTillId, b, old, n, h);
@@ -383,6 +428,7 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
 
 void CountBufferedSaleRecords(uint32_t& total, uint16_t tillId, uint16_t saleNumber) {
     const QString path = platform::programPath(TempSalesBufferName(tillId));
+    if (heldBuffers().contains(path)) return;
     bool created = false;
     qint64 size = 0;
     const int fd = openBuffer(path, false, created, size);
@@ -401,6 +447,8 @@ void CountBufferedSaleRecords(uint32_t& total, uint16_t tillId, uint16_t saleNum
 
 bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) {
     const QString path = platform::programPath(TempSalesBufferName(tillId));
+    // A buffer whose stored sale is not on disk yet cannot be cleared now.
+    if (heldBuffers().contains(path)) return false;
     // A buffer another opener holds is not ours to clear now.
     bool created = false;
     qint64 size = 0;

@@ -19,6 +19,7 @@
 // then hold the answer until the sync is done).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <QByteArray>
 #include <QString>
@@ -61,8 +62,20 @@ QString RefusedSaleCopyName(uint16_t tillId, uint16_t saleNumber, const QDateTim
 // block again.
 // When the buffer then holds this block alone, `records` (if given) gets
 // the sale's record count as CountBufferedSaleRecords would read it back.
+//
+// A caller that answers later gives `later`: when the stored sale's posting
+// is held until it is on disk, the call answers false with later->held set,
+// writes nothing yet, and once the posting's work is done writes the block
+// and calls later->answer on the main thread with the record count as
+// `records` would have had it (not at all when the block is not written).
+// Until then the till's blocks are refused (answered false, held not set),
+// and its buffer is neither cleared nor counted.
+struct LaterAnswer {
+    std::function<void(std::optional<uint32_t> records)> answer;
+    bool held = false;
+};
 bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillContext& till,
-                    std::optional<uint32_t>* records = nullptr);
+                    std::optional<uint32_t>* records = nullptr, LaterAnswer* later = nullptr);
 
 // Adds the record counts of the buffered blocks of that sale (from slot 0,
 // while the sale number matches) to total. A buffer that cannot be read
