@@ -427,11 +427,12 @@ void StoreSaleInLocalTables(platform::LocalDatabase& db, platform::LocalQuery& q
     }
 }
 
-// The store's commits are on disk when they return: the caller drops the
-// sale's buffered copy right after the commit, and a placed append may reach
-// its file before the next commit, so a commit left in the log's cache (the
-// connection otherwise syncs only at checkpoints) could lose an acknowledged
-// sale or append one twice after a power cut. The rest of the program keeps
+// The store's commits are on disk before the caller drops the sale's
+// buffered copy and before a placed append reaches its file: a commit left
+// in the log's cache (the connection otherwise syncs only at checkpoints)
+// could lose an acknowledged sale or append one twice after a power cut.
+// Each commit is synced where it is made (FULL), or, while the buffers share
+// their syncs, by a sync of the log before the sale's work (NORMAL). The rest of the program keeps
 // its cheaper setting: the sale setting is put back once no sale has come
 // for SyncedIdleMs (each setting costs a statement compiled afresh, so a
 // stream of sales sets it once, not twice per sale).
@@ -698,10 +699,13 @@ std::vector<qint64> FileModeSaleStore::TakeSyncedAppends() {
     return out;
 }
 
-// The worker's loop: a batch is taken when it is full or has waited its
-// linger time; every file of it is synced, then its work rows are deleted
-// and the local database's log checkpointed on the worker's own connection.
-// A failed sync keeps the batch for the next round (with a line); rows it
+// The worker's loop: first the log, whenever held sales wait for it: it is
+// synced on the worker's own connection and their work handed to the main
+// thread (a failed sync is tried again after a pause, with a line). Then a
+// batch of done appends, taken when it is full or has waited its linger
+// time; every file of it is synced, then its work rows are deleted and the
+// local database's log checkpointed on the worker's own connection. A
+// failed sync keeps the batch for the next round (with a line); rows it
 // cannot delete are left to the next commit on the sales side.
 void FileModeSaleStore::SyncWorker() {
     platform::LocalDatabase* db = nullptr;
@@ -746,7 +750,9 @@ void FileModeSaleStore::SyncWorker() {
             if (synced) logSynced_ = std::max(logSynced_, upTo);
             else if (!syncStop_)
                 syncWake_.wait_for(lock, std::chrono::milliseconds(DoneAppendLingerMs), [this] { return syncStop_; });
-            continue;
+            if (syncStop_) break;
+            // A batch that is due is synced before the log is again, which
+            // under a stream of sales is wanted again at once.
         }
         if (!batchDue()) continue;
         std::vector<std::pair<qint64, QString>> batch = std::move(toSync_);

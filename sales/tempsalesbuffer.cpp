@@ -35,10 +35,12 @@ KeptFiles& keptBuffers() {
 }
 
 // The buffers whose stored sale's posting is held until it is on disk: they
-// take nothing until the posting's work is done (main thread only).
+// take nothing until the posting's work is done (main thread only). Never
+// destroyed: a store that goes at the program's end tells it of the sales
+// it still holds.
 QSet<QString>& heldBuffers() {
-    static QSet<QString> held;
-    return held;
+    static QSet<QString>* held = new QSet<QString>;
+    return *held;
 }
 
 // The buffer file of one call: every transfer is whole or the call fails.

@@ -198,9 +198,11 @@ struct JournalHolds {
     int held = 0;
     int waiting = 0;
 };
+// Never destroyed: the sale path gives its journals back up to the
+// program's very end.
 JournalHolds& journalHolds() {
-    static JournalHolds h;
-    return h;
+    static JournalHolds* h = new JournalHolds;
+    return *h;
 }
 } // namespace
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <QFile>
 
 #include "localdb/localtablemaint.h"
 #include "sales/filemodestore.h"
@@ -261,14 +262,16 @@ TEST(HeldPostings, ARunStoppedAtAnyStepOfAHeldSaleLosesNoSaleAndDoublesNone) {
     struct Case {
         std::optional<PostingStep> at;  // none: once the block over the sale was answered
         bool powerCut;
+        bool midAppends = false;  // killed after the daily file's append, a few bytes into the journal's
     };
     const Case cases[] = {{PostingStep::Committed, false},   {PostingStep::Committed, true},
                           {PostingStep::LogSynced, false},   {PostingStep::LogSynced, true},
                           {PostingStep::AppendsDone, false}, {PostingStep::AppendsDone, true},
-                          {std::nullopt, true}};
+                          {PostingStep::AppendsDone, false, true}, {std::nullopt, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "stopped at step " << (c.at ? int(*c.at) : -1)
-                                        << (c.powerCut ? ", power cut" : ", killed"));
+                                        << (c.powerCut ? ", power cut" : ", killed")
+                                        << (c.midAppends ? ", mid-appends" : ""));
         testsupport::SqlitePowerCut sqlite;
         testsupport::PowerCut files;
         platform::ScopedFileLayer scope{&files};
@@ -289,6 +292,7 @@ TEST(HeldPostings, ARunStoppedAtAnyStepOfAHeldSaleLosesNoSaleAndDoublesNone) {
             stopped = true;
             return false;
         });
+        const qsizetype journalBefore = s.journal().size();
         ASSERT_TRUE(s.in->send(7, sale(92)));  // posts 91, held
         if (c.at) {
             ASSERT_TRUE(testsupport::waitFor([&] { return stopped.load(); }));
@@ -298,6 +302,11 @@ TEST(HeldPostings, ARunStoppedAtAnyStepOfAHeldSaleLosesNoSaleAndDoublesNone) {
             ASSERT_TRUE(s.waitAnswers(3));
         }
 
+        if (c.midAppends) {
+            ASSERT_EQ(salesIn(s.daily()).size(), 2u);
+            ASSERT_GT(s.journal().size(), journalBefore + 5);
+            ASSERT_TRUE(QFile::resize(tillstore::AuditJournalPathsAt(kTime, kDate, QString())[0], journalBefore + 5));
+        }
         if (c.powerCut) {
             files.off = true;
             sqlite.cut();
@@ -319,6 +328,7 @@ TEST(HeldPostings, ARunStoppedAtAnyStepOfAHeldSaleLosesNoSaleAndDoublesNone) {
         const QByteArray after = s.daily();
         EXPECT_EQ(salesIn(after), (std::vector<std::pair<int, int>>{{7, 90}, {7, 91}, {7, 92}}));
         EXPECT_EQ(after.size(), 3 * one.size());
+        EXPECT_EQ(s.journal().count("H, 7,"), 3) << s.journal().toStdString();
         EXPECT_EQ(s.texts("select SaleNumber from tblSalePostings order by SaleNumber"),
                   (QStringList{"90", "91", "92"}));
         EXPECT_EQ(s.count("tblSaleHeader"), 3);
