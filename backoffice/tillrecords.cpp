@@ -67,9 +67,13 @@ const TRowSpec& LogicalOnly(const char* table) {
 } // namespace
 
 const TRowSpec& LocationLinkSpec(int linkKind) {
-    static const TRowSpec category{QStringLiteral("tblLocationCategory"), {I("LocationID"), I("CategoryID")}};
-    static const TRowSpec memberType{QStringLiteral("tblLocationMemberType"), {I("LocationID"), I("MemberTypeID")}};
-    static const TRowSpec clerkType{QStringLiteral("tblLocationClerkType"), {I("LocationID"), I("ClerkTypeID")}};
+    // The location's own link tables, by their two numbers.
+    const auto linked = [](const objects::venue::TLinkSpec& link) {
+        return TRowSpec{link.table, {{link.ownerColumn, TColumnKind::Integer}, {link.linkedColumn, TColumnKind::Integer}}};
+    };
+    static const TRowSpec category = linked(objects::venue::LocationCategorySpec());
+    static const TRowSpec memberType = linked(objects::venue::LocationMemberTypeSpec());
+    static const TRowSpec clerkType = linked(objects::venue::LocationClerkTypeSpec());
     return linkKind == lkCategory ? category : linkKind == lkMemberType ? memberType : clerkType;
 }
 
