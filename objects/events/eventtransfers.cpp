@@ -59,27 +59,24 @@ void closeTransfer(TEvent& event, TStockTransfer& transfer, bool toWarehouse) {
 }
 } // namespace
 
-void ReconcileDestEvent(TStockTransfer& t) {
+namespace {
+// One end of a transfer: the event at its location (none: 0) and whether
+// the transfer precedes it.
+void reconcileEnd(qint32 locationID, qint32& eventID, bool& eventPrecede) {
     qint32 id = 0;
-    bool precede = t.DestEventPrecede;
-    if (eventAt(t.DestLocationID, id, precede)) {
-        t.DestEventID = id;
-        t.DestEventPrecede = precede;
+    bool precede = eventPrecede;
+    if (eventAt(locationID, id, precede)) {
+        eventID = id;
+        eventPrecede = precede;
     } else {
-        t.DestEventID = 0;
+        eventID = 0;
     }
 }
+} // namespace
 
-void ReconcileSourceEvent(TStockTransfer& t) {
-    qint32 id = 0;
-    bool precede = t.SourceEventPrecede;
-    if (eventAt(t.SourceLocationID, id, precede)) {
-        t.SourceEventID = id;
-        t.SourceEventPrecede = precede;
-    } else {
-        t.SourceEventID = 0;
-    }
-}
+void ReconcileDestEvent(TStockTransfer& t) { reconcileEnd(t.DestLocationID, t.DestEventID, t.DestEventPrecede); }
+
+void ReconcileSourceEvent(TStockTransfer& t) { reconcileEnd(t.SourceLocationID, t.SourceEventID, t.SourceEventPrecede); }
 
 QStringList EventLocationsWithoutSales(TEvent& event) {
     QStringList out;

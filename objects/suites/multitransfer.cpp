@@ -409,35 +409,36 @@ std::unique_ptr<TStockStub> stubOf(qint32 stockID) {
     return stub;
 }
 
-} // namespace
-
-bool TStockMultiTransferLocation::ImportTransfer(TStockTransfer& transfer, bool loadItems) {
+// Each line of the transfer that is not removed, with a stub of its item
+// (its lines read first when asked).
+template <class F>
+void eachTransferLine(TStockTransfer& transfer, bool loadItems, F f) {
     TmgrStockTransferItem& items = loadItems ? transfer.GetItems() : *transfer.Items;
     auto g = items.LockList();
     for (const auto& o : items.GetList()) {
         auto* ti = static_cast<TStockTransferItem*>(o.get());
-        if (ti->IsRemoved())
-            continue;
-        const auto stub = stubOf(ti->StockID);
-        TStockUnitType unit;
-        unit.SetAsChar(ti->VirtualUnitType);
-        TStockMultiTransferItem* i = StockAdd(*stub, &unit);
-        i->Quantity.Amount = ti->Amount;
-        i->SetChanged();
+        if (!ti->IsRemoved())
+            f(*ti, *stubOf(ti->StockID));
     }
+}
+
+} // namespace
+
+bool TStockMultiTransferLocation::ImportTransfer(TStockTransfer& transfer, bool loadItems) {
+    eachTransferLine(transfer, loadItems, [&](const TStockTransferItem& ti, TStockStub& stub) {
+        TStockUnitType unit;
+        unit.SetAsChar(ti.VirtualUnitType);
+        TStockMultiTransferItem* i = StockAdd(stub, &unit);
+        i->Quantity.Amount = ti.Amount;
+        i->SetChanged();
+    });
     return false;
 }
 
 bool TStockMultiTransferLocation::ImportTransferTotals(TStockTransfer& transfer, bool loadItems) {
-    TmgrStockTransferItem& items = loadItems ? transfer.GetItems() : *transfer.Items;
-    auto g = items.LockList();
-    for (const auto& o : items.GetList()) {
-        auto* ti = static_cast<TStockTransferItem*>(o.get());
-        if (ti->IsRemoved())
-            continue;
-        const auto stub = stubOf(ti->StockID);
-        SetStockBaseQuantity(*stub, GetStockBaseQuantity(*stub) + ti->Amount);
-    }
+    eachTransferLine(transfer, loadItems, [&](const TStockTransferItem& ti, TStockStub& stub) {
+        SetStockBaseQuantity(stub, GetStockBaseQuantity(stub) + ti.Amount);
+    });
     return false;
 }
 
