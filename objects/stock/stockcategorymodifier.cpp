@@ -49,12 +49,7 @@ void TStockCategoryModifierGUI::CopyToListItem(QList<QStandardItem*>& row) {
 TmgrStockCategoryModifier::TmgrStockCategoryModifier() : TKindManager(nullptr) {}
 
 TStockCategoryModifier* TmgrStockCategoryModifier::ObjectByCode(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TStockCategoryModifier*>(o.get())->Description == text)
-            return static_cast<TStockCategoryModifier*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TStockCategoryModifier& x) { return x.Description == text; });
 }
 
 int TmgrStockCategoryModifier::IndexByObject(const TStockCategoryModifier* modifier) const {

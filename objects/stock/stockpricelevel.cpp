@@ -65,11 +65,7 @@ void TStockPriceLevelGUI::CopyToListItem(QList<QStandardItem*>& row) {
 TmgrStockPriceLevel::TmgrStockPriceLevel() : TKindManager(nullptr) {}
 
 TStockPriceLevel* TmgrStockPriceLevel::ObjectByPriceLevelID(qint32 id) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TStockPriceLevel*>(o.get())->PriceLevel.ID == id)
-            return static_cast<TStockPriceLevel*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TStockPriceLevel& x) { return x.PriceLevel.ID == id; });
 }
 
 void TmgrStockPriceLevel::CompletePriceLevelSet() {
@@ -153,12 +149,7 @@ void TStockQOHDB::GetWhereSQL(TSQLStrings& lines) {
 TmgrStockQOH::TmgrStockQOH() : TKindManager(nullptr) { ReferenceName = kStockReferenceName; }
 
 TStockQOH* TmgrStockQOH::ObjectByPLU(qint32 plu) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TStockQOH*>(o.get())->PLU == plu)
-            return static_cast<TStockQOH*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TStockQOH& x) { return x.PLU == plu; });
 }
 
 void InstallStockPriceLevelKinds() {

@@ -196,12 +196,7 @@ void TStockStockFamilyDB::GetWhereFilterSQL(TSQLStrings& lines) {
 TmgrStockStockFamily::TmgrStockStockFamily() : TKindManager(nullptr) {}
 
 TStockStockFamily* TmgrStockStockFamily::ObjectByFamilyID(qint32 familyID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TStockStockFamily*>(o.get())->Family.ID == familyID)
-            return static_cast<TStockStockFamily*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TStockStockFamily& x) { return x.Family.ID == familyID; });
 }
 
 TStockStockFamily* TmgrStockStockFamily::ObjectByFamily(const TBASEObject* family) {

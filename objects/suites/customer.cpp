@@ -73,11 +73,7 @@ void TCustomerCreditCardDB::GetWhereFilterSQL(TSQLStrings& lines) {
 }
 
 TCustomerCreditCard* TmgrCustomerCreditCard::ObjectByCardNumber(const QString& number) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TCustomerCreditCard*>(o.get())->CardNumber == number)
-            return static_cast<TCustomerCreditCard*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TCustomerCreditCard& x) { return x.CardNumber == number; });
 }
 
 // ---- escrow payments ----------------------------------------------------------------
@@ -119,11 +115,7 @@ void TCustomerEscrowPaymentDB::GetWhereFilterSQL(TSQLStrings& lines) {
 }
 
 TCustomerEscrowPayment* TmgrCustomerEscrowPayment::ObjectByPaymentCCNumber(const QString& number) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TCustomerEscrowPayment*>(o.get())->PaymentCCNumber == number)
-            return static_cast<TCustomerEscrowPayment*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TCustomerEscrowPayment& x) { return x.PaymentCCNumber == number; });
 }
 
 double TmgrCustomerEscrowPayment::CalculatedTotalAmount() const {
@@ -511,12 +503,7 @@ void TmgrCustomer::LoadFromReferenceObject(const TBASEObject* object) {
 }
 
 TCustomer* TmgrCustomer::ObjectByLogicalID(qint32 n) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TCustomer*>(o.get())->LogicalID == n)
-            return static_cast<TCustomer*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TCustomer& x) { return x.LogicalID == n; });
 }
 
 QString TmgrCustomer::DescriptionList() const {

@@ -101,21 +101,11 @@ void TEventAttributeDB::GetAuditDeleteSQL(TSQLStrings& lines) { deleteByIDLines(
 TmgrEventAttribute::TmgrEventAttribute() : TKindManager(EventAttributeRef) {}
 
 TEventAttribute* TmgrEventAttribute::ObjectByName(const QString& name) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TEventAttribute*>(o.get())->Description == name)
-            return static_cast<TEventAttribute*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TEventAttribute& x) { return x.Description == name; });
 }
 
 TEventAttribute* TmgrEventAttribute::ObjectByAttributeType(const QString& type) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TEventAttribute*>(o.get())->AttributeType == type)
-            return static_cast<TEventAttribute*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TEventAttribute& x) { return x.AttributeType == type; });
 }
 
 void TmgrEventAttribute::LoadComboBoxWithAttributeType(QComboBox* box, const QString& type) {

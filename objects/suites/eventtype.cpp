@@ -79,11 +79,7 @@ void TmgrEventTypeStock::Save() {
 }
 
 TEventTypeStock* TmgrEventTypeStock::ObjectByStock(qint32 stockID) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TEventTypeStock*>(o.get())->StockID == stockID)
-            return static_cast<TEventTypeStock*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TEventTypeStock& x) { return x.StockID == stockID; });
 }
 
 // ---- default stands ---------------------------------------------------------------------
@@ -111,11 +107,7 @@ void TEventTypeLocationDB::GetWhereFilterSQL(TSQLStrings& lines) {
 }
 
 TEventTypeLocation* TmgrEventTypeLocation::ObjectByLocation(qint32 locationID) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TEventTypeLocation*>(o.get())->LocationID == locationID)
-            return static_cast<TEventTypeLocation*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TEventTypeLocation& x) { return x.LocationID == locationID; });
 }
 
 QList<qint32> TmgrEventTypeLocation::ExportLocationIDs() const {
@@ -296,19 +288,11 @@ void TmgrEventTypeLocationStock::Save() {
 }
 
 TEventTypeLocationStock* TmgrEventTypeLocationStock::ObjectByStock(qint32 stockID) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TEventTypeLocationStock*>(o.get())->StockID == stockID)
-            return static_cast<TEventTypeLocationStock*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TEventTypeLocationStock& x) { return x.StockID == stockID; });
 }
 
 TEventTypeLocationStock* TmgrEventTypeLocationStock::ObjectByLocation(qint32 locationID) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TEventTypeLocationStock*>(o.get())->LocationID == locationID)
-            return static_cast<TEventTypeLocationStock*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TEventTypeLocationStock& x) { return x.LocationID == locationID; });
 }
 
 void TmgrEventTypeLocationStock::ImportStockFamilyStock(TStockFamily* family) {
@@ -656,12 +640,7 @@ void TmgrEventType::LoadFromReferenceObject(const TBASEObject* object) {
 }
 
 TEventType* TmgrEventType::ObjectByCode(const QString& code) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TEventType*>(o.get())->Code == code)
-            return static_cast<TEventType*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TEventType& x) { return x.Code == code; });
 }
 
 TEventType* TmgrEventType::DefaultEventType() {

@@ -120,12 +120,7 @@ bool TmgrHistoricalEventGroup::Matches(const THistoricalEventGroup& g) const {
 }
 
 THistoricalEventGroup* TmgrHistoricalEventGroup::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<THistoricalEventGroup*>(o.get())->Description == text)
-            return static_cast<THistoricalEventGroup*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const THistoricalEventGroup& x) { return x.Description == text; });
 }
 
 THistoricalEventGroup* TmgrHistoricalEventGroup::DefaultObject() {

@@ -446,12 +446,7 @@ void TVendorClerkDB::SetObjectStrings(TSQLStrings& lines) {
 TmgrVendorClerk::TmgrVendorClerk() : TKindManager(VendorClerkRef) {}
 
 TVendorClerk* TmgrVendorClerk::ObjectByClerk(qint32 clerkID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TVendorClerk*>(o.get())->ClerkID == clerkID)
-            return static_cast<TVendorClerk*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TVendorClerk& x) { return x.ClerkID == clerkID; });
 }
 
 // ---- order states -----------------------------------------------------------------
@@ -711,11 +706,7 @@ void TmgrVendorEventOrderItem::ReconcileTax() {
 }
 
 TVendorEventOrderItem* TmgrVendorEventOrderItem::ObjectByStockID(qint32 stockID) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TVendorEventOrderItem*>(o.get())->OrderQuantity.Stock->ID == stockID)
-            return static_cast<TVendorEventOrderItem*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TVendorEventOrderItem& x) { return x.OrderQuantity.Stock->ID == stockID; });
 }
 
 namespace {

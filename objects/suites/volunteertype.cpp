@@ -85,12 +85,7 @@ bool TmgrVolunteerType::Matches(const TVolunteerType& t) const {
 }
 
 TVolunteerType* TmgrVolunteerType::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TVolunteerType*>(o.get())->Description == text)
-            return static_cast<TVolunteerType*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TVolunteerType& x) { return x.Description == text; });
 }
 
 bool VolunteerTypeNameExists(qint32 id, const QString& description) {

@@ -44,12 +44,7 @@ void TmgrCountry::LoadFromReferenceObject(const TBASEObject* object) {
 }
 
 TCountry* TmgrCountry::ObjectByCode(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TCountry*>(o.get())->Code == text)
-            return static_cast<TCountry*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TCountry& x) { return x.Code == text; });
 }
 
 bool CountryNameExists(qint32 id, const QString& name) {

@@ -142,11 +142,7 @@ bool TmgrDepartmentPriceLevel::Matches(const TDepartmentPriceLevel& e) const {
 }
 
 TDepartmentPriceLevel* TmgrDepartmentPriceLevel::ObjectByPriceLevel(const objects::TPriceLevel& level) const {
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TDepartmentPriceLevel*>(o.get())->PriceLevel.ID == level.ID)
-            return static_cast<TDepartmentPriceLevel*>(o.get());
-    return nullptr;
+    return FirstWhere([&](const TDepartmentPriceLevel& x) { return x.PriceLevel.ID == level.ID; });
 }
 
 void TmgrDepartmentPriceLevel::LoadPriceLevels() {

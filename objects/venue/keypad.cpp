@@ -151,21 +151,11 @@ bool TmgrKeypadKey::Matches(const TKeypadKey& k) const {
 }
 
 TKeypadKey* TmgrKeypadKey::ObjectByLogicalID(qint32 logicalID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TKeypadKey*>(o.get())->LogicalID == logicalID)
-            return static_cast<TKeypadKey*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TKeypadKey& x) { return x.LogicalID == logicalID; });
 }
 
 TKeypadKey* TmgrKeypadKey::ObjectByCode(const QString& code) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TKeypadKey*>(o.get())->Code == code)
-            return static_cast<TKeypadKey*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TKeypadKey& x) { return x.Code == code; });
 }
 
 // ---- keypads --------------------------------------------------------------------
@@ -411,12 +401,7 @@ bool TmgrKeypad::Matches(const TKeypad& k) const {
 }
 
 TKeypad* TmgrKeypad::ObjectByLogicalID(qint32 logicalID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TKeypad*>(o.get())->LogicalID == logicalID)
-            return static_cast<TKeypad*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TKeypad& x) { return x.LogicalID == logicalID; });
 }
 
 TKeypad* TmgrKeypad::ObjectByCode(const QString& code) {

@@ -383,12 +383,7 @@ bool TmgrTag::Matches(const TTag& t) const {
 }
 
 TTag* TmgrTag::ObjectByLogicalID(qint32 logicalID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TTag*>(o.get())->LogicalID == logicalID)
-            return static_cast<TTag*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TTag& x) { return x.LogicalID == logicalID; });
 }
 
 TTag* TmgrTag::ObjectByDisplayString(const QString& text) {

@@ -65,12 +65,7 @@ bool TmgrTaxStyle::Matches(const TTaxStyle& s) const {
 }
 
 TTaxStyle* TmgrTaxStyle::ObjectByDescription(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TTaxStyle*>(o.get())->Description == text)
-            return static_cast<TTaxStyle*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TTaxStyle& x) { return x.Description == text; });
 }
 
 // ---- category exclusions (and the plain category links) -----------------
@@ -375,21 +370,11 @@ bool TmgrTaxLevel::Matches(const TTaxLevel& t) const {
 }
 
 TTaxLevel* TmgrTaxLevel::ObjectByCode(const QString& text) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TTaxLevel*>(o.get())->Code == text)
-            return static_cast<TTaxLevel*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TTaxLevel& x) { return x.Code == text; });
 }
 
 TTaxLevel* TmgrTaxLevel::ObjectByLogicalID(qint32 logicalID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TTaxLevel*>(o.get())->LogicalID == logicalID)
-            return static_cast<TTaxLevel*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TTaxLevel& x) { return x.LogicalID == logicalID; });
 }
 
 bool TaxLevelNameExists(qint32 id, const QString& description) {

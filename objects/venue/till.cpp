@@ -535,12 +535,7 @@ bool TmgrTill::Matches(const TTill& till) const {
 }
 
 TTill* TmgrTill::ObjectByLogicalID(qint32 logicalID) {
-    Load();
-    auto g = LockList();
-    for (const auto& o : GetList())
-        if (static_cast<TTill*>(o.get())->LogicalID == logicalID)
-            return static_cast<TTill*>(o.get());
-    return nullptr;
+    return LoadedFirstWhere([&](const TTill& x) { return x.LogicalID == logicalID; });
 }
 
 TTill* TmgrTill::ObjectByDefaultPriceLevel(const TPriceLevel& level) {
