@@ -217,11 +217,15 @@ TEST(HeldPostings, ASaleOnAnAccountAHeldSaleChargesFindsTheBalanceThatSaleLeaves
 }
 
 // A journal writer off the main thread that meets journals kept for held
-// sales' lines waits until they are written, then writes after them.
+// sales' lines waits until they are written, then writes after them. While
+// it waits, the next sale does not hold the journals longer: it syncs the
+// log itself and writes the held lines and its own, and the writer goes on
+// before the sync worker is let go.
 TEST(HeldPostings, AJournalWriterWaitsForTheHeldSalesLinesInsteadOfFindingItLocked) {
     Held s;
     ASSERT_TRUE(s.in->send(7, sale(90)));
-    ASSERT_TRUE(s.waitAnswers(1));
+    ASSERT_TRUE(s.in->send(8, sale(90)));
+    ASSERT_TRUE(s.waitAnswers(2));
     Gate gate;
     s.store->SetPostingProbe([&](PostingStep step) { return gate.pass(step); });
     ASSERT_TRUE(s.in->send(7, sale(91)));
@@ -242,15 +246,18 @@ TEST(HeldPostings, AJournalWriterWaitsForTheHeldSalesLinesInsteadOfFindingItLock
     tillstore::CloseAuditJournals(now);
     EXPECT_EQ(wrote.load(), -1);
 
-    gate.letGo();
+    ASSERT_TRUE(s.in->send(8, sale(91)));  // posts 8's 90 at once
+    EXPECT_EQ(s.store->HeldSales(), 0u);
     const bool done = testsupport::waitFor([&] { return wrote.load() >= 0; });
+    gate.letGo();
     writer.join();
     ASSERT_TRUE(done);
     EXPECT_EQ(wrote.load(), 1);
     const QByteArray journal = s.journal();
-    const qsizetype sale90 = journal.indexOf("H, 7,"), other = journal.indexOf("from another writer");
-    EXPECT_TRUE(sale90 >= 0 && sale90 < other) << journal.toStdString();
-    ASSERT_TRUE(s.waitAnswers(2));
+    const qsizetype h7 = journal.indexOf("H, 7,"), h8 = journal.indexOf("H, 8,");
+    const qsizetype other = journal.indexOf("from another writer");
+    EXPECT_TRUE(h7 >= 0 && h7 < h8 && h8 < other) << journal.toStdString();
+    ASSERT_TRUE(s.waitAnswers(4));
 }
 
 // A run stopped at each step of a held sale, killed (what was written stays)
