@@ -8,6 +8,7 @@
 #include "framework/db/sqlvalue.h"
 #include "objects/venue/locationpricing.h"
 #include "objects/venue/locationtype.h"
+#include "objects/venue/till.h"
 #include "platform/cp1252.h"
 #include "tillstore/bitsets.h"
 
@@ -20,25 +21,19 @@ using tillstore::TillStruct;
 namespace {
 using K = framework::db::TColumnKind;
 TRowColumn I(const char* n) { return {QLatin1String(n), K::Integer}; }
-TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w}; }
 TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
 
 const QString kLogicalID = QStringLiteral("LogicalID");
 
-qint32 versionNumber(const TVenueRow& till) {
-    // Version is kept as the decimal text the till reported.
-    bool ok = false;
-    const qint64 v = till.Text(QStringLiteral("Version")).trimmed().toLongLong(&ok);
-    return ok ? qint32(v) : 0;
-}
 } // namespace
 
 const TRowSpec& BackOfficeTillSpec() {
-    static const TRowSpec s{QStringLiteral("tblTill"),
-                            {I("LogicalID"), T("Description"), I("LocationID"), I("KeypadID"), T("Version", 20),
-                             I("TerminalTypeID"), I("MemoryTotal"), I("MemoryAvailable"), Y("Snoopy"),
-                             T("RAMFile", 255), I("RAMVersion"), I("DoorDelay"), I("KitchenMode"), Y("MagStripe"),
-                             I("ReceiptMode"), I("JournalMode"), I("DrawerMode")}};
+    // The till kind's columns the till record is built from; the modes are
+    // the ordinals the kind stores in its ...ModeID columns.
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TTill>(
+        {"LogicalID", "Description", "LocationID", "KeypadID", "Version", "TerminalTypeID", "MemoryTotal",
+         "MemoryAvailable", "Snoopy", "RAMFile", "RAMVersion", "DoorDelay", "KitchenModeID", "MagStripe",
+         "ReceiptModeID", "JournalModeID", "DrawerModeID"});
     return s;
 }
 
@@ -136,18 +131,18 @@ void CopyTillToRecord(const QString& director, const TVenueRow& till, const Till
     v.copyIn(262, ram.constData(), size_t(ram.size()));
     const quint32 ramVersion = quint32(till.Int(QStringLiteral("RAMVersion")));
     v.setU16(517, uint16_t(ramVersion & 0xFFFF));
-    v.setU16(1100, uint16_t(till.Int(QStringLiteral("KitchenMode"))));
+    v.setU16(1100, uint16_t(till.Int(QStringLiteral("KitchenModeID"))));
     v.setU8(2123, uint8_t(till.Int(QStringLiteral("TerminalTypeID"))));
     v.setI32(2124, logicalOf(director, "tblLocation", till.Int(QStringLiteral("LocationID"))));
     v.setI32(2128, logicalOf(director, "tblKeypad", till.Int(QStringLiteral("KeypadID"))));
     v.setU8(2132, till.Flag(QStringLiteral("MagStripe")) ? 1 : 0);
-    v.setI32(2133, till.Int(QStringLiteral("ReceiptMode")));
-    v.setI32(2137, till.Int(QStringLiteral("JournalMode")));
-    const quint32 version = quint32(versionNumber(till));
+    v.setI32(2133, till.Int(QStringLiteral("ReceiptModeID")));
+    v.setI32(2137, till.Int(QStringLiteral("JournalModeID")));
+    const quint32 version = quint32(till.Int(QStringLiteral("Version")));
     v.setU16(5555, uint16_t(version & 0xFFFF));
     v.setU16(5557, uint16_t(quint32(till.Int(QStringLiteral("MemoryTotal"))) & 0xFFFF));
     v.setU16(5559, uint16_t(quint32(till.Int(QStringLiteral("MemoryAvailable"))) & 0xFFFF));
-    v.setI32(5601, till.Int(QStringLiteral("DrawerMode")));
+    v.setI32(5601, till.Int(QStringLiteral("DrawerModeID")));
     v.setU16(5622, uint16_t(version >> 16));
     v.setU16(5624, uint16_t(ramVersion >> 16));
 }

@@ -9,6 +9,7 @@
 #include "backoffice/sqlupdatethread.h"
 #include "backoffice/tillrecords.h"
 #include "objects/venue/rule.h"
+#include "objects/venue/till.h"
 #include "objects/venue/tillkinds.h"
 #include "tests/backoffice/fixture.h"
 #include "tillstore/prodrecords.h"
@@ -171,6 +172,57 @@ TEST_P(Records, ALongRAMFileNameIsCutTo254CharactersAndLeavesTheRequiredVersion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Records, DB_ENGINES);
+
+// Tills kept by the till kind itself (every column of its table).
+class TillKindRecords : public JobTest {
+protected:
+    void SetUp() override {
+        objects::venue::InstallTillKinds();
+        JobTest::SetUp();
+    }
+};
+
+// The modes, version and card reader a till is saved with reach the till
+// record built from its row.
+TEST_P(TillKindRecords, ModesSavedThroughTheKindReachTheTillRecord) {
+    struct Case {
+        int till, kitchen, receipt, journal, drawer;
+        int32_t version;
+        bool magStripe;
+    } cases[] = {{21, 0, 0, 0, 0, 0, false},
+                 {22, 1, 2, 0, 1, 1310781, true},
+                 {23, 2, 1, 2, 0, int32_t(0xFFFFFFFFu), false},
+                 {24, 2, 2, 2, 2, 600, true}};
+    for (const Case& c : cases) {
+        objects::venue::TTill t;
+        t.LogicalID = c.till;
+        t.Description = QStringLiteral("Till %1").arg(c.till);
+        t.SetKitchenModeAsInteger(c.kitchen);
+        t.SetReceiptModeAsInteger(c.receipt);
+        t.SetJournalModeAsInteger(c.journal);
+        t.SetDrawerModeAsInteger(c.drawer);
+        t.Version = c.version;
+        t.MagStripe = c.magStripe;
+        t.Save();
+        ASSERT_GT(t.ID, 0) << c.till;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.till);
+        tillstore::Record<tillstore::TillStruct> till;
+        till.SetDefaults();
+        ASSERT_TRUE(backoffice::LoadTillRecordFromSQL(QStringLiteral("GLOBAL"), uint16_t(c.till), till, false));
+        EXPECT_EQ(till.tillId(), c.till);
+        EXPECT_EQ(till.kitchenMode(), c.kitchen);
+        EXPECT_EQ(till.receiptMode(), c.receipt);
+        EXPECT_EQ(till.journalMode(), c.journal);
+        EXPECT_EQ(till.bytes().i32(5601), c.drawer) << "drawer mode";
+        EXPECT_EQ(till.codeVersion(), uint32_t(c.version) & 0xFFFF);
+        EXPECT_EQ(till.build(), uint32_t(c.version) >> 16);
+        EXPECT_EQ(till.magStripe(), c.magStripe ? 1 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TillKindRecords, DB_ENGINES);
 
 } // namespace
 } // namespace backofficetest
