@@ -11,6 +11,8 @@
 #include "objects/venue/locationpricing.h"
 #include "objects/venue/member.h"
 #include "objects/venue/tag.h"
+#include "objects/venue/tagtype.h"
+#include "objects/venue/tillkinds.h"
 
 using namespace objects::rows;
 
@@ -59,7 +61,7 @@ const TRowSpec& TagSpec() {
 const TRowSpec& TagHistorySpec() {
     // Beside the venue's columns (TagID, SaleID, PointsBefore, Amount ...):
     // when and at which till a sale moved the balance.
-    static const TRowSpec s{QStringLiteral("tblTagHistory"), {D("SaleDate"), I("TillLogicalID")}};
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TTagHistory>({"SaleDate", "TillLogicalID"});
     return s;
 }
 const TRowSpec& MemberSpec() {
@@ -67,16 +69,7 @@ const TRowSpec& MemberSpec() {
         {"LogicalID", "NameFirst", "NameLast", "MemberTypeID", "PointsObtained"});
     return s;
 }
-const TRowSpec& CapturedSaleNewSpec() {
-    // TillID is the till's row key (the sale-receipt requests look by it);
-    // the other numbers are the logical ones the till sent.
-    static const TRowSpec s{QStringLiteral("tblCapturedSaleNew"),
-                            {I("TillID"), I("SaleNumber"), D("SaleDate"), T("ConvertState", 1), I("TillLogicalID"),
-                             I("LocationLogicalID"), I("ClerkLogicalID"), I("TableNumber"), I("AccountID"),
-                             I("MemberID"), F("TagCharge"), T("CreditCard", 20), T("Posted", 1), F("TagBalance"),
-                             F("PointsBalance"), F("PointsEarned"), T("Notes", 255), I("Reserved")}};
-    return s;
-}
+const TRowSpec& CapturedSaleNewSpec() { return objects::rows::CapturedSaleNewTable(); }
 const TRowSpec& CapturedSaleItemSpec() {
     static const TRowSpec s{QStringLiteral("tblCapturedSaleNewItem"),
                             {I("CapturedSaleID"), I("ClerkID"), I("StockID"), I("PriceLevelID"), F("Quantity"),

@@ -12,6 +12,7 @@
 #include "objects/events/eventlocationstock.h"
 #include "objects/events/eventvolunteergroup.h"
 #include "objects/venue/cashroom.h"
+#include "objects/venue/tillkinds.h"
 #include "objects/venue/venuerow.h"
 
 using namespace framework::bo;
@@ -37,10 +38,7 @@ void declareEventTable() {
     DeclareTable(TEvent::Kind().Table());
     // The captured sale's till, location and time, which the events of a
     // captured sale are found by.
-    rows::DeclareRowTable({QStringLiteral("tblCapturedSaleNew"),
-                           {{QStringLiteral("TillLogicalID"), K::Integer},
-                            {QStringLiteral("LocationLogicalID"), K::Integer},
-                            {QStringLiteral("SaleDate"), K::DateTime}}});
+    rows::DeclareRowTable(rows::CapturedSaleNewColumns({"TillLogicalID", "LocationLogicalID", "SaleDate"}));
     DeclareTable({QStringLiteral("tblEventTillOnline"),
                   {{QStringLiteral("EventID"), K::Integer}, {QStringLiteral("TillID"), K::Integer}},
                   {},

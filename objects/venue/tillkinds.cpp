@@ -1,5 +1,8 @@
 #include "objects/venue/tillkinds.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "objects/venue/cashroom.h"
 #include "objects/venue/clerk.h"
 #include "objects/venue/clerkclock.h"
@@ -18,6 +21,7 @@ namespace objects::rows {
 namespace {
 using K = TColumnKind;
 TRowColumn I(const char* n) { return {QLatin1String(n), K::Integer}; }
+TRowColumn F(const char* n) { return {QLatin1String(n), K::Float}; }
 TRowColumn D(const char* n) { return {QLatin1String(n), K::DateTime}; }
 TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w}; }
 } // namespace
@@ -95,9 +99,29 @@ const TRowSpec& TillUpdateSpec() {
     return s;
 }
 
-const TRowSpec& CapturedSaleSpec() {
+const TRowSpec& CapturedSaleNewTable() {
+    // TillID is the till's row key (the sale-receipt requests look by it);
+    // the other numbers are the logical ones the till sent.
     static const TRowSpec s{QStringLiteral("tblCapturedSaleNew"),
-                            {I("TillID"), I("SaleNumber"), D("SaleDate"), T("ConvertState", 1)}};
+                            {I("TillID"), I("SaleNumber"), D("SaleDate"), T("ConvertState", 1), I("TillLogicalID"),
+                             I("LocationLogicalID"), I("ClerkLogicalID"), I("TableNumber"), I("AccountID"),
+                             I("MemberID"), F("TagCharge"), T("CreditCard", 20), T("Posted", 1), F("TagBalance"),
+                             F("PointsBalance"), F("PointsEarned"), T("Notes", 255), I("Reserved")}};
+    return s;
+}
+TRowSpec CapturedSaleNewColumns(std::initializer_list<const char*> names) {
+    const TRowSpec& all = CapturedSaleNewTable();
+    TRowSpec s{all.table, {}};
+    for (const char* name : names) {
+        const int at = all.IndexOf(QLatin1String(name));
+        if (at < 0)
+            throw std::logic_error(std::string("no column ") + name + " in tblCapturedSaleNew");
+        s.columns.push_back(all.columns[size_t(at)]);
+    }
+    return s;
+}
+const TRowSpec& CapturedSaleSpec() {
+    static const TRowSpec s = CapturedSaleNewColumns({"TillID", "SaleNumber", "SaleDate", "ConvertState"});
     return s;
 }
 

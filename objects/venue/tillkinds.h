@@ -5,6 +5,8 @@
 // keypads, date ranges and the till update queue. Each is a row kind of
 // venuerow.h; the accessors name the columns the calls read and write.
 
+#include <initializer_list>
+
 #include "objects/venue/venuerow.h"
 
 namespace objects::rows {
@@ -25,6 +27,11 @@ const TRowSpec& DateTimeRangeSpec();
 const TRowSpec& TillUpdateSpec();
 const TRowSpec& CapturedSaleSpec();
 const TRowSpec& TillOnlineSpec();
+
+// The captured sales the sale intake stores (every column), and the named
+// columns of it, in the order named, for those that read only some.
+const TRowSpec& CapturedSaleNewTable();
+TRowSpec CapturedSaleNewColumns(std::initializer_list<const char*> names);
 
 inline const QString kTillTable = QStringLiteral("tblTill");
 inline const QString kTillUpdateTable = QStringLiteral("tblTillUpdate");

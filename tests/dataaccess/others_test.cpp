@@ -109,7 +109,8 @@ TEST_P(Others, ACustomersClosedMarkAtAnEventIsSetAndReadBack) {
 TEST_P(Others, RecordRowsReadTheirTablesDeclarations) {
     using dataaccess::ClerkRecordSpec;
     for (const objects::rows::TRowSpec* spec :
-         {&ClerkRecordSpec(), &dataaccess::ClerkTypeSpec(), &dataaccess::TagSpec(), &dataaccess::MemberSpec(),
+         {&ClerkRecordSpec(), &dataaccess::ClerkTypeSpec(), &dataaccess::TagSpec(), &dataaccess::TagHistorySpec(),
+          &dataaccess::MemberSpec(), &dataaccess::CapturedSaleNewSpec(),
           &dataaccess::TillOnlineListSpec(), &dataaccess::LocationPriceLevelPeriodSpec(),
           &dataaccess::ClerkTypeAccessSpec(), &dataaccess::LocationRecordSpec()}) {
         SCOPED_TRACE(spec->table.toStdString());
