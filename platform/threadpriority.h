@@ -8,8 +8,12 @@
 
 namespace platform {
 
-// How far the calling thread's nice value is raised over the process's.
-constexpr int BackgroundNiceRaise = 10;
+// How far the calling thread's nice value is raised over the process's. At
+// 4 the thread weighs about 40 % of a normal one: it still gives way to the
+// main thread, but with a few busy processes on the same cores the
+// messages it hands on wait a tenth of a millisecond a sale, not the
+// quarter of one they waited at 10, where the intake fell with its turns.
+constexpr int BackgroundNiceRaise = 4;
 
 // Raises the calling thread's nice value (that thread only) to the
 // process's plus BackgroundNiceRaise, at most the scheduler's lowest
