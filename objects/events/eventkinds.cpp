@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "objects/events/event.h"
+#include "objects/events/eventhistory.h"
+#include "objects/events/eventlocation.h"
+#include "objects/events/eventtill.h"
 #include "objects/events/eventlocationstock.h"
 
 using namespace framework::bo;
@@ -9,26 +13,17 @@ using namespace framework::db;
 
 namespace objects::rows {
 
-namespace {
-using K = TColumnKind;
-TRowColumn I(const char* n) { return {QLatin1String(n), K::Integer}; }
-TRowColumn F(const char* n) { return {QLatin1String(n), K::Float}; }
-TRowColumn D(const char* n) { return {QLatin1String(n), K::DateTime}; }
-TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w}; }
-} // namespace
-
 // The columns of the event objects (event.h, eventlocation.h,
-// eventlocationstock.h) these rows read and write.
+// eventlocationstock.h, eventhistory.h, eventtill.h) these rows read and
+// write, as those kinds declare them.
 const TRowSpec& EventSpec() {
-    static const TRowSpec s{QStringLiteral("tblEvent"),
-                            {I("LogicalID"), T("Description"), I("EventTypeID"), D("TimeStart"), D("TimeEnd"),
-                             I("ProgressStateID")}};
+    static const TRowSpec s = DeclaredRowSpec<objects::TEvent>(
+        {"LogicalID", "Description", "EventTypeID", "TimeStart", "TimeEnd", "ProgressStateID"});
     return s;
 }
 const TRowSpec& EventLocationSpec() {
-    static const TRowSpec s{QStringLiteral("tblEventLocation"),
-                            {I("EventID"), I("LocationID"), F("CashCount"), F("CreditCount"), F("ClerkCount"),
-                             T("ManagerCountBased", 1), T("Status", 1)}};
+    static const TRowSpec s = DeclaredRowSpec<objects::TEventLocation>(
+        {"EventID", "LocationID", "CashCount", "CreditCount", "ClerkCount", "ManagerCountBased", "Status"});
     return s;
 }
 const TRowSpec& EventLocationStockSpec() {
@@ -44,13 +39,12 @@ const TRowSpec& EventLocationStockAdjustmentSpec() {
     return s;
 }
 const TRowSpec& EventHistorySpec() {
-    static const TRowSpec s{QStringLiteral("tblEventHistory"), {I("EventID"), D("StartTime"), D("EndTime")}};
+    static const TRowSpec s = DeclaredRowSpec<objects::TEventHistory>({"EventID", "StartTime", "EndTime"});
     return s;
 }
 const TRowSpec& EventTillClerkMediaSpec() {
-    static const TRowSpec s{QStringLiteral("tblEventTillClerkMedia"),
-                            {I("EventID"), I("TillID"), I("LocationID"), I("ClerkID"), I("MediaID"), I("Qty"), F("Amount"),
-                             D("FirstSale"), D("LastSale")}};
+    static const TRowSpec s = DeclaredRowSpec<objects::TEventTillClerkMedia>(
+        {"EventID", "TillID", "LocationID", "ClerkID", "MediaID", "Qty", "Amount", "FirstSale", "LastSale"});
     return s;
 }
 
