@@ -8,6 +8,7 @@
 #include "framework/db/sqlvalue.h"
 #include "objects/venue/locationpricing.h"
 #include "objects/venue/locationtype.h"
+#include "objects/venue/terminaltype.h"
 #include "objects/venue/till.h"
 #include "platform/cp1252.h"
 #include "tillstore/bitsets.h"
@@ -21,7 +22,6 @@ using tillstore::TillStruct;
 namespace {
 using K = framework::db::TColumnKind;
 TRowColumn I(const char* n) { return {QLatin1String(n), K::Integer}; }
-TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
 
 const QString kLogicalID = QStringLiteral("LogicalID");
 
@@ -38,15 +38,21 @@ const TRowSpec& BackOfficeTillSpec() {
 }
 
 const TRowSpec& TillPortSpec() {
-    static const TRowSpec s{QStringLiteral("tblTillPort"),
-                            {I("TillID"), I("ListPosition"), I("PortNumber"), I("PortTypeID"), I("BaudRate"), I("PDS"),
-                             Y("ErrorDetection"), I("Delay"), I("Timeout"), Y("CTS"), Y("RTS"), I("PortType2ID")}};
+    // The port kind's columns; its TimeOut keeps the spelling the builder's
+    // statements have always used (the engines take either).
+    static const TRowSpec s = [] {
+        TRowSpec r = DeclaredRowSpec<objects::venue::TTillPort>(
+            {"TillID", "ListPosition", "PortNumber", "PortTypeID", "BaudRate", "PDS", "ErrorDetection", "Delay",
+             "TimeOut", "CTS", "RTS", "PortType2ID"});
+        r.columns[8].name = QStringLiteral("Timeout");
+        return r;
+    }();
     return s;
 }
 
 namespace {
 const TRowSpec& TillPortCategorySpec() {
-    static const TRowSpec s{QStringLiteral("tblTillPortCategory"), {I("TillPortID"), I("CategoryID")}};
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TTillPortCategory>({"TillPortID", "CategoryID"});
     return s;
 }
 const TRowSpec& LogicalOnly(const char* table) {
