@@ -248,11 +248,11 @@ void InstallTipKind() {
     DeclareMergedTable({QStringLiteral("tblSaleItem"),
                         {{QStringLiteral("SaleID"), TColumnKind::Integer},
                          {QStringLiteral("StockID"), TColumnKind::Integer},
-                         {QStringLiteral("StringData"), TColumnKind::Text, 40}},
+                         {QStringLiteral("StringData"), TColumnKind::Text, 255}},
                         {}});
     DeclareMergedTable({QStringLiteral("tblStock"), {{QStringLiteral("PLU"), TColumnKind::Integer}}, {}});
     DeclareMergedTable({QStringLiteral("tblSale"),
-                        {{QStringLiteral("SaleNumber"), TColumnKind::Integer}, {QStringLiteral("SaleDate"), TColumnKind::DateTime}},
+                        {{QStringLiteral("SaleNumber"), TColumnKind::Text, 20}, {QStringLiteral("SaleDate"), TColumnKind::DateTime}},
                         {}});
     DeclareMergedTable({QStringLiteral("tblSaleTransaction"),
                         {{QStringLiteral("SaleID"), TColumnKind::Integer},
