@@ -1,6 +1,7 @@
 #include "reports/emailreportobjects.h"
 
 #include "framework/db/schema.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -170,10 +171,7 @@ void InstallEmailReportKind() {
                    {QStringLiteral("ScheduleMonthDay"), K::Integer, 0},
                    {QStringLiteral("Code"), K::Text, 20}},
                   {}});
-    if (!EmailReportRef) {
-        EmailReportRef = new TmgrEmailReport();
-        EmailReportRef->SetAsReference();
-    }
+    MakeReference<TmgrEmailReport>(EmailReportRef);
 }
 
 void RemoveEmailReportKind() {

@@ -5,6 +5,7 @@
 #include "framework/db/schema.h"
 #include "objects/events/event.h"
 #include "platform/datetime.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -139,10 +140,7 @@ bool TmgrDeposit::Matches(const TDeposit& d) const {
 void InstallEventHistoryKinds() {
     DeclareTable(TEventHistory::Kind().Table());
     DeclareTable(TDeposit::Kind().Table());
-    if (!DepositRef) {
-        DepositRef = new TmgrDeposit();
-        DepositRef->SetAsReference();
-    }
+    MakeReference<TmgrDeposit>(DepositRef);
 }
 
 } // namespace objects

@@ -14,6 +14,7 @@
 #include "objects/venue/cashroom.h"
 #include "objects/venue/tillkinds.h"
 #include "objects/venue/venuerow.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -172,10 +173,7 @@ void InstallEventObjects() {
     // The data-access rows read the same tables: their columns join these.
     rows::InstallEventKinds();
     RegisterEventProcedures(false);
-    if (!EventRef) {
-        EventRef = new TmgrEvent();
-        EventRef->SetAsReference();
-    }
+    MakeReference<TmgrEvent>(EventRef);
     // A cash-room drop owns one of these events, read through EventRef.
     venue::CashroomEventKind() = [] {
         auto event = std::make_unique<TEvent>();

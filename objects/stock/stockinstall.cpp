@@ -16,6 +16,7 @@
 #include "objects/stock/stockpricelevel.h"
 #include "objects/stock/stocksource.h"
 #include "objects/stock/stockunits.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -69,10 +70,7 @@ void InstallStockObjects() {
         StockRef->LoadFromReferenceFlag = false;
         framework::bo::References(framework::bo::kGlobalDirector).AddReference(StockRef);
     }
-    if (!StockDynRef) {
-        StockDynRef = new TmgrStock();
-        StockDynRef->SetAsReference();
-    }
+    MakeReference<TmgrStock>(StockDynRef);
     if (!StockStubRef) {
         StockStubRef = new TmgrStock();
         StockStubRef->ReferenceManager = nullptr;

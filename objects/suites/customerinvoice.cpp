@@ -4,6 +4,7 @@
 #include "framework/db/dialect.h"
 #include "objects/suites/suiteorder.h"
 #include "objects/suites/suiteorderhelpers.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -309,10 +310,7 @@ QString CustomerInvoiceLastInvoiceNumber() {
 
 void InstallCustomerInvoiceKind() {
     DeclareOwnTable(TCustomerInvoice::Kind().Table());
-    if (!CustomerInvoiceRef) {
-        CustomerInvoiceRef = new TmgrCustomerInvoice();
-        CustomerInvoiceRef->SetAsReference();
-    }
+    MakeReference<TmgrCustomerInvoice>(CustomerInvoiceRef);
 }
 
 void RemoveCustomerInvoiceKind() {

@@ -8,6 +8,7 @@
 #include "objects/suites/suitecommon.h"
 #include "objects/suites/suitegui.h"
 #include "objects/venue/venuekind.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::db;
 
@@ -359,18 +360,9 @@ void InstallEventAttributeKinds() {
     DeclareOwnTable(TEventAttribute::Kind().Table());
     DeclareOwnTable(TEventAttributeValue::Kind().Table());
     DeclareOwnTable(TEventTypeAttribute::Kind().Table());
-    if (!EventAttributeRef) {
-        EventAttributeRef = new TmgrEventAttribute();
-        EventAttributeRef->SetAsReference();
-    }
-    if (!EventAttributeValueRef) {
-        EventAttributeValueRef = new TmgrEventAttributeValue();
-        EventAttributeValueRef->SetAsReference();
-    }
-    if (!EventTypeAttributeRef) {
-        EventTypeAttributeRef = new TmgrEventTypeAttribute();
-        EventTypeAttributeRef->SetAsReference();
-    }
+    framework::bo::MakeReference<TmgrEventAttribute>(EventAttributeRef);
+    framework::bo::MakeReference<TmgrEventAttributeValue>(EventAttributeValueRef);
+    framework::bo::MakeReference<TmgrEventTypeAttribute>(EventTypeAttributeRef);
 }
 
 void RemoveEventAttributeKinds() {

@@ -9,6 +9,7 @@
 #include "objects/suites/suiteorder.h"
 #include "objects/suites/suiteorderhelpers.h"
 #include "objects/venue/venuequery.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -330,14 +331,8 @@ QString TmgrEventSuite::GetSuiteLogicalIDList() const {
 void InstallEventSuiteKinds() {
     DeclareOwnTable(TEventSuite::Kind().Table());
     DeclareOwnTable(TEventSuiteCustomer::Kind().Table());
-    if (!EventSuiteRef) {
-        EventSuiteRef = new TmgrEventSuite();
-        EventSuiteRef->SetAsReference();
-    }
-    if (!EventSuiteCustomerRef) {
-        EventSuiteCustomerRef = new TmgrEventSuiteCustomer();
-        EventSuiteCustomerRef->SetAsReference();
-    }
+    MakeReference<TmgrEventSuite>(EventSuiteRef);
+    MakeReference<TmgrEventSuiteCustomer>(EventSuiteCustomerRef);
 }
 
 void RemoveEventSuiteKinds() {

@@ -15,6 +15,7 @@
 #include "objects/venue/location.h"
 #include "objects/venue/locationstock.h"
 #include "objects/venue/venuequery.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -709,10 +710,7 @@ void InstallEventTypeKinds() {
     DeclareOwnTable(TEventTypeStock::Kind().Table());
     DeclareOwnTable(TEventTypeLocation::Kind().Table());
     DeclareOwnTable(TEventTypeLocationStock::Kind().Table());
-    if (!EventTypeRef) {
-        EventTypeRef = new TmgrEventType();
-        EventTypeRef->SetAsReference();
-    }
+    MakeReference<TmgrEventType>(EventTypeRef);
     // A bank template owns one of these event types, read through EventTypeRef.
     venue::BankTemplateEventTypeKind() = [] { return std::unique_ptr<TBASEObject>(std::make_unique<TEventType>()); };
     venue::LocationStockParLevelDefault() = DefaultEventTypeParLevel;

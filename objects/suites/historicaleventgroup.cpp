@@ -2,6 +2,7 @@
 
 #include "objects/suites/servicecharge.h"
 #include "objects/venue/venuekind.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -153,10 +154,7 @@ bool HistoricalEventGroupNameExists(qint32 id, const QString& name) {
 
 void InstallHistoricalEventGroupKind() {
     DeclareOwnTable(THistoricalEventGroup::Kind().Table());
-    if (!HistoricalEventGroupRef) {
-        HistoricalEventGroupRef = new TmgrHistoricalEventGroup();
-        HistoricalEventGroupRef->SetAsReference();
-    }
+    MakeReference<TmgrHistoricalEventGroup>(HistoricalEventGroupRef);
 }
 
 void RemoveHistoricalEventGroupKind() {

@@ -1,6 +1,7 @@
 #include "objects/suites/servicecharge.h"
 
 #include "objects/venue/fieldname.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -141,14 +142,8 @@ std::unique_ptr<TServiceDescription> DefaultServiceDescription(const TServiceDes
 void InstallServiceKinds() {
     DeclareOwnTable(TServiceCharge::Kind().Table());
     DeclareOwnTable(TServiceDescription::Kind().Table());
-    if (!ServiceChargeRef) {
-        ServiceChargeRef = new TmgrServiceCharge();
-        ServiceChargeRef->SetAsReference();
-    }
-    if (!ServiceDescriptionRef) {
-        ServiceDescriptionRef = new TmgrServiceDescription();
-        ServiceDescriptionRef->SetAsReference();
-    }
+    MakeReference<TmgrServiceCharge>(ServiceChargeRef);
+    MakeReference<TmgrServiceDescription>(ServiceDescriptionRef);
 }
 
 void RemoveServiceKinds() {

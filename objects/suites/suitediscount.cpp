@@ -1,4 +1,5 @@
 #include "objects/suites/suitediscount.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::db;
 
@@ -91,10 +92,7 @@ bool SuiteDiscountNameExists(qint32 id, const QString& name) {
 
 void InstallSuiteDiscountKind() {
     DeclareOwnTable(TSuiteDiscount::Kind().Table());
-    if (!SuiteDiscountRef) {
-        SuiteDiscountRef = new TmgrSuiteDiscount();
-        SuiteDiscountRef->SetAsReference();
-    }
+    framework::bo::MakeReference<TmgrSuiteDiscount>(SuiteDiscountRef);
 }
 
 void RemoveSuiteDiscountKind() {

@@ -2,6 +2,7 @@
 
 #include "objects/suites/servicecharge.h"
 #include "objects/venue/venuekind.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -262,10 +263,7 @@ bool SuiteFamilyNameExists(qint32 id, const QString& name) {
 void InstallSuiteFamilyKind() {
     DeclareOwnTable(TSuiteFamily::Kind().Table());
     DeclareOwnTable(TSuiteFamilyPantry::Kind().Table());
-    if (!SuiteFamilyRef) {
-        SuiteFamilyRef = new TmgrSuiteFamily();
-        SuiteFamilyRef->SetAsReference();
-    }
+    MakeReference<TmgrSuiteFamily>(SuiteFamilyRef);
 }
 
 void RemoveSuiteFamilyKind() {

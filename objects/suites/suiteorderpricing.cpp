@@ -17,6 +17,7 @@
 #include "objects/suites/suiteorder.h"
 #include "objects/suites/suiteorderhelpers.h"
 #include "objects/venue/fieldname.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -1551,10 +1552,7 @@ void InstallSuiteOrderKinds() {
     DeclareOwnTable(TStockQuantityFamilyItem::Kind().Table());
     // The completion posting writes stock movements.
     rows::DeclareRowTable(rows::LocationStockMovementSpec());
-    if (!SuiteOrderRef) {
-        SuiteOrderRef = new TmgrSuiteOrder();
-        SuiteOrderRef->SetAsReference();
-    }
+    MakeReference<TmgrSuiteOrder>(SuiteOrderRef);
 }
 
 void RemoveSuiteOrderKinds() {

@@ -2,6 +2,7 @@
 
 #include "objects/suites/servicecharge.h"
 #include "objects/venue/venuekind.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -69,10 +70,7 @@ bool SuitePantryNameExists(qint32 id, const QString& name) {
 
 void InstallSuitePantryKind() {
     DeclareOwnTable(TSuitePantry::Kind().Table());
-    if (!SuitePantryRef) {
-        SuitePantryRef = new TmgrSuitePantry();
-        SuitePantryRef->SetAsReference();
-    }
+    MakeReference<TmgrSuitePantry>(SuitePantryRef);
 }
 
 void RemoveSuitePantryKind() {

@@ -3,6 +3,7 @@
 #include "framework/db/dialect.h"
 #include "framework/db/director.h"
 #include "objects/venue/venuekind.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -252,14 +253,8 @@ void InstallSuiteStockKinds() {
     DeclareOwnTable(TSuiteStockLink::Kind().Table());
     DeclareOwnTable(TSuiteStockFamilyItemEx::Kind().Table());
     DeclareOwnTable(TSuiteType::Kind().Table());
-    if (!SuiteStockLinkRef) {
-        SuiteStockLinkRef = new TmgrSuiteStockLink();
-        SuiteStockLinkRef->SetAsReference();
-    }
-    if (!SuiteTypeRef) {
-        SuiteTypeRef = new TmgrSuiteType();
-        SuiteTypeRef->SetAsReference();
-    }
+    MakeReference<TmgrSuiteStockLink>(SuiteStockLinkRef);
+    MakeReference<TmgrSuiteType>(SuiteTypeRef);
 }
 
 void RemoveSuiteStockKinds() {

@@ -4,6 +4,7 @@
 #include "objects/suites/suitecommon.h"
 #include "objects/suites/vending.h"
 #include "objects/venue/venuekind.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -95,10 +96,7 @@ bool VolunteerTypeNameExists(qint32 id, const QString& description) {
 
 void InstallVolunteerTypeKind() {
     DeclareOwnTable(TVolunteerType::Kind().Table());
-    if (!VolunteerTypeRef) {
-        VolunteerTypeRef = new TmgrVolunteerType();
-        VolunteerTypeRef->SetAsReference();
-    }
+    MakeReference<TmgrVolunteerType>(VolunteerTypeRef);
 }
 
 void RemoveVolunteerTypeKind() {

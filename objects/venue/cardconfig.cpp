@@ -3,6 +3,7 @@
 #include "objects/venue/systemoption.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -165,10 +166,7 @@ void InstallCardKinds() {
         CreditCardConfigRef->LoadFromReferenceFlag = false;
         CreditCardConfigRef->SetAsReference();
     }
-    if (!CreditcardTypeRef) {
-        CreditcardTypeRef = new TmgrCreditcardType();
-        CreditcardTypeRef->SetAsReference();
-    }
+    MakeReference<TmgrCreditcardType>(CreditcardTypeRef);
 }
 
 void RemoveCardKinds() {

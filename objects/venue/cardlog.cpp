@@ -7,6 +7,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
 #include "services/cardmask.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -296,18 +297,9 @@ void InstallCardLogKinds() {
     DeclareKindTable<TCreditCardFailureLog>();
     DeclareKindTable<TCreditcardTypeLimit>();
     DeclareKindTable<TPrintBuffer>();
-    if (!CreditCardFailureLogRef) {
-        CreditCardFailureLogRef = new TmgrCreditCardFailureLog();
-        CreditCardFailureLogRef->SetAsReference();
-    }
-    if (!CreditcardTypeLimitRef) {
-        CreditcardTypeLimitRef = new TmgrCreditcardTypeLimit();
-        CreditcardTypeLimitRef->SetAsReference();
-    }
-    if (!PrintBufferRef) {
-        PrintBufferRef = new TmgrPrintBuffer();
-        PrintBufferRef->SetAsReference();
-    }
+    MakeReference<TmgrCreditCardFailureLog>(CreditCardFailureLogRef);
+    MakeReference<TmgrCreditcardTypeLimit>(CreditcardTypeLimitRef);
+    MakeReference<TmgrPrintBuffer>(PrintBufferRef);
 }
 
 void RemoveCardLogKinds() {

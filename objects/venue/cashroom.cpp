@@ -5,6 +5,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -537,18 +538,9 @@ void InstallCashroomKinds() {
     DeclareKindTable<TCashroomLog>();
     DeclareKindTable<TBankTemplate>();
     DeclareKindTable<TBankTemplateMedia>();
-    if (!CashroomRef) {
-        CashroomRef = new TmgrCashroom();
-        CashroomRef->SetAsReference();
-    }
-    if (!CashroomLogRef) {
-        CashroomLogRef = new TmgrCashroomLog();
-        CashroomLogRef->SetAsReference();
-    }
-    if (!BankTemplateRef) {
-        BankTemplateRef = new TmgrBankTemplate();
-        BankTemplateRef->SetAsReference();
-    }
+    MakeReference<TmgrCashroom>(CashroomRef);
+    MakeReference<TmgrCashroomLog>(CashroomLogRef);
+    MakeReference<TmgrBankTemplate>(BankTemplateRef);
 }
 
 void RemoveCashroomKinds() {

@@ -11,6 +11,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -306,10 +307,7 @@ bool ClerkHasRights(const QString& areaName, qint32 accessAreaID, const TClerk& 
 
 void InstallClerkKinds() {
     DeclareKindTable<TClerk>();
-    if (!ClerkRef) {
-        ClerkRef = new TmgrClerk();
-        ClerkRef->SetAsReference();
-    }
+    MakeReference<TmgrClerk>(ClerkRef);
 }
 
 void RemoveClerkKinds() {

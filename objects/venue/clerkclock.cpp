@@ -4,6 +4,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -214,10 +215,7 @@ void InstallClerkClockKinds() {
     DeclareKindTable<TClerkTypePay>();
     DeclareKindTable<TClerkClock>();
     DeclareKindTable<TClerkMovement>();
-    if (!ClerkTypePayRef) {
-        ClerkTypePayRef = new TmgrClerkTypePay();
-        ClerkTypePayRef->SetAsReference();
-    }
+    MakeReference<TmgrClerkTypePay>(ClerkTypePayRef);
 }
 
 void RemoveClerkClockKinds() {

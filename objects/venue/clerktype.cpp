@@ -4,6 +4,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -305,18 +306,9 @@ void InstallClerkTypeKinds() {
                             {},
                             {{s.ownerColumn}}});
     }
-    if (!AccessAreaRef) {
-        AccessAreaRef = new TmgrAccessArea();
-        AccessAreaRef->SetAsReference();
-    }
-    if (!AccessLevelRef) {
-        AccessLevelRef = new TmgrAccessLevel();
-        AccessLevelRef->SetAsReference();
-    }
-    if (!ClerkTypeRef) {
-        ClerkTypeRef = new TmgrClerkType();
-        ClerkTypeRef->SetAsReference();
-    }
+    MakeReference<TmgrAccessArea>(AccessAreaRef);
+    MakeReference<TmgrAccessLevel>(AccessLevelRef);
+    MakeReference<TmgrClerkType>(ClerkTypeRef);
 }
 
 void RemoveClerkTypeKinds() {

@@ -5,6 +5,7 @@
 
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -264,10 +265,7 @@ bool CommissionGroupNameExists(qint32 id, const QString& description) {
 void InstallCommissionKinds() {
     DeclareKindTable<TCommissionGroup>();
     DeclareKindTable<TCommissionGroupRange>();
-    if (!CommissionGroupRef) {
-        CommissionGroupRef = new TmgrCommissionGroup();
-        CommissionGroupRef->SetAsReference();
-    }
+    MakeReference<TmgrCommissionGroup>(CommissionGroupRef);
 }
 
 void RemoveCommissionKinds() {

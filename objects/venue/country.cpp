@@ -3,6 +3,7 @@
 #include "objects/venue/systemoption.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -90,10 +91,7 @@ std::optional<framework::db::TSystemCurrency> CurrencyOfSystemCountry() {
 
 void InstallCountryKind() {
     DeclareKindTable<TCountry>();
-    if (!CountryRef) {
-        CountryRef = new TmgrCountry();
-        CountryRef->SetAsReference();
-    }
+    MakeReference<TmgrCountry>(CountryRef);
     framework::db::SystemCountryCurrency() = CurrencyOfSystemCountry;
 }
 

@@ -4,6 +4,7 @@
 
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -116,14 +117,8 @@ bool CurrencyFormatNameExists(qint32 id, const QString& format) {
 void InstallCurrencyKinds() {
     DeclareKindTable<TCurrencyFormat>();
     DeclareKindTable<TCurrency>();
-    if (!CurrencyFormatRef) {
-        CurrencyFormatRef = new TmgrCurrencyFormat();
-        CurrencyFormatRef->SetAsReference();
-    }
-    if (!CurrencyRef) {
-        CurrencyRef = new TmgrCurrency();
-        CurrencyRef->SetAsReference();
-    }
+    MakeReference<TmgrCurrencyFormat>(CurrencyFormatRef);
+    MakeReference<TmgrCurrency>(CurrencyRef);
 }
 
 void RemoveCurrencyKinds() {

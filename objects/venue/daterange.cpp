@@ -4,6 +4,7 @@
 
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -85,10 +86,7 @@ bool DateTimeRangeLogicalIDExists(qint32 id, qint32 logicalID) {
 
 void InstallDateRangeKind() {
     DeclareKindTable<TDateTimeRange>();
-    if (!DateTimeRangeRef) {
-        DateTimeRangeRef = new TmgrDateTimeRange();
-        DateTimeRangeRef->SetAsReference();
-    }
+    MakeReference<TmgrDateTimeRange>(DateTimeRangeRef);
 }
 
 void RemoveDateRangeKind() {

@@ -5,6 +5,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -288,10 +289,7 @@ bool DepartmentOrvane(TDepartment& department) {
 void InstallDepartmentKind() {
     DeclareKindTable<TDepartment>();
     DeclareKindTable<TDepartmentPriceLevel>();
-    if (!DepartmentRef) {
-        DepartmentRef = new TmgrDepartment();
-        DepartmentRef->SetAsReference();
-    }
+    MakeReference<TmgrDepartment>(DepartmentRef);
 }
 
 void RemoveDepartmentKind() {

@@ -4,6 +4,7 @@
 
 #include "framework/db/schema.h"
 #include "objects/venue/venuekind.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -77,10 +78,7 @@ bool DiscountTypeLogicalIDExists(qint32 id, qint32 logicalID) {
 
 void InstallDiscountTypeKind() {
     DeclareKindTable<TDiscountType>();
-    if (!DiscountTypeRef) {
-        DiscountTypeRef = new TmgrDiscountType();
-        DiscountTypeRef->SetAsReference();
-    }
+    MakeReference<TmgrDiscountType>(DiscountTypeRef);
 }
 
 void RemoveDiscountTypeKind() {

@@ -3,6 +3,7 @@
 #include "objects/venue/till.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -81,10 +82,7 @@ bool ExchangeRateLogicalIDExists(qint32 id, qint32 logicalID) {
 
 void InstallExchangeRateKind() {
     DeclareKindTable<TExchangeRate>();
-    if (!ExchangeRateRef) {
-        ExchangeRateRef = new TmgrExchangeRate();
-        ExchangeRateRef->SetAsReference();
-    }
+    MakeReference<TmgrExchangeRate>(ExchangeRateRef);
 }
 
 void RemoveExchangeRateKind() {

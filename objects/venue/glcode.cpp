@@ -2,6 +2,7 @@
 
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -50,10 +51,7 @@ bool GLCodeNameExists(qint32 id, const QString& code) {
 
 void InstallGLCodeKind() {
     DeclareKindTable<TGLCode>();
-    if (!GLCodeRef) {
-        GLCodeRef = new TmgrGLCode();
-        GLCodeRef->SetAsReference();
-    }
+    MakeReference<TmgrGLCode>(GLCodeRef);
 }
 
 void RemoveGLCodeKind() {

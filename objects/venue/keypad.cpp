@@ -10,6 +10,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -465,10 +466,7 @@ void InstallKeypadKinds() {
     DeclareKindTable<TKeypad>();
     DeclareKindTable<TKeypadKey>();
     InstallKeypadPartKinds();
-    if (!KeypadRef) {
-        KeypadRef = new TmgrKeypad();
-        KeypadRef->SetAsReference();
-    }
+    MakeReference<TmgrKeypad>(KeypadRef);
 }
 
 void RemoveKeypadKinds() {

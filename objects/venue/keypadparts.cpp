@@ -5,6 +5,7 @@
 #include "objects/venue/keypad.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -233,18 +234,9 @@ void InstallKeypadPartKinds() {
     DeclareKindTable<TKeypadGraphicSize>();
     DeclareKindTable<TKeypadGraphic>();
     DeclareKindTable<TKeypadMenu>();
-    if (!KeyTypeRef) {
-        KeyTypeRef = new TmgrKeyType();
-        KeyTypeRef->SetAsReference();
-    }
-    if (!KeypadGraphicSizeRef) {
-        KeypadGraphicSizeRef = new TmgrKeypadGraphicSize();
-        KeypadGraphicSizeRef->SetAsReference();
-    }
-    if (!KeypadMenuRef) {
-        KeypadMenuRef = new TmgrKeypadMenu();
-        KeypadMenuRef->SetAsReference();
-    }
+    MakeReference<TmgrKeyType>(KeyTypeRef);
+    MakeReference<TmgrKeypadGraphicSize>(KeypadGraphicSizeRef);
+    MakeReference<TmgrKeypadMenu>(KeypadMenuRef);
 }
 
 void RemoveKeypadPartKinds() {

@@ -4,6 +4,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -326,10 +327,7 @@ void InstallLocationTypeKinds() {
         DeclareMergedTable({s.table, columns, {}, {{s.ownerColumn}}});
     }
     DeclareMergedTable({LocationTypeLocationSpec().table, {}, {}, {{QStringLiteral("LocationTypeID")}}});
-    if (!LocationTypeRef) {
-        LocationTypeRef = new TmgrLocationType();
-        LocationTypeRef->SetAsReference();
-    }
+    MakeReference<TmgrLocationType>(LocationTypeRef);
     RegisterLocationLinks<TmgrLocationCategory>(kLocationCategoryLinks);
     RegisterLocationLinks<TmgrLocationClerkType>(kLocationClerkTypeLinks);
     RegisterLocationLinks<TmgrLocationTill>(kLocationTillLinks);

@@ -8,6 +8,7 @@
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
 #include "platform/datetime.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -301,10 +302,7 @@ void InstallLoyaltyKinds() {
                             {},
                             {{s.ownerColumn}}});
     }
-    if (!LoyaltyConditionRef) {
-        LoyaltyConditionRef = new TmgrLoyaltyCondition();
-        LoyaltyConditionRef->SetAsReference();
-    }
+    MakeReference<TmgrLoyaltyCondition>(LoyaltyConditionRef);
 }
 
 void RemoveLoyaltyKinds() {

@@ -3,6 +3,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -235,14 +236,8 @@ bool CashMediaNameExists(qint32 id, const QString& description) {
 void InstallMediaKinds() {
     DeclareKindTable<TMedia>();
     DeclareKindTable<TCashMedia>();
-    if (!MediaRef) {
-        MediaRef = new TmgrMedia();
-        MediaRef->SetAsReference();
-    }
-    if (!CashMediaRef) {
-        CashMediaRef = new TmgrCashMedia();
-        CashMediaRef->SetAsReference();
-    }
+    MakeReference<TmgrMedia>(MediaRef);
+    MakeReference<TmgrCashMedia>(CashMediaRef);
 }
 
 void RemoveMediaKinds() {

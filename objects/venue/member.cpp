@@ -6,6 +6,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -320,18 +321,9 @@ void InstallMemberKinds() {
                             {},
                             {{s.ownerColumn}}});
     }
-    if (!InterestGroupRef) {
-        InterestGroupRef = new TmgrInterestGroup();
-        InterestGroupRef->SetAsReference();
-    }
-    if (!MemberTypeRef) {
-        MemberTypeRef = new TmgrMemberType();
-        MemberTypeRef->SetAsReference();
-    }
-    if (!MemberRef) {
-        MemberRef = new TmgrMember();
-        MemberRef->SetAsReference();
-    }
+    MakeReference<TmgrInterestGroup>(InterestGroupRef);
+    MakeReference<TmgrMemberType>(MemberTypeRef);
+    MakeReference<TmgrMember>(MemberRef);
 }
 
 void RemoveMemberKinds() {

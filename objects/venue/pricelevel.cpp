@@ -2,6 +2,7 @@
 
 #include "framework/app/appmgr.h"
 #include "framework/db/schema.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -57,10 +58,7 @@ void ReadPriceLevels() {
 
 void InstallPriceLevelKind() {
     DeclareKindTable<TPriceLevel>();
-    if (!PriceLevelRef) {
-        PriceLevelRef = new TmgrPriceLevel();
-        PriceLevelRef->SetAsReference();
-    }
+    MakeReference<TmgrPriceLevel>(PriceLevelRef);
 }
 
 void RemovePriceLevelKind() {

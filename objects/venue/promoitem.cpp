@@ -8,6 +8,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -230,10 +231,7 @@ void InstallPromoItemKinds() {
     DeclareKindTable<TPromoItem>();
     DeclareKindTable<TPromoItemCategory>();
     TStockMiniDouble().Declare();
-    if (!PromoItemRef) {
-        PromoItemRef = new TmgrPromoItem();
-        PromoItemRef->SetAsReference();
-    }
+    MakeReference<TmgrPromoItem>(PromoItemRef);
 }
 
 void RemovePromoItemKinds() {

@@ -2,6 +2,7 @@
 
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -149,10 +150,7 @@ bool ReportListNameExists(qint32 id, const QString& name) {
 void InstallReportListKinds() {
     DeclareKindTable<TReportList>();
     DeclareKindTable<TReportListReport>();
-    if (!ReportListRef) {
-        ReportListRef = new TmgrReportList();
-        ReportListRef->SetAsReference();
-    }
+    MakeReference<TmgrReportList>(ReportListRef);
 }
 
 void RemoveReportListKinds() {

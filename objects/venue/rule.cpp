@@ -4,6 +4,7 @@
 
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -259,10 +260,7 @@ void InstallRuleKinds() {
     DeclareKindTable<TUpsize>();
     auto make = [](auto*& ref) {
         using M = std::remove_pointer_t<std::remove_reference_t<decltype(ref)>>;
-        if (!ref) {
-            ref = new M();
-            ref->SetAsReference();
-        }
+        MakeReference<M>(ref);
     };
     make(RuleRef);
     make(RuleItemRef);

@@ -5,6 +5,7 @@
 #include "objects/venue/location.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -254,10 +255,7 @@ bool SeatAssignmentNameExists(qint32 id, const QString& name) {
 void InstallSeatAssignmentKinds() {
     DeclareKindTable<TSeatAssignment>();
     DeclareKindTable<TSeatAssignmentRange>();
-    if (!SeatAssignmentRef) {
-        SeatAssignmentRef = new TmgrSeatAssignment();
-        SeatAssignmentRef->SetAsReference();
-    }
+    MakeReference<TmgrSeatAssignment>(SeatAssignmentRef);
 }
 
 void RemoveSeatAssignmentKinds() {

@@ -1,6 +1,7 @@
 #include "objects/venue/stockcategory.h"
 
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -55,10 +56,7 @@ void FindStockCategoryByLogicalID(TStockCategory& probe, qint32 logicalID) {
 
 void InstallStockCategoryKind() {
     DeclareKindTable<TStockCategory>();
-    if (!StockCategoryRef) {
-        StockCategoryRef = new TmgrStockCategory();
-        StockCategoryRef->SetAsReference();
-    }
+    MakeReference<TmgrStockCategory>(StockCategoryRef);
 }
 
 void RemoveStockCategoryKind() {

@@ -10,6 +10,7 @@
 #include "framework/db/director.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -151,10 +152,7 @@ TmgrStockImage::TmgrStockImage() : TKindManager(StockImageRef) {}
 void InstallStockImageKind() {
     DeclareVenueDoubleTables();
     DeclareKindTable<TStockImage>();
-    if (!StockImageRef) {
-        StockImageRef = new TmgrStockImage();
-        StockImageRef->SetAsReference();
-    }
+    MakeReference<TmgrStockImage>(StockImageRef);
 }
 
 void RemoveStockImageKind() {

@@ -3,6 +3,7 @@
 #include "framework/bo/managerthread.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -253,10 +254,7 @@ bool LoadUniqueSuiteTypeDescriptions(QStringList* list) {
 void InstallSuiteKind() {
     DeclareVenueDoubleTables();
     DeclareKindTable<TSuite>();
-    if (!SuiteRef) {
-        SuiteRef = new TmgrSuite();
-        SuiteRef->SetAsReference();
-    }
+    MakeReference<TmgrSuite>(SuiteRef);
 }
 
 void RemoveSuiteKind() {

@@ -11,6 +11,7 @@
 #include "framework/db/schema.h"
 #include "framework/db/tablestate.h"
 #include "objects/venue/venuekind.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -461,10 +462,7 @@ void InstallSystemOptionKinds() {
         SystemOptionRef->SetAsReference();
         SystemOptionRef->SortedByID = true;
     }
-    if (!DialogTabStateRef) {
-        DialogTabStateRef = new TmgrDialogTabState();
-        DialogTabStateRef->SetAsReference();
-    }
+    MakeReference<TmgrDialogTabState>(DialogTabStateRef);
 }
 
 void RemoveSystemOptionKinds() {

@@ -10,6 +10,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -522,10 +523,7 @@ qint32 FirstActiveEventAtLocation(TBASEObjectDB& db, qint32 locationID) {
 
 void InstallTagKinds() {
     DeclareKindTable<TTag>();
-    if (!TagRef) {
-        TagRef = new TmgrTag();
-        TagRef->SetAsReference();
-    }
+    MakeReference<TmgrTag>(TagRef);
 }
 
 void RemoveTagKinds() {

@@ -7,6 +7,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -189,14 +190,8 @@ void InstallTagTypeKinds() {
     DeclareKindTable<TTagType>();
     DeclareKindTable<TTagStatus>();
     DeclareKindTable<TTagHistory>();
-    if (!TagTypeRef) {
-        TagTypeRef = new TmgrTagType();
-        TagTypeRef->SetAsReference();
-    }
-    if (!TagStatusRef) {
-        TagStatusRef = new TmgrTagStatus();
-        TagStatusRef->SetAsReference();
-    }
+    MakeReference<TmgrTagType>(TagTypeRef);
+    MakeReference<TmgrTagStatus>(TagStatusRef);
 }
 
 void RemoveTagTypeKinds() {

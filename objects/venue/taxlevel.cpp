@@ -5,6 +5,7 @@
 #include "objects/venue/numberlinks.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -401,14 +402,8 @@ void InstallTaxKinds() {
     links.name = kTaxLevelCategoryTable;
     DeclareMergedTable(links);
     DeclareKindTable<TTaxLevelPriceLevelEx>();
-    if (!TaxStyleRef) {
-        TaxStyleRef = new TmgrTaxStyle();
-        TaxStyleRef->SetAsReference();
-    }
-    if (!TaxLevelRef) {
-        TaxLevelRef = new TmgrTaxLevel();
-        TaxLevelRef->SetAsReference();
-    }
+    MakeReference<TmgrTaxStyle>(TaxStyleRef);
+    MakeReference<TmgrTaxLevel>(TaxLevelRef);
 }
 
 void RemoveTaxKinds() {

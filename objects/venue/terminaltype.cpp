@@ -3,6 +3,7 @@
 #include "objects/venue/numberlinks.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -124,14 +125,8 @@ void InstallTerminalTypeKinds() {
     DeclareKindTable<TTerminalType>();
     DeclareKindTable<TPortType>();
     DeclareKindTable<TTillPortCategory>();
-    if (!TerminalTypeRef) {
-        TerminalTypeRef = new TmgrTerminalType();
-        TerminalTypeRef->SetAsReference();
-    }
-    if (!PortTypeRef) {
-        PortTypeRef = new TmgrPortType();
-        PortTypeRef->SetAsReference();
-    }
+    MakeReference<TmgrTerminalType>(TerminalTypeRef);
+    MakeReference<TmgrPortType>(PortTypeRef);
 }
 
 void RemoveTerminalTypeKinds() {

@@ -11,6 +11,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -645,14 +646,8 @@ void PostTillUpdate(qint32 kind, const QString& idList) {
 void InstallTillKinds() {
     DeclareKindTable<TTill>();
     DeclareKindTable<TTillPort>();
-    if (!TillRef) {
-        TillRef = new TmgrTill();
-        TillRef->SetAsReference();
-    }
-    if (!TillPortRef) {
-        TillPortRef = new TmgrTillPort();
-        TillPortRef->SetAsReference();
-    }
+    MakeReference<TmgrTill>(TillRef);
+    MakeReference<TmgrTillPort>(TillPortRef);
 }
 
 void RemoveTillKinds() {

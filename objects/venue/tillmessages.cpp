@@ -4,6 +4,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -240,10 +241,7 @@ bool UserDefinedMessageLogicalIDExists(qint32 id, qint32 logicalID) {
 namespace {
 template <class M>
 void makeRef(M*& ref) {
-    if (!ref) {
-        ref = new M();
-        ref->SetAsReference();
-    }
+    MakeReference<M>(ref);
 }
 template <class M>
 void freeRef(M*& ref) {

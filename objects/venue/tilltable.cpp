@@ -5,6 +5,7 @@
 #include "framework/bo/managerthread.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -202,10 +203,7 @@ bool TillTableNameExists(qint32, const QString&) { return false; }
 void InstallTillTableKinds() {
     DeclareKindTable<TTillTable>();
     DeclareKindTable<TTillTableItem>();
-    if (!TillTableRef) {
-        TillTableRef = new TmgrTillTable();
-        TillTableRef->SetAsReference();
-    }
+    MakeReference<TmgrTillTable>(TillTableRef);
 }
 
 void RemoveTillTableKinds() {

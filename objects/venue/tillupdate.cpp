@@ -10,6 +10,7 @@
 #include "objects/venue/venuetables.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -444,10 +445,7 @@ void InstallTillUpdateKind() {
     // The handler's load of waiting rows by priority stays as quick while
     // the rows already sent pile up.
     DeclareMergedTable({kTillUpdateTable, {}, {}, {{QStringLiteral("Priority")}, {QStringLiteral("TillID")}}});
-    if (!TillUpdateRef) {
-        TillUpdateRef = new TmgrTillUpdate();
-        TillUpdateRef->SetAsReference();
-    }
+    MakeReference<TmgrTillUpdate>(TillUpdateRef);
 }
 
 void RemoveTillUpdateKind() {

@@ -9,6 +9,7 @@
 #include "objects/venue/venuetables.h"
 #include "platform/clock.h"
 #include "services/cardmask.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -259,10 +260,7 @@ void InstallTipKind() {
                          {QStringLiteral("MediaID"), TColumnKind::Integer},
                          {QStringLiteral("Amount"), TColumnKind::Float}},
                         {}});
-    if (!TipRef) {
-        TipRef = new TmgrTip();
-        TipRef->SetAsReference();
-    }
+    MakeReference<TmgrTip>(TipRef);
 }
 
 void RemoveTipKind() {

@@ -2,6 +2,7 @@
 
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -68,10 +69,7 @@ bool UniitNameExists(qint32 id, const QString& description) {
 
 void InstallUniitKind() {
     DeclareKindTable<TUniit>();
-    if (!UniitRef) {
-        UniitRef = new TmgrUniit();
-        UniitRef->SetAsReference();
-    }
+    MakeReference<TmgrUniit>(UniitRef);
 }
 
 void RemoveUniitKind() {

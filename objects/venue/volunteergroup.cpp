@@ -5,6 +5,7 @@
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -386,14 +387,8 @@ void InstallVolunteerGroupKinds() {
     DeclareKindTable<TVolunteerGroupCategory>();
     DeclareKindTable<TVolunteerGroupExpense>();
     DeclareKindTable<TEventLocationVolunteerGroupExpense>();
-    if (!VolunteerGroupRef) {
-        VolunteerGroupRef = new TmgrVolunteerGroup();
-        VolunteerGroupRef->SetAsReference();
-    }
-    if (!VolunteerGroupExpenseRef) {
-        VolunteerGroupExpenseRef = new TmgrVolunteerGroupExpense();
-        VolunteerGroupExpenseRef->SetAsReference();
-    }
+    MakeReference<TmgrVolunteerGroup>(VolunteerGroupRef);
+    MakeReference<TmgrVolunteerGroupExpense>(VolunteerGroupExpenseRef);
 }
 
 void RemoveVolunteerGroupKinds() {

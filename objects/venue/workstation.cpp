@@ -2,6 +2,7 @@
 
 #include "framework/db/schema.h"
 #include "objects/venue/venuekind.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -86,10 +87,7 @@ TWorkstationIdentity FindOrAddWorkstation(const QString& computerName) {
 
 void InstallWorkstationKind() {
     // tblWorkstation is declared with the connection's own tables.
-    if (!WorkstationRef) {
-        WorkstationRef = new TmgrWorkstation();
-        WorkstationRef->SetAsReference();
-    }
+    MakeReference<TmgrWorkstation>(WorkstationRef);
 }
 
 void RemoveWorkstationKind() {

@@ -2,6 +2,7 @@
 
 #include "framework/bo/managerthread.h"
 #include "framework/db/schema.h"
+#include "framework/bo/reference.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -155,10 +156,7 @@ void InstallSampleKind() {
                    {QStringLiteral("StartDate"), TColumnKind::DateTime},
                    {QStringLiteral("Active"), TColumnKind::Flag}},
                   {}});
-    if (!SampleRef) {
-        SampleRef = new TmgrSample();
-        SampleRef->SetAsReference();
-    }
+    MakeReference<TmgrSample>(SampleRef);
 }
 
 void RemoveSampleKind() {
