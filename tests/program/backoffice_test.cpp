@@ -69,16 +69,29 @@ TEST(BackOfficeSetup, SQLiteFileInTheProgramFolder) {
     EXPECT_TRUE(again.out.contains(QStringLiteral("0 tables created"))) << again.out.toStdString();
 }
 
-TEST(BackOfficeSetup, PostgreSQLServer) {
-    ASSERT_TRUE(programtest::programFound(corvixPath()));
-    const QString host = qEnvironmentVariable("CORVIX_PG_HOST");
-    const QString port = qEnvironmentVariable("CORVIX_PG_PORT");
-    const QString user = qEnvironmentVariable("CORVIX_PG_USER");
-    const QString password = qEnvironmentVariable("CORVIX_PG_PASSWORD");
-    ASSERT_FALSE(host.isEmpty() || port.isEmpty()) << "no PostgreSQL server: scripts/services start sets CORVIX_PG_*";
-    const QString database = QStringLiteral("corvix_setup_%1").arg(::getpid());
-    auto connect = [&](const QString& name, const QString& dbname) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+// The PostgreSQL server scripts/services runs, and a database of the test's
+// own made on it afresh (connections named after `name`); dropped again when
+// the test ends.
+struct ScratchPostgres {
+    QString host = qEnvironmentVariable("CORVIX_PG_HOST");
+    QString port = qEnvironmentVariable("CORVIX_PG_PORT");
+    QString user = qEnvironmentVariable("CORVIX_PG_USER");
+    QString password = qEnvironmentVariable("CORVIX_PG_PASSWORD");
+    QString name;
+    QString database;
+
+    explicit ScratchPostgres(const QString& name)
+        : name(name), database(QStringLiteral("corvix_%1_%2").arg(name).arg(::getpid())) {}
+    ~ScratchPostgres() {
+        {
+            QSqlQuery q(QSqlDatabase::database(name + QStringLiteral(".admin")));
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+        }
+        QSqlDatabase::removeDatabase(name + QStringLiteral(".admin"));
+    }
+    bool known() const { return !host.isEmpty() && !port.isEmpty(); }
+    QSqlDatabase connect(const QString& connection, const QString& dbname) const {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
         db.setHostName(host);
         db.setPort(port.toInt());
         db.setUserName(user);
@@ -86,24 +99,37 @@ TEST(BackOfficeSetup, PostgreSQLServer) {
         db.setDatabaseName(dbname);
         EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
         return db;
-    };
-    {
-        QSqlDatabase admin = connect(QStringLiteral("setup.admin"), qEnvironmentVariable("CORVIX_PG_DATABASE"));
+    }
+    // Makes the database afresh: empty, or the server's error.
+    QString create() const {
+        QSqlDatabase admin = connect(name + QStringLiteral(".admin"), qEnvironmentVariable("CORVIX_PG_DATABASE"));
         QSqlQuery q(admin);
         q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE %1").arg(database))) << q.lastError().text().toStdString();
+        return q.exec(QStringLiteral("CREATE DATABASE %1").arg(database)) ? QString() : q.lastError().text();
     }
+    // The set-up step's options for this database.
+    QStringList setupArgs() const {
+        return {QStringLiteral("--backend=PostgreSQL"), QStringLiteral("--server=%1:%2").arg(host, port),
+                QStringLiteral("--database=") + database, QStringLiteral("--login=") + user};
+    }
+};
+
+TEST(BackOfficeSetup, PostgreSQLServer) {
+    ASSERT_TRUE(programtest::programFound(corvixPath()));
+    ScratchPostgres pg(QStringLiteral("setup"));
+    ASSERT_TRUE(pg.known()) << "no PostgreSQL server: scripts/services start sets CORVIX_PG_*";
+    const QString error = pg.create();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString& database = pg.database;
+    const QString& password = pg.password;
     testsupport::TempProgramFolder home;
-    const SetupRun r = setup(home.path(),
-                        {QStringLiteral("--backend=PostgreSQL"), QStringLiteral("--server=%1:%2").arg(host, port),
-                         QStringLiteral("--database=") + database, QStringLiteral("--login=") + user},
-                        password);
+    const SetupRun r = setup(home.path(), pg.setupArgs(), password);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("PostgreSQL"))) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(password));
     EXPECT_FALSE(QString::fromUtf8(home.read(QStringLiteral("settings/machine.ini"))).contains(password));
     {
-        QSqlDatabase db = connect(QStringLiteral("setup.pg"), database);
+        QSqlDatabase db = pg.connect(QStringLiteral("setup.pg"), database);
         EXPECT_EQ(version(db), QStringLiteral("2.4.0"));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("setup.pg"));
@@ -111,11 +137,6 @@ TEST(BackOfficeSetup, PostgreSQLServer) {
     const SetupRun bad = setup(home.path(), {}, QStringLiteral("not-the-password"));
     EXPECT_NE(bad.code, 0);
     EXPECT_FALSE(bad.err.contains(QStringLiteral("not-the-password")));
-    {
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("setup.admin")));
-        q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup.admin"));
 }
 
 // A back office made before a trailer could hold 512 characters: its
@@ -163,28 +184,12 @@ TEST(BackOfficeSetup, AnOlderSQLiteBackOfficeHoldsAWholeTrailer) {
 
 TEST(BackOfficeSetup, AnOlderPostgreSQLBackOfficeGetsItsTrailerWidened) {
     ASSERT_TRUE(programtest::programFound(corvixPath()));
-    const QString host = qEnvironmentVariable("CORVIX_PG_HOST");
-    const QString port = qEnvironmentVariable("CORVIX_PG_PORT");
-    const QString user = qEnvironmentVariable("CORVIX_PG_USER");
-    const QString password = qEnvironmentVariable("CORVIX_PG_PASSWORD");
-    ASSERT_FALSE(host.isEmpty() || port.isEmpty()) << "no PostgreSQL server: scripts/services start sets CORVIX_PG_*";
-    const QString database = QStringLiteral("corvix_older_%1").arg(::getpid());
-    auto connect = [&](const QString& name, const QString& dbname) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(host);
-        db.setPort(port.toInt());
-        db.setUserName(user);
-        db.setPassword(password);
-        db.setDatabaseName(dbname);
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-        return db;
-    };
-    {
-        QSqlDatabase admin = connect(QStringLiteral("older.admin"), qEnvironmentVariable("CORVIX_PG_DATABASE"));
-        QSqlQuery q(admin);
-        q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE %1").arg(database))) << q.lastError().text().toStdString();
-    }
+    ScratchPostgres pg(QStringLiteral("older"));
+    ASSERT_TRUE(pg.known()) << "no PostgreSQL server: scripts/services start sets CORVIX_PG_*";
+    const QString error = pg.create();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString& database = pg.database;
+    const QString& password = pg.password;
     auto width = [&] {
         QSqlQuery q(QSqlDatabase::database(QStringLiteral("older.pg")));
         q.exec(QStringLiteral("select character_maximum_length from information_schema.columns "
@@ -192,7 +197,7 @@ TEST(BackOfficeSetup, AnOlderPostgreSQLBackOfficeGetsItsTrailerWidened) {
         return q.next() ? q.value(0).toInt() : -1;
     };
     {
-        QSqlDatabase db = connect(QStringLiteral("older.pg"), database);
+        QSqlDatabase db = pg.connect(QStringLiteral("older.pg"), database);
         makeOlderLocationTable(db, QStringLiteral("ID bigint generated by default as identity primary key"));
         // As it stood, the longer trailer is refused.
         QSqlQuery q(db);
@@ -202,9 +207,7 @@ TEST(BackOfficeSetup, AnOlderPostgreSQLBackOfficeGetsItsTrailerWidened) {
         EXPECT_EQ(width(), 255);
     }
     testsupport::TempProgramFolder home;
-    const QStringList args{QStringLiteral("--backend=PostgreSQL"), QStringLiteral("--server=%1:%2").arg(host, port),
-                           QStringLiteral("--database=") + database, QStringLiteral("--login=") + user};
-    const SetupRun r = setup(home.path(), args, password);
+    const SetupRun r = setup(home.path(), pg.setupArgs(), password);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral(" 1 text columns widened"))) << r.out.toStdString();
     EXPECT_EQ(width(), 512);
@@ -215,11 +218,6 @@ TEST(BackOfficeSetup, AnOlderPostgreSQLBackOfficeGetsItsTrailerWidened) {
     EXPECT_TRUE(again.out.contains(QStringLiteral(" 0 text columns widened"))) << again.out.toStdString();
     EXPECT_EQ(width(), 512);
     QSqlDatabase::removeDatabase(QStringLiteral("older.pg"));
-    {
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("older.admin")));
-        q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("older.admin"));
 }
 
 } // namespace

@@ -550,17 +550,8 @@ TEST(FileModeStore, AClockEntryIsKeptOnlyWithItsSale) {
 
 TEST(FileModeStore, AnAccountChargeIsMadeOnceWhicheverRunMakesIt) {
     Store s;
-    tillstore::Record<tillstore::CustomerStruct> c;
-    c.setNumber(3);
-    c.setMemberID(880);
-    c.setLoyaltyMember(1);
-    c.setAccountBalance(1000);
-    ASSERT_TRUE(tillstore::RecordStores::instance()->customers().PutRecord(3, c.data()));
-    tillstore::RecordStores::instance()->memberIndex().Insert(880, 3);
-    auto balance = [] {
-        uint8_t* r = tillstore::FindMemberByID(880);
-        return r ? tillstore::CustomerStruct(platform::ByteView(r, tillstore::CustomerStruct::Size)).accountBalance() : -1;
-    };
+    ASSERT_TRUE(testsupport::PutAccountMember(3, 880, 1000));
+    auto balance = [] { return testsupport::AccountBalanceOf(880); };
     ASSERT_EQ(balance(), 1000);
     ASSERT_TRUE(s.in->send(7, block(60, 0, {rec(12, 1, 2500), media(65535, 880)})));
     ASSERT_TRUE(s.in->send(7, block(61, 0, {rec(1, 1, 1)})));

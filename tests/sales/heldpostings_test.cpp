@@ -21,6 +21,7 @@
 #include "tests/localdb/fixture.h"
 #include "tests/sales/salefixture.h"
 #include "tests/support/filepowercut.h"
+#include "tests/support/members.h"
 #include "tests/support/sqlitepowercut.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/datedfiles.h"
@@ -187,17 +188,8 @@ TEST(HeldPostings, SalesPostedWhileEarlierOnesWaitFollowThemInEveryFile) {
 // sale's work, so that its walk and its step find the balance it leaves.
 TEST(HeldPostings, ASaleOnAnAccountAHeldSaleChargesFindsTheBalanceThatSaleLeaves) {
     Held s;
-    tillstore::Record<tillstore::CustomerStruct> c;
-    c.setNumber(3);
-    c.setMemberID(880);
-    c.setLoyaltyMember(1);
-    c.setAccountBalance(1000);
-    ASSERT_TRUE(tillstore::RecordStores::instance()->customers().PutRecord(3, c.data()));
-    tillstore::RecordStores::instance()->memberIndex().Insert(880, 3);
-    auto balance = [] {
-        uint8_t* r = tillstore::FindMemberByID(880);
-        return r ? tillstore::CustomerStruct(platform::ByteView(r, tillstore::CustomerStruct::Size)).accountBalance() : -1;
-    };
+    ASSERT_TRUE(testsupport::PutAccountMember(3, 880, 1000));
+    auto balance = [] { return testsupport::AccountBalanceOf(880); };
     ASSERT_TRUE(s.in->send(7, block(60, 0, {stamp(), rec(12, 1, 2500), media(65535, 880)})));
     ASSERT_TRUE(s.in->send(8, block(70, 0, {stamp(), rec(12, 1, 200), media(65535, 880)})));
     ASSERT_TRUE(s.waitAnswers(2));
