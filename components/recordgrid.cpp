@@ -220,7 +220,13 @@ TOvcCustomTable1::TOvcCustomTable1(QWidget* parent) : QWidget(parent) {
         layoutFilterStrip();
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (!loaded_ || !old || !isAncestorOf(old) || (now && isAncestorOf(now))) return;
+        // A drop-down's open list is a window of its own, yet inside the grid.
+        const auto inside = [this](QWidget* w) {
+            for (; w; w = w->parentWidget())
+                if (w == this) return true;
+            return false;
+        };
+        if (!loaded_ || !old || !inside(old) || inside(now)) return;
         MyStopEditingState(true);
         if (OnLoseFocus) OnLoseFocus(this);
     });

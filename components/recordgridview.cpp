@@ -127,6 +127,43 @@ GridView::GridView(QWidget* parent) : QTableView(parent), textLayouts_(std::make
     setHorizontalHeader(header);
 }
 
+void GridView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    // An editor's own Enter comes here too once the editor has read it.
+    if (editor_) endEdit(true);
+    else if (const QModelIndex at = currentIndex(); at.isValid() && (at.flags() & Qt::ItemIsEditable))
+        QTableView::edit(at);
+    event->accept();
+}
+
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (event && event->type() == QEvent::MouseButtonRelease && !editor_ && index.isValid() &&
+        (index.flags() & Qt::ItemIsEditable) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const auto* d = dynamic_cast<const GridDelegate*>(itemDelegateForIndex(index));
+        if (d && d->takesActivatingClick(index)) {
+            if (!QTableView::edit(index, AllEditTriggers, event)) return false;
+            if (auto* box = qobject_cast<QComboBox*>(editor_.data())) box->showPopup();
+            return true;
+        }
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+// An ended editor is hidden until it is deleted.
+void GridView::commitData(QWidget* editor) {
+    if (editor && !editor->isHidden()) QTableView::commitData(editor);
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (!editor || editor->isHidden()) return;
+    if (editor == editor_) editor_ = nullptr;
+    QTableView::closeEditor(editor, hint);
+}
+
 void GridView::endEdit(bool keep) {
     QWidget* ed = editor_;
     if (!ed) return;
@@ -389,6 +426,8 @@ void NumericCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* mode
 
 // ---- drop-downs --------------------------------------------------------------------
 
+bool ComboCellDelegate::takesActivatingClick(const QModelIndex&) const { return !grid_->OnDragDrop; }
+
 QWidget* ComboCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
     // Opening an editor asks for the cell's data for editing, so a column
     // that builds its list per row builds it for this row.
@@ -397,8 +436,12 @@ QWidget* ComboCellDelegate::createEditor(QWidget* parent, const QStyleOptionView
     auto* box = new QComboBox(parent);
     if (IsAmountCombo(col.Type)) {
         box->setEditable(true);
+        // A typed amount stays a text: Enter never makes it a new choice.
+        box->setInsertPolicy(QComboBox::NoInsert);
         box->lineEdit()->setMaxLength(AmountTextLength - 1);
     }
+    // A choice taken from the list, by mouse or key, is the cell's at once.
+    connect(box, &QComboBox::activated, this, [this, box] { emit const_cast<ComboCellDelegate*>(this)->commitData(box); });
     for (const auto& it : col.Combo.items()) box->addItem(it.text, it.data.ID);
     const QFontMetrics fm(box->font());
     const int wide = col.Combo.droppedWidth([&](const QString& t) { return fm.horizontalAdvance(t); });
@@ -416,9 +459,11 @@ void ComboCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
 
 void ComboCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
     auto* box = static_cast<QComboBox*>(editor);
-    const int at = box->currentIndex();
-    // A typed amount is a text; a chosen item is its position.
-    if (box->isEditable() && (at < 0 || box->currentText() != box->itemText(at)))
+    int at = box->currentIndex();
+    // A typed amount is a text, unless it is one of the choices' own text;
+    // a chosen item is its position.
+    if (box->isEditable() && (at < 0 || box->currentText() != box->itemText(at))) at = box->findText(box->currentText());
+    if (box->isEditable() && at < 0)
         model->setData(index, box->currentText(), Qt::EditRole);
     else
         model->setData(index, at, Qt::EditRole);

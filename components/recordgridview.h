@@ -50,6 +50,18 @@ public:
     // The cell texts this view has laid out to paint (recordgridview.cpp).
     GridTextLayouts& textLayouts() const { return *textLayouts_; }
 
+protected:
+    // Enter and Return stay in the grid: they commit the open editor, or
+    // open the current cell's editor, and never reach a dialog's default
+    // button.
+    void keyPressEvent(QKeyEvent* event) override;
+    // A cell whose delegate takes the activating click opens on it.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // An editor already ended (by the grid, or by a key the delegate saw
+    // as well) is neither committed nor closed a second time.
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
 private:
     QPointer<QWidget> editor_;
     std::unique_ptr<GridTextLayouts> textLayouts_;
@@ -69,6 +81,9 @@ public:
     GridDelegate(TOvcCustomTable1* grid, GridView* view) : QStyledItemDelegate(view), grid_(grid), view_(view) {}
     // Every cell is painted in the grid's colours for its state.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // True when a click on the cell opens its editor at once.
+    virtual bool takesActivatingClick(const QModelIndex&) const { return false; }
 
 protected:
     TGridData& column(const QModelIndex& index) const;
@@ -102,9 +117,12 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };
 
+// A drop-down takes the activating click (its list opens) unless the grid
+// drags rows; a choice made in its list reaches the cell at once.
 class ComboCellDelegate : public GridDelegate {
 public:
     using GridDelegate::GridDelegate;
+    bool takesActivatingClick(const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
