@@ -71,6 +71,9 @@ TfrmMember::TfrmMember(QWidget* owner, localdb::LocalData* data)
     if (!pagesOn_) pgeMemType->setEnabled(false);
     btnWizard->show();
     connect(btnWizard, &QPushButton::clicked, this, [this] { btnWizardClick(); });
+    // Enter in a field runs the wizard; OK is pressed only by its own click.
+    cmbOK->setDefault(false);
+    btnWizard->setDefault(true);
     pgeMemType->setCurrentWidget(tabLoy);
     AddDemandPage(detailsPage, pgeMemType, TabSheet1, [this] { buildDetailsPage(); });
     ShowMemberDetails(current());

@@ -168,3 +168,25 @@ TEST(MemberWizard, TheMemberDialogsWizardButtonAddsToItsGridAndOKSavesThem) {
     EXPECT_EQ(memberIds(site.stores().customers()), (std::vector<uint32_t>{300, 301, 302}));
     EXPECT_EQ(cust(site.stores().customers().FindRecord(2)).name(), QStringLiteral("Guest 2"));
 }
+
+TEST(MemberWizard, EnterInAMemberFieldRunsTheWizardAndLeavesTheDialogOpen) {
+    ProductSite site;
+    TfrmMember dlg(nullptr, site.data.get());
+    dlg.ShowWarning = [](const QString&) {};
+    int wizards = 0;
+    dlg.RunWizard = [&wizards](TfrmMemberWizard&) {
+        ++wizards;
+        return int(QDialog::Rejected);
+    };
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto* limit = dlg.findChild<QLineEdit*>(QStringLiteral("txtAccLimit"));
+    ASSERT_TRUE(limit);
+    limit->setFocus();
+    QTest::keyClicks(limit, QStringLiteral("80"));
+    QTest::keyClick(limit, Qt::Key_Return);
+    EXPECT_EQ(wizards, 1);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_EQ(memberIds(site.stores().customers()).size(), 0u);
+}
