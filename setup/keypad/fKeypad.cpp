@@ -341,7 +341,16 @@ void TfrmKeypad::buildForm() {
     ltbKeyType->setEnabled(false);
     lblKeyType->setEnabled(false);
     d->addWidget(ltbKeyType, 1);
-    connect(ltbKeyType, &QListWidget::itemClicked, this, [this] { ltbKeyTypeClick(); });
+    // The current row applies however it was reached (arrow keys, typing,
+    // a click); the list's own settings of its row are made with its signals
+    // blocked. A click on the row already current applies it again.
+    connect(ltbKeyType, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!syncing_ && row >= 0) ltbKeyTypeClick();
+    });
+    ltbKeyType->viewport()->installEventFilter(this);
+    connect(ltbKeyType, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (item && item == typeAtPress_) ltbKeyTypeClick();
+    });
     connect(ltbKeyType, &QListWidget::itemDoubleClicked, this, [this] { ltbKeyTypeDblClick(); });
 
     lblNoneDesc = new QLabel(QStringLiteral("Description"), pnlKeyDetails);
@@ -841,8 +850,9 @@ void TfrmKeypad::ltbKeyTypeClick() {
             ltbKeyType->setCurrentRow(tillstore::ListBoxIndexOfID(ltbKeyType, key->keyType()));
         return;
     }
-    const QList<QListWidgetItem*> chosen = ltbKeyType->selectedItems();
-    QListWidgetItem* item = chosen.isEmpty() ? ltbKeyType->currentItem() : chosen.back();
+    // The current row: a press makes it current before it selects it.
+    QListWidgetItem* item = ltbKeyType->currentItem();
+    if (const QList<QListWidgetItem*> chosen = ltbKeyType->selectedItems(); !item && !chosen.isEmpty()) item = chosen.back();
     if (!item) return;
     const int row = ltbKeyType->row(item);
     const tillstore::TAttachedData* data = tillstore::AttachedDataOf(ltbKeyType, row);
@@ -932,6 +942,8 @@ bool TfrmKeypad::CheckTabHover(const QPoint& global) {
 }
 
 bool TfrmKeypad::eventFilter(QObject* watched, QEvent* e) {
+    if (ltbKeyType && watched == ltbKeyType->viewport() && e->type() == QEvent::MouseButtonPress)
+        typeAtPress_ = ltbKeyType->currentItem();
     if (watched == imgKeypad && e->type() == QEvent::Resize)
         QTimer::singleShot(0, this, [this] { fitPicture(); });
     if (e->type() == QEvent::KeyPress) {

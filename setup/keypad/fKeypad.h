@@ -30,6 +30,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
@@ -177,12 +178,14 @@ private:
     void FillSelectedList(bool plu);
     bool operatorEdit(QWidget* w) const;
     void keyEdited(QWidget* w);
+    void showKeyItemBoxes(bool keyItem);
 
     tillstore::RecordStores* stores_;
     std::unique_ptr<TKeypadEditor> editor_;
     uint8_t listLayout_ = 255;
     bool focusFlag_ = false;
     bool listOnly_ = false;
+    QListWidgetItem* typeAtPress_ = nullptr;   // the key type current when the list was last pressed
     bool syncing_ = false;
     std::map<MenuNode*, QTreeWidgetItem*> treeItems_;
     int filterPosition_ = -1;

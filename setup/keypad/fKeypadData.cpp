@@ -932,7 +932,18 @@ void TfrmKeypad::ShowPageData() {
         setCombo("cbxLoyaltyOptions", k->spare());
         break;
     case tbsCItem: setCombo("cbxCOptions", k->spare()); break;
-    case tbsPriceLevel: setCombo("cbxPLOptions", k->spare()); break;
+    case tbsPriceLevel: {
+        setCombo("cbxPLOptions", k->spare());
+        // The data value is the level in its last two digits and the mode in
+        // its hundreds: 1 "Full sale", 2 "Item only", anything else "Permanent".
+        if (auto* l = findChild<QListWidget*>(QStringLiteral("ltbNewLevel")))
+            l->setCurrentRow(tillstore::ListBoxIndexOfID(l, data % 100));
+        if (auto* mode = findChild<QComboBox*>(QStringLiteral("cbxPLMode"))) {
+            const int hundreds = data / 100;
+            mode->setCurrentIndex(hundreds == 1 || hundreds == 2 ? hundreds : 0);
+        }
+        break;
+    }
     case tbsModKey:
         setCheck("chbModifierCatInd", k->spare() != 0);
         if (auto* l = findChild<QListWidget*>(QStringLiteral("ltbModifier"))) l->setCurrentRow(tillstore::ListBoxIndexOfID(l, data));

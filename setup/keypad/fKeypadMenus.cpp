@@ -360,10 +360,22 @@ void TfrmKeypad::btnAddKeyClick() {
     editor_->ChooseKeyType(0, false);
     ShowKey(true);
     pgcKeyType->setCurrentIndex(tbsNone);
-    // Byte 24 of a menu keypad is its "Large Menus" option: the sticky box
-    // of key-picture keypads would write the same byte under another name.
-    chbSticky->hide();
-    chbLargeMenus->show();
+    showKeyItemBoxes(true);
+}
+
+// A key item of the design shows "Sticky Q" in place of "Large Menus"; any
+// other node shows "Large Menus". Both are byte 24 of the keypad, so the
+// box shown shows that byte as it is now.
+void TfrmKeypad::showKeyItemBoxes(bool keyItem) {
+    QCheckBox* shown = keyItem ? chbSticky : chbLargeMenus;
+    {
+        const bool was = syncing_;
+        syncing_ = true;
+        shown->setChecked(editor_->Option(KeypadOption::Sticky));
+        syncing_ = was;
+    }
+    chbSticky->setVisible(keyItem);
+    chbLargeMenus->setVisible(!keyItem);
 }
 
 void TfrmKeypad::trvMenusMouseUp(QTreeWidgetItem* item) {
@@ -386,11 +398,12 @@ void TfrmKeypad::trvMenusMouseUp(QTreeWidgetItem* item) {
     editor_->SelectMenuNode(n);
     if (keyNode) {
         ShowKey(true);
+        // The default finaliser leaves the keypad's boxes as they are.
+        if (d.item(n).kind == KeyItem) showKeyItemBoxes(true);
         return;
     }
     ShowKey(false);
-    chbSticky->hide();
-    chbLargeMenus->show();
+    showKeyItemBoxes(false);
 }
 
 void TfrmKeypad::Delete1Click() {

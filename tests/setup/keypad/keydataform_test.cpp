@@ -2,6 +2,7 @@
 // driven through the Keypad Setup window's widgets; what OK writes is read
 // back from the keypad file as the next start reads it.
 #include <gtest/gtest.h>
+#include <functional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -489,27 +490,100 @@ TEST(KeyDataForm, AMultiKeyIsRecordedOnThePictureAndItsEntriesDeletedFromThePopu
 
 // On a menu keypad byte 24 is "Large Menus": adding or selecting a key item
 // keeps that box, never the sticky box of key-picture keypads.
-TEST(KeyDataForm, AMenuKeypadsKeyItemsKeepTheLargeMenusBox) {
+// A key item of the menu design shows "Sticky Q" in place of "Large Menus"
+// (one byte of the keypad); any other node shows "Large Menus" again.
+TEST(KeyDataForm, AMenuKeypadsKeyItemsShowStickyInPlaceOfLargeMenus) {
     Site site;
     Form d(site);
     d->RovaneMenu1->trigger();
     EXPECT_TRUE(d->chbLargeMenus->isVisible());
     EXPECT_FALSE(d->chbSticky->isVisible());
+    d->chbLargeMenus->setFocus();
+    d->chbLargeMenus->setChecked(true);
     QTreeWidgetItem* main = d->trvMenus->topLevelItem(0);
     d->trvMenus->setCurrentItem(main);
     d->btnAddKey->click();
     ASSERT_TRUE(d->editor().currentKey());
-    EXPECT_TRUE(d->chbLargeMenus->isVisible());
-    EXPECT_FALSE(d->chbSticky->isVisible());
+    EXPECT_TRUE(d->chbSticky->isVisible());
+    EXPECT_FALSE(d->chbLargeMenus->isVisible());
+    EXPECT_TRUE(d->chbSticky->isChecked()) << "the box shows the keypad's byte as it is";
     QTreeWidgetItem* key = d->trvMenus->currentItem();
     ASSERT_NE(key, nullptr);
     main = d->trvMenus->topLevelItem(0);   // the tree is built anew for the key
     d->trvMenus->setCurrentItem(main);
     QTest::mouseClick(d->trvMenus->viewport(), Qt::LeftButton, {}, d->trvMenus->visualItemRect(main).center());
-    QTest::mouseClick(d->trvMenus->viewport(), Qt::LeftButton, {}, d->trvMenus->visualItemRect(key).center());
-    ASSERT_TRUE(d->editor().currentKey()) << "the key item is the current key";
     EXPECT_TRUE(d->chbLargeMenus->isVisible());
     EXPECT_FALSE(d->chbSticky->isVisible());
+    QTest::mouseClick(d->trvMenus->viewport(), Qt::LeftButton, {}, d->trvMenus->visualItemRect(key).center());
+    ASSERT_TRUE(d->editor().currentKey()) << "the key item is the current key";
+    EXPECT_TRUE(d->chbSticky->isVisible());
+    EXPECT_FALSE(d->chbLargeMenus->isVisible());
+}
+
+// The key-type list applies its current row however it was reached: by a
+// click, the arrow keys or typing the type's name.
+TEST(KeyDataForm, TheKeyTypeListAppliesTheRowReachedByKeysAsByAClick) {
+    struct Way {
+        const char* name;
+        std::function<void(QListWidget*)> go;
+        const char* lands;
+    };
+    const std::vector<Way> ways = {
+        {"Down", [](QListWidget* l) { QTest::keyClick(l, Qt::Key_Down); }, nullptr},
+        {"typing", [](QListWidget* l) { QTest::keyClicks(l, QStringLiteral("Price l")); }, "Price level"},
+        {"click", [](QListWidget* l) { Form::clickItem(l, QStringLiteral("Price level")); }, "Price level"},
+    };
+    for (const Way& w : ways) {
+        Site site;
+        Form d(site);
+        d.choose(QStringLiteral("Bar"));
+        d.press(12);
+        d.type(QStringLiteral("PLU"));
+        QListWidget* list = d->ltbKeyType;
+        list->setFocus();
+        const int from = list->currentRow();
+        w.go(list);
+        QListWidgetItem* now = list->currentItem();
+        ASSERT_TRUE(now) << w.name;
+        if (w.lands) EXPECT_EQ(now->text(), QString::fromLatin1(w.lands)) << w.name;
+        else EXPECT_EQ(list->currentRow(), from + 1) << w.name;
+        const tillstore::TAttachedData* data = tillstore::AttachedDataOf(list, list->currentRow());
+        ASSERT_TRUE(data);
+        EXPECT_EQ(d->editor().currentKey()->keyType(), data->ID) << w.name;
+        EXPECT_EQ(d->pgcKeyType->currentIndex(), FindKeyType(uint16_t(data->ID))->page) << w.name;
+    }
+}
+
+// A Price level key shows its level and mode again as stored: 101 when the
+// type is chosen, and 102 ("Full sale", level 2) when reopened.
+TEST(KeyDataForm, APriceLevelKeyShowsItsLevelAndModeAgainAsStored) {
+    Site site;
+    auto levelShown = [](Form& d) {
+        auto* levels = d.get<QListWidget>("ltbNewLevel");
+        const tillstore::TAttachedData* at = tillstore::AttachedDataOf(levels, levels->currentRow());
+        return at ? at->ID : -1;
+    };
+    {
+        Form d(site);
+        d.choose(QStringLiteral("Bar"));
+        d.press(12);
+        d.type(QStringLiteral("Price level"));
+        ASSERT_EQ(d->pgcKeyType->currentIndex(), tbsPriceLevel);
+        EXPECT_EQ(d->editor().currentKey()->keyData(), 101);
+        EXPECT_EQ(d.get<QComboBox>("cbxPLMode")->currentText(), QStringLiteral("Full sale"));
+        EXPECT_EQ(levelShown(d), 1);
+        auto* levels = d.get<QListWidget>("ltbNewLevel");
+        Form::clickItem(levels, levels->item(tillstore::ListBoxIndexOfID(levels, 2))->text());
+        EXPECT_EQ(d->editor().currentKey()->keyData(), 102);
+        d.ok();
+    }
+    ASSERT_EQ(fromFile(1).key(12).keyData(), 102);
+    Form d(site);
+    d.choose(QStringLiteral("Bar"));
+    d.press(12);
+    EXPECT_EQ(levelShown(d), 2);
+    EXPECT_EQ(d.get<QComboBox>("cbxPLMode")->currentText(), QStringLiteral("Full sale"));
+    EXPECT_EQ(d->editor().currentKey()->keyData(), 102) << "showing the key changes nothing";
 }
 
 // At the dialog's default size the menu design and the key property panel
