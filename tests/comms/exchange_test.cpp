@@ -652,13 +652,11 @@ TEST(FtpClient, ServerThatStallsFailsTheRequest) {
     client.StallSeconds = 2;
     int error = -1;
     QObject::connect(&client, &comms::TFtpClient::RequestDone, [&](comms::FtpRequest, int e) { error = e; });
-    QElapsedTimer t;
-    t.start();
     client.OpenAsync();
-    // Back at once, not after the stall it is yet to see.
+    // Back at once, not after the stall it is yet to see: the request that
+    // only the stall ends has not ended.
     EXPECT_EQ(error, -1);
-    EXPECT_LT(t.elapsed(), client.StallSeconds * 1000);
-    ASSERT_TRUE(waitFor([&] { return error != -1; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return error != -1; }, testsupport::WaitLimitAfter(client.StallSeconds * 1000)));
     EXPECT_NE(error, 0);
     EXPECT_FALSE(client.Connected());
 }

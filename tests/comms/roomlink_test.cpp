@@ -57,7 +57,7 @@ protected:
         };
         return link;
     }
-    QByteArray read(int n, int ms = 2000) { return pty.readExactly(n, ms); }
+    QByteArray read(int n, int ms = testsupport::WaitLimitMs) { return pty.readExactly(n, ms); }
     bool journalHas(const QString& line) {
         for (const QString& l : platform::takeUnsunkActivity()) {
             seen << l;
@@ -109,12 +109,15 @@ TEST_F(RoomLink, UnacknowledgedFrameIsSentThreeTimesThenGivenUp) {
     link->QueueMessage(tillRecord(7), {}, 0, 12);
     const QByteArray frame = framed("001" "00" "12    " "000012");
     EXPECT_EQ(read(20), frame);
-    EXPECT_EQ(read(20, 10000), frame);
-    EXPECT_GE(clock.elapsed(), 3000);
-    EXPECT_EQ(read(20, 10000), frame);
-    EXPECT_GE(clock.elapsed(), 6000);
-    EXPECT_TRUE(waitFor([&] { return journalHas("Room Interface: Error waiting for Hi Ack from Msg Type0"); }, 10000));
-    EXPECT_TRUE(read(20, 300).isEmpty());
+    EXPECT_EQ(read(20, testsupport::WaitLimitAfter(comms::room::ResendMs)), frame);
+    EXPECT_GE(clock.elapsed(), comms::room::ResendMs);
+    EXPECT_EQ(read(20, testsupport::WaitLimitAfter(comms::room::ResendMs)), frame);
+    EXPECT_GE(clock.elapsed(), 2 * comms::room::ResendMs);
+    EXPECT_TRUE(waitFor([&] { return journalHas("Room Interface: Error waiting for Hi Ack from Msg Type0"); },
+                        testsupport::WaitLimitAfter(comms::room::ResendMs)));
+    // Nothing more of it: the next message's frame is the next on the line.
+    link->QueueMessage(tillRecord(7), {}, 0, 13);
+    EXPECT_EQ(read(20), framed("002" "00" "13    " "000013"));
 }
 
 // A frame whose check is wrong is answered NAK and the outstanding frame

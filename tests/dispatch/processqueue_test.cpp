@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <vector>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <sched.h>
 #include <sys/resource.h>
@@ -16,6 +15,7 @@
 #include "platform/activity.h"
 #include "platform/mainthread.h"
 #include "platform/threadpriority.h"
+#include "tests/support/threadstate.h"
 #include "tests/support/waitfor.h"
 
 using dispatch::Process_Struct;
@@ -47,6 +47,24 @@ struct Recorder {
         return tills.size();
     }
 };
+
+// The processing threads of this process, by their thread IDs.
+std::vector<pid_t> processingThreads() {
+    std::vector<pid_t> tids;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("TThreadProcess")) tids.push_back(pid_t(task.toInt()));
+    }
+    return tids;
+}
+
+// The processing thread that was not among `before` (another test's may
+// still be ending), or 0.
+pid_t newProcessingThread(const std::vector<pid_t>& before) {
+    for (const pid_t id : processingThreads())
+        if (std::find(before.begin(), before.end(), id) == before.end()) return id;
+    return 0;
+}
 
 class ProcessQueueTest : public ::testing::Test {
 protected:
@@ -105,38 +123,35 @@ TEST_F(ProcessQueueTest, ThreadProcessesOnTheMainThreadInPriorityOrder) {
 // The processing thread gives way to the main thread but still runs on a
 // busy machine: the normal class at a raised nice value, not the idle class.
 TEST_F(ProcessQueueTest, TheThreadRunsInTheNormalClassAtARaisedNiceValue) {
+    const std::vector<pid_t> others = processingThreads();
     Recorder rec;
     TThreadProcessMsg t(rec.processor());
     t.start();
     t.Queue().Push(message(5), 0);
     ASSERT_TRUE(testsupport::waitFor([&] { return rec.count() == 1; }));
-    pid_t tid = 0;
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("TThreadProcess")) tid = pid_t(task.toInt());
-    }
+    const pid_t tid = newProcessingThread(others);
     ASSERT_NE(tid, 0);
     EXPECT_EQ(::sched_getscheduler(tid), SCHED_OTHER);
     const int base = ::getpriority(PRIO_PROCESS, id_t(::getpid()));
     EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(tid)), std::min(19, base + platform::BackgroundNiceRaise));
 }
 
-// An idle thread sleeps; a push ends the idle wait within about 110 ms.
-TEST_F(ProcessQueueTest, AnIdleThreadTakesAPushWithinAboutATenthOfASecond) {
+// An idle thread sleeps, and its next look takes what was pushed meanwhile.
+TEST_F(ProcessQueueTest, AnIdleThreadTakesAPushMadeWhileItSleeps) {
+    const std::vector<pid_t> others = processingThreads();
     Recorder rec;
     TThreadProcessMsg t(rec.processor());
     t.start();
-    // Let it find the queue empty and go idle.
-    QElapsedTimer idle;
-    idle.start();
-    testsupport::waitFor([&] { return idle.elapsed() > 300; });
-    QElapsedTimer taken;
-    taken.start();
+    pid_t tid = 0;
+    ASSERT_TRUE(testsupport::waitFor([&] { return (tid = newProcessingThread(others)) != 0; }));
+    // It found the queue empty and went to sleep.
+    ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::threadSleeping(tid); }));
     t.Queue().Push(message(5), 0);
     ASSERT_TRUE(testsupport::waitFor([&] { return rec.count() == 1; }));
-    // The bound is the loop's own (100 ms sleep + 10 ms look) with room for
-    // a loaded machine; the point is that it is not the idle thread's poll.
-    EXPECT_LT(taken.elapsed(), 2000);
+    // Asleep again with the queue empty, and the next push is taken too.
+    ASSERT_TRUE(testsupport::waitFor([&] { return t.Processed() == 1 && testsupport::threadSleeping(tid); }));
+    t.Queue().Push(message(6), 0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return rec.count() == 2; }));
 }
 
 TEST_F(ProcessQueueTest, AProcessingFailureIsJournalledAndTheNextMessageFollows) {

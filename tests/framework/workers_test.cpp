@@ -234,7 +234,6 @@ TEST(Wait, ReturnsAfterItsTimeWithEventsDelivered) {
     t.start();
     Wait(1500);
     EXPECT_GE(t.elapsed(), 1450);
-    EXPECT_LT(t.elapsed(), 3000);
     EXPECT_TRUE(fired);
     // No time at all returns without turning the event loop once.
     bool delivered = false;

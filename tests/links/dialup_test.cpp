@@ -113,7 +113,7 @@ protected:
     }
 
     QStringList lines;
-    bool saw(const QString& text, int ms = 5000) {
+    bool saw(const QString& text, int ms = testsupport::WaitLimitMs) {
         return waitFor(
             [&] {
                 lines += platform::takeUnsunkActivity();

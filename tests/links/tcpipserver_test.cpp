@@ -132,7 +132,8 @@ TEST_F(ThreadedServer, TenSecondsOfSilenceCloseTheConnection) {
     ASSERT_TRUE(waitFor([&] { return online(9); }));
     QElapsedTimer quiet;
     quiet.start();
-    ASSERT_TRUE(waitFor([&] { return sim.disconnected(); }, 25000));
+    constexpr int SilenceMs = TTCPIPServer::WaitSlices * TTCPIPServer::WaitSliceMs;
+    ASSERT_TRUE(waitFor([&] { return sim.disconnected(); }, testsupport::WaitLimitAfter(SilenceMs)));
     EXPECT_GE(quiet.elapsed(), 9500);
     EXPECT_TRUE(waitFor([&] { return !online(9) && server().clients().empty(); }));
     EXPECT_TRUE(linePosted("Ethernet Down" + sim.localAddress().toString()));
@@ -313,7 +314,7 @@ int rawConnect(const QHostAddress& server, quint16 port) {
 // Waits with the main thread's events left waiting: what happens meanwhile
 // happens on other threads.
 template <class Pred>
-bool waitOffMain(Pred pred, int timeoutMs = 5000) {
+bool waitOffMain(Pred pred, int timeoutMs = testsupport::WaitLimitMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > deadline) return pred();

@@ -581,9 +581,11 @@ TEST_F(ProgramDialOut, AnIdleLineIsHungUpOnceItsTillHasNoSaleLeft) {
                         15000))
         << journal().toStdString();
     // Idle time over, twice: the line stays up while the till may hold a sale.
-    QElapsedTimer held;
-    held.start();
-    ASSERT_TRUE(waitFor([&] { return held.elapsed() > 7000; }, 15000));
+    int idleEnds = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(port->HangupTimer, &QTimer::timeout, [&] { ++idleEnds; });
+    ASSERT_TRUE(waitFor([&] { return idleEnds >= 2; }, testsupport::WaitLimitAfter(2 * 3000)));
+    QObject::disconnect(counting);
     EXPECT_EQ(modem.hangups(), 0);
     EXPECT_TRUE(port->GetOpen());
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <csignal>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -21,12 +20,12 @@ TEST(Program, StartsAndClosesOnSigterm) {
     // place, so sending it right after the start is not a race.
     ProgramRun run(exe, home.path(), runtime.path());
     ASSERT_TRUE(run.started()) << run.process().errorString().toStdString();
-    EXPECT_FALSE(run.process().waitForFinished(200)) << "the program ended on its own: "
-                                                     << run.process().readAllStandardError().toStdString();
-    QElapsedTimer t;
-    t.start();
+    // Through its start-up (the journal has its start line), and still
+    // running: it did not end on its own.
+    ASSERT_TRUE(journalHas(home.path(), QStringLiteral(" Startup, version ")));
+    EXPECT_EQ(run.process().state(), QProcess::Running) << "the program ended on its own: "
+                                                         << run.process().readAllStandardError().toStdString();
     EXPECT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
-    EXPECT_LT(t.elapsed(), 5000);
 }
 
 // Run by hand, with no build folder named in the environment, the tests

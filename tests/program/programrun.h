@@ -79,7 +79,7 @@ public:
     // SIGTERM; the exit code, or -1 when it did not end normally in time.
     int terminate() {
         ::kill(pid_t(p_.processId()), SIGTERM);
-        if (!p_.waitForFinished(10000) || p_.exitStatus() != QProcess::NormalExit) return -1;
+        if (!p_.waitForFinished(testsupport::WaitLimitMs) || p_.exitStatus() != QProcess::NormalExit) return -1;
         return p_.exitCode();
     }
     QProcess& process() { return p_; }

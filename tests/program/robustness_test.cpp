@@ -188,7 +188,9 @@ TEST_F(ProgramRobustness, StopRequestWhileTheLogonWindowIsOpenEndsTheProgram) {
     ProgramRun run(exe, home.path(), runtime.path());
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(endpointUp());
-    QThread::msleep(300);  // the logon window's own loop is running
+    // The start-up waits in the logon window: a command answered now was
+    // taken by the logon window's own loop.
+    ASSERT_TRUE(answersLaunchCommands(home, 98));
     EXPECT_EQ(run.terminate(), 0) << "one stop request is enough";
     EXPECT_EQ(journalOf(home.path()).count("Corvix Shutdown"), 2);
     EXPECT_FALSE(home.exists("Corvix.prd.4242.0.tmp"));

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "cards/cardrequest.h"
 #include "components/recordgrid.h"
@@ -270,9 +271,16 @@ TEST(CashUpTips, CommitSendsOpenCardTipsFiveAtATimeEachOnce) {
         Dialog d(site);
         heldSlots = d.dlg.Slots();
         QTest::mouseClick(d.dlg.Button3, Qt::LeftButton);
-        ASSERT_TRUE(testsupport::waitFor([&] { return started.size() == 5; }, 3000));
-        // The sixth waits for a slot.
-        QTest::qWait(400);
+        ASSERT_TRUE(testsupport::waitFor([&] { return started.size() == 5; }));
+        // The sixth waits for a slot: two more steps of the walk found none.
+        QTimer* step = nullptr;
+        for (QTimer* timer : d.dlg.findChildren<QTimer*>())
+            if (timer->isSingleShot() && timer->timerType() == Qt::PreciseTimer && timer->interval() == 100) step = timer;
+        ASSERT_NE(step, nullptr);
+        int steps = 0;
+        const QMetaObject::Connection counting = QObject::connect(step, &QTimer::timeout, [&] { ++steps; });
+        ASSERT_TRUE(testsupport::waitFor([&] { return steps >= 2; }));
+        QObject::disconnect(counting);
         EXPECT_EQ(started.size(), 5u);
         EXPECT_TRUE(d.dlg.Committing());
         // A sent tip's amount is no longer the operator's to change.

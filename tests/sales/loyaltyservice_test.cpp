@@ -141,7 +141,8 @@ TEST_F(LoyaltyClient, AnswersThatAreErrors) {
         EXPECT_FALSE(r.ok) << k.name;
         EXPECT_TRUE(r.error.contains(QLatin1String(k.says))) << k.name << ": " << r.error.toStdString();
     }
-    // A server that never answers: an error once the time-out has run.
+    // A server that never answers: an error once the client's own time-out
+    // has run, and no sooner.
     server.silent();
     LoyaltyServiceSoap c = client();
     QElapsedTimer t;
@@ -149,7 +150,7 @@ TEST_F(LoyaltyClient, AnswersThatAreErrors) {
     const SoapResult<Nothing> r = c.SubmitSale(sale());
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QStringLiteral("no answer within 1500 ms"))) << r.error.toStdString();
-    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_GE(t.elapsed(), 1500 * 95 / 100);
 }
 
 TEST_F(LoyaltyClient, ProxyByAddressOrByWsdl) {

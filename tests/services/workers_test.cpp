@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include "services/workers.h"
@@ -43,17 +42,18 @@ TEST(Workers, JoinIsBoundedAndLateWorkersAreNamed) {
         std::unique_lock lk(mu);
         cv.wait(lk, [&] { return release; });
     });
+    std::chrono::milliseconds given{-1};
     services::RegisterWorker(services::WorkerEntry{"stuck", [] {}, [&](std::chrono::milliseconds limit) {
+                                                 given = limit;
                                                  std::unique_lock lk(mu);
                                                  return cv.wait_for(lk, limit, [&] { return release; });
                                              }});
     const int gone = services::RegisterWorker(services::WorkerEntry{"gone", [] { FAIL(); }, {}});
     services::UnregisterWorker(gone);
 
-    QElapsedTimer t;
-    t.start();
     EXPECT_EQ(services::StopAllWorkers(100ms), QStringList{"stuck"});
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_GE(given.count(), 0);
+    EXPECT_LE(given, 100ms) << "the worker was given longer than the limit";
     {
         std::lock_guard lk(mu);
         release = true;

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "tests/support/waitfor.h"
+
 namespace testsupport {
 
 class PtyPair {
@@ -24,7 +26,7 @@ public:
     QByteArray readAvailable() const;
     // Reads until `count` bytes arrived or the time limit passed; events of
     // the calling thread's loop keep running while it waits.
-    QByteArray readExactly(int count, int timeoutMs = 3000) const;
+    QByteArray readExactly(int count, int timeoutMs = WaitLimitMs) const;
     // Suspends or resumes the program's output on the line (as XOFF/XON
     // would): while suspended its writes are not taken.
     void suspendOutput(bool suspended) const;

@@ -13,8 +13,16 @@
 
 namespace testsupport {
 
+// The limit of every wait of the tests, and of the waits the simulated
+// peers and pseudo-terminals make for the tests.
+inline constexpr int WaitLimitMs = 30000;
+// The limit of a wait for what the code under test does only once a time of
+// its own has passed in real time (a peer's time-out): that time, and the
+// shared limit on top.
+constexpr int WaitLimitAfter(int ownMs) { return ownMs + WaitLimitMs; }
+
 template <typename Pred>
-bool waitFor(Pred pred, int timeoutMs = 30000) {
+bool waitFor(Pred pred, int timeoutMs = WaitLimitMs) {
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         if (pred()) return true;

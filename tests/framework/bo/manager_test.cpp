@@ -14,6 +14,8 @@
 #include "framework/db/director.h"
 #include "framework/db/tablestate.h"
 #include "tests/framework/bo/bofixture.h"
+#include "tests/support/threadstate.h"
+#include "tests/support/waitfor.h"
 
 using namespace framework::bo;
 using namespace framework::db;
@@ -85,14 +87,21 @@ TEST(ManagerListTest, TheListLockNestsOnItsThreadAndHoldsOtherThreadsOff) {
     TmgrSample m;
     fill(m, {1, 2});
     std::atomic<int> seen{-1};
+    std::atomic<pid_t> otherId{0};
     std::thread other;
     {
         auto held = m.LockList();
         // The holder's own calls take the lock again.
         m.Add()->ID = 3;
         EXPECT_EQ(m.GetCount(), 3);
-        other = std::thread([&] { seen = m.GetCount(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        other = std::thread([&] {
+            otherId = testsupport::currentThreadId();
+            seen = m.GetCount();
+        });
+        // The other thread is held asleep at the lock, or (were the lock not
+        // held against it) has read the list.
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] { return seen.load() != -1 || (otherId.load() != 0 && testsupport::threadSleeping(otherId.load())); }));
         EXPECT_EQ(seen.load(), -1) << "another thread read the list while it was held";
     }
     other.join();

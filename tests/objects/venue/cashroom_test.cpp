@@ -78,23 +78,24 @@ TEST_P(CashroomTest, DropNumberIsOneMoreThanTheHighestOfItsEventLocationAndTill)
     EXPECT_EQ(drops.ObjectByEventLocationTill(nullptr, nullptr, nullptr, 4)->ID, next.ID);
 }
 
-// Eight counters numbering drops of one till at once never share a number.
+// Eight counters numbering drops of one till at once each get a number at
+// the first call, and never share one.
 TEST_P(CashroomTest, ConcurrentDropsOfOneTillNeverShareANumber) {
     std::vector<std::thread> threads;
     std::vector<qint32> numbers(8, 0);
+    std::vector<char> numbered(8, 0);
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([&, i] {
-            for (int attempt = 0; attempt < 20 && numbers[size_t(i)] == 0; ++attempt) {
-                TCashroom c;
-                c.LoadFromReferenceFlag = false;
-                c.Event->ID = 70;
-                c.Location.ID = location;
-                if (c.GenerateDropNumber())
-                    numbers[size_t(i)] = c.DropNumber;
-            }
+            TCashroom c;
+            c.LoadFromReferenceFlag = false;
+            c.Event->ID = 70;
+            c.Location.ID = location;
+            numbered[size_t(i)] = c.GenerateDropNumber();
+            numbers[size_t(i)] = c.DropNumber;
         });
     for (auto& t : threads)
         t.join();
+    EXPECT_EQ(numbered, std::vector<char>(8, 1)) << "a counter's call failed while the others numbered theirs";
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, (std::vector<qint32>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(Number(QStringLiteral("select count(distinct DropNumber) from tblCashroom")), 8);
