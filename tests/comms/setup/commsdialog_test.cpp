@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QTableView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -396,6 +398,38 @@ TEST(FtpPage, PermanentIsSavedWithNoEndDay) {
     EXPECT_EQ(cellText(again.dlg.ggFTP, 1, 3), " <None>");
 }
 
+
+// "Permanent" chosen with the keyboard on the day cell (P, Return) ends the
+// site's days as a choice by the mouse does: end day 10, " <None>" shown.
+TEST(FtpPage, PermanentChosenByKeysLeavesNoEndDay) {
+    CommsSite site;
+    tillstore::SystemSettings().setFtpExchange(1);
+    tillstore::SystemSettings().setCorporateLink(1);
+    {
+        Dialog d;
+        d.show(d.dlg.tabFTP);
+        d.dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d.dlg));
+        d.dlg.ggFTP->Add();
+        components::TOvcCustomTable1* g = d.dlg.ggFTP;
+        QTableView* view = g->view();
+        view->setFocus();
+        view->setCurrentIndex(g->model()->index(0, 1));
+        QTest::keyClick(view, Qt::Key_P);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(d.dlg.isVisible());
+        EXPECT_EQ(cellText(g, 1, 1), "Permanent");
+        EXPECT_EQ(cellText(g, 1, 3), " <None>");
+        g->MoveActiveCell(1, 5);
+        ASSERT_TRUE(editCell(g, 1, 5, "127.0.0.1"));
+        d.ok();
+    }
+    tillstore::ListStruct& store = site.stores().store(tillstore::StoreKind::FTPSite);
+    ASSERT_TRUE(store.FindRecord(1));
+    const tillstore::FTPStruct saved(platform::ByteView(store.FindRecord(1), tillstore::FTPStruct::Size));
+    EXPECT_EQ(saved.startDay(), 9);
+    EXPECT_EQ(saved.endDay(), 10);
+}
 
 namespace {
 // The program's FTP exchange against a real FTP server (head office's
