@@ -1814,17 +1814,18 @@ void TOvcCustomTable1::ToggleFilters() {
 // ---- saved state --------------------------------------------------------------------------------
 
 QString TOvcCustomTable1::gridsKey() const { return QString::fromLatin1(GridsKey); }
-QString TOvcCustomTable1::filterKey() const { return gridsKey() + QLatin1Char('\\') + objectName(); }
-QString TOvcCustomTable1::widthKey() const { return gridsKey() + QLatin1Char('\\') + objectName() + QStringLiteral("ColumnWidth"); }
+QString TOvcCustomTable1::stateName() const { return StateName.isEmpty() ? objectName() : StateName; }
+QString TOvcCustomTable1::filterKey() const { return gridsKey() + QLatin1Char('\\') + stateName(); }
+QString TOvcCustomTable1::widthKey() const { return gridsKey() + QLatin1Char('\\') + stateName() + QStringLiteral("ColumnWidth"); }
 
 void TOvcCustomTable1::SaveActiveRow() {
     if (activeRow_ < 1 || size_t(activeRow_) > RowList.size()) return;
     const uint32_t key = RowList[size_t(activeRow_ - 1)]->Key;
     if (key == 0) return;
-    platform::SettingsStore::user().writeInteger(gridsKey(), objectName(), int32_t(key));
+    platform::SettingsStore::user().writeInteger(gridsKey(), stateName(), int32_t(key));
 }
 
-void TOvcCustomTable1::ZeroActiveRow() { platform::SettingsStore::user().writeInteger(gridsKey(), objectName(), 0); }
+void TOvcCustomTable1::ZeroActiveRow() { platform::SettingsStore::user().writeInteger(gridsKey(), stateName(), 0); }
 
 void TOvcCustomTable1::SetActiveRow() {
     if (ResetRow) {
@@ -1833,7 +1834,7 @@ void TOvcCustomTable1::SetActiveRow() {
     }
     auto& store = platform::SettingsStore::user();
     if (!store.keyExists(gridsKey())) return;
-    const int32_t key = store.readInteger(gridsKey(), objectName()).value_or(0);
+    const int32_t key = store.readInteger(gridsKey(), stateName()).value_or(0);
     if (key == 0) return;
     activeRow_ = LockedRows;
     for (size_t i = 0; i < RowList.size(); ++i)

@@ -109,6 +109,10 @@ public:
     std::function<void(const QString& text)> ShowRefusal;
 
     // ---- published settings ----
+    // The name the grid's saved state (active row, filters, column widths)
+    // is kept under; empty: the grid's object name. Two dialogs whose grids
+    // share a name keep their layouts apart with it.
+    QString StateName;
     bool LockedCol = false;
     bool SupressSort = false;
     bool Filters = false;
@@ -330,6 +334,7 @@ private:
     // column does not sort (nothing done).
     bool sortBy(int column);
     QString gridsKey() const;
+    QString stateName() const;
     QString filterKey() const;
     QString widthKey() const;
 

@@ -249,6 +249,8 @@ void TfrmCommunications::buildPorts() {
     lay->addWidget(label);
     ggPorts = new TOvcCustomTable1(tabPorts);
     ggPorts->setObjectName(QStringLiteral("ggPorts"));
+    // Till Setup has a ports grid of the same name: each keeps its own layout.
+    ggPorts->StateName = QStringLiteral("ggCommPorts");
     ggPorts->SupressSort = true;
     ggPorts->AddLabel = QStringLiteral("Add");
     ggPorts->DeleteLabel = QStringLiteral("Delete");

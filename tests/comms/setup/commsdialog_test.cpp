@@ -105,6 +105,27 @@ TEST(PortsPage, DefaultAndAChangeOfTypeGiveTheTimingsOfTheNewType) {
     }
 }
 
+// Till Setup's ports grid has the same name: the layout it saved is not
+// this grid's, and this grid's own layout comes back as it left it.
+TEST(PortsPage, ThePortsGridKeepsItsOwnLayoutApartFromTillSetups) {
+    CommsSite site;
+    site.serialPorts({"COM1"});
+    auto& user = platform::SettingsStore::user();
+    const QString grids = QStringLiteral("Software\\Kelvo POS\\Corvix\\Grids\\");
+    for (int c = 0; c < 13; ++c) user.writeInteger(grids + QStringLiteral("ggPortsColumnWidth"), QString::number(c), 9);
+    int defined = 0;
+    {
+        Dialog d;
+        components::TOvcCustomTable1* g = d.dlg.ggPorts;
+        defined = g->ColWidth(1);
+        EXPECT_NE(defined, 9) << "Till Setup's widths were taken";
+        g->SetColWidth(1, defined + 17);
+    }
+    EXPECT_EQ(user.readInteger(grids + QStringLiteral("ggPortsColumnWidth"), QStringLiteral("1")), 9);
+    Dialog again;
+    EXPECT_EQ(again.dlg.ggPorts->ColWidth(1), defined + 17);
+}
+
 TEST(PortsPage, MessageLengthAndRetriesTakeOnlyTheirRanges) {
     CommsSite site;
     site.serialPorts({"COM1"});
