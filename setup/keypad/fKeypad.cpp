@@ -600,6 +600,9 @@ void TfrmKeypad::syncKeypads() {
         cbxKeyPad->setCurrentIndex(editor_->selectedKeypad());
         tbcKeypad->setCurrentIndex(editor_->selectedKeypad());
     }
+    // A tab bar not yet shown does not tell its layout that its tabs
+    // changed: the layout would keep the height it had with no tab.
+    tbcKeypad->updateGeometry();
     if (cbxKPChangeKeypad) {
         auto it = editor_->choiceLists().find(QStringLiteral("cbxKPChangeKeypad"));
         if (it != editor_->choiceLists().end()) fillCombo(cbxKPChangeKeypad, it->second.items);

@@ -338,3 +338,23 @@ TEST(KeypadForm, AnAddedKeypadsPictureFitsItsPanelAtOnce) {
         }
     }
 }
+
+// Reopened with two keypads, the window shows its keypad tabs at once, on
+// the keypad it opens with.
+TEST(KeypadForm, ReopenedWithTwoKeypadsTheTabsShowAtOnce) {
+    KeypadSite site(false);
+    {
+        OpenForm d(site);
+        d->psmKPTill->trigger();
+        d->psmKPTouch->trigger();
+        ASSERT_EQ(d->tbcKeypad->count(), 2);
+        d->cmbOK->click();
+    }
+    OpenForm d(site);
+    ASSERT_EQ(d->tbcKeypad->count(), 2);
+    EXPECT_TRUE(d->tbcKeypad->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d->tbcKeypad->height() >= d->tbcKeypad->tabRect(0).height(); }))
+        << "tab strip " << d->tbcKeypad->height() << " high";
+    EXPECT_GT(d->tbcKeypad->tabRect(0).height(), 0);
+    EXPECT_EQ(d->tbcKeypad->currentIndex(), d->cbxKeyPad->currentIndex());
+}
