@@ -405,9 +405,9 @@ void TfrmKeypad::buildForm() {
     pnlPassword->setEnabled(false);
     chbProtected->setEnabled(false);
     // Password protection of the current key.
-    connect(chbProtected, &QCheckBox::clicked, this, [this](bool on) {
+    connect(chbProtected, &QCheckBox::toggled, this, [this](bool on) {
         const auto k = editor_->currentKey();
-        if (!k) return;
+        if (syncing_ || !k) return;
         k->setPasswordSet(on ? 1 : 0);
         pnlPassword->setEnabled(true);
         lblPassword->setEnabled(on);

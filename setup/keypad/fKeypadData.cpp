@@ -404,8 +404,9 @@ void TfrmKeypad::buildDataEditors(std::vector<QVBoxLayout*>& layouts) {
             editor_->RepaintKey(editor_->currentKeyIndex());
             editor_->MarkChanged();
         };
-        connect(pg, &QRadioButton::clicked, this, apply);
-        connect(it, &QRadioButton::clicked, this, apply);
+        // Applied from the buttons' state, however it was reached.
+        connect(pg, &QRadioButton::toggled, this, apply);
+        connect(it, &QRadioButton::toggled, this, apply);
         connect(next, &QToolButton::clicked, this, [next, prev, apply](bool on) {
             if (on) prev->setChecked(false);
             (void)next;
@@ -496,7 +497,7 @@ void TfrmKeypad::buildDataEditors(std::vector<QVBoxLayout*>& layouts) {
             if (k->keyData() != before) editor_->MarkChanged();
         };
         connect(reports, &QComboBox::currentIndexChanged, this, change);
-        for (QRadioButton* r : {current, previous, yesterday, today}) connect(r, &QRadioButton::clicked, this, change);
+        for (QRadioButton* r : {current, previous, yesterday, today}) connect(r, &QRadioButton::toggled, this, change);
     }
     // ---- clock in and out
     {
@@ -534,9 +535,9 @@ void TfrmKeypad::buildDataEditors(std::vector<QVBoxLayout*>& layouts) {
             r->setObjectName(QStringLiteral("rdbEndShift%1").arg(index));
             gl->addWidget(r);
             const int item = index++;
-            connect(r, &QRadioButton::clicked, this, [this, item, key] {
+            connect(r, &QRadioButton::toggled, this, [this, item, key](bool on) {
                 const auto k = key();
-                if (syncing_ || !k) return;
+                if (syncing_ || !k || !on) return;
                 if (k->keyData() != item) editor_->MarkChanged();
                 k->setKeyData(uint16_t(item));
             });

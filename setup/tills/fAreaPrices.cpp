@@ -191,7 +191,7 @@ void TfrmArea::wirePrices() {
         area(p).setDefaultPriceLevel(uint8_t(v));
         flag(LocationWorkingSet::Settings);
     });
-    connect(chkLevelSelection, &QCheckBox::clicked, this, [this](bool on) {
+    connect(chkLevelSelection, &QCheckBox::toggled, this, [this](bool on) {
         uint8_t* p = CurrentArea();
         if (!p || loading_ || (area(p).compulsoryLevel() != 0) == on) return;
         area(p).setCompulsoryLevel(on ? 1 : 0);

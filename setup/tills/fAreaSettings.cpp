@@ -222,10 +222,13 @@ void TfrmArea::wireSettings() {
         area(p).setSeatConfiguration(id);
         flag(LocationWorkingSet::Settings);
     });
-    // Buttons, boxes and numbers: the operator's changes only.
+    // Buttons, boxes and numbers: the operator's changes only (the form's
+    // own settings are made while loading), however they were made: a
+    // click, a key or an accessibility action.
     for (int i = 0; i < 4; ++i)
-        connect(clerkModes[i], &QRadioButton::clicked, this,
-                [this, i] { setByteField(ClerkMode, i, LocationWorkingSet::Settings); });
+        connect(clerkModes[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) setByteField(ClerkMode, i, LocationWorkingSet::Settings);
+        });
     wireNumber(numDrinkDefault, DrinkDefault, false);
     wireNumber(numSaleLimit, DrinkSale, false);
     wireNumber(numDrinkRate, DrinkHourly, false);
@@ -281,15 +284,16 @@ void TfrmArea::wireNumber(QSpinBox* s, size_t offset, bool word) {
 }
 
 void TfrmArea::wireBox(QCheckBox* b, size_t offset, int onFlag, int offFlag) {
-    connect(b, &QCheckBox::clicked, this, [this, b, offset, onFlag, offFlag] {
+    connect(b, &QCheckBox::toggled, this, [this, b, offset, onFlag, offFlag] {
         setByteField(offset, b->isChecked() ? 1 : 0, b->isChecked() ? onFlag : offFlag);
     });
 }
 
 void TfrmArea::wireDisplay() {
     for (int i = 0; i < 3; ++i)
-        connect(displayModes[i], &QRadioButton::clicked, this,
-                [this, i] { setByteField(IdleMode, i, LocationWorkingSet::Settings); });
+        connect(displayModes[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) setByteField(IdleMode, i, LocationWorkingSet::Settings);
+        });
     wireBox(chkScrollable, Scrollable, LocationWorkingSet::Settings, LocationWorkingSet::Settings);
     wireBox(chkItemOverride, ItemOverride, LocationWorkingSet::Settings, LocationWorkingSet::Settings);
     wireBox(chkRunningSub, RunningTotal, LocationWorkingSet::Settings, LocationWorkingSet::Settings);
@@ -350,7 +354,7 @@ void TfrmArea::showData(uint8_t* record) {
 
 void TfrmArea::wirePrinter() {
     for (auto [b, offset] : {std::pair<QCheckBox*, size_t>{chkGrpHeaders, GroupHeaders}, {chkPrintPLU, PrintPLU}})
-        connect(b, &QCheckBox::clicked, this,
+        connect(b, &QCheckBox::toggled, this,
                 [this, b, offset] { setByteField(offset, b->isChecked() ? 1 : 0, LocationWorkingSet::Settings); });
     wireTexts(true);
 }

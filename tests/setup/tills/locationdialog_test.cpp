@@ -3,7 +3,9 @@
 // real local tables; its stock pages write the tables at once.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <functional>
 #include <QTabBar>
 #include <QToolButton>
 #include <QComboBox>
@@ -615,5 +617,41 @@ TEST(LocationDialog, TheDialogKeepsItsWidthOnEveryPage) {
         d.dlg.pgeAreas->setCurrentIndex(i);
         QApplication::processEvents();
         EXPECT_EQ(d.dlg.width(), width);
+    }
+}
+
+// A choice made through the accessibility interface (as a screen reader or
+// another assistive tool makes it, with no click) is stored as a click's is.
+TEST(LocationDialog, AChoiceMadeThroughAccessibilityIsStored) {
+    struct Case {
+        const char* name;
+        std::function<QAbstractButton*(TfrmArea&)> control;
+        size_t offset;
+        uint8_t stored;
+    };
+    const std::vector<Case> cases = {
+        {"Single", [](TfrmArea& a) { return a.clerkModes[1]; }, 21, 1},
+        {"Scrollable", [](TfrmArea& a) {
+             a.pgeAreas->setCurrentWidget(a.tabDisplay);
+             return static_cast<QAbstractButton*>(a.chkScrollable);
+         }, 137, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocationSite site;
+        {
+            Dialog d(site);
+            selectRow(d.dlg.ggAreaList, 3);
+            QAbstractButton* b = c.control(d.dlg);
+            ASSERT_TRUE(b);
+            QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(b);
+            ASSERT_TRUE(ai && ai->actionInterface());
+            ai->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            ASSERT_TRUE(b->isChecked());
+            d.ok();
+        }
+        const uint8_t* a = site.stores().store(tillstore::StoreKind::Area).FindRecord(3);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(platform::ByteView(const_cast<uint8_t*>(a), AreaStruct::Size).u8(c.offset), c.stored);
     }
 }
