@@ -43,6 +43,10 @@ QString GetHtmlHelpPath() {
 void ResetHtmlHelpBinding() { bound = available = false; }
 
 int CallHtmlHelp(QWidget*, const QString& file, int command, const QString&) {
+    // The desktop's viewer runs on its own: the close-all at shutdown has
+    // nothing to close, and is no request for help to bind (or to report a
+    // missing viewer) for.
+    if (command == HH_CLOSE_ALL) return 0;
     if (!bound) {
         bound = true;
         const QString path = GetHtmlHelpPath();

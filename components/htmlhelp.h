@@ -1,17 +1,18 @@
 #pragma once
 // The program's help: the help file "CorvixHelp.chm" in the program folder,
 // shown by the desktop's viewer for files. The viewer is bound once, on the
-// first help request (or the close-all at shutdown): when the desktop has no
-// viewer, that first request posts a line naming the program looked for
-// (xdg-open) to the activity window, and every request of the run answers 0
-// and shows nothing. A request for a help file that is not there answers 0
+// first request to show help (the close-all at shutdown binds nothing): when
+// the desktop has no viewer, that first request posts a line naming the
+// program looked for (xdg-open) to the activity window, and every request of
+// the run answers 0 and shows nothing. A request for a help file that is not there answers 0
 // and posts a line naming the file.
 //
 // The commands the program uses:
 //   HH_DISPLAY_TOPIC (0): file = HelpFileName() + "::/main.htm" (Help menu);
 //   HH_DISPLAY_INDEX (2): file = HelpFileName(), data = the keyword;
 //   HH_CLOSE_ALL (18): no file (the main window going); the desktop's viewer
-//   runs on its own, so there is nothing to close.
+//   runs on its own, so there is nothing to close: it answers 0 and posts
+//   nothing.
 //
 // Main thread only.
 

@@ -44,8 +44,18 @@ TEST_F(HelpBinding, NoViewerIsReportedOnceAndShowsNothing) {
 TEST_F(HelpBinding, AViewerWhoseFileIsGoneIsNoViewer) {
     viewer.path = QStringLiteral("/no/such/viewer");
     EXPECT_EQ(GetHtmlHelpPath(), QString());
-    EXPECT_EQ(CallHtmlHelp(nullptr, {}, HH_CLOSE_ALL, {}), 0) << "the close-all at shutdown binds too";
+    EXPECT_EQ(CallHtmlHelp(nullptr, QStringLiteral("/p/CorvixHelp.chm"), HH_DISPLAY_INDEX, {}), 0);
     EXPECT_EQ(platform::takeUnsunkActivity().size(), 1);
+}
+
+// The close-all at shutdown is no request for help: without a viewer it says
+// nothing and binds nothing, so a help request after it is still the first.
+TEST_F(HelpBinding, TheCloseAllAtShutdownSaysNothingWithoutAViewer) {
+    EXPECT_EQ(CallHtmlHelp(nullptr, {}, HH_CLOSE_ALL, {}), 0);
+    EXPECT_TRUE(platform::takeUnsunkActivity().isEmpty());
+    EXPECT_EQ(CallHtmlHelp(nullptr, QStringLiteral("/p/CorvixHelp.chm::/main.htm"), HH_DISPLAY_TOPIC, {}), 0);
+    EXPECT_EQ(platform::takeUnsunkActivity(),
+              QStringList{"Help cannot be shown: the program that opens help files (xdg-open) is not installed"});
 }
 
 TEST_F(HelpBinding, TopicAndIndexShowTheHelpFile) {

@@ -75,6 +75,8 @@ TEST_F(ProgramStart, FirstStartCreatesTheDataFilesAndJournalsStartAndShutdown) {
     EXPECT_EQ(journal.count("No screen library " + home.path() + "libLorvet.so: the tills' screens are not shown"), 1)
         << journal.toStdString();
     EXPECT_FALSE(journal.contains("Lorvet.dll")) << journal.toStdString();
+    // Nobody asked for help: the stop says nothing of a help viewer.
+    EXPECT_FALSE(journal.contains("Help cannot be shown")) << journal.toStdString();
 
     EXPECT_EQ(fileOf(home.file("Corvix.sys")).size(), 4152);
     QByteArray trd = fileOf(home.file("Corvix.trd"));
