@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include "links/connectionlines.h"
 #include "links/listenacceptor.h"
 #include "links/portslots.h"
 #include "links/tillevents.h"
@@ -101,6 +102,7 @@ TWEZUZuvuro::TWEZUZuvuro(QObject* parent)
     : QObject(parent), server_(new QTcpServer(this)),
       acceptor_(new ListenAcceptor(*server_, AcceptBatch, [this](QTcpSocket* s) { clientConnect(s); }, this)),
       graceTimer_(new QTimer(this)) {
+    server_->setListenBacklogSize(ListenBacklog);
     graceTimer_->setInterval(GraceCheckMs);
     connect(graceTimer_, &QTimer::timeout, this, &TWEZUZuvuro::expireUnidentified);
 }
@@ -166,7 +168,7 @@ void TWEZUZuvuro::ExpectIdentification(uint32_t ecmId) {
 QString TWEZUZuvuro::pendingFile() const {
     const tillstore::ListStruct* store = ecmStore();
     if (!store || store->IsMemoryOnly() || store->FileName().isEmpty()) return QString();
-    return store->FileName() + QStringLiteral(".pending");
+    return store->FilePath() + QStringLiteral(".pending");
 }
 
 void TWEZUZuvuro::savePending() {
@@ -239,13 +241,14 @@ void TWEZUZuvuro::clientConnect(QTcpSocket* s) {
         auto* c = new TTcpECMClient(s, address, *this);
         SupersedeOlder(*c, QStringLiteral("ECM"));
         if (!RoomFor(nullptr)) {
-            postLine(QStringLiteral("Closing existing Ethernet connection (Too many ECM connections): ") + address);
+            PostConnectionLine(address,
+                               QStringLiteral("Closing existing Ethernet connection (Too many ECM connections): ") + address);
             s->abort();
             c->deleteLater();
             return;
         }
         s->setReadBufferSize(ReadBufferBytes);
-        platform::postJournalOnly(QStringLiteral("Ethernet Up") + ConnectionText(*c));
+        PostConnectionLine(address, QStringLiteral("Ethernet Up") + ConnectionText(*c), platform::JournalOnly);
         clients_.push_back(c);
         EthernetConnections().add(c);
         connect(s, &QTcpSocket::readyRead, c, [this, c] { dataAvailable(c); });
@@ -253,9 +256,9 @@ void TWEZUZuvuro::clientConnect(QTcpSocket* s) {
             if (c->socket()->bytesToWrite() == 0) dataSent(c);
         });
         connect(s, &QTcpSocket::disconnected, c, [this, c] { clientDisconnect(c); });
-        connect(s, &QTcpSocket::errorOccurred, c, [](QAbstractSocket::SocketError e) {
+        connect(s, &QTcpSocket::errorOccurred, c, [address](QAbstractSocket::SocketError e) {
             if (e == QAbstractSocket::RemoteHostClosedError) return;
-            postLine(QStringLiteral("Winsock error: ") + QString::number(int(e)));
+            PostConnectionLine(address, QStringLiteral("Winsock error: ") + QString::number(int(e)));
         });
         RefreshPortStatus(PortSlots().EthernetSlot());
         listChanged();
@@ -315,8 +318,9 @@ void TWEZUZuvuro::dataAvailable(TTcpECMClient* c) {
             const QByteArray dump = (c->frame.framingHeader() + bytes.mid(qsizetype(pos))).left(DumpBytes);
             QString text = QStringLiteral("ECMDEBUG: ReceivedData: Length %1, Data: ").arg(c->frame.framingLength());
             for (char b : dump) text += QLatin1Char('|') + QString::number(uint8_t(b));
-            postLine(text);
-            postLine(QStringLiteral("Closing Ethernet connection (lost framing): ") + ConnectionText(*c));
+            PostConnectionLine(c->peerAddress(), text);
+            PostConnectionLine(c->peerAddress(), QStringLiteral("Closing Ethernet connection (lost framing): ") +
+                                                     ConnectionText(*c));
             closeClient(*c);
             return;
         }
@@ -379,8 +383,9 @@ void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
     if (!found) {
         if (!options_.allowNewEcms) {
             closeClient(c);
-            postLine(QStringLiteral("Closing existing Ethernet connection (not accepting new connections): ") +
-                     c.peerAddress());
+            PostConnectionLine(c.peerAddress(),
+                               QStringLiteral("Closing existing Ethernet connection (not accepting new connections): ") +
+                                   c.peerAddress());
             return;
         }
         found = ECMAddRecord(id.id);
@@ -403,11 +408,15 @@ void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
     bool refused = false;
     if (rec.allowed() == 0) {
         closeClient(c);
-        postLine(QStringLiteral("Closing existing Ethernet connection (Flaged not to be accepted): ") + c.peerAddress());
+        PostConnectionLine(c.peerAddress(),
+                           QStringLiteral("Closing existing Ethernet connection (Flaged not to be accepted): ") +
+                               c.peerAddress());
         refused = true;
     } else if (!RoomFor(&c)) {
         closeClient(c);
-        postLine(QStringLiteral("Closing existing Ethernet connection (Too many connections): ") + c.peerAddress());
+        PostConnectionLine(c.peerAddress(),
+                           QStringLiteral("Closing existing Ethernet connection (Too many connections): ") +
+                               c.peerAddress());
         refused = true;
     }
     const QHostAddress peer(c.peerAddress());
@@ -626,15 +635,17 @@ void TWEZUZuvuro::Watchdog() {
         }
         if (c->IdleTicks > uint32_t(WatchdogIdleTicks)) {
             if (c->Framed && platform::ticksBetween(c->LastFrameTick, now) > uint32_t(TTcpECMClient::NoTrafficSeconds) * 1000) {
-                postLine(QStringLiteral("Closing Ethernet connection (No traffic on connection): ") +
-                         ConnectionText(*c));
+                PostConnectionLine(c->peerAddress(),
+                                   QStringLiteral("Closing Ethernet connection (No traffic on connection): ") +
+                                       ConnectionText(*c));
                 closeClient(*c);
                 continue;
             }
             if (c->queue(0)->Count() == 0 && !writeBytes(*c, QByteArray(1, char(links::kSyncByte)))) {
                 closeClient(*c);
-                postLine(QStringLiteral("Closing Ethernet connection (Not responding to sync byte): ") +
-                         c->peerAddress());
+                PostConnectionLine(c->peerAddress(),
+                                   QStringLiteral("Closing Ethernet connection (Not responding to sync byte): ") +
+                                       c->peerAddress());
                 continue;
             }
             c->IdleTicks = 0;
@@ -648,6 +659,7 @@ void TWEZUZuvuro::Watchdog() {
 TEcmDiscovery::Options TEcmDiscovery::OptionsFromSettings() {
     Options o;
     ReadListenPlace(QStringLiteral("ECMDiscoveryAddress"), QStringLiteral("ECMDiscoveryPort"), o.address, o.port);
+    o.allowedHosts = ReadHostList(QStringLiteral("ECMDiscoveryHosts"));
     return o;
 }
 
@@ -658,6 +670,7 @@ TEcmDiscovery::TEcmDiscovery(TWEZUZuvuro& ecmServer, QObject* parent)
 
 bool TEcmDiscovery::Listen(const Options& options, QString& error) {
     Close();
+    allowedHosts_ = options.allowedHosts;
     return platform::socketLayer().bind(*socket_, options.address, options.port, error);
 }
 
@@ -691,14 +704,20 @@ void TEcmDiscovery::dataAvailable() {
             continue;
         QByteArray copy = in;
         const uint32_t id = platform::ByteView(copy).u32(1);
+        const QString from = PeerText(d.senderAddress());
+        if (!HostAllowed(allowedHosts_, from)) {
+            PostConnectionLine(from, QStringLiteral("ECM discovery refused (address not in ECMDiscoveryHosts), ID: ") +
+                                         QString::number(id) + QStringLiteral(", from ") + from);
+            continue;
+        }
         uint8_t* found = ecm_.ECMFindRecord(id);
         if (found && tillstore::ECMStruct(platform::ByteView(found, tillstore::ECMStruct::Size)).allowed() == 0) {
-            postLine(QStringLiteral("ECM Connection refused (Not an allowed ECM), ID: ") + QString::number(id));
+            PostConnectionLine(from, QStringLiteral("ECM Connection refused (Not an allowed ECM), ID: ") + QString::number(id));
             continue;
         }
         if (!found && !ecm_.options().allowNewEcms) {
-            postLine(QStringLiteral("ECM Connection refused (not accepting new connections), ID: ") +
-                     QString::number(id));
+            PostConnectionLine(from, QStringLiteral("ECM Connection refused (not accepting new connections), ID: ") +
+                                         QString::number(id));
             continue;
         }
         if (!found) {
@@ -708,8 +727,8 @@ void TEcmDiscovery::dataAvailable() {
             if (store)
                 for (store->First(cursor); store->Next(cursor);) ++records;
             if (records >= ecm_.options().ecmCount) {
-                postLine(QStringLiteral("ECM Connection refused (ECM record limit reached), ID: ") +
-                         QString::number(id));
+                PostConnectionLine(from, QStringLiteral("ECM Connection refused (ECM record limit reached), ID: ") +
+                                             QString::number(id));
                 continue;
             }
             found = ecm_.ECMAddRecord(id);
@@ -720,10 +739,12 @@ void TEcmDiscovery::dataAvailable() {
         const QByteArray reply = links::ecm::MakeDiscoveryReply(ecm_.serverPort(), serverAddress(d.destinationAddress()),
                                                                 password.toLatin1());
         socket_->writeDatagram(reply, d.senderAddress(), quint16(d.senderPort()));
-        platform::postJournalOnly(QStringLiteral("ECM discovery answered, ID: %1, from %2:%3")
-                                      .arg(id)
-                                      .arg(d.senderAddress().toString())
-                                      .arg(d.senderPort()));
+        PostConnectionLine(from,
+                           QStringLiteral("ECM discovery answered, ID: %1, from %2:%3")
+                               .arg(id)
+                               .arg(d.senderAddress().toString())
+                               .arg(d.senderPort()),
+                           platform::JournalOnly);
     }
 }
 

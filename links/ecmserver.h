@@ -20,8 +20,8 @@
 // has not identified itself on the ECM server within the grace time
 // ("System Settings" / "ECMDiscoveryIdentifyTimeout", ms, three minutes), so
 // strangers sending discovery requests cannot fill the ECM store for good.
-// The IDs still waiting are kept beside the ECM store's file (its name with
-// ".pending", one decimal ID a line; none while nothing waits), so a record
+// The IDs still waiting are kept beside the ECM store's file in the program
+// folder (its name with ".pending", one decimal ID a line; none while nothing waits), so a record
 // made before a stop waits again, its whole grace time, from the next start;
 // the ECM file itself is unchanged. The wait is read on the steady tick.
 //
@@ -34,6 +34,9 @@
 // watchdog's tick came before the socket's read) count as traffic: an ECM is
 // silent only when nothing of it waits.
 //
+// The lines about connections and discovery requests go through
+// links/connectionlines.h.
+//
 // Threading: main thread only, but for the pushes into the queues.
 
 #include <functional>
@@ -43,6 +46,7 @@
 #include <QDateTime>
 #include <QHostAddress>
 #include <QObject>
+#include <QStringList>
 
 #include "links/ethernetframe.h"
 #include "links/ethernetlinks.h"
@@ -122,6 +126,9 @@ public:
     // Connections accepted per event; out of descriptors, accepting pauses
     // for a second with one line (links/listenacceptor.h).
     static constexpr int AcceptBatch = 32;
+    // Connects the kernel completes and holds until they are accepted (a
+    // burst of ECMs coming back after a power cut is not dropped).
+    static constexpr int ListenBacklog = 1024;
     // How often the records awaiting identification are looked at.
     static constexpr int GraceCheckMs = 250;
 
@@ -230,9 +237,13 @@ public:
     struct Options {
         QHostAddress address = QHostAddress::AnyIPv4;
         quint16 port = DefaultPort;
+        // Empty: every host is answered.
+        QStringList allowedHosts;
     };
     // "System Settings": "ECMDiscoveryAddress" and "ECMDiscoveryPort"
-    // (0.0.0.0 and 8890, port 0 for any free one).
+    // (0.0.0.0 and 8890, port 0 for any free one); "ECMDiscoveryHosts", the
+    // hosts answered (as "EthernetInterfaceHosts"; the answer carries the
+    // ECM's password): a request from any other is refused with a line.
     static Options OptionsFromSettings();
 
     TEcmDiscovery(TWEZUZuvuro& ecmServer, QObject* parent = nullptr);
@@ -248,6 +259,7 @@ private:
 
     TWEZUZuvuro& ecm_;
     QUdpSocket* socket_;
+    QStringList allowedHosts_;
 };
 
 } // namespace links

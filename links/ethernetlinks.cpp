@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <QByteArray>
 #include <QHostAddress>
+#include <QRegularExpression>
 
+#include "links/connectionlines.h"
 #include "links/fcom.h"
 #include "links/portslots.h"
 #include "links/tillevents.h"
@@ -311,8 +313,26 @@ QString PeerText(const QHostAddress& peer) {
     return ok ? QHostAddress(v4).toString() : peer.toString();
 }
 
+namespace {
+const QString SystemSettingsKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+} // namespace
+
+QStringList ReadHostList(const QString& name) {
+    const auto h = platform::SettingsStore::machine().readString(SystemSettingsKey, name);
+    if (!h) return {};
+    return h->split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+}
+
+bool HostAllowed(const QStringList& hosts, const QString& address) {
+    if (hosts.isEmpty()) return true;
+    const QHostAddress peer(address);
+    for (const QString& h : hosts)
+        if (QHostAddress(h).isEqual(peer, QHostAddress::TolerantConversion)) return true;
+    return false;
+}
+
 void ReadListenPlace(const QString& addressName, const QString& portName, QHostAddress& address, quint16& port) {
-    const QString key = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+    const QString& key = SystemSettingsKey;
     const platform::SettingsStore& m = platform::SettingsStore::machine();
     if (auto a = m.readString(key, addressName); a && !a->trimmed().isEmpty()) address = QHostAddress(a->trimmed());
     if (auto p = m.readInteger(key, portName); p && *p >= 0 && *p < 65536) port = quint16(*p);
@@ -325,7 +345,7 @@ void SupersedeOlder(EthernetConnection& fresh, const QString& serverTag) {
     });
     for (auto it = same.rbegin(); it != same.rend(); ++it) {
         (*it)->Tag.store(1);
-        postLine(QStringLiteral("Ignoring existing Ethernet connection{%1} (DUP connection): %2, Addresses {New}%3, {Old}%4")
+        PostConnectionLine(fresh.peerAddress(), QStringLiteral("Ignoring existing Ethernet connection{%1} (DUP connection): %2, Addresses {New}%3, {Old}%4")
                      .arg(serverTag)
                      .arg(fresh.peerAddress())
                      .arg(fresh.number())
@@ -334,7 +354,7 @@ void SupersedeOlder(EthernetConnection& fresh, const QString& serverTag) {
 }
 
 void EthernetConnectionDown(EthernetConnection& c) {
-    platform::postActivity(QStringLiteral("Ethernet Down") + ConnectionText(c), platform::JournalOnly);
+    PostConnectionLine(c.peerAddress(), QStringLiteral("Ethernet Down") + ConnectionText(c), platform::JournalOnly);
     c.Tag.store(1);
     // No push can reach it once it is off the registry.
     EthernetConnections().remove(&c);
@@ -342,6 +362,20 @@ void EthernetConnectionDown(EthernetConnection& c) {
         if (tillstore::TActiveTills* online = tillstore::OnlineTills()) online->RemoveHost(c.peerAddress());
     RefreshPortStatus(PortSlots().EthernetSlot());
 }
+
+namespace {
+// Whether the online-till list has the till on connection c: the connection
+// it came up on, or, when that one is no longer registered, any of the same
+// address (an interface that reconnected carries its tills on).
+bool tillUpOn(uint16_t tillId, const EthernetConnection& c) {
+    const tillstore::TActiveTills* online = tillstore::OnlineTills();
+    SRMStruct up;
+    if (!online || !online->FindTill(tillId, up)) return false;
+    if (up.Socket.Server == c.server() && up.Socket.Connection == c.number()) return true;
+    if (up.Socket.Address != c.peerAddress()) return false;
+    return up.Socket.Connection == 0 || !EthernetConnections().find(up.Socket.Connection);
+}
+} // namespace
 
 void DeliverInRecord(const links::EthernetInRecord& r, const EthernetConnection& c) {
     const int port = PortSlots().EthernetSlot();
@@ -356,7 +390,14 @@ void DeliverInRecord(const links::EthernetInRecord& r, const EthernetConnection&
         TillDeviceUp(port, r.tillId, c.peerAddress(), r.slot, socket);
         break;
     case links::inrecord::DeviceDown:
-        TillDeviceDown(r.tillId);
+        if (tillUpOn(r.tillId, c))
+            TillDeviceDown(r.tillId);
+        else
+            PostConnectionLine(c.peerAddress(),
+                               QStringLiteral("Device Down %1 ignored (the till is not up on this connection): ")
+                                       .arg(r.tillId) +
+                                   ConnectionText(c),
+                               platform::JournalOnly);
         break;
     case links::inrecord::Message:
         if (sink)

@@ -27,6 +27,7 @@
 #include <vector>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include "tillstore/srmstruct.h"
 #include "tillstore/tilltexts.h"
@@ -117,6 +118,11 @@ QString PeerText(const QHostAddress& peer);
 // `addressName` (an address; empty or absent keeps `address`) and `portName`
 // (0 to 65535, 0 for any free port; otherwise `port` stays).
 void ReadListenPlace(const QString& addressName, const QString& portName, QHostAddress& address, quint16& port);
+// An allow-list of hosts: the machine setting "System Settings" value
+// `name`, addresses separated by commas, semicolons or spaces.
+QStringList ReadHostList(const QString& name);
+// Whether the list lets `address` in; an empty list lets every address in.
+bool HostAllowed(const QStringList& hosts, const QString& address);
 // A new connection supersedes the live ones of its server from the same
 // address (Tag 1, newest first, each with its line); `fresh` is not
 // registered yet. `serverTag` names the server in the line ("TCP", "ECM").
@@ -127,7 +133,11 @@ void SupersedeOlder(EthernetConnection& fresh, const QString& serverTag);
 void EthernetConnectionDown(EthernetConnection& c);
 // The till events of a decoded record of a till interface (device up and
 // down, message, send failure and confirmation; other kinds do nothing),
-// with the Ethernet slot as port and the connection as route.
+// with the Ethernet slot as port and the connection as route. A device down
+// counts only from the connection the till is up on (or, once that one has
+// gone, from another of the same address): from any other it would drop
+// what is queued for a live till, its sale's answer among it. It is
+// journalled as ignored instead.
 void DeliverInRecord(const links::EthernetInRecord& r, const EthernetConnection& c);
 
 // The routing of every outgoing till message (installed as the till store's

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "links/connectionlines.h"
 #include "links/ecmserver.h"
 #include "links/ethernetlinks.h"
 #include "links/fcom.h"
@@ -59,6 +60,9 @@ void EthernetServers::Start() {
         }
     }
     Stop();
+    const auto window = platform::SettingsStore::machine().readInteger(
+        QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings"), QStringLiteral("ConnectionLinesWindow"));
+    connectionLines().Reset(window && *window > 0 ? uint32_t(*window) : ConnectionLines::DefaultWindowMs);
     const auto failed = [](const char* server, const QString& error) {
         platform::postActivity(QStringLiteral("Exception opening %1: ").arg(QLatin1String(server)) + error,
                                platform::Listed);
@@ -90,6 +94,8 @@ void EthernetServers::Stop() {
     if (wtcpip_) wtcpip_->Close();
     if (discovery_) discovery_->Close();
     if (ecm_) ecm_->Close();
+    // What was held back is journalled before the servers are gone.
+    connectionLines().EndWindow();
 }
 
 void EthernetServers::Timer2Timer() {
@@ -97,6 +103,7 @@ void EthernetServers::Timer2Timer() {
     try {
         if (wtcpip_) wtcpip_->Pump();
         if (ecm_) ecm_->Watchdog();
+        connectionLines().Flush();
     } catch (const std::exception& e) {
         platform::postActivity(QStringLiteral("Exception in Timer2: ") + QString::fromLocal8Bit(e.what()),
                                platform::Listed);

@@ -3,8 +3,9 @@
 // threaded till server and the till interface server (when the settings
 // block's Ethernet till switch is on), the ECM server and ECM discovery (when
 // "SystemSupportECMs" of "System Settings" is on, as it is by default), and
-// the send timer that empties the till interface connections' queues and
-// watches the ECM connections every 500 ms.
+// the send timer that empties the till interface connections' queues,
+// watches the ECM connections and journals the counts of the lines about
+// connections that were held back (links/connectionlines.h) every 500 ms.
 //
 // InstallEthernetLinks is part of the links' install step: it makes the
 // message routing the till store's queue and hands the Ethernet queue

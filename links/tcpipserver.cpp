@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <QMetaObject>
 
+#include "links/connectionlines.h"
 #include "links/portslots.h"
 #include "links/tillevents.h"
 #include "platform/activity.h"
@@ -268,8 +269,9 @@ bool TTCPRead::readRecord(QByteArray& record) {
                                                                                 std::chrono::steady_clock::now());
         if (left.count() <= 0 || !connected()) {
             if (connected())
-                postLine(QStringLiteral("Closing Ethernet connection (record not completed in time): ") +
-                         ConnectionText(*c_));
+                PostConnectionLine(c_->peerAddress(),
+                                   QStringLiteral("Closing Ethernet connection (record not completed in time): ") +
+                                       ConnectionText(*c_));
             return false;
         }
         const int n = fill(int(left.count()));
@@ -356,21 +358,24 @@ void TTCPRead::ClientExecute() {
                 const links::EthernetInRecord r = links::DecodeInRecord(links::Dialect::Threaded, 0, record);
                 if (r.version > links::linkversion::FullTagsAbove) {
                     c_->LinkVersion = r.version;
-                    platform::postJournalOnly(QStringLiteral(" Brontel Version ") + QString::number(r.version));
+                    PostConnectionLine(c_->peerAddress(), QStringLiteral(" Brontel Version ") + QString::number(r.version),
+                                       platform::JournalOnly);
                 }
                 if (c_->LinkVersion.load() < CodeUpgradeVersion)
-                    postLine(QStringLiteral("Unable to do Code upgrades with this version of ZUZuvuro. Requires "
-                                            "v2.0.13+ or v2.1.0.1+"));
+                    PostConnectionLine(c_->peerAddress(),
+                                       QStringLiteral("Unable to do Code upgrades with this version of ZUZuvuro. "
+                                                      "Requires v2.0.13+ or v2.1.0.1+"));
                 continue;
             }
             const int version = c_->LinkVersion.load();
             if (kind == links::inrecord::DeviceUp) {
                 const links::EthernetInRecord r = links::DecodeInRecord(links::Dialect::Threaded, version, record);
                 if (r.tillId == 0 || r.slot >= TTCPReadConnection::QueueCount) {
-                    postLine(QStringLiteral("Closing Ethernet connection (device up for till %1 slot %2): ")
-                                 .arg(r.tillId)
-                                 .arg(r.slot) +
-                             ConnectionText(*c_));
+                    PostConnectionLine(c_->peerAddress(),
+                                       QStringLiteral("Closing Ethernet connection (device up for till %1 slot %2): ")
+                                               .arg(r.tillId)
+                                               .arg(r.slot) +
+                                           ConnectionText(*c_));
                     close();
                     continue;
                 }
@@ -412,6 +417,7 @@ TTCPIPServer::Options TTCPIPServer::OptionsFromSettings() {
                                QStringLiteral("EthernetInterfaceMaxConnections"));
         v && *v > 0)
         o.maxConnections = *v;
+    o.allowedHosts = ReadHostList(QStringLiteral("ThreadedTillServerHosts"));
     return o;
 }
 
@@ -430,6 +436,7 @@ bool TTCPIPServer::Listen(const Options& options, QString& error) {
     frameTimeoutMs_ = options.frameTimeoutMs;
     maxQueuedRecords_ = options.maxQueuedRecords;
     maxConnections_ = options.maxConnections;
+    allowedHosts_ = options.allowedHosts;
     bool isV4 = false;
     const quint32 v4 = options.address.toIPv4Address(&isV4);
     if (!isV4) {
@@ -497,8 +504,14 @@ void TTCPIPServer::listenLoop() {
             continue;
         }
         const QString address = QHostAddress(ntohl(peer.sin_addr.s_addr)).toString();
+        if (!HostAllowed(allowedHosts_, address)) {
+            PostConnectionLine(
+                address, QStringLiteral("Ethernet connection refused (address not in ThreadedTillServerHosts): ") + address);
+            ::close(fd);
+            continue;
+        }
         if (!roomFor(address)) {
-            postLine(QStringLiteral("Ethernet connection refused (too many connections): ") + address);
+            PostConnectionLine(address, QStringLiteral("Ethernet connection refused (too many connections): ") + address);
             ::close(fd);
             continue;
         }
@@ -577,12 +590,12 @@ void TTCPIPServer::clientConnect(const std::shared_ptr<TTCPReadConnection>& c) {
             old.closing = true;
             old.Tag.store(1);
             old.shutdownSocket();
-            postLine(QStringLiteral("Closing existing Ethernet connection: ") + address);
+            PostConnectionLine(address, QStringLiteral("Closing existing Ethernet connection: ") + address);
         }
     }
     newestFrom_.insert(address, c.get());
     c->LinkVersion = tillstore::SystemSettings().linkVersion();
-    platform::postJournalOnly(QStringLiteral("Ethernet Up") + ConnectionText(*c));
+    PostConnectionLine(address, QStringLiteral("Ethernet Up") + ConnectionText(*c), platform::JournalOnly);
     clients_.emplace(c->number(), c);
     EthernetConnections().add(c.get());
     c->admitted = true;
@@ -625,10 +638,11 @@ bool TTCPIPServer::fromKnownTill(TTCPReadConnection& c, uint16_t tillId) {
     // One line per connection: a stream of them must not fill the journal.
     if (!c.strangerSaid) {
         c.strangerSaid = true;
-        postLine(QStringLiteral("Till message dropped (till %1 has no record and has not come up from this "
-                                "address): ")
-                     .arg(tillId) +
-                 ConnectionText(c));
+        PostConnectionLine(c.peerAddress(),
+                           QStringLiteral("Till message dropped (till %1 has no record and has not come up from "
+                                          "this address): ")
+                                   .arg(tillId) +
+                               ConnectionText(c));
     }
     return false;
 }

@@ -31,6 +31,12 @@
 // never held, however much the server has queued for it (a large update).
 // A peer that hangs up while held ends the reader.
 //
+// Interfaces may be limited to an allow-list of addresses (machine setting
+// "System Settings" / "ThreadedTillServerHosts", as the interface server's
+// "EthernetInterfaceHosts": empty lets every address in); a connection from
+// any other is closed at once with a line. The lines about connections go
+// through links/connectionlines.h.
+//
 // Connections are capped in all ("EthernetInterfaceMaxConnections", 512, the
 // interface server's setting, counted here for this server alone): beyond it
 // a connection from an address with no open connection here is refused with
@@ -67,6 +73,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QStringList>
 
 #include "links/ethernetframe.h"
 #include "links/ethernetlinks.h"
@@ -184,12 +191,14 @@ public:
         int frameTimeoutMs = 10000;
         int maxQueuedRecords = 50000;
         int maxConnections = 512;
+        // Empty: every address may connect.
+        QStringList allowedHosts;
     };
     // Machine settings "System Settings" values "ThreadedTillServerAddress"
     // and "ThreadedTillServerPort" (0.0.0.0 and 8888 when absent, port 0 for
     // any free one) and "ThreadedTillServerFrameTimeout"; the queue bound is
     // the interface server's "EthernetInterfaceMaxQueuedRecords", the cap its
-    // "EthernetInterfaceMaxConnections".
+    // "EthernetInterfaceMaxConnections"; the allow-list "ThreadedTillServerHosts".
     static Options OptionsFromSettings();
 
     explicit TTCPIPServer(QObject* parent = nullptr);
@@ -237,6 +246,7 @@ private:
     int frameTimeoutMs_ = 10000;
     int maxQueuedRecords_ = 50000;
     int maxConnections_ = 512;
+    QStringList allowedHosts_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> liveReaders_{0}; // reader threads of this server not yet ended
     std::thread listener_;

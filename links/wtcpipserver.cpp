@@ -2,10 +2,10 @@
 
 #include <exception>
 #include <sys/socket.h>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "links/connectionlines.h"
 #include "links/listenacceptor.h"
 #include "links/portslots.h"
 #include "links/tillevents.h"
@@ -66,8 +66,7 @@ TWTCPIPServer::Options TWTCPIPServer::OptionsFromSettings() {
     ReadListenPlace(QStringLiteral("EthernetInterfaceAddress"), QStringLiteral("EthernetInterfacePort"), o.address,
                     o.port);
     const platform::SettingsStore& m = platform::SettingsStore::machine();
-    if (auto h = m.readString(SettingsKey, QStringLiteral("EthernetInterfaceHosts")))
-        o.allowedHosts = h->split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+    o.allowedHosts = ReadHostList(QStringLiteral("EthernetInterfaceHosts"));
     const auto positive = [&](const char* name, int& into) {
         if (auto v = m.readInteger(SettingsKey, QString::fromLatin1(name)); v && *v > 0) into = *v;
     };
@@ -75,6 +74,7 @@ TWTCPIPServer::Options TWTCPIPServer::OptionsFromSettings() {
     positive("EthernetInterfaceMaxConnections", o.maxConnections);
     positive("EthernetInterfaceFrameTimeout", o.frameTimeoutMs);
     positive("EthernetInterfaceIdentifyTimeout", o.identifyTimeoutMs);
+    positive("EthernetInterfaceTillUpTimeout", o.tillUpTimeoutMs);
     positive("EthernetInterfaceMaxQueuedRecords", o.maxQueuedRecords);
     return o;
 }
@@ -108,42 +108,51 @@ void TWTCPIPServer::Close() {
     server_->close();
 }
 
-bool TWTCPIPServer::allowed(const QString& address) const {
-    if (options_.allowedHosts.isEmpty()) return true;
-    const QHostAddress peer(address);
-    for (const QString& h : options_.allowedHosts)
-        if (QHostAddress(h).isEqual(peer, QHostAddress::TolerantConversion)) return true;
-    return false;
-}
-
 bool TWTCPIPServer::makeRoom(const QString& address) {
+    // What may go, in this order: the oldest superseded connection, then the
+    // oldest that has brought no till up; of that address for its cap, of
+    // any for the total.
+    struct Oldest {
+        TTcpSrvClient* dup = nullptr;
+        TTcpSrvClient* tillLess = nullptr;
+        TTcpSrvClient* pick() const { return dup ? dup : tillLess; }
+        void note(TTcpSrvClient* c) {
+            if (c->Tag.load() != 0) {
+                if (!dup) dup = c;
+            } else if (!c->tillUp && !tillLess) {
+                tillLess = c;
+            }
+        }
+    } here, any;
     int fromHost = 0, live = 0;
-    TTcpSrvClient *oldestDupHere = nullptr, *oldestDup = nullptr;
     for (TTcpSrvClient* c : clients_) {
         if (c->closing) continue;
         ++live;
-        const bool dup = c->Tag.load() != 0;
-        if (dup && !oldestDup) oldestDup = c;
+        any.note(c);
         if (c->peerAddress() != address) continue;
         ++fromHost;
-        if (dup && !oldestDupHere) oldestDupHere = c;
+        here.note(c);
     }
     if (fromHost >= options_.maxPerHost) {
-        if (!oldestDupHere) return false;
-        closeClient(*oldestDupHere, QStringLiteral("too many connections from that address"));
+        TTcpSrvClient* out = here.pick();
+        if (!out) return false;
+        closeClient(*out, QStringLiteral("too many connections from that address"));
         --live;
-        if (oldestDup == oldestDupHere) oldestDup = nullptr;
+        any = {};
+        for (TTcpSrvClient* c : clients_)
+            if (!c->closing) any.note(c);
     }
     if (live >= options_.maxConnections) {
-        if (!oldestDup) return false;
-        closeClient(*oldestDup, QStringLiteral("too many connections"));
+        TTcpSrvClient* out = any.pick();
+        if (!out) return false;
+        closeClient(*out, QStringLiteral("too many connections"));
     }
     return true;
 }
 
 void TWTCPIPServer::closeClient(TTcpSrvClient& c, const QString& why) {
     if (c.closing) return;
-    postLine(QStringLiteral("Closing Ethernet connection (%1): ").arg(why) + ConnectionText(c));
+    PostConnectionLine(c.peerAddress(), QStringLiteral("Closing Ethernet connection (%1): ").arg(why) + ConnectionText(c));
     c.closing = true;
     c.socket()->abort();
 }
@@ -151,15 +160,16 @@ void TWTCPIPServer::closeClient(TTcpSrvClient& c, const QString& why) {
 void TWTCPIPServer::clientConnect(QTcpSocket* s) {
     {
         const QString address = PeerText(s->peerAddress());
-        if (!allowed(address)) {
-            postLine(QStringLiteral("Ethernet connection refused (address not in EthernetInterfaceHosts): ") +
-                     address);
+        if (!HostAllowed(options_.allowedHosts, address)) {
+            PostConnectionLine(address,
+                               QStringLiteral("Ethernet connection refused (address not in EthernetInterfaceHosts): ") +
+                                   address);
             s->abort();
             s->deleteLater();
             return;
         }
         if (!makeRoom(address)) {
-            postLine(QStringLiteral("Ethernet connection refused (too many connections): ") + address);
+            PostConnectionLine(address, QStringLiteral("Ethernet connection refused (too many connections): ") + address);
             s->abort();
             s->deleteLater();
             return;
@@ -167,21 +177,25 @@ void TWTCPIPServer::clientConnect(QTcpSocket* s) {
         s->setReadBufferSize(ReadBufferBytes);
         auto* c = new TTcpSrvClient(s, address, this);
         SupersedeOlder(*c, QStringLiteral("TCP"));
-        platform::postJournalOnly(QStringLiteral("Ethernet Up") + ConnectionText(*c));
+        PostConnectionLine(address, QStringLiteral("Ethernet Up") + ConnectionText(*c), platform::JournalOnly);
         clients_.push_back(c);
         EthernetConnections().add(c);
         c->frameTimer.setSingleShot(true);
         c->identifyTimer.setSingleShot(true);
+        c->tillUpTimer.setSingleShot(true);
         connect(&c->frameTimer, &QTimer::timeout, c,
                 [this, c] { closeClient(*c, QStringLiteral("record not completed in time")); });
         connect(&c->identifyTimer, &QTimer::timeout, c,
                 [this, c] { closeClient(*c, QStringLiteral("no record since it connected")); });
+        connect(&c->tillUpTimer, &QTimer::timeout, c,
+                [this, c] { closeClient(*c, QStringLiteral("no till up since it connected")); });
         c->identifyTimer.start(options_.identifyTimeoutMs);
+        c->tillUpTimer.start(options_.tillUpTimeoutMs);
         connect(s, &QTcpSocket::readyRead, c, [this, c] { dataAvailable(c); });
         connect(s, &QTcpSocket::disconnected, c, [this, c] { clientDisconnect(c); });
-        connect(s, &QTcpSocket::errorOccurred, c, [](QAbstractSocket::SocketError e) {
+        connect(s, &QTcpSocket::errorOccurred, c, [address](QAbstractSocket::SocketError e) {
             if (e == QAbstractSocket::RemoteHostClosedError) return;
-            postLine(QStringLiteral("Winsock error: ") + QString::number(int(e)));
+            PostConnectionLine(address, QStringLiteral("Winsock error: ") + QString::number(int(e)));
         });
         RefreshPortStatus(PortSlots().EthernetSlot());
     }
@@ -194,6 +208,7 @@ void TWTCPIPServer::clientDisconnect(TTcpSrvClient* c) {
         c->closing = true;
         c->frameTimer.stop();
         c->identifyTimer.stop();
+        c->tillUpTimer.stop();
         clients_.erase(it);
         EthernetConnectionDown(*c);
     } catch (...) {
@@ -257,8 +272,8 @@ void TWTCPIPServer::lostFraming(TTcpSrvClient& c, const QByteArray& rest) {
     const QByteArray dump = (c.frame.framingHeader() + rest).left(DumpBytes);
     QString text = QStringLiteral("WTCPDEBUG: ReceivedData: Length %1, Data: ").arg(c.frame.framingLength());
     for (char b : dump) text += QLatin1Char('|') + QString::number(uint8_t(b));
-    postLine(text);
-    postLine(QStringLiteral("Closing Ethernet connection (lost framing): ") + ConnectionText(c));
+    PostConnectionLine(c.peerAddress(), text);
+    PostConnectionLine(c.peerAddress(), QStringLiteral("Closing Ethernet connection (lost framing): ") + ConnectionText(c));
     c.closing = true;
     c.socket()->abort();
 }
@@ -269,8 +284,14 @@ void TWTCPIPServer::dispatch(TTcpSrvClient& c, const QByteArray& record) {
     case links::inrecord::Version:
         c.IcmVersion = r.version;
         if (r.version < CodeUpgradeVersion)
-            postLine(QStringLiteral(
-                "Unable to do Code upgrades with this version of ZUVAvazer. Requires v2.0.13+ or v2.1.0.1+"));
+            PostConnectionLine(c.peerAddress(), QStringLiteral("Unable to do Code upgrades with this version of "
+                                                               "ZUVAvazer. Requires v2.0.13+ or v2.1.0.1+"));
+        break;
+    case links::inrecord::DeviceUp:
+        // garbage() passed it: a till this connection carries.
+        c.tillUp = true;
+        c.tillUpTimer.stop();
+        DeliverInRecord(r, c);
         break;
     case links::inrecord::UpdateRequest:
         if (tillstore::SqlModeActive()) services::RequestTillUpdatesNow();

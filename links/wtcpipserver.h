@@ -30,14 +30,19 @@
 // "EthernetInterfaceMaxPerHost", 64, and "EthernetInterfaceMaxConnections",
 // 512); at a cap the oldest superseded connection of that address (or of any
 // address, for the total) is closed first, so an interface that reconnects is
-// never locked out, and only when none is left is the new one refused. Accepting
-// takes at most AcceptBatch connections per event; the kernel completes up to
-// ListenBacklog connects meanwhile, so a flood does not drop the SYNs of a
-// till that connects in the middle of it. A record begun must complete
-// within "EthernetInterfaceFrameTimeout" ms (10000), and a connection that has
-// sent no whole record within "EthernetInterfaceIdentifyTimeout" ms (60000) of
-// being accepted is closed. Running out of descriptors pauses accepting for a
-// second with one line instead of spinning.
+// never locked out; with none, the oldest that has brought no till up, so
+// silent connections cannot keep a new interface out; only when neither is
+// left is the new one refused. Accepting takes at most AcceptBatch
+// connections per event; the kernel completes up to ListenBacklog connects
+// meanwhile, so a flood does not drop the SYNs of a till that connects in
+// the middle of it. A record begun must complete within
+// "EthernetInterfaceFrameTimeout" ms (10000); a connection that has sent no
+// whole record within "EthernetInterfaceIdentifyTimeout" ms (60000) of being
+// accepted is closed, and so is one that has brought no till up within
+// "EthernetInterfaceTillUpTimeout" ms (30000): an interface that only says
+// its version holds no room for long. Running out of descriptors pauses
+// accepting for a second with one line instead of spinning. The lines about
+// connections go through links/connectionlines.h.
 //
 // Threading: main thread only (socket events and the send timer). The queues
 // take pushes from any thread.
@@ -93,6 +98,9 @@ public:
     QTimer frameTimer;
     // Runs from the accept until the first whole record.
     QTimer identifyTimer;
+    // A till came up on the connection; until then tillUpTimer runs.
+    bool tillUp = false;
+    QTimer tillUpTimer;
 
 private:
     QTcpSocket* socket_;
@@ -118,6 +126,7 @@ public:
         int maxConnections = 512;
         int frameTimeoutMs = 10000;
         int identifyTimeoutMs = 60000;
+        int tillUpTimeoutMs = 30000;
         // Records a connection's queues may hold before its reading waits
         // ("EthernetInterfaceMaxQueuedRecords"); it reads again below half.
         int maxQueuedRecords = 50000;
@@ -154,7 +163,6 @@ private:
     void dataAvailable(TTcpSrvClient* client);
     void dispatch(TTcpSrvClient& client, const QByteArray& record);
     void lostFraming(TTcpSrvClient& client, const QByteArray& rest);
-    bool allowed(const QString& address) const;
     // Makes room for one more connection from address; false when the caps
     // leave none.
     bool makeRoom(const QString& address);

@@ -3,7 +3,9 @@
 #include <random>
 #include <sys/ioctl.h>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -168,6 +170,25 @@ TEST_F(EcmServer, DiscoveryRefusesUnknownFlaggedAndRecordsBeyondTheLimit) {
     EXPECT_EQ(sim.discoveryAnswers().size(), 1);
     EXPECT_NE(ecm().ECMFindRecord(6), nullptr);
     EXPECT_EQ(ecm().ECMFindRecord(7), nullptr);
+}
+
+// With a list of its own, discovery answers only the hosts on it (its answer
+// carries the ECM's password): another host gets nothing, no record is made
+// for it, and the refusal is said.
+TEST_F(EcmServer, DiscoveryAnswersOnlyTheHostsOfItsList) {
+    const QHostAddress listed = testsupport::nextLoopbackAddress(), other = testsupport::nextLoopbackAddress();
+    platform::SettingsStore::machine().writeString(Key, "ECMDiscoveryHosts", "10.1.1.1 " + listed.toString());
+    start();
+    EcmSimulator stranger(other), known(listed);
+    stranger.discover(address, servers->Discovery()->localPort(), hex("0E 08 00 00 00"));
+    EXPECT_TRUE(waitFor([&] {
+        return linePosted("ECM discovery refused (address not in ECMDiscoveryHosts), ID: 8, from " + other.toString());
+    }));
+    known.discover(address, servers->Discovery()->localPort(), hex("0E 09 00 00 00"));
+    EXPECT_TRUE(waitFor([&] { return known.discoveryAnswers().size() == 1; }));
+    EXPECT_TRUE(stranger.discoveryAnswers().isEmpty());
+    EXPECT_EQ(ecm().ECMFindRecord(8), nullptr);
+    EXPECT_NE(ecm().ECMFindRecord(9), nullptr);
 }
 
 // Identification copies the identity into the ECM record, sends the byte 16
@@ -530,7 +551,13 @@ TEST_F(EcmServer, ADiscoveredRecordLeftByAStopIsRemovedAfterTheGraceTimeFromTheN
         tillstore::RecordStores::install(tillstore::RecordStores::Create());
         startOnFile();
     };
-    const QString pending = tillstore::RecordStores::instance()->store(tillstore::StoreKind::ECM).FileName() + ".pending";
+    // In the program folder, whatever folder the program was started from.
+    const QString pending = home.file(tillstore::RecordStores::instance()->store(tillstore::StoreKind::ECM).FileName() +
+                                      ".pending");
+    const QString inWorkingFolder =
+        QDir::current().filePath(tillstore::RecordStores::instance()->store(tillstore::StoreKind::ECM).FileName() +
+                                 ".pending");
+    ASSERT_NE(QFileInfo(pending).absoluteFilePath(), QFileInfo(inWorkingFolder).absoluteFilePath());
     startOnFile();
     EcmSimulator sim(testsupport::nextLoopbackAddress());
     sim.discover(address, servers->Discovery()->localPort(), hex("0E 01 00 00 00"));
@@ -538,6 +565,7 @@ TEST_F(EcmServer, ADiscoveredRecordLeftByAStopIsRemovedAfterTheGraceTimeFromTheN
     ASSERT_TRUE(waitFor([&] { return sim.discoveryAnswers().size() == 2; }));
     identifiedSim(2);
     EXPECT_EQ(platform::readWholeFile(pending).value_or("none"), QByteArray("1\n"));
+    EXPECT_FALSE(QFile::exists(inWorkingFolder));
 
     restart();
     ASSERT_NE(ecm().ECMFindRecord(1), nullptr);

@@ -891,6 +891,24 @@ TEST_F(ThreadedServer, ConnectionsBeyondTheCapAreRefusedButAReconnectIsTakenIn) 
         if (fd >= 0) ::close(fd);
 }
 
+// With an allow-list of its own the threaded server closes a connection
+// from any other address at once, says so, and serves the listed one.
+TEST_F(ThreadedServer, AnAddressOutsideItsListIsRefusedWithALine) {
+    const QHostAddress listed = testsupport::nextLoopbackAddress(), other = testsupport::nextLoopbackAddress();
+    platform::SettingsStore::machine().writeString(Key, "ThreadedTillServerHosts", listed.toString() + ";10.1.1.1");
+    start();
+    const int refused = rawConnectFrom(other, address, server().serverPort());
+    EXPECT_TRUE(closedByServer(refused, 2000));
+    EXPECT_TRUE(waitFor([&] {
+        return linePosted("Ethernet connection refused (address not in ThreadedTillServerHosts): " + other.toString());
+    }));
+    ::close(refused);
+    ThreadedInterfaceSimulator& in = connectSim(118, listed);
+    in.deviceUp(7, 0);
+    ASSERT_TRUE(waitFor([&] { return online(7); }));
+    EXPECT_EQ(server().clients().size(), 1u);
+}
+
 // A flood of connects while the main thread is busy: the listening thread
 // leaves at most its bound waiting to be taken in and the kernel holds the
 // rest; once the main thread runs, every one is taken in.

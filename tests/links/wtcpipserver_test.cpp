@@ -477,13 +477,107 @@ TEST_F(InterfaceServer, CapsCloseTheOldestSupersededConnectionFirstAndThenRefuse
     auto c = rawClient(address, port);
     EXPECT_TRUE(closedByServer(*a2, 3000));
     ASSERT_TRUE(waitFor([&] { return clientCount() == 3; }));
-    // ... and with none superseded left, a fourth is refused.
+    // ... and with none superseded left, and a till up on each, a fourth is refused.
+    uint16_t till = 21;
+    for (QTcpSocket* s : {a3.get(), b.get(), c.get()}) s->write(links::MakeInDeviceUp(links::Dialect::Current, till++, 0));
+    ASSERT_TRUE(waitFor([&] { return online(21) && online(22) && online(23); }));
     platform::takeUnsunkActivity();
     auto d = rawClient(address, port);
     EXPECT_TRUE(closedByServer(*d, 3000));
     EXPECT_TRUE(linePosted("Ethernet connection refused (too many connections): "));
     EXPECT_EQ(clientCount(), 3);
     for (QTcpSocket* s : {a3.get(), b.get(), c.get()}) EXPECT_EQ(s->state(), QAbstractSocket::ConnectedState);
+}
+
+// Connections that say their version and bring no till up hold no room: at
+// the cap in all the oldest of them makes room for a new one, and each is
+// closed when its time without a till is up; an interface that brought a
+// till up stays.
+TEST_F(InterfaceServer, AConnectionThatBringsNoTillUpMakesRoomAtTheCapAndGoesInTime) {
+    auto& m = platform::SettingsStore::machine();
+    m.writeInteger(Key, "EthernetInterfaceMaxConnections", 3);
+    start();
+    quint16 port = servers->InterfaceServer()->serverPort();
+    auto carrying = rawClient(address, port);
+    carrying->write(hex("0B D2 00") + links::MakeInDeviceUp(links::Dialect::Current, 31, 0));
+    ASSERT_TRUE(waitFor([&] { return online(31); }));
+    auto silent1 = rawClient(address, port);
+    auto silent2 = rawClient(address, port);
+    for (QTcpSocket* s : {silent1.get(), silent2.get()}) s->write(hex("0B D2 00"));
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 3; }));
+    platform::takeUnsunkActivity();
+    auto joiner = rawClient(address, port);
+    EXPECT_TRUE(closedByServer(*silent1, 3000));
+    EXPECT_TRUE(linePosted("Closing Ethernet connection (too many connections): " + silent1->localAddress().toString()));
+    joiner->write(links::MakeInDeviceUp(links::Dialect::Current, 32, 0));
+    EXPECT_TRUE(waitFor([&] { return online(32); }));
+    EXPECT_EQ(silent2->state(), QAbstractSocket::ConnectedState);
+
+    // With a time of its own without a till (the servers open again).
+    m.writeInteger(Key, "EthernetInterfaceTillUpTimeout", 400);
+    servers->Start();
+    port = servers->InterfaceServer()->serverPort();
+    auto silent = rawClient(address, port);
+    auto up = rawClient(address, port);
+    silent->write(hex("0B D2 00"));
+    up->write(hex("0B D2 00") + links::MakeInDeviceUp(links::Dialect::Current, 33, 0));
+    ASSERT_TRUE(waitFor([&] { return online(33); }));
+    EXPECT_TRUE(closedByServer(*silent, 5000));
+    EXPECT_TRUE(linePosted("Closing Ethernet connection (no till up since it connected): " +
+                           silent->localAddress().toString()));
+    // The interface with a till is served on, past its own time: two
+    // messages, each after the last has arrived, are a send-timer tick
+    // (500 ms) apart at least.
+    for (int i = 0; i < 2; ++i) {
+        up->readAll();
+        EXPECT_TRUE(queueFor(33, hex("8A"), 18, 0, 0));
+        EXPECT_TRUE(waitFor([&] { return up->bytesAvailable() > 0; })) << i;
+    }
+    EXPECT_EQ(up->state(), QAbstractSocket::ConnectedState);
+}
+
+// A device down counts only from the connection its till is up on; from any
+// other it takes nothing queued for the till and the till stays up. Once the
+// till's own connection has gone, another of the same address carries it on.
+TEST_F(InterfaceServer, ADeviceDownCountsOnlyFromTheConnectionTheTillIsUpOn) {
+    start();
+    const QHostAddress host = testsupport::nextLoopbackAddress();
+    InterfaceSimulator& own = connectSim(host);
+    own.deviceUp(7, 0);
+    ASSERT_TRUE(waitFor([&] { return !own.records().isEmpty(); }, 3000));
+    own.clearRecords();
+    // The send timer holds the queue while the strangers speak.
+    servers->Timer2()->stop();
+    ASSERT_TRUE(queueFor(7, hex("8A"), 18, 0, 0));
+    const auto queued = [&] { return servers->InterfaceServer()->clients()[0]->queuedRecords(); };
+    ASSERT_EQ(queued(), 1);
+    struct Case {
+        const char* name;
+        QHostAddress from;
+    } cases[] = {{"another address", testsupport::nextLoopbackAddress()}, {"a newer connection of that address", host}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InterfaceSimulator& stranger = connectSim(c.from);
+        platform::takeUnsunkActivity();
+        stranger.version(210);
+        stranger.deviceDown(7);
+        ASSERT_TRUE(waitFor([&] {
+            return linePosted(QStringLiteral("Device Down 7 ignored (the till is not up on this connection): ") +
+                              c.from.toString());
+        }));
+        EXPECT_TRUE(online(7));
+        EXPECT_EQ(queued(), 1) << "the till's message is still queued";
+    }
+    servers->Timer2()->start();
+    ASSERT_TRUE(waitFor([&] { return !own.records().isEmpty(); }, 3000));
+    EXPECT_EQ(own.records()[0].message, hex("8A"));
+
+    // Its own connection gone, the newer one of that address takes it down.
+    own.close();
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 2; }));
+    EXPECT_TRUE(online(7));
+    sims.back()->deviceDown(7);
+    EXPECT_TRUE(waitFor([&] { return !online(7); }));
 }
 
 TEST_F(InterfaceServer, SlowRecordAndSilentConnectionAreClosedAndAnIdentifiedOneStays) {

@@ -268,32 +268,6 @@ TEST_F(ProgramTillLinks, ServersCloseUnfinishedRecordsAndRefuseConnectionsBeyond
     EXPECT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
 }
 
-namespace {
-
-// A raw connection from `from`, blocking-free, that has sent `bytes` and
-// then its end: the server reads to it and closes.
-int sendAndEnd(const QHostAddress& from, const QHostAddress& server, quint16 port, const QByteArray& bytes) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(from.toIPv4Address());
-    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(server.toIPv4Address());
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    (void)!::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
-    ::shutdown(fd, SHUT_WR);
-    ::fcntl(fd, F_SETFL, O_NONBLOCK);
-    return fd;
-}
-
-} // namespace
-
 // Random bytes on many connections to the running program's threaded till
 // server, beside an interface that trades: no till record is added (a till
 // comes into the store only by a message after its device up), and the
@@ -332,7 +306,7 @@ TEST_F(ProgramTillLinks, RandomBytesOnTheThreadedServerAddNoTillBesideATradingIn
     for (int i = 0; i < 256; ++i) {
         QByteArray bytes(4096, Qt::Uninitialized);
         for (char& b : bytes) b = char(random() & 0xFF);
-        const int fd = sendAndEnd(testsupport::nextLoopbackAddress(), server, ports.threaded, bytes);
+        const int fd = testsupport::rawConnection(testsupport::nextLoopbackAddress(), server, ports.threaded, bytes, true);
         if (fd >= 0) hostile.push_back(fd);
         if (i % 64 == 0) {
             good.message(8, 0, testsupport::hex("0A"));
@@ -346,9 +320,7 @@ TEST_F(ProgramTillLinks, RandomBytesOnTheThreadedServerAddNoTillBesideATradingIn
         [&] {
             for (int& fd : hostile) {
                 if (fd < 0) continue;
-                char b[256];
-                const ssize_t n = ::recv(fd, b, sizeof b, 0);
-                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                if (testsupport::closedByServer(fd)) {
                     ::close(fd);
                     fd = -1;
                     ++closed;
@@ -396,6 +368,9 @@ TEST_F(ProgramTillLinks, ADiscoveredEcmThatNeverIdentifiesIsRemovedAfterARestart
         ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
     }
     EXPECT_EQ(fileOf(home.file("Corvix.ecm")).size(), 150 + 2 * 340);
+    // The ID still waiting is kept in the program folder, whatever folder the
+    // program was started from.
+    EXPECT_EQ(fileOf(home.file("Corvix.ecm.pending")), QByteArray("1\n"));
     EXPECT_FALSE(journalOf(home.path()).contains("never identified after discovery"));
 
     platform::SettingsStore::machine().writeInteger(SystemSettingsKey, "ECMDiscoveryIdentifyTimeout", 1000);
