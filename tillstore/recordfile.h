@@ -32,6 +32,9 @@ constexpr int ElementSizeOffset = 32; // 32-bit
 constexpr int BuildOffset = 36;       // 32-bit
 
 constexpr char Magic[] = "721205";
+// The current record layout. These are the layout's own numbers, not the
+// program's version (which the header text shows): they change only when a
+// record layout changes, and the conversion of older files is keyed on them.
 constexpr uint16_t CurrentVersion = 104;
 constexpr uint32_t CurrentBuild = 48;
 

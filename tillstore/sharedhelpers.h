@@ -7,17 +7,19 @@
 #include <cstdint>
 #include <QString>
 
+#include "corvixversion.h"
 #include "platform/activity.h"
 
 namespace tillstore {
 
 class ListStruct;
 
-constexpr int ProgramVersionMajor = 1;
-constexpr int ProgramVersionMinor = 4;
-constexpr int ProgramVersionBuild = 48;
+// The program's version, from the project's (CMakeLists.txt).
+constexpr int ProgramVersionMajor = CORVIX_VERSION_MAJOR;
+constexpr int ProgramVersionMinor = CORVIX_VERSION_MINOR;
+constexpr int ProgramVersionBuild = CORVIX_VERSION_PATCH;
 
-// "1.4.48"
+// Major, minor and build joined by points: "1.4.48".
 QString ProgramVersionText();
 
 // Posts a line to the activity window (and its journal unless transient),

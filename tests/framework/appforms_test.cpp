@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "corvixversion.h"
 #include "framework/app/appinterfaces.h"
 #include "framework/app/fAbout.h"
 #include "framework/app/genericgrid.h"
@@ -106,7 +107,7 @@ TEST(AboutBox, OneBoxWithTheVersionThatClosingFrees) {
     QPointer<TfrmAbout> box = AboutBox();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->windowTitle(), "About");
-    EXPECT_TRUE(box->lblProgram->text().endsWith(" v1.4.48")) << box->lblProgram->text().toStdString();
+    EXPECT_TRUE(box->lblProgram->text().endsWith(" v" CORVIX_VERSION_TEXT)) << box->lblProgram->text().toStdString();
     EXPECT_EQ(box->lblInterface->text(), "Ethernet v2.00");
     EXPECT_EQ(box->lblRelease->text(), "Release date 08/2004");
     OpenAboutBox(nullptr);

@@ -21,6 +21,7 @@
 #include "services/languagebinding.h"
 #include "tests/program/inprocess.h"
 #include "tests/program/programrun.h"
+#include "tests/program/projectversion.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 
@@ -61,7 +62,7 @@ TEST_F(ProgramAbout, HelpAboutShowsTheVersionInOneBox) {
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->isVisible());
     EXPECT_FALSE(box->isModal());
-    EXPECT_EQ(box->lblProgram->text(), tillstore::BaseName() + " v1.4.48");
+    EXPECT_EQ(box->lblProgram->text(), tillstore::BaseName() + " v" + programtest::projectVersion());
     EXPECT_EQ(box->lblInterface->text(), "Ethernet v2.00");
     EXPECT_EQ(box->lblRelease->text(), "Release date 08/2004");
     about->trigger();

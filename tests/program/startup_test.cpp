@@ -19,6 +19,7 @@
 #include "shell/logon.h"
 #include "tests/support/tempfolder.h"
 #include "tests/program/programrun.h"
+#include "tests/program/projectversion.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/accessrights.h"
 #include "tillstore/liststruct.h"
@@ -35,9 +36,12 @@ const char* const RecordExtensions[] = {".trm", ".ecm", ".tax", ".fin", ".exr", 
                                         ".vtg", ".atm", ".ajc", ".crl", ".ups", ".mty", ".ppr", ".cty", ".dty",
                                         ".mdm", ".ftp", ".plc", ".kpc", ".prd", ".tep", ".cus", ".cat"};
 
+// The header text names the program's version; the layout block carries
+// the record layout's own numbers.
 void expectCurrentHeader(const QByteArray& file, const QString& title) {
     ASSERT_GE(file.size(), 150);
     EXPECT_TRUE(file.startsWith(title.toLatin1())) << file.left(40).toStdString();
+    EXPECT_TRUE(file.left(100).contains(", Version " + projectVersion().toLatin1() + '\x1A')) << file.left(100).toStdString();
     EXPECT_EQ(file.mid(100, 7), QByteArray("721205\0", 7));
     QByteArray copy = file;
     platform::ByteView v(copy);
@@ -62,12 +66,13 @@ TEST_F(ProgramStart, FirstStartCreatesTheDataFilesAndJournalsStartAndShutdown) {
     testsupport::TempProgramFolder home;
     ProgramRun run(exe, home.path(), runtime.path());
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(journalHas(home.path(), "Corvix Startup, version 1.4.48"))
+    ASSERT_FALSE(projectVersion().isEmpty());
+    ASSERT_TRUE(journalHas(home.path(), "Corvix Startup, version " + projectVersion()))
         << run.process().readAllStandardError().toStdString();
     ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
 
     const QString journal = journalOf(home.path());
-    EXPECT_TRUE(hasJournalLine(journal, "Corvix Startup, version 1.4.48")) << journal.toStdString();
+    EXPECT_TRUE(hasJournalLine(journal, "Corvix Startup, version " + projectVersion())) << journal.toStdString();
     EXPECT_TRUE(hasJournalLine(journal, "Corvix Shutdown")) << journal.toStdString();
     EXPECT_LT(journal.indexOf("Startup"), journal.indexOf("Shutdown"));
     // Without the optional screen library: one plain line naming the file
@@ -136,7 +141,7 @@ TEST_F(ProgramStart, SecondCopyIsRefusedWhileAnotherNameRunsBeside) {
     const QString twPath = twHome.path() + "/";
     ProgramRun three(tw, twPath, runtime.path());
     ASSERT_TRUE(three.started());
-    ASSERT_TRUE(journalHas(twPath, "T&W Startup, version 1.4.48"))
+    ASSERT_TRUE(journalHas(twPath, "T&W Startup, version " + projectVersion()))
         << three.process().readAllStandardError().toStdString();
     EXPECT_EQ(three.terminate(), 0);
     EXPECT_TRUE(hasJournalLine(journalOf(twPath), "T&W Shutdown"));
@@ -273,7 +278,7 @@ TEST_F(ProgramStart, StoredVersionDecidesTheOneTimeUpgrades) {
         EXPECT_EQ(a.i32(692 + 4), c.portSlots ? 255 : 7);
         EXPECT_EQ(a.i32(692 + 88 * 11 + 64), c.portSlots ? 2 : 9);
         EXPECT_EQ(a.i32(4140), c.maximumTender ? 10000 : 5);
-        EXPECT_TRUE(machineSettings(home).contains("Version=string:1.4.48")) << machineSettings(home).toStdString();
+        EXPECT_TRUE(machineSettings(home).contains("Version=string:" + projectVersion())) << machineSettings(home).toStdString();
     }
 }
 
@@ -334,7 +339,7 @@ TEST_F(ProgramStart, MovedInstallationStartsWithItsPluCostsAndPortFieldsUnchange
     const QByteArray plu = fileOf(home.file("Corvix.prd"));
     EXPECT_EQ(pluCostInFile(plu, 5), 1234);
     EXPECT_EQ(pluCostInFile(plu, 6), 99);
-    EXPECT_TRUE(machineSettings(home).contains("Version=string:1.4.48")) << machineSettings(home).toStdString();
+    EXPECT_TRUE(machineSettings(home).contains("Version=string:" + projectVersion())) << machineSettings(home).toStdString();
     // Start-up wrote the trading-date record back whole, its year start kept.
     QByteArray trd = fileOf(home.file("Corvix.trd"));
     ASSERT_EQ(trd.size(), 20);

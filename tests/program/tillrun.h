@@ -15,6 +15,7 @@
 
 #include "platform/settings.h"
 #include "tests/program/programrun.h"
+#include "tests/program/projectversion.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
@@ -65,7 +66,7 @@ protected:
     void start(const QStringList& environment = {}) {
         run = std::make_unique<ProgramRun>(exe, home->path(), runtime.path(), QStringList(), environment);
         ASSERT_TRUE(run->started());
-        ASSERT_TRUE(journalHas(home->path(), "Corvix Startup, version 1.4.48")) << stderrText();
+        ASSERT_TRUE(journalHas(home->path(), "Corvix Startup, version " + projectVersion())) << stderrText();
         sim = std::make_unique<testsupport::InterfaceSimulator>(testsupport::nextLoopbackAddress());
         ASSERT_TRUE(connectWhileStarting(*sim, server, port)) << stderrText();
         ASSERT_TRUE(journalHas(home->path(), "Ethernet Up" + sim->localAddress().toString())) << stderrText();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "corvixversion.h"
 #include "platform/settings.h"
 #include "shell/editions.h"
 #include "services/registry.h"
@@ -79,7 +80,7 @@ TEST(Editions, OneTimeUpgradesFollowTheStoredVersion) {
         {"1.3.29", "1.3.29", current, false, true, true, true},
         {"1.3.40", "1.3.40", current, false, true, false, true},
         {"1.4.0", "1.4.0", current, false, true, false, true},
-        {"1.4.48", "1.4.48", StoredData{}, false, false, false, false},
+        {CORVIX_VERSION_TEXT, CORVIX_VERSION_TEXT, StoredData{}, false, false, false, false},
         // No version: the first start in an empty folder gets every step
         // that has data to change (there is no PLU file to cost).
         {"first start ever", nullptr, StoredData{}, true, true, false, true},
@@ -127,7 +128,7 @@ TEST(Editions, OneTimeUpgradesFollowTheStoredVersion) {
         EXPECT_EQ(platform::SettingsStore::user().readInteger(RegSectionKey(services::regsection::Forms), "frmPLU").has_value(),
                   !c.layoutsDropped);
         EXPECT_EQ(user.keyExists(gridColumns), !c.layoutsDropped);
-        EXPECT_EQ(machine.readString(key, "Version").value_or(""), "1.4.48");
+        EXPECT_EQ(machine.readString(key, "Version").value_or(""), CORVIX_VERSION_TEXT);
     }
 
     // Below the analysis edition the PLU costs are left alone.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include "corvixversion.h"
 #include "platform/mainthread.h"
 #include "platform/settings.h"
 #include "services/activityqueue.h"
@@ -188,7 +189,7 @@ TEST_F(MainWindow, DestructionStopsEveryWorkerBeforeTheStoresGo) {
         TfrmMain w;
         w.FormCreate();
         EXPECT_TRUE(w.Timer1->isActive());
-        EXPECT_EQ(w.trayHint, "Corvix v1.4.48");
+        EXPECT_EQ(w.trayHint, "Corvix v" CORVIX_VERSION_TEXT);
         EXPECT_TRUE(QFile::exists(home.file("Corvix.sys")));
     }
     EXPECT_EQ(ShuttingDown.load(), 1);

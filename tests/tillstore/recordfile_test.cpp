@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "corvixversion.h"
 #include "platform/clock.h"
 #include "tests/support/tempfolder.h"
 #include "tests/tillstore/storefixtures.h"
@@ -30,7 +31,7 @@ TEST(RecordFile, NewListWritesTheCurrentHeader) {
     ASSERT_EQ(f.size(), 150);
 
     // The readable text: title, CR LF, date, version, end-of-text mark.
-    const QByteArray text = "Corvix system file \r\n05-03-2021, Version 1.4.48\x1A";
+    const QByteArray text = "Corvix system file \r\n05-03-2021, Version " CORVIX_VERSION_TEXT "\x1A";
     EXPECT_EQ(f.left(text.size()), text);
     EXPECT_EQ(f.mid(text.size(), 100 - text.size()), QByteArray(100 - text.size(), '\0'));
 
@@ -111,4 +112,4 @@ TEST(RecordFile, LayoutBlockRules) {
     EXPECT_FALSE(recordfile::ReadLayout(QByteArray(39, '\0')).magicOk);
 }
 
-TEST(RecordFile, VersionText) { EXPECT_EQ(ProgramVersionText(), "1.4.48"); }
+TEST(RecordFile, VersionText) { EXPECT_EQ(ProgramVersionText(), CORVIX_VERSION_TEXT); }

@@ -140,10 +140,8 @@ TEST(KeypadForm, TheFormKeepsTheMinimumSizeOfItsLayout) {
     OpenForm d(site);
     choose(*d, QStringLiteral("Bar"));
     d->resize(700, 500);
-    QTest::qWait(10);
     EXPECT_EQ(d->width(), 700);
     d->resize(600, 500);
-    QTest::qWait(10);
     EXPECT_EQ(d->width(), 689);
     choose(*d, QStringLiteral("Touch"));
     EXPECT_EQ(d->minimumWidth(), 656);
