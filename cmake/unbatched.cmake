@@ -117,6 +117,8 @@ set(CORVIX_UNBATCHED
   tests/libs/reportmodule/formula_test.cpp
   tests/links/wtcpipserver_test.cpp
   tests/localdb/writers_test.cpp
+  tests/objects/suites/companioncases_delivery.cpp
+  tests/objects/suites/companioncases_vending.cpp
   tests/objects/venue/venuerow_test.cpp
   tests/platform/localstatement_test.cpp
   tests/program/cashup_test.cpp

@@ -140,16 +140,9 @@ const TKindDecl<TAdjustmentGroup>& TAdjustmentGroup::Kind() {
     return k;
 }
 
-TAdjustmentGroup::TAdjustmentGroup() : TKindObject(AdjustmentGroupRef) { GUI = std::make_unique<TAdjustmentGUI>(this); }
+TAdjustmentGroup::TAdjustmentGroup() : TKindObject(AdjustmentGroupRef) {}
 
-void TAdjustmentGUI::CopyToListItem(QList<QStandardItem*>& row) {
-    if (auto* o = dynamic_cast<TBASEObject*>(Owner))
-        setDescriptionColumn(row, o->DisplayString());
-}
-
-TmgrAdjustmentGroup::TmgrAdjustmentGroup() : TKindManager(AdjustmentGroupRef) {
-    GUI = std::make_unique<TAdjustmentGUI>(this);
-}
+TmgrAdjustmentGroup::TmgrAdjustmentGroup() : TKindManager(AdjustmentGroupRef) {}
 
 TAdjustmentGroup* TmgrAdjustmentGroup::ObjectByMovementTypeID(qint32 movementTypeID) {
     Load();
@@ -170,7 +163,7 @@ const TKindDecl<TAdjustmentType>& TAdjustmentType::Kind() {
     return k;
 }
 
-TAdjustmentType::TAdjustmentType() : TKindObject(AdjustmentTypeRef) { GUI = std::make_unique<TAdjustmentGUI>(this); }
+TAdjustmentType::TAdjustmentType() : TKindObject(AdjustmentTypeRef) {}
 
 namespace {
 // The group of a loaded row: from the group reference, under the type's
@@ -204,9 +197,7 @@ void TAdjustmentTypeDB::ObjectsLoaded() {
         loadGroup(*static_cast<TAdjustmentType*>(o.get()), o->DB->DirectorCode);
 }
 
-TmgrAdjustmentType::TmgrAdjustmentType() : TKindManager(AdjustmentTypeRef) {
-    GUI = std::make_unique<TAdjustmentGUI>(this);
-}
+TmgrAdjustmentType::TmgrAdjustmentType() : TKindManager(AdjustmentTypeRef) {}
 
 TAdjustmentType* TmgrAdjustmentType::ObjectByGroupID(qint32 groupID) {
     Load();

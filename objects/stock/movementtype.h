@@ -106,13 +106,6 @@ public:
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return true; }
 };
 
-// One column, the description; no caption.
-class TAdjustmentGUI : public framework::bo::TBASEObjectGUI {
-public:
-    using TBASEObjectGUI::TBASEObjectGUI;
-    void CopyToListItem(QList<QStandardItem*>& row) override;
-};
-
 // The group table is not filtered.
 class TfltAdjustmentGroup : public framework::bo::TObjectFilter {
 public:

@@ -4,6 +4,7 @@
 #include "objects/stock/stockgui.h"
 
 #include "framework/bo/companion.h"
+#include "objects/stock/movementtype.h"
 #include "objects/stock/purchasedelivery.h"
 #include "objects/stock/purchaseorder.h"
 #include "objects/stock/quantityfamily.h"
@@ -44,6 +45,13 @@ void InstallStockCompanions() {
                                                   .caption = Member<&TStockCategory::Description>(),
                                                   .code = Member<&TStockCategory::Description>()});
     Companion<TStockBarcode, TmgrStockBarcode>({.name = "TStockBarcodeGUI"});
+
+    // Adjustment groups and types: no caption, the description beside it;
+    // a removed one is hidden.
+    Companion<TAdjustmentGroup, TmgrAdjustmentGroup>(
+        {.name = "TAdjustmentGroupGUI", .subItems = {Col<TAdjustmentGroup>("Description")}, .removedInactive = false});
+    Companion<TAdjustmentType, TmgrAdjustmentType>(
+        {.name = "TAdjustmentTypeGUI", .subItems = {Col<TAdjustmentType>("Description")}, .removedInactive = false});
 
     // Stocktakes, their locations and counted items.
     Companion<TStockTake, TmgrStockTake>({.name = "TStockTakeGUI"});

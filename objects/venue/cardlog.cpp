@@ -57,9 +57,7 @@ const TKindDecl<TCreditCardFailureLog>& TCreditCardFailureLog::Kind() {
     return k;
 }
 
-TCreditCardFailureLog::TCreditCardFailureLog() : TKindObject(CreditCardFailureLogRef) {
-    GUI->ShowRemovedAsInactive = true;
-}
+TCreditCardFailureLog::TCreditCardFailureLog() : TKindObject(CreditCardFailureLogRef) {}
 
 void TCreditCardFailureLog::LoadOwned() {
     if (!OwnedPending) return;
@@ -89,9 +87,7 @@ void TCreditCardFailureLogDB::GetWhereFilterSQL(TSQLStrings& lines) {
 }
 
 // A failure-log list always reads the table.
-TmgrCreditCardFailureLog::TmgrCreditCardFailureLog() : TKindManager(CreditCardFailureLogRef, false) {
-    GUI->ShowRemovedAsInactive = true;
-}
+TmgrCreditCardFailureLog::TmgrCreditCardFailureLog() : TKindManager(CreditCardFailureLogRef, false) {}
 
 bool TmgrCreditCardFailureLog::Matches(const TCreditCardFailureLog& log) const {
     const TCreditCardFailureLog* o = &log;
@@ -194,7 +190,7 @@ const TKindDecl<TCreditcardTypeLimit>& TCreditcardTypeLimit::Kind() {
     return k;
 }
 
-TCreditcardTypeLimit::TCreditcardTypeLimit() : TKindObject(CreditcardTypeLimitRef) { GUI->ShowRemovedAsInactive = true; }
+TCreditcardTypeLimit::TCreditcardTypeLimit() : TKindObject(CreditcardTypeLimitRef) {}
 
 void TCreditcardTypeLimitDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -202,9 +198,7 @@ void TCreditcardTypeLimitDB::GetWhereFilterSQL(TSQLStrings& lines) {
         AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
 }
 
-TmgrCreditcardTypeLimit::TmgrCreditcardTypeLimit() : TKindManager(CreditcardTypeLimitRef) {
-    GUI->ShowRemovedAsInactive = true;
-}
+TmgrCreditcardTypeLimit::TmgrCreditcardTypeLimit() : TKindManager(CreditcardTypeLimitRef) {}
 
 bool TmgrCreditcardTypeLimit::Matches(const TCreditcardTypeLimit& t) const {
     return Filter.IDList.isEmpty() || NumberInList(t.ID, Filter.IDList);
@@ -266,7 +260,7 @@ const TKindDecl<TPrintBuffer>& TPrintBuffer::Kind() {
     return k;
 }
 
-TPrintBuffer::TPrintBuffer() : TKindObject(PrintBufferRef) { GUI->ShowRemovedAsInactive = true; }
+TPrintBuffer::TPrintBuffer() : TKindObject(PrintBufferRef) {}
 
 void TPrintBufferDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -280,7 +274,7 @@ void TPrintBufferDB::GetWhereFilterSQL(TSQLStrings& lines) {
     numberLine(lines, QStringLiteral("  SaleID =  "), f.SaleID);
 }
 
-TmgrPrintBuffer::TmgrPrintBuffer() : TKindManager(PrintBufferRef) { GUI->ShowRemovedAsInactive = true; }
+TmgrPrintBuffer::TmgrPrintBuffer() : TKindManager(PrintBufferRef) {}
 
 bool TmgrPrintBuffer::Matches(const TPrintBuffer& buffer) const {
     const TPrintBuffer* p = &buffer;

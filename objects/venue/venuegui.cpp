@@ -6,6 +6,7 @@
 
 #include "framework/bo/companion.h"
 #include "objects/venue/cardconfig.h"
+#include "objects/venue/cardlog.h"
 #include "objects/venue/clerktype.h"
 #include "objects/venue/commission.h"
 #include "objects/venue/country.h"
@@ -139,6 +140,13 @@ void InstallVenueCompanions() {
         {.name = "TCreditCardConfigGUI", .subItems = {Col<TCreditCardConfig>("Description")},
          .description = Col<TCreditCardConfig>("Description")});
     Companion<TCreditcardType, TmgrCreditcardType>({.name = "TCreditcardTypeGUI", .caption = Col<TCreditcardType>("Description")});
+
+    // The card failure log adds nothing to its row; card type limits and
+    // print buffer rows show their text beside an empty caption.
+    Companion<TCreditCardFailureLog, TmgrCreditCardFailureLog>({.name = "TCreditCardFailureLogGUI"});
+    Companion<TCreditcardTypeLimit, TmgrCreditcardTypeLimit>(
+        {.name = "TCreditcardTypeLimitGUI", .subItems = {Col<TCreditcardTypeLimit>("Description")}});
+    Companion<TPrintBuffer, TmgrPrintBuffer>({.name = "TPrintBufferGUI", .subItems = {Col<TPrintBuffer>("PrintString")}});
 
     // Currencies and their formats.
     Companion<TCurrencyFormat, TmgrCurrencyFormat>({.name = "TCurrencyFormatGUI", .caption = Member<&TCurrencyFormat::Code>(),

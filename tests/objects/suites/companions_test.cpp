@@ -20,16 +20,20 @@
 #include "objects/events/eventlocationstock.h"
 #include "objects/events/eventtill.h"
 #include "objects/events/eventvolunteergroup.h"
+#include "objects/stock/movementtype.h"
 #include "objects/stock/purchaseorder.h"
 #include "objects/stock/quantityfamily.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockfamily.h"
+#include "objects/stock/stockfamilyitem.h"
+#include "objects/stock/stocksupplier.h"
 #include "objects/stock/stocktake.h"
 #include "objects/stock/supplier.h"
 #include "objects/stock/transferworklist.h"
 #include "objects/suites/customer.h"
 #include "objects/suites/eventattribute.h"
+#include "objects/suites/eventforecast.h"
 #include "objects/suites/eventtype.h"
 #include "objects/suites/multitransfer.h"
 #include "objects/suites/sale.h"
@@ -38,6 +42,7 @@
 #include "objects/suites/suiteorder.h"
 #include "objects/suites/volunteertype.h"
 #include "objects/venue/cardconfig.h"
+#include "objects/venue/cardlog.h"
 #include "objects/venue/clerktype.h"
 #include "objects/venue/commission.h"
 #include "objects/venue/country.h"
@@ -59,6 +64,7 @@
 #include "objects/venue/reportlist.h"
 #include "objects/venue/rule.h"
 #include "objects/venue/seatassignment.h"
+#include "objects/venue/stockimage.h"
 #include "objects/venue/suite.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/tagtype.h"
@@ -71,6 +77,7 @@
 #include "objects/venue/venuegui.h"
 #include "objects/venue/volunteergroup.h"
 #include "objects/venue/workstation.h"
+#include "tests/objects/suites/companioncases.h"
 #include "tests/objects/suites/suitefixture.h"
 
 namespace {
@@ -81,34 +88,13 @@ using framework::bo::ObjectOfEntry;
 using framework::bo::ObjectOfItem;
 using framework::bo::TBASEObject;
 using framework::bo::TBASEObjectManager;
-
-// One kind: a manager holding one object filled by the row, and what its
-// list row, its inactive rule and its code combo give.
-struct TCase {
-    const char* companion;
-    std::function<std::pair<std::unique_ptr<TBASEObjectManager>, TBASEObject*>()> make;
-    QString caption;
-    QStringList subItems;
-    bool removedInactive = true;
-    // The text the code combo finds the object by; empty: the combo adds nothing.
-    QString code;
-};
-
-template <class TMgr, class T>
-TCase Row(const char* companion, void (*fill)(T&), QString caption, QStringList subItems, bool inactive = true,
-          QString code = {}) {
-    return {companion,
-            [fill] {
-                auto m = std::make_unique<TMgr>();
-                TBASEObject* o = m->AddObject();
-                fill(*dynamic_cast<T*>(o));
-                return std::pair<std::unique_ptr<TBASEObjectManager>, TBASEObject*>{std::move(m), o};
-            },
-            std::move(caption), std::move(subItems), inactive, std::move(code)};
-}
+using companiontest::Reading;
+using companiontest::Row;
+using companiontest::stockOf;
+using companiontest::TCase;
 
 std::vector<TCase> Cases() {
-    return {
+    std::vector<TCase> cases = {
         Row<TmgrSystemOption, TSystemOption>("TSystemOptionGUI", [](auto& o) { o.Description = "Opt"; }, "", {"Opt"}, true, "Opt"),
         Row<TmgrDialogTabState, TDialogTabState>("TDialogTabStateGUI", [](auto& o) { o.TabName = "Tab"; }, "", {"Tab"}, true, "Tab"),
         Row<TmgrClerkType, TClerkType>("TClerkTypeGUI", [](auto& o) { o.Code = "CT"; o.Description = "Bar"; }, "CT", {"Bar"}, true, "CT"),
@@ -195,7 +181,32 @@ std::vector<TCase> Cases() {
         Row<suites::TmgrSale, suites::TSale>("TSaleGUI", [](auto& o) { o.SaleNumber = "S-100"; }, "S-100", {}),
         Row<suites::TmgrCustomer, suites::TCustomer>("TCustomerGUI", [](auto& o) { o.Name = "Acme"; }, "Acme", {}),
         Row<suites::TmgrSuiteDiscount, suites::TSuiteDiscount>("TSuiteDiscountGUI", [](auto& o) { o.Description = "VIP"; }, "VIP", {}),
+        Row<TmgrAdjustmentGroup, TAdjustmentGroup>("TAdjustmentGroupGUI", [](auto& o) { o.Description = "Meals"; }, "", {"Meals"}, false),
+        Row<TmgrAdjustmentType, TAdjustmentType>("TAdjustmentTypeGUI", [](auto& o) { o.Description = "Breakage"; }, "", {"Breakage"}, false),
+        Row<TmgrCreditCardFailureLog, TCreditCardFailureLog>("TCreditCardFailureLogGUI", [](auto& o) { o.CardNumber = "4111"; o.ErrorDescription = "Declined"; }, "", {}),
+        Row<TmgrCreditcardTypeLimit, TCreditcardTypeLimit>("TCreditcardTypeLimitGUI", [](auto& o) { o.Description = "Visa"; o.ProtobaseDescription = "VISA"; }, "", {"Visa"}),
+        Row<TmgrPrintBuffer, TPrintBuffer>("TPrintBufferGUI", [](auto& o) { o.PrintString = "Receipt 12"; }, "", {"Receipt 12"}),
+        Reading(Row<TmgrTill, TTill>("TTillGUI", [](auto& o) { o.Description = "Till 1"; o.DefaultPriceLevel.ID = 3; }, "Happy hour", {}),
+                {"insert into tblPriceLevel (ID, Description) values (3, 'Happy hour')"}),
+        Row<TmgrStockTakeLocationItem, TStockTakeLocationItem>("TStockTakeLocationItemGUI", [](auto& o) { stockOf(o.Quantity, "Stout"); }, "Stout", {}),
+        Reading(Row<TmgrStockSupplier, TStockSupplier>("TStockSupplierGUI", [](auto& o) { o.Supplier.ID = 41; }, "Hop Farm", {}),
+                {"insert into tblSupplier (ID, Code, Description) values (41, 'HF', 'Hop Farm')"}),
+        Row<TmgrPurchaseOrderItem, TPurchaseOrderItem>("TPurchaseOrderItemGUI", [](auto& o) { stockOf(o.Quantity, "Cider"); }, "Cider", {}),
+        Row<suites::TmgrStockMultiTransferLocation, suites::TStockMultiTransferLocation>("TStockMultiTransferLocationGUI", [](auto& o) { o.LocationDescription = "Kiosk"; }, "Kiosk", {}),
+        Row<TmgrStockImage, TStockImage>("TStockImageGUI", [](auto& o) { o.Stock.SetText("Description", "Lager"); }, "Lager", {}),
+        Row<TmgrMemberTypeLoyaltyCondition, TMemberTypeLoyaltyCondition>("TMemberTypeLoyaltyConditionGUI", [](auto& o) { o.Linked.Description = "Weekend"; }, "", {"Weekend"}),
+        Row<TmgrKeypadGraphic, TKeypadGraphic>("TKeypadGraphicGUI", [](auto& o) { o.Description = "Beer tap"; }, "Beer tap", {}),
+        Row<suites::TmgrEventTypeLocationStock, suites::TEventTypeLocationStock>("TEventTypeLocationStockGUI", [](auto& o) { o.StockDescription = "Chips"; }, "Chips", {}),
+        Row<suites::TmgrEventStock, suites::TEventStock>("TEventStockGUI", [](auto& o) { o.StockDescription = "Pretzel"; }, "Pretzel", {}),
+        Reading(Row<TmgrFloatMedia, TFloatMedia>("TFloatMediaGUI", [](auto& o) { o.CashMediaID = 6; }, "$20 note", {}),
+                {"insert into tblCashMedia (ID, LogicalID, Description, Denomination) values (6, 19006, '$20 note', 'Y')"}),
+        Reading(Row<TmgrStockFamilyItem, TStockFamilyItem>("TStockFamilyItemGUI", [](auto& o) { o.Stub.ID = 52; }, "", {"Porter"}),
+                {"insert into tblStock (ID, Code, Description) values (52, 'P2', 'Porter')"}),
     };
+    for (auto more : {companiontest::DeliveryCases, companiontest::VendingCases})
+        for (TCase& c : more())
+            cases.push_back(std::move(c));
+    return cases;
 }
 
 class CompanionsTest : public suitetest::SuiteTest {
@@ -219,14 +230,19 @@ QStringList rowTexts(QTreeView& view, int row) {
 TEST_P(CompanionsTest, EachKindListsCaptionSubItemsAndObjectAndKeepsItsRemovedRule) {
     for (const TCase& c : Cases()) {
         SCOPED_TRACE(c.companion);
-        auto [manager, object] = c.make();
+        for (const QString& row : c.stored)
+            Exec(row);
+        const companiontest::TMade made = c.make();
+        TBASEObject* object = made.object;
+        // A list that is no manager (or has no companion) lists the object alone.
+        framework::bo::TBASEObjectGUI& lister = made.manager && made.manager->GUI ? *made.manager->GUI : *object->GUI;
         if (!object->GUI->Declared()) {
             ADD_FAILURE() << "no declaration";
             continue;
         }
         EXPECT_STREQ(object->GUI->Declared()->name, c.companion);
         QTreeView view;
-        manager->GUI->LoadListview(&view);
+        lister.LoadListview(&view);
         if (view.model()->rowCount() != 1) {
             ADD_FAILURE() << "rows: " << view.model()->rowCount();
             continue;
@@ -235,7 +251,7 @@ TEST_P(CompanionsTest, EachKindListsCaptionSubItemsAndObjectAndKeepsItsRemovedRu
         EXPECT_EQ(ObjectOfItem(qobject_cast<QStandardItemModel*>(view.model())->item(0, 0)), object);
 
         QComboBox box;
-        manager->GUI->LoadComboBoxWithCode(&box, c.code.isEmpty() ? QStringLiteral("no such code") : c.code);
+        lister.LoadComboBoxWithCode(&box, c.code.isEmpty() ? QStringLiteral("no such code") : c.code);
         if (c.code.isEmpty()) {
             EXPECT_EQ(box.count(), 0);
         } else if (box.count() != 1) {
@@ -243,13 +259,13 @@ TEST_P(CompanionsTest, EachKindListsCaptionSubItemsAndObjectAndKeepsItsRemovedRu
         } else {
             EXPECT_EQ(ObjectOfEntry(&box, 0), object);
             EXPECT_EQ(box.itemText(0), object->DisplayString());
-            manager->GUI->LoadComboBoxWithCode(&box, c.code + QStringLiteral("x"));
+            lister.LoadComboBoxWithCode(&box, c.code + QStringLiteral("x"));
             EXPECT_EQ(box.count(), 1) << "another code adds nothing, and the combo is not cleared";
         }
 
         object->SetRemoved();
         EXPECT_EQ(object->GUI->IsInactive(), c.removedInactive);
-        manager->GUI->LoadListview(&view);
+        lister.LoadListview(&view);
         EXPECT_EQ(view.model()->rowCount(), c.removedInactive ? 1 : 0);
     }
 }
@@ -258,18 +274,9 @@ TEST_P(CompanionsTest, TheTableCoversEveryDeclaredCompanionThatShowsColumns) {
     QStringList tabled;
     for (const TCase& c : Cases())
         tabled << QLatin1String(c.companion);
-    // Left out of the table: rows that read a stored stock item, supplier
-    // or price level (the till has its own test below), and kinds whose
-    // headers cannot share one unit with the table's.
-    const QStringList elsewhere = {"TTillGUI", "TStockTakeLocationItemGUI", "TStockSupplierGUI", "TPurchaseOrderItemGUI",
-                                   "TPurchaseDeliveryGUI", "TVendorEventOrderGUI", "TVendorEventOrderItemGUI",
-                                   "TStockMultiTransferLocationGUI", "TStockImageGUI", "TMemberTypeLoyaltyConditionGUI",
-                                   "TKeypadGraphicGUI", "TEventTypeLocationStockGUI", "TEventStockGUI",
-                                   "TFloatMediaGUI", "TStockFamilyItemGUI"};
     for (const auto* d : framework::bo::RegisteredCompanions()) {
-        const QString name = QLatin1String(d->name);
         const bool columns = d->caption || !d->subItems.empty() || d->code || d->description;
-        if (columns && !tabled.contains(name) && !elsewhere.contains(name))
+        if (columns && !tabled.contains(QLatin1String(d->name)))
             ADD_FAILURE() << d->name << " shows columns the table does not check";
     }
 }
