@@ -38,15 +38,12 @@ const TRowSpec& BackOfficeTillSpec() {
 }
 
 const TRowSpec& TillPortSpec() {
-    // The port kind's columns; its TimeOut keeps the spelling the builder's
-    // statements have always used (the engines take either).
-    static const TRowSpec s = [] {
-        TRowSpec r = DeclaredRowSpec<objects::venue::TTillPort>(
-            {"TillID", "ListPosition", "PortNumber", "PortTypeID", "BaudRate", "PDS", "ErrorDetection", "Delay",
-             "TimeOut", "CTS", "RTS", "PortType2ID"});
-        r.columns[8].name = QStringLiteral("Timeout");
-        return r;
-    }();
+    // The port kind's columns, as it spells them (the engines compare
+    // column names without regard to letter case, so a back office made
+    // with "Timeout" is read the same).
+    static const TRowSpec s = DeclaredRowSpec<objects::venue::TTillPort>(
+        {"TillID", "ListPosition", "PortNumber", "PortTypeID", "BaudRate", "PDS", "ErrorDetection", "Delay", "TimeOut",
+         "CTS", "RTS", "PortType2ID"});
     return s;
 }
 
@@ -163,7 +160,7 @@ void CopyTillPortToRecord(const QString& director, const TVenueRow& port, int li
     v.setU16(14, uint16_t(port.Int(QStringLiteral("PDS"))));
     v.setU16(16, port.Flag(QStringLiteral("ErrorDetection")) ? 1 : 0);
     v.setU16(18, uint16_t(port.Int(QStringLiteral("Delay"))));
-    v.setU16(20, uint16_t(port.Int(QStringLiteral("Timeout"))));
+    v.setU16(20, uint16_t(port.Int(QStringLiteral("TimeOut"))));
     v.setU8(22, port.Flag(QStringLiteral("CTS")) ? 1 : 0);
     v.setU8(23, port.Flag(QStringLiteral("RTS")) ? 1 : 0);
     v.fill(24, 32, 0);

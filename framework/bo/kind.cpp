@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 namespace framework::bo {
@@ -123,7 +125,21 @@ void ThrowTooManyOnRequest(const QString& table) {
     throw std::logic_error((table + QStringLiteral(" declares more columns written on request than a kind may")).toStdString());
 }
 
+namespace {
+// The columns declared only as borrowed so far, "table.column" in lower case.
+std::set<QString>& borrowedColumns() {
+    static std::set<QString> s;
+    return s;
+}
+std::mutex& borrowedLock() {
+    static std::mutex m;
+    return m;
+}
+QString columnKey(const QString& table, const QString& column) { return (table + QLatin1Char('.') + column).toLower(); }
+} // namespace
+
 void DeclareMergedTable(const TTableDecl& table) {
+    std::lock_guard<std::mutex> g(borrowedLock());
     TTableDecl merged = table;
     if (const std::optional<TTableDecl> declared = DeclaredTable(table.name)) {
         const TTableDecl& existing = *declared;
@@ -133,8 +149,12 @@ void DeclareMergedTable(const TTableDecl& table) {
             for (TColumnDecl& e : merged.columns)
                 if (e.name.compare(c.name, Qt::CaseInsensitive) == 0) {
                     found = true;
-                    if (e.kind == TColumnKind::Text && c.kind == TColumnKind::Text)
+                    if (borrowedColumns().erase(columnKey(table.name, c.name)) > 0) {
+                        e.kind = c.kind;
+                        e.width = c.width;
+                    } else if (e.kind == TColumnKind::Text && c.kind == TColumnKind::Text) {
                         e.width = WiderTextWidth(e.width, c.width);
+                    }
                 }
             if (!found)
                 merged.columns.push_back(c);
@@ -145,6 +165,23 @@ void DeclareMergedTable(const TTableDecl& table) {
         for (const QStringList& index : table.indexes)
             if (std::find(merged.indexes.begin(), merged.indexes.end(), index) == merged.indexes.end())
                 merged.indexes.push_back(index);
+    }
+    DeclareTable(merged);
+}
+
+void DeclareBorrowedColumns(const TTableDecl& table) {
+    std::lock_guard<std::mutex> g(borrowedLock());
+    TTableDecl merged{table.name, {}};
+    if (const std::optional<TTableDecl> declared = DeclaredTable(table.name))
+        merged = *declared;
+    for (const TColumnDecl& c : table.columns) {
+        const bool found = std::any_of(merged.columns.begin(), merged.columns.end(), [&](const TColumnDecl& e) {
+            return e.name.compare(c.name, Qt::CaseInsensitive) == 0;
+        });
+        if (found)
+            continue;
+        merged.columns.push_back(c);
+        borrowedColumns().insert(columnKey(table.name, c.name));
     }
     DeclareTable(merged);
 }

@@ -1146,8 +1146,17 @@ struct TSubjectList {
 };
 
 // Declares the table of a kind for the set-up step; columns another kind
-// declared for the same table stay, and the missing ones are added.
+// declared for the same table stay, and the missing ones are added. A
+// column only borrowed so far (below) takes this declaration's kind and
+// width.
 void DeclareMergedTable(const TTableDecl& table);
+// Names the columns of a table that another kind owns (often one of a
+// folder above) and that the caller's statements read or write, so that a
+// back office set up without that kind still has them. The owner's
+// declaration decides each column, whichever is declared first: a borrowed
+// column never widens or changes a declared one, and gives way to the
+// owner's when it comes. Main thread, before the set-up step.
+void DeclareBorrowedColumns(const TTableDecl& table);
 template <class T>
 void DeclareKindTable() {
     DeclareMergedTable(T::Kind().Table());

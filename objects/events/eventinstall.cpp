@@ -36,7 +36,7 @@ void provide(const char* name, TProcBody body) {
 
 void declareEventTable() {
     using K = TColumnKind;
-    DeclareTable(TEvent::Kind().Table());
+    DeclareKindTable<TEvent>();
     // The captured sale's till, location and time, which the events of a
     // captured sale are found by.
     rows::DeclareRowTable(rows::CapturedSaleNewColumns({"TillLogicalID", "LocationLogicalID", "SaleDate"}));

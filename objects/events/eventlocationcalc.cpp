@@ -143,13 +143,13 @@ TEventLocationFigures TEventLocationCalc::Recalculations() {
 
 void InstallEventLocationCalcKinds() {
     using K = TColumnKind;
-    venue::DeclareMergedTable({QStringLiteral("tblMedia"),
+    venue::DeclareBorrowedColumns({QStringLiteral("tblMedia"),
                                {{QStringLiteral("IsCreditCard"), K::Flag}, {QStringLiteral("IsIncludedInCashCount"), K::Flag}},
                                {}});
-    venue::DeclareMergedTable({QStringLiteral("tblCashMedia"),
+    venue::DeclareBorrowedColumns({QStringLiteral("tblCashMedia"),
                                {{QStringLiteral("Bankable"), K::Flag}, {QStringLiteral("DenominationAmount"), K::Float}},
                                {}});
-    venue::DeclareMergedTable({QStringLiteral("tblCashroom"), {{QStringLiteral("CashFloat"), K::Float}}, {}});
+    venue::DeclareBorrowedColumns({QStringLiteral("tblCashroom"), {{QStringLiteral("CashFloat"), K::Float}}, {}});
 }
 
 } // namespace objects

@@ -1132,19 +1132,19 @@ void InstallLocationKinds() {
     const auto T = [](const char* n, int w = 50) { return TColumnDecl{QLatin1String(n), K::Text, w}; };
     const auto C = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Text, 1}; };
     DeclareKindTable<TLocation>();
-    // The tables the delete and the questions name, for a back office made
-    // by this set-up alone.
-    DeclareMergedTable({QStringLiteral("tblLocationLocationType"), {I("LocationID"), I("LocationTypeID")}, {}});
-    DeclareMergedTable({QStringLiteral("tblLocationType"), {T("Description", 255)}, {}});
-    DeclareMergedTable({QStringLiteral("tblEventTypeLocation"), {I("EventTypeID"), I("LocationID")}, {}});
-    DeclareMergedTable({QStringLiteral("tblEventLocation"), {I("EventID"), I("LocationID")}, {}});
-    DeclareMergedTable({QStringLiteral("tblEvent"),
+    // The columns the delete and the questions name, for a back office made
+    // by this set-up alone; their own kinds decide them.
+    DeclareBorrowedColumns({QStringLiteral("tblLocationLocationType"), {I("LocationID"), I("LocationTypeID")}, {}});
+    DeclareBorrowedColumns({QStringLiteral("tblLocationType"), {T("Description", 255)}, {}});
+    DeclareBorrowedColumns({QStringLiteral("tblEventTypeLocation"), {I("EventTypeID"), I("LocationID")}, {}});
+    DeclareBorrowedColumns({QStringLiteral("tblEventLocation"), {I("EventID"), I("LocationID")}, {}});
+    DeclareBorrowedColumns({QStringLiteral("tblEvent"),
                         {I("ProgressStateID"), {QStringLiteral("TimeStart"), K::DateTime},
                          {QStringLiteral("TimeEnd"), K::DateTime}},
                         {}});
-    DeclareMergedTable({QStringLiteral("tblStockFamily"), {T("Description"), I("DepartmentID")}, {}});
-    DeclareMergedTable({QStringLiteral("tblStockTake"), {I("LocationID"), C("StockTakeState")}, {}});
-    DeclareMergedTable({QStringLiteral("tblSale"), {I("TillID"), I("LocationID"), I("EventID")}, {}});
+    DeclareBorrowedColumns({QStringLiteral("tblStockFamily"), {T("Description"), I("DepartmentID")}, {}});
+    DeclareBorrowedColumns({QStringLiteral("tblStockTake"), {I("LocationID"), C("StockTakeState")}, {}});
+    DeclareBorrowedColumns({QStringLiteral("tblSale"), {I("TillID"), I("LocationID"), I("EventID")}, {}});
     if (!LocationRef) {
         LocationRef = new TmgrLocation();
         LocationRef->Filter.External = bfUnfiltered;

@@ -55,7 +55,9 @@ void FindStockCategoryByLogicalID(TStockCategory& probe, qint32 logicalID) {
 }
 
 void InstallStockCategoryKind() {
-    DeclareKindTable<TStockCategory>();
+    // The stock folder's category kind owns the table; this view reads two
+    // of its columns.
+    DeclareBorrowedColumns(TStockCategory::Kind().Table());
     MakeReference<TmgrStockCategory>(StockCategoryRef);
 }
 

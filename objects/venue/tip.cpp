@@ -246,16 +246,16 @@ void InstallTipKind() {
             return c.Select(QStringLiteral("select SaleNumber from tblSale where ID = ?"), {a[0]});
         });
     DeclareKindTable<TTip>();
-    DeclareMergedTable({QStringLiteral("tblSaleItem"),
+    DeclareBorrowedColumns({QStringLiteral("tblSaleItem"),
                         {{QStringLiteral("SaleID"), TColumnKind::Integer},
                          {QStringLiteral("StockID"), TColumnKind::Integer},
                          {QStringLiteral("StringData"), TColumnKind::Text, 255}},
                         {}});
-    DeclareMergedTable({QStringLiteral("tblStock"), {{QStringLiteral("PLU"), TColumnKind::Integer}}, {}});
-    DeclareMergedTable({QStringLiteral("tblSale"),
+    DeclareBorrowedColumns({QStringLiteral("tblStock"), {{QStringLiteral("PLU"), TColumnKind::Integer}}, {}});
+    DeclareBorrowedColumns({QStringLiteral("tblSale"),
                         {{QStringLiteral("SaleNumber"), TColumnKind::Text, 20}, {QStringLiteral("SaleDate"), TColumnKind::DateTime}},
                         {}});
-    DeclareMergedTable({QStringLiteral("tblSaleTransaction"),
+    DeclareBorrowedColumns({QStringLiteral("tblSaleTransaction"),
                         {{QStringLiteral("SaleID"), TColumnKind::Integer},
                          {QStringLiteral("MediaID"), TColumnKind::Integer},
                          {QStringLiteral("Amount"), TColumnKind::Float}},

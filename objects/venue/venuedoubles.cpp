@@ -47,7 +47,7 @@ void TRowDouble::Declare() const {
         t.columns.push_back({QStringLiteral("LogicalID"), TColumnKind::Integer});
     for (const QString& c : TextColumns)
         t.columns.push_back({c, TColumnKind::Text, 100});
-    DeclareMergedTable(t);
+    DeclareBorrowedColumns(t);
 }
 
 QString TRowDoubleDB::TableName() const { return static_cast<const TRowDouble*>(Owner)->Table; }
@@ -102,7 +102,7 @@ void DeclareVenueDoubleTables() {
     TCustomerDouble().Declare();
     TStockMiniDouble().Declare();
     TClerkDouble().Declare();
-    DeclareMergedTable({QStringLiteral("tblCustomerSuite"),
+    DeclareBorrowedColumns({QStringLiteral("tblCustomerSuite"),
                         {{QStringLiteral("CustomerID"), TColumnKind::Integer}, {QStringLiteral("SuiteID"), TColumnKind::Integer}},
                         {}});
 }

@@ -7,6 +7,7 @@
 
 namespace objects::venue {
 
+using framework::bo::DeclareBorrowedColumns;
 using framework::bo::DeclareMergedTable;
 
 } // namespace objects::venue

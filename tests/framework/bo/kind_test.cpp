@@ -2,6 +2,7 @@
 // their rules, the read of rows by place in any column order, Assign and
 // Clear, the table the set-up step makes, the manager's copy out of its
 // reference, on SQLite and PostgreSQL.
+#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -228,6 +229,45 @@ TEST(KindDeclarationTest, MergedTablesTakeTheWiderTextWithAnyLengthWidest) {
         EXPECT_EQ(t->columns[1].width, c.merged);
         EXPECT_EQ(t->columns[2].name, QStringLiteral("Added"));
     }
+}
+
+// A folder that reads another kind's columns borrows them: the owner's
+// declaration decides each column whichever comes first, a borrowed column
+// never widens an owned one, and one nobody owns is still declared.
+TEST(KindDeclarationTest, BorrowedColumnsGiveWayToTheOwnersDeclarationInEitherOrder) {
+    const TColumnDecl owned{QStringLiteral("Description"), TColumnKind::Text, 40};
+    const TColumnDecl borrowed{QStringLiteral("DESCRIPTION"), TColumnKind::Text, 100};
+    const TColumnDecl ownedState{QStringLiteral("State"), TColumnKind::Integer};
+    const TColumnDecl borrowedState{QStringLiteral("State"), TColumnKind::Text, 20};
+    const TColumnDecl onlyBorrowed{QStringLiteral("Extra"), TColumnKind::Flag, 1};
+    for (const bool ownerFirst : {true, false}) {
+        const QString table = ownerFirst ? QStringLiteral("tblBorrowedAfter") : QStringLiteral("tblBorrowedBefore");
+        SCOPED_TRACE(table.toStdString());
+        const auto owner = [&] { DeclareMergedTable({table, {owned, ownedState}, {}}); };
+        const auto reader = [&] { DeclareBorrowedColumns({table, {borrowed, borrowedState, onlyBorrowed}, {}}); };
+        if (ownerFirst) {
+            owner();
+            reader();
+        } else {
+            reader();
+            owner();
+        }
+        reader(); // a folder installed again changes nothing
+        const std::optional<TTableDecl> t = DeclaredTable(table);
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->columns.size(), 3u);
+        for (const TColumnDecl& want : {owned, ownedState, onlyBorrowed}) {
+            const auto it = std::find_if(t->columns.begin(), t->columns.end(), [&](const TColumnDecl& c) {
+                return c.name.compare(want.name, Qt::CaseInsensitive) == 0;
+            });
+            ASSERT_NE(it, t->columns.end()) << want.name.toStdString();
+            EXPECT_EQ(it->kind, want.kind) << want.name.toStdString();
+            EXPECT_EQ(it->width, want.width) << want.name.toStdString();
+        }
+    }
+    // An owner's second declaration still widens its own column.
+    DeclareMergedTable({QStringLiteral("tblBorrowedAfter"), {{QStringLiteral("Description"), TColumnKind::Text, 60}}, {}});
+    EXPECT_EQ(DeclaredTable(QStringLiteral("tblBorrowedAfter"))->columns[0].width, 60);
 }
 
 TEST(KindDeclarationTest, AssignCopiesAndClearResetsColumnsAndTheRest) {
