@@ -20,4 +20,12 @@ class LocalDatabase;
 // LocalDatabase::connection() does.
 bool SyncLocalLog(LocalDatabase& db);
 
+// Moves the whole log into the database and empties the log file, through
+// the calling thread's connection, when nothing is in the way at once: it
+// never waits for another connection (none may be reading an older state
+// or writing). What a deleted row held then lives on in no log frame.
+// False when something was in the way or the move failed; throws as
+// LocalDatabase::connection() does.
+bool EmptyLocalLog(LocalDatabase& db);
+
 } // namespace platform

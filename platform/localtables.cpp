@@ -329,7 +329,7 @@ QSqlDatabase LocalDatabase::connection() {
     QSqlDatabase db = QSqlDatabase::contains(cname) ? QSqlDatabase::database(cname, false)
                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), cname);
     db.setDatabaseName(path_);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open()) throw LocalTableError(unusable(engineError(db.lastError())));
     {
         // The engine opens lazily: read the file's header now, so a damaged
@@ -347,6 +347,9 @@ QSqlDatabase LocalDatabase::connection() {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // What a deleted row held is overwritten, not left readable in the
+        // file's free space: the sales' work rows carry card numbers.
+        q.exec(QStringLiteral("PRAGMA secure_delete=ON"));
     }
     if (!existed) ::chmod(QFile::encodeName(path_).constData(), 0600);
     reportIfReadOnly();

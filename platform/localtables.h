@@ -93,8 +93,12 @@ public:
     QString databaseName() const { return name_; }
     QString filePath() const { return path_; }
 
+    // How long a statement waits for another connection's lock.
+    static constexpr int BusyTimeoutMs = 5000;
+
     // The calling thread's connection, opened on first use (WAL journal,
-    // busy timeout; a new file is owner-only). Throws when the file cannot be
+    // busy timeout, deleted content overwritten; a new file is owner-only).
+    // Throws when the file cannot be
     // opened or is not a database, with a text naming the file and that the
     // program goes on without its local tables. A file or folder that cannot
     // be written is reported once as an activity line.

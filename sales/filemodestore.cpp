@@ -128,6 +128,18 @@ int openForAppend(const QString& path) {
     return platform::files().open(path, O_RDWR | O_CREAT, platform::ShareMode::DenyWrite, 0600);
 }
 
+// Syncs every file the done appends went to; false when one cannot be.
+bool syncAppendedFiles(const std::vector<std::pair<qint64, QString>>& appends) {
+    std::set<QString> files;
+    for (const auto& d : appends) files.insert(d.second);
+    bool synced = true;
+    for (const QString& f : files) {
+        platform::FileHandle h(platform::files().open(f, O_RDONLY, platform::ShareMode::DenyNone));
+        if (h.get() < 0 || !platform::files().sync(h.get())) synced = false;
+    }
+    return synced;
+}
+
 // Makes one placed append whole: the bytes already at their offset are
 // kept, a torn tail is completed, and an append that never began is made.
 // Bytes that are not this append's (the file was changed or cut short since)
@@ -686,6 +698,11 @@ void FileModeSaleStore::StartSyncWorker() {
                 if (!syncWake_.wait_for(l, limit, [this] { return syncEnded_; })) return false;
             }
             if (syncThread_.joinable()) syncThread_.join();
+            // The program stops: what its sales did is synced and
+            // forgotten now, not left in the local database until the
+            // next start.
+            std::lock_guard saleLock(SaleLock());
+            ForgetAtStop();
             return true;
         };
         syncWorkerId_ = services::RegisterWorker(std::move(entry));
@@ -699,14 +716,71 @@ std::vector<qint64> FileModeSaleStore::TakeSyncedAppends() {
     return out;
 }
 
+void FileModeSaleStore::ForgetSynced(platform::LocalDatabase& db) {
+    std::vector<qint64> ids = TakeSyncedAppends();
+    if (!ids.empty() && !deleteWorkRows(db, ids)) {
+        // Forgotten by the next commit instead.
+        forgetAppends_.insert(forgetAppends_.end(), ids.begin(), ids.end());
+        return;
+    }
+    // With no sale on its way, the log goes too (see SyncWorker).
+    std::lock_guard lock(syncMutex_);
+    if (!held_.empty() || !toSync_.empty() || !doneAppends_.empty() || !forgetAppends_.empty()) return;
+    emptyLogWanted_ = true;
+    emptyLogAt_ = std::chrono::steady_clock::now();
+    syncWake_.notify_all();
+}
+
+bool FileModeSaleStore::deleteWorkRows(platform::LocalDatabase& db, const std::vector<qint64>& ids) {
+    QStringList list;
+    for (qint64 id : ids) list << QString::number(id);
+    try {
+        db.exec(QStringLiteral("delete from tblSalePostingWork where ID in (%1)").arg(list.join(QLatin1Char(','))));
+        return true;
+    } catch (const std::exception& e) {
+        platform::postJournalOnly(
+            QStringLiteral("FW_Sale, done work not forgotten now: %1").arg(QString::fromLocal8Bit(e.what())));
+        return false;
+    }
+}
+
+void FileModeSaleStore::ForgetAtStop() {
+    platform::LocalDatabase* db = nullptr;
+    std::vector<std::pair<qint64, QString>> unsynced = std::move(doneAppends_);
+    doneAppends_.clear();
+    {
+        std::lock_guard lock(syncMutex_);
+        db = syncDb_;
+        unsynced.insert(unsynced.end(), toSync_.begin(), toSync_.end());
+        toSync_.clear();
+    }
+    if (!db) return;
+    std::vector<qint64> ids = TakeSyncedAppends();
+    ids.insert(ids.end(), forgetAppends_.begin(), forgetAppends_.end());
+    forgetAppends_.clear();
+    // Rows of appends that cannot be synced now stay for the next start.
+    if (syncAppendedFiles(unsynced))
+        for (const auto& d : unsynced) ids.push_back(d.first);
+    if (ids.empty() || !deleteWorkRows(*db, ids)) return;
+    try {
+        // The program's connections close after this; the log is emptied
+        // now in case another one stays open past them.
+        platform::EmptyLocalLog(*db);
+    } catch (const std::exception&) {
+    }
+}
+
 // The worker's loop: first the log, whenever held sales wait for it: it is
 // synced on the worker's own connection and their work handed to the main
 // thread (a failed sync is tried again after a pause, with a line). Then a
 // batch of done appends, taken when it is full or has waited its linger
-// time; every file of it is synced, then its work rows are deleted and the
-// local database's log checkpointed on the worker's own connection. A
-// failed sync keeps the batch for the next round (with a line); rows it
-// cannot delete are left to the next commit on the sales side.
+// time; every file of it is synced, then its work rows are handed to the
+// main thread to be deleted (or to the next commit, whichever comes first)
+// and the local database's log checkpointed on the worker's own
+// connection. A failed sync keeps the batch for the next round (with a
+// line). Last, when the main thread forgot rows with no sale on its way,
+// the log is emptied (see EmptyLocalLog). This thread takes no write lock:
+// nothing the main thread holds keeps it from a held sale's log.
 void FileModeSaleStore::SyncWorker() {
     platform::LocalDatabase* db = nullptr;
     std::unique_lock lock(syncMutex_);
@@ -716,12 +790,17 @@ void FileModeSaleStore::SyncWorker() {
                 std::chrono::steady_clock::now() >= toSyncSince_ + std::chrono::milliseconds(DoneAppendLingerMs));
     };
     const auto logDue = [this] { return logWanted_ > logSynced_ && !stopped_; };
+    const auto emptyDue = [this] { return emptyLogWanted_ && std::chrono::steady_clock::now() >= emptyLogAt_; };
     for (;;) {
-        const auto ready = [&] { return syncStop_ || logDue() || batchDue(); };
-        if (toSync_.empty())
+        const auto ready = [&] { return syncStop_ || logDue() || batchDue() || emptyDue(); };
+        if (toSync_.empty() && !emptyLogWanted_) {
             syncWake_.wait(lock, ready);
-        else
-            syncWake_.wait_until(lock, toSyncSince_ + std::chrono::milliseconds(DoneAppendLingerMs), ready);
+        } else {
+            auto until = std::chrono::steady_clock::time_point::max();
+            if (!toSync_.empty()) until = toSyncSince_ + std::chrono::milliseconds(DoneAppendLingerMs);
+            if (emptyLogWanted_) until = std::min(until, emptyLogAt_);
+            syncWake_.wait_until(lock, until, ready);
+        }
         if (syncStop_) break;
         db = syncDb_;
         if (logDue()) {
@@ -754,28 +833,47 @@ void FileModeSaleStore::SyncWorker() {
             // A batch that is due is synced before the log is again, which
             // under a stream of sales is wanted again at once.
         }
+        if (emptyDue() && !logDue() && !batchDue()) {
+            // No sale has come since the main thread forgot the last rows:
+            // the log is emptied, so the bytes of forgotten rows are in no
+            // frame of it. Something in the way now is waited out a while.
+            emptyLogWanted_ = false;
+            db = syncDb_;
+            lock.unlock();
+            bool emptied = false;
+            try {
+                emptied = db && platform::EmptyLocalLog(*db);
+            } catch (const std::exception&) {
+            }
+            lock.lock();
+            if (!emptied && !emptyLogWanted_ && !syncStop_) {
+                emptyLogWanted_ = true;
+                emptyLogAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(DoneAppendLingerMs);
+            }
+            continue;
+        }
         if (!batchDue()) continue;
         std::vector<std::pair<qint64, QString>> batch = std::move(toSync_);
         toSync_.clear();
         db = syncDb_;
         lock.unlock();
-        std::set<QString> files;
-        for (const auto& d : batch) files.insert(d.second);
-        bool synced = true;
-        for (const QString& f : files) {
-            platform::FileHandle h(platform::files().open(f, O_RDONLY, platform::ShareMode::DenyNone));
-            if (h.get() < 0 || !platform::files().sync(h.get())) synced = false;
-        }
-        bool deleted = false;
+        const bool synced = syncAppendedFiles(batch);
         if (synced && db) {
-            try {
-                QStringList ids;
-                for (const auto& d : batch) ids << QString::number(d.first);
-                db->exec(QStringLiteral("delete from tblSalePostingWork where ID in (%1)").arg(ids.join(QLatin1Char(','))));
-                deleted = true;
-            } catch (const std::exception&) {
-                // Left to the next commit on the sales side.
+            // The rows are forgotten on the main thread, which writes the
+            // local tables anyway: this thread never waits for a lock the
+            // main thread holds (an import's rows), while held sales wait
+            // for their log behind it.
+            {
+                std::lock_guard relock(syncMutex_);
+                for (const auto& d : batch) synced_.push_back(d.first);
             }
+            const std::shared_ptr<FileModeSaleStore*> alive = alive_;
+            platform::postToMain([alive, db] {
+                FileModeSaleStore* store = *alive;
+                if (!store) return;
+                std::lock_guard saleLock(SaleLock());
+                store->ForgetSynced(*db);
+            });
             try {
                 db->exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
             } catch (const std::exception&) {
@@ -786,12 +884,8 @@ void FileModeSaleStore::SyncWorker() {
         if (!synced) platform::postJournalOnly(QStringLiteral("FW_Sale, sale files not synced, tried again"));
         lock.lock();
         if (!synced && toSync_.empty()) toSyncSince_ = std::chrono::steady_clock::now();
-        for (const auto& d : batch) {
-            if (!synced)
-                toSync_.push_back(d);
-            else if (!deleted)
-                synced_.push_back(d.first);
-        }
+        if (!synced)
+            for (const auto& d : batch) toSync_.push_back(d);
         if (!synced && !syncStop_) {
             // A disk that refuses a sync now is tried again after a pause.
             syncWake_.wait_for(lock, std::chrono::milliseconds(DoneAppendLingerMs), [this] { return syncStop_; });

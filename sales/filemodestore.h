@@ -25,8 +25,14 @@
 // syncing is done by the store's sync worker, off the main thread, which
 // then also moves the local database's log into the database (a passive
 // checkpoint on its own connection), so neither stalls a till's answer; the
-// rows of a batch are forgotten by the first commit after its files are
-// synced.
+// rows of a batch are forgotten on the main thread by the first commit or
+// the first turn of its event loop after its files are synced, whichever
+// comes first. The rows hold the appended bytes, card numbers among them,
+// which belong only in the daily sales file: the local database
+// overwrites what it deletes, a batch that waits lingers for a short time
+// at most, once no sale is on its way the worker empties the database's
+// log, and the program's stop (the worker's join) syncs and forgets what is
+// left, so a last sale's bytes outlive it in no file.
 //
 // Order of the work: the disk-space check, then in one transaction the
 // posting row (its key is unique: a sale already posted is refused there),
@@ -222,6 +228,14 @@ private:
     // commit.
     void HandDoneAppends(platform::LocalDatabase& db);
     std::vector<qint64> TakeSyncedAppends();
+    // Main thread: deletes the rows the sync worker synced; with no sale on
+    // its way, asks the worker to empty the log.
+    void ForgetSynced(platform::LocalDatabase& db);
+    bool deleteWorkRows(platform::LocalDatabase& db, const std::vector<qint64>& ids);
+    // Main thread, once the worker has ended at the program's stop: syncs
+    // the done appends not yet synced, forgets every done append's row and
+    // empties the log.
+    void ForgetAtStop();
     void SyncWorker();
     void StopSyncWorker();
     // The connection's commits synced and its longer log, set before a
@@ -288,7 +302,9 @@ private:
     std::chrono::steady_clock::time_point toSyncSince_;
     uint64_t logWanted_ = 0;  // the log synced for the commits up to this
     uint64_t logSynced_ = 0;
-    std::vector<qint64> synced_;                       // synced rows it could not delete
+    std::vector<qint64> synced_;                       // synced rows, not yet forgotten
+    bool emptyLogWanted_ = false;                      // the log emptied when due
+    std::chrono::steady_clock::time_point emptyLogAt_;
     platform::LocalDatabase* syncDb_ = nullptr;
     bool syncStop_ = false;
     bool syncEnded_ = false;

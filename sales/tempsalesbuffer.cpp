@@ -1,5 +1,6 @@
 #include "sales/tempsalesbuffer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <QDateTime>
 #include <QSet>
@@ -106,6 +107,13 @@ public:
     bool writeSlot(uint32_t k, const QByteArray& slot) {
         return ok(platform::writeExactAt(fd(), slot.constData(), slot.size(), slotOffset(k)));
     }
+    // Zeros over slots [from, to): a sale that left the buffer leaves none
+    // of its bytes (card numbers among them) in it.
+    bool clearSlots(uint32_t from, uint32_t to) {
+        if (to <= from) return true;
+        const QByteArray zeros(int(qsizetype(to - from) * qsizetype(bufferedblock::Size)), '\0');
+        return ok(platform::writeExactAt(fd(), zeros.constData(), zeros.size(), slotOffset(from)));
+    }
     bool at(qint64 off) { return ok(platform::files().seek(fd(), off, SEEK_SET) == off); }
     bool sync() { return ok(platform::files().sync(fd())); }
     // A block's write is on disk before its answer leaves: synced here, or
@@ -136,9 +144,11 @@ private:
 // leaves the buffer as it was (the till sends the unacknowledged block again)
 // or as the new block made it, never the old header over the new slot. Both
 // lie in the file's first sector, which the disk writes whole. The slots
-// after the first are left as they were.
-bool startWith(BufferFile& f, const QByteArray& slot, const Header& h) {
-    return f.writeHeaderAndFirstSlot(h, slot) && f.settle();
+// after the first that the stored sale filled (storedCount) are zeroed
+// after that write, when the header no longer counts them.
+bool startWith(BufferFile& f, const QByteArray& slot, const Header& h, uint32_t storedCount = 0) {
+    return f.writeHeaderAndFirstSlot(h, slot) && f.clearSlots(std::max<uint32_t>(h.count, 1), storedCount) &&
+           f.settle();
 }
 
 // "W_SBuffer <till> | <stored sale> <count> <complete> | <sale> <count>
@@ -350,7 +360,7 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
     if (n != b && h.complete == 0) {  // 1 and 8: the stored sale never completed
         writeIncompleteCopy(f, h, storedTill, b);
         h = p != 0 ? Header{uint32_t(p == 1 ? 1 : 0), 0} : Header{1, 1};
-        if (!startWith(f, slot, h)) return false;
+        if (!startWith(f, slot, h, old.count)) return false;
         if (records && h.count == 1) *records = incoming.recordCountByte();
         startLine(messageTillId, n, h);
         return h.count != 0;
@@ -372,7 +382,7 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
                 const int handle = openBuffer(path, false, made, length);
                 if (handle < 0) return;
                 BufferFile buffer(path, handle);
-                if (!startWith(buffer, slot, next)) return;
+                if (!startWith(buffer, slot, next, old.count)) return;
                 changeLine(messageTillId, b, old, n, next);
                 std::optional<uint32_t> counted;
                 if (next.count == 1) {
@@ -396,7 +406,7 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
             return false;
         }
         h = next;
-        if (!startWith(f, slot, h)) return false;
+        if (!startWith(f, slot, h, old.count)) return false;
         if (records && h.count == 1) *records = incoming.recordCountByte();
         changeLine(messageTillId, b, old, n, h);
         return true;
@@ -488,7 +498,7 @@ bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) {
         }
         platform::postJournalOnly(QStringLiteral("Lost sale kept as %1").arg(name));
     }
-    return f.writeHeader(Header{}) && f.sync();
+    return f.writeHeader(Header{}) && f.clearSlots(0, h.count) && f.sync();
 }
 
 } // namespace sales

@@ -6,8 +6,10 @@
 // File layout (little-endian): BlockCount u32 at 0 (valid slots),
 // SaleComplete u8 at 4 (1 once the block numbered 0 arrived), then 255-byte
 // slots (BufferedSaleBlock, salerecords.h) from offset 5. The file is never
-// shortened: slots past BlockCount are left-overs. A ".cps" copy has the same
-// layout with exactly BlockCount slots.
+// shortened: slots past BlockCount are left-overs, zeroed once the sale that
+// filled them has left the buffer (so its bytes, card numbers among them,
+// stay only where it was stored). A ".cps" copy has the same layout with
+// exactly BlockCount slots.
 //
 // Main thread only. A till's buffer stays open with its exclusive lock from
 // call to call (nothing else opens it), so a call reads what the buffer

@@ -163,6 +163,11 @@ public:
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             refusal_ = Refusal::NotRegular;
+        } else if (entry_ != Entry::Dialog && st.st_nlink > 1) {
+            // Another name of the same file may lie outside the program
+            // folder: the file is not the program folder's to take and delete.
+            refusal_ = Refusal::Linked;
+            refusedSize_ = qint64(st.st_nlink);
         } else if (st.st_size > ceiling_) {
             refusal_ = Refusal::TooLarge;
             refusedSize_ = st.st_size;
@@ -175,6 +180,8 @@ public:
             }
             return false;
         }
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
         sizeAtOpen_ = platform::files().size(fd);
         stream_ = std::make_unique<RplFileStream>(fd, ceiling_);
 
@@ -213,11 +220,15 @@ public:
     }
 
     bool sideFilesMissing() const { return sideFilesMissing_; }
-    enum class Refusal { None, NotRegular, TooLarge };
+    enum class Refusal { None, NotRegular, Linked, TooLarge };
     Refusal refusal() const { return refusal_; }
 
+    // size: the file's bytes (TooLarge) or its names (Linked).
     static QString refusalText(const QString& path, Refusal why, qint64 size, qint64 ceiling) {
         const QString name = QFileInfo(path).fileName();
+        if (why == Refusal::Linked)
+            return QStringLiteral("RPL file %1 is not imported: it is a hard link, one of %2 names of the same file")
+                .arg(name, QString::number(size));
         if (why == Refusal::TooLarge)
             return QStringLiteral("RPL file %1 is not imported: it holds %2 bytes, more than the %3 MB an import takes")
                 .arg(name, QString::number(size), megabytes(ceiling));
@@ -420,7 +431,7 @@ private:
                 break;
             case 1:
             case 2:
-                if (auto name = commandField(line, at, length)) exportFile(*name, w == 2);
+                exportCommand(line, at, length, w == 2);
                 break;
             case 3:
                 resetTotals();
@@ -438,11 +449,32 @@ private:
         return 0;
     }
 
-    void exportFile(const QByteArray& name, bool ferrow) {
-        if (!bareFileName(name)) {
+    // An export command's name is one quoted bare file name without a
+    // control character; any other is named once and the line does nothing.
+    void exportCommand(const QByteArray& line, qsizetype at, int wordLength, bool ferrow) {
+        const qsizetype open = line.indexOf('"', at + wordLength);
+        const qsizetype close = open < 0 ? -1 : line.indexOf('"', open + 1);
+        const QByteArrayView quoted =
+            QByteArrayView(line).sliced(open + 1, (close < 0 ? line.size() : close) - open - 1);
+        if (open >= 0 && std::any_of(quoted.begin(), quoted.end(), [](char c) {
+                return (uint8_t(c) < 0x20 && c != '\n') || uint8_t(c) == 0x7f;
+            })) {
+            ReportRPLLine("Export file refused: its name holds a control character, line ", lineNumber_);
+            return;
+        }
+        const std::optional<QByteArray> name = commandField(line, at, wordLength);
+        if (!name) {
+            ReportRPLLine("Export file refused: no file name in quotes, line ", lineNumber_);
+            return;
+        }
+        if (!bareFileName(*name)) {
             ReportRPLLine("Export file refused: not a file of the program folder, line ", lineNumber_);
             return;
         }
+        exportFile(*name, ferrow);
+    }
+
+    void exportFile(const QByteArray& name, bool ferrow) {
         RplSections sections = AllRplSections;
         if (ferrow) sections[SectionKeypad] = sections[SectionStock] = false;
         if (!RplServices().exportRPLFile) {
@@ -505,12 +537,20 @@ private:
         tillstore::SystemSettings().setUpdateOptions(state_.savedUpdateWord);
         showUpdateMenu();
         stream_.reset();
+        // The file read is removed, not a newer one put in its place
+        // meanwhile: that one is imported at a later tick.
+        if (entry_ != Entry::Dialog && pathHoldsFileRead()) tillstore::RemoveFilePath(path_);
         file_.reset();
         tillstore::SaveSystemSettings(tillstore::SystemSettings());
-        if (entry_ != Entry::Dialog) {
-            tillstore::RemoveFilePath(path_);
-            if (state_.quitRequested && RplServices().quitProgram) RplServices().quitProgram();
-        }
+        if (entry_ != Entry::Dialog && state_.quitRequested && RplServices().quitProgram) RplServices().quitProgram();
+    }
+
+    // Whether the path still names the file the run opened. Asked while
+    // the run holds it open, so its inode cannot be another file's.
+    bool pathHoldsFileRead() const {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path_).constData(), &st) == 0 && st.st_dev == device_ &&
+               st.st_ino == inode_;
     }
 
     void abandon() {
@@ -528,20 +568,24 @@ private:
         tillstore::SystemSettings() = settingsBefore_;
         showUpdateMenu();
         stream_.reset();
+        // A file that cannot be read whole is kept aside, so that the timer
+        // does not meet it again; a newer file in its place stays for the
+        // next tick.
+        const QString aside = path_ + QStringLiteral(".unread");
+        const bool setAside = stop_ == Stop::Unreadable || stop_ == Stop::CutShort;
+        const bool kept = setAside && entry_ != Entry::Dialog && pathHoldsFileRead() &&
+                          platform::files().rename(path_, aside);
+        const QString keptAs = kept ? QStringLiteral("; it is kept as %1").arg(QFileInfo(aside).fileName()) : QString();
         file_.reset();
         const QString name = QFileInfo(path_).fileName();
         switch (stop_) {
-        case Stop::Unreadable: {
-            // Kept aside, so that the timer does not meet it again.
-            const QString aside = path_ + QStringLiteral(".unread");
-            const bool kept = entry_ != Entry::Dialog && platform::files().rename(path_, aside);
+        case Stop::Unreadable:
             platform::postOrdinary(
                 QStringLiteral("RPL file %1 could not be read past line %2: none of its record changes were kept%3")
                     .arg(name)
                     .arg(lineNumber_)
-                    .arg(kept ? QStringLiteral("; it is kept as %1").arg(QFileInfo(aside).fileName()) : QString()));
+                    .arg(keptAs));
             break;
-        }
         case Stop::TooLarge:
             platform::postOrdinary(
                 QStringLiteral("RPL file %1 grew past the %2 MB an import takes while it was read (line %3): "
@@ -552,9 +596,10 @@ private:
         case Stop::CutShort:
             platform::postOrdinary(
                 QStringLiteral("RPL file %1 was cut short while it was read (line %2): none of its record "
-                               "changes were kept")
+                               "changes were kept%3")
                     .arg(name)
-                    .arg(lineNumber_));
+                    .arg(lineNumber_)
+                    .arg(keptAs));
             break;
         case Stop::Closing:
             platform::postOrdinary(
@@ -573,6 +618,8 @@ private:
     RplRunState state_;
     tillstore::SystemSettingsStruct settingsBefore_;
     platform::FileHandle file_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     qint64 sizeAtOpen_ = 0;
     std::unique_ptr<RplFileStream> stream_;
     tillstore::RecordStores* stores_ = nullptr;
@@ -750,17 +797,24 @@ void RunProgramRPLFile() {
     // A refused entry is named once; the same name made anew is looked at
     // afresh.
     const auto refuse = [&](ImportRun::Refusal why, qint64 ceiling) {
-        const QString seen = QStringLiteral("%1 %2 %3 %4")
+        const bool linked = why == ImportRun::Refusal::Linked;
+        const QString seen = QStringLiteral("%1 %2 %3 %4 %5")
                                  .arg(qulonglong(st.st_ino))
                                  .arg(uint(st.st_mode))
                                  .arg(why == ImportRun::Refusal::TooLarge ? qint64(st.st_size) : 0)
-                                 .arg(why == ImportRun::Refusal::TooLarge ? qint64(st.st_mtim.tv_sec) : 0);
+                                 .arg(why == ImportRun::Refusal::TooLarge ? qint64(st.st_mtim.tv_sec) : 0)
+                                 .arg(linked ? qint64(st.st_nlink) : 0);
         if (refusedReported == seen) return;
         refusedReported = seen;
-        platform::postOrdinary(ImportRun::refusalText(path, why, st.st_size, ceiling));
+        platform::postOrdinary(
+            ImportRun::refusalText(path, why, linked ? qint64(st.st_nlink) : qint64(st.st_size), ceiling));
     };
     if (!S_ISREG(st.st_mode)) {
         refuse(ImportRun::Refusal::NotRegular, 0);
+        return;
+    }
+    if (st.st_nlink > 1) {
+        refuse(ImportRun::Refusal::Linked, 0);
         return;
     }
     const qint64 ceiling = fileSizeCeiling();

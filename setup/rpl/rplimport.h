@@ -20,6 +20,10 @@
 // read, or the program closes) writes no store: the stores are read back
 // from their files and the settings block is put back as it was.
 //
+// "#ExportRPL" and "#ExportFerrowRPL" take one quoted bare file name
+// without control characters; any other is named once ("Export file
+// refused: ...") and the line does nothing.
+//
 // Lines are at most 799 characters with their newline; a longer line is
 // read as pieces of 799, each a line of its own. A carriage return before a
 // newline is dropped; a last line without a newline gets one.
@@ -201,8 +205,12 @@ RplRunServices& RplServices();
 // The timer's step: imports the program folder's drop file (base name +
 // ".rpl") once it has stood unchanged for a second, unless a run is under
 // way or imports are held. The run goes on in slices from the event loop.
-// Only a regular file is taken, never through a link; anything else, or a
-// file past the ceiling, is named in the journal once and left where it is.
+// Only a regular file of one name is taken, never through a link; anything
+// else (a hard link among them), or a file past the ceiling, is named in
+// the journal once and left where it is. At the run's end only the file it
+// read is deleted, or set aside as "<name>.unread" when it could not be
+// read whole or was cut short: a file renamed over it meanwhile stays for a
+// later tick.
 void RunProgramRPLFile();
 // The whole file, all sections; deleted afterwards, a Q line ends the
 // program. Nothing when it cannot be opened.

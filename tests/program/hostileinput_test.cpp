@@ -7,10 +7,14 @@
 // sale is answered, and nothing the program did not make is written over.
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 
@@ -58,6 +62,42 @@ protected:
         return testsupport::waitFor([&] { return !home.exists("Corvix.rpl"); }, 30000) &&
                journalHas(home.path(), "Processed RPL file");
     }
+    // A head office's file of n product lines (30 bytes each), with a last
+    // line of its own.
+    static QByteArray productLines(int n, const QByteArray& last) {
+        QByteArray out;
+        out.reserve(n * 32 + last.size());
+        for (int i = 0; i < n; ++i) {
+            const QByteArray id = QByteArray::number(i % 20000 + 1);
+            out += "eP, " + id + ", \"Item " + id + "\", 2.50\r\n";
+        }
+        return out + last;
+    }
+    // Drops a file as drop() does, keeping it open to see the program hold it.
+    std::unique_ptr<QFile> dropKept(const QString& part, const QByteArray& content) {
+        home.write(part, content);
+        auto kept = std::make_unique<QFile>(home.file(part));
+        EXPECT_TRUE(kept->open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept->setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+        EXPECT_EQ(::rename(QFile::encodeName(home.file(part)).constData(),
+                           QFile::encodeName(home.file("Corvix.rpl")).constData()),
+                  0);
+        return kept;
+    }
+    // Whether the program holds the file (an open drop file is locked for
+    // its whole import).
+    static bool heldByTheProgram(int fd) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return true;
+        ::flock(fd, LOCK_UN);
+        return false;
+    }
+    // A sale's round trip: from its block to its answer.
+    qint64 roundTrip(uint16_t till = 7) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_TRUE(trades(till));
+        return t.elapsed();
+    }
     uint16_t nextSale = 100;
 };
 
@@ -102,6 +142,70 @@ TEST_F(HostileInput, ADropFileThatIsNoRegularFileIsNamedOnceAndLeft) {
     EXPECT_TRUE(imported());
     EXPECT_TRUE(trades());
     EXPECT_EQ(run->terminate(), 0) << "the program ends when told";
+}
+
+// A hard link as the drop file may be a second name of a file anywhere:
+// it is named once and left, and a file of its own is taken.
+TEST_F(HostileInput, ADropFileThatIsAHardLinkIsNamedOnceAndLeft) {
+    start();
+    home.write("elsewhere.txt", "eRD, 1, 7\r\n");
+    ASSERT_EQ(::link(QFile::encodeName(home.file("elsewhere.txt")).constData(),
+                     QFile::encodeName(home.file("Corvix.rpl")).constData()),
+              0);
+    const QString named =
+        QStringLiteral("RPL file Corvix.rpl is not imported: it is a hard link, one of 2 names of the same file");
+    ASSERT_TRUE(journalHas(home.path(), named));
+    EXPECT_TRUE(trades());
+    EXPECT_TRUE(namedNoMore(named, 1));
+    EXPECT_EQ(file("elsewhere.txt"), QByteArray("eRD, 1, 7\r\n"));
+    EXPECT_TRUE(home.exists("Corvix.rpl"));
+    EXPECT_FALSE(journal().contains("Processed RPL file"));
+    ASSERT_TRUE(QFile::remove(home.file("Corvix.rpl")));
+    drop("eRD, 1, 7\r\n");
+    EXPECT_TRUE(imported());
+}
+
+// A head office drops its files back to back by rename: one renamed over
+// the drop file while the program imports it is not deleted with it, but
+// imported next.
+TEST_F(HostileInput, ADropFileRenamedOverOneBeingImportedIsImportedNext) {
+    start();
+    const std::unique_ptr<QFile> first = dropKept("first.part", productLines(300000, "eN, 3, \"First\"\r\n"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return heldByTheProgram(first->handle()); }, 30000))
+        << "the import did not start";
+    drop("eN, 3, \"Second\"\r\n");
+    ASSERT_TRUE(testsupport::waitFor([&] { return journalCount("Processed RPL file") == 2; }, 60000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !home.exists("Corvix.rpl"); }, 10000));
+    EXPECT_EQ(file("Corvix.int").mid(48, 7), QByteArray("Second\0", 7)) << "the second file came last";
+    EXPECT_TRUE(trades());
+}
+
+// While a large file is imported in slices on the main thread, a till's
+// sale waits no longer for its answer than without an import, give or take
+// one pump tick (500 ms): no slice holds the local tables across the work a
+// sale's answer waits for. Both are measured in the same run, one sale at a
+// time, so the machine's load weighs on both alike; the worst round trip of
+// each is compared.
+TEST_F(HostileInput, ASaleDuringALargeImportIsAnsweredWithinAPumpTickOfOneWithout) {
+    constexpr qint64 PumpTickMs = 500;
+    start();
+    qint64 without = 0;
+    for (int i = 0; i < 10; ++i) without = std::max(without, roundTrip());
+
+    const std::unique_ptr<QFile> big = dropKept("big.part", productLines(600000, "; end\r\n"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return heldByTheProgram(big->handle()); }, 30000))
+        << "the import did not start";
+    qint64 during = 0;
+    int sales = 0;
+    while (heldByTheProgram(big->handle())) {
+        during = std::max(during, roundTrip());
+        ++sales;
+    }
+    ASSERT_TRUE(imported());
+    std::cout << "sale round trip, worst of 10 without an import: " << without << " ms; worst of " << sales
+              << " during the import: " << during << " ms\n";
+    EXPECT_GT(sales, 0);
+    EXPECT_LE(during, without + PumpTickMs) << sales << " sales during the import";
 }
 
 // 70,000 junk lines journal 300 line messages and one line with the count

@@ -219,3 +219,52 @@ TEST_F(ProgramSaleStore, AFullDiskHoldsTheSaleInItsBufferUntilThereIsRoom) {
     EXPECT_EQ(rows("select TillID, SaleID from tblSaleHeader order by ID"),
               (QList<QStringList>{{"7", "1"}, {"7", "2"}}));
 }
+
+// A card number belongs only in the day's sales file: after a last card
+// sale and a clean stop, no other file of the program folder holds its
+// digits (the local database's work rows and log, the till's buffer), at
+// the lightest trading: the sale is followed by one more sale, or is the
+// till's last and is posted by the flush.
+TEST_F(ProgramSaleStore, ACardNumberIsInNoFileButTheDaysSalesFileAfterACleanStop) {
+    constexpr size_t CardNumberPluOffset = 2564;
+    constexpr uint16_t CardPlu = 9;
+    const QByteArray halves[] = {"45321234", "56789012"};
+    struct Case {
+        const char* name;
+        bool anotherSale;
+    } cases[] = {{"one more sale follows", true}, {"the till's last sale", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setSystemByte(CardNumberPluOffset, char(CardPlu));
+        start();
+        sendSale(7, saleBlock(40, 0,
+                              {stamp(), saleRecord(ClerkMember, Sam, 0), saleRecord(12, 1, 2500),
+                               saleRecord(sales::salerecord::TextItem, CardPlu, 16), halves[0], halves[1],
+                               saleRecord(Media, 3, 2500)}));
+        ASSERT_EQ(nextReply(7).left(1), "A");
+        if (c.anotherSale) {
+            sendSale(7, saleBlock(41, 0, {stamp(), saleRecord(12, 1, 100), saleRecord(Media, 1, 100)}));
+            ASSERT_EQ(nextReply(7).left(1), "A");
+        }
+        post(7);
+        ASSERT_EQ(run->terminate(), 0);
+
+        QStringList holding;
+        QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QByteArray bytes = fileOf(path);
+            if (bytes.contains(halves[0]) || bytes.contains(halves[1])) holding << QDir(home.path()).relativeFilePath(path);
+        }
+        ASSERT_EQ(dailyFiles().size(), 1);
+        EXPECT_EQ(holding, QStringList{dailyFiles()[0]});
+        EXPECT_TRUE(file(dailyFiles()[0]).contains(halves[0] + halves[1])) << "the day's file has the number whole";
+        EXPECT_EQ(rows("select count(*) from tblSalePostingWork"), (QList<QStringList>{{"0"}}))
+            << "a clean stop leaves no work";
+        EXPECT_TRUE(journalText().contains("S, 9, ************9012\r\n"));
+        // The next case starts from a folder of its own.
+        for (const QString& f : QDir(home.path()).entryList({"*"}, QDir::Files | QDir::Hidden)) QFile::remove(home.file(f));
+        QDir(home.file("Corvix32DB")).removeRecursively();
+        copyFolder(preparedSite(), home.path());
+    }
+}

@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QThread>
+#include <mutex>
 #include <fcntl.h>
 
 using namespace salestest;
@@ -409,6 +411,33 @@ TEST(FileModeStore, DoneAppendsAreForgottenInBatches) {
         15000))
         << s.count("tblSalePostingWork") << " rows of work after " << n << " sales";
     EXPECT_EQ(s.count("tblSalePostings"), n - 2);
+}
+
+// Held sales wait for the sync worker's log sync. The worker writes no row
+// (the rows it synced are forgotten on the main thread), so it never waits
+// for a write lock: a transaction the main thread holds across its slices
+// of other work (an RPL import's rows) cannot hold a sale's answer back.
+TEST(FileModeStore, TheSyncWorkerWritesNoRowSoNoLockOfTheMainThreadHoldsItBack) {
+    Store s;
+    const QThread* mainThread = QThread::currentThread();
+    std::mutex m;
+    QStringList offMain;
+    s.db().setFaultHook([&](const QString& sql) {
+        const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toLower();
+        if (QThread::currentThread() != mainThread && (verb == "insert" || verb == "update" || verb == "delete")) {
+            std::lock_guard lock(m);
+            offMain << sql;
+        }
+        return QString();
+    });
+    const int batch = int(sales::DoneAppendBatch);
+    for (int n = 1; n <= 2 * batch + 1; ++n) ASSERT_TRUE(s.in->send(7, block(uint16_t(n), 0, {rec(1, 1, 1)})));
+    EXPECT_TRUE(testsupport::waitFor([&] { return s.count("tblSalePostingWork") == 0; },
+                                     3 * sales::DoneAppendLingerMs + 2000))
+        << s.count("tblSalePostingWork") << " rows of work left";
+    s.db().setFaultHook(nullptr);
+    std::lock_guard lock(m);
+    EXPECT_EQ(offMain, QStringList());
 }
 
 // A posting's work rows hold the appended bytes (card numbers among them):

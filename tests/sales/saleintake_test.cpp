@@ -146,8 +146,11 @@ TEST(SaleBuffer, EveryCaseLeavesTheHeaderItsRowSays) {
         EXPECT_EQ(in.folder.exists("7_200.cps"), c.copied);
         const int slot = c.sale != 200 ? 0 : c.part ? c.part - 1 : (c.complete ? 2 : 2);
         EXPECT_EQ(in.buffer().mid(5 + 255 * slot, 255), MakeBufferedSaleBlock(7, incoming));
-        // Byte for byte: only the header and the slot the block went to change.
+        // Byte for byte: only the header and the slot the block went to
+        // change, and a stored sale that left the buffer (a new sale came)
+        // leaves zeros in the slots after the first.
         QByteArray want = before;
+        if (c.sale != 200) want.replace(5 + 255, want.size() - 5 - 255, QByteArray(want.size() - 5 - 255, '\0'));
         want.replace(0, 5, c.header);
         want.replace(5 + 255 * slot, 255, MakeBufferedSaleBlock(7, incoming));
         EXPECT_EQ(in.buffer().toHex(), want.toHex());
@@ -204,20 +207,22 @@ TEST(SaleBuffer, AFirstBlockAboveOneInAnEmptyBufferIsKeptButCountsForNothing) {
     EXPECT_EQ(in.header(), bytes({1, 0, 0, 0, 0}));
 }
 
-TEST(SaleBuffer, FlushPostsACompleteSaleDropsAnIncompleteOneAndKeepsOldSlots) {
+// The flush leaves the buffer its length, and zeros where the sale was: a
+// stored sale's bytes (card numbers among them) stay only where it went.
+TEST(SaleBuffer, FlushPostsACompleteSaleDropsAnIncompleteOneAndZerosItsSlots) {
     Intake in;
     ASSERT_TRUE(in.send(7, itemsBlock(100, 0, 2)));
     ASSERT_TRUE(sales::ClearTillSaleBuffer(7, in.till));
     ASSERT_EQ(in.stores.posted.size(), 1u);
     EXPECT_EQ(in.header(), bytes({0, 0, 0, 0, 0}));
-    EXPECT_EQ(in.buffer().size(), 5 + 255) << "never shortened";
+    EXPECT_EQ(in.buffer(), QByteArray(5 + 255, '\0')) << "never shortened, and nothing of the sale is left";
 
     ASSERT_TRUE(in.send(7, itemsBlock(101, 1, 2)));
     in.journal();
     ASSERT_TRUE(sales::ClearTillSaleBuffer(7, in.till));
     EXPECT_EQ(in.stores.posted.size(), 1u);
     EXPECT_TRUE(in.journal().contains("FW_LostSale 7 101 1 0"));
-    EXPECT_EQ(in.header(), bytes({0, 0, 0, 0, 0}));
+    EXPECT_EQ(in.buffer(), QByteArray(5 + 255, '\0')) << "the lost sale is in its copy only";
 
     ASSERT_TRUE(in.send(7, itemsBlock(102, 0, 1)));
     in.stores.answer = false;

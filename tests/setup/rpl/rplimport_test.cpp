@@ -120,11 +120,33 @@ TEST_F(RplRunTest, ExportCommandsNameBareFilesOfTheProgramFolder) {
         exports << QStringLiteral("%1 %2%3").arg(name).arg(s[SectionKeypad]).arg(s[SectionPLU]);
         return true;
     };
-    runFile("#dialog \"Till\"\n#dialog \"PLUs\"\n#ExportRPL \"out.rpl\"\n#ExportFerrowRPL \"f.rpl\"\n"
-            "#ExportRPL \"../up.rpl\"\n#ExportRPL \"/tmp/x.rpl\"\n#nothing\n");
+    // Every refused form is named once, with its line; the line does nothing.
+    struct Refused {
+        QByteArray line;
+        const char* why;
+    };
+    const Refused refused[] = {
+        {"#ExportRPL \"../up.rpl\"", "not a file of the program folder"},
+        {"#ExportRPL \"/tmp/x.rpl\"", "not a file of the program folder"},
+        {"#ExportRPL ../y.rpl", "no file name in quotes"},
+        {"#ExportRPL 1.sls", "no file name in quotes"},
+        {"#ExportFerrowRPL", "no file name in quotes"},
+        {"#ExportRPL \"\"", "no file name in quotes"},
+        {"#ExportRPL \"a\rb.rpl\"", "its name holds a control character"},
+        {QByteArray("#ExportRPL \"a\0b.rpl\"", 21), "its name holds a control character"},
+        {"#ExportFerrowRPL \"t\tb.rpl\"", "its name holds a control character"},
+        {"#ExportRPL \"a\x7f.rpl\"", "its name holds a control character"},
+    };
+    QByteArray text = "#dialog \"Till\"\n#dialog \"PLUs\"\n#ExportRPL \"out.rpl\"\n#ExportFerrowRPL \"f.rpl\"\n";
+    for (const Refused& r : refused) text += r.line + '\n';
+    text += "#nothing\n";
+    runFile(text);
     RplServices().exportRPLFile = nullptr;
     EXPECT_EQ(exports, (QStringList{QStringLiteral("out.rpl 11"), QStringLiteral("f.rpl 01")}));
-    EXPECT_EQ(journalled().filter(QStringLiteral("refused")).size(), 2);
+    QStringList expected;
+    for (size_t i = 0; i < std::size(refused); ++i)
+        expected << QStringLiteral("Export file refused: %1, line %2").arg(QLatin1String(refused[i].why)).arg(i + 5);
+    EXPECT_EQ(journalled().filter(QStringLiteral("refused")), expected);
 }
 
 TEST_F(RplRunTest, QuitLineEndsTheProgramOnlyAfterTheProgramFileRun) {
@@ -145,11 +167,13 @@ TEST_F(RplRunTest, MissingSideFileKeepsTheFileAndImportsNothing) {
 }
 
 namespace {
-// Reads fail once the file has given `budget` bytes; other files are read
+// Reads fail once the file has given `budget` bytes (or, with `endEarly`,
+// find its end there, as when the file is cut short); other files are read
 // as usual.
 struct FailingReads : platform::FileLayer {
     QString failing;
     qint64 budget = 0;
+    bool endEarly = false;
     int fd = -1;
     int open(const QString& path, int flags, platform::ShareMode share, int perm) override {
         const int h = platform::FileLayer::open(path, flags, share, perm);
@@ -158,7 +182,7 @@ struct FailingReads : platform::FileLayer {
     }
     qint64 read(int h, void* buf, qint64 len) override {
         if (h != fd) return platform::FileLayer::read(h, buf, len);
-        if (budget <= 0) return -1;
+        if (budget <= 0) return endEarly ? 0 : -1;
         const qint64 got = platform::FileLayer::read(h, buf, std::min(len, budget));
         budget -= std::max<qint64>(got, 0);
         return got;
@@ -166,32 +190,52 @@ struct FailingReads : platform::FileLayer {
 };
 } // namespace
 
+// A read that fails and a file that ends before the size it had at its
+// open alike: no store is written, and the file is kept aside and named.
 TEST_F(RplRunTest, RunThatCannotReadToTheEndWritesNoStoreAndKeepsTheFileAside) {
-    tillstore::ListStruct& ajl = store(tillstore::StoreKind::AuditJournal);
-    const QString ajlFile = ajl.FilePath();
-    runFile("eAJ, 1, \"one\"\n");
-    const QByteArray before = platform::readWholeFile(ajlFile).value_or(QByteArray());
-    ASSERT_NE(ajl.FindRecord(1), nullptr);
+    struct Case {
+        const char* what;
+        bool endEarly;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"read fails", false, "RPL file Corvix.rpl could not be read past line "},
+        {"cut short", true, "RPL file Corvix.rpl was cut short while it was read (line "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(home.file(QStringLiteral("Corvix.rpl.unread")));
+        tillstore::ListStruct& ajl = store(tillstore::StoreKind::AuditJournal);
+        const QString ajlFile = ajl.FilePath();
+        runFile("eAJ, 1, \"one\"\n");
+        const QByteArray before = platform::readWholeFile(ajlFile).value_or(QByteArray());
+        ASSERT_NE(ajl.FindRecord(1), nullptr);
 
-    // 70 000 lines; reading stops after the first 64 KiB.
-    QByteArray body = "dAJ, 1\neAJ, 2, \"two\"\neRD, 1, 7\n";
-    while (body.size() < 200000) body += "; filler\n";
-    const QString path = rpl(body);
-    FailingReads layer;
-    layer.failing = path;
-    layer.budget = 65536;
-    {
-        platform::ScopedFileLayer scoped(&layer);
-        RunRPLFile(path);
+        // 70 000 lines; reading stops after the first 64 KiB.
+        QByteArray body = "dAJ, 1\neAJ, 2, \"two\"\neRD, 1, 7\n";
+        while (body.size() < 200000) body += "; filler\n";
+        const QString path = rpl(body);
+        FailingReads layer;
+        layer.failing = path;
+        layer.budget = 65536;
+        layer.endEarly = c.endEarly;
+        {
+            platform::ScopedFileLayer scoped(&layer);
+            RunRPLFile(path);
+        }
+        EXPECT_EQ(platform::readWholeFile(ajlFile).value_or(QByteArray()), before);
+        EXPECT_NE(ajl.FindRecord(1), nullptr) << "memory was read back from the file";
+        EXPECT_EQ(ajl.FindRecord(2), nullptr);
+        EXPECT_EQ(tillstore::SystemSettings().roundingMode(), 2) << "the settings block is as it was";
+        EXPECT_EQ(tillstore::SystemSettings().updateOptions(), 255);
+        EXPECT_FALSE(home.exists(QStringLiteral("Corvix.rpl")));
+        EXPECT_EQ(home.read(QStringLiteral("Corvix.rpl.unread")), body);
+        const QStringList lines = journalled().filter(QLatin1String(c.named));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].endsWith(
+            QStringLiteral("none of its record changes were kept; it is kept as Corvix.rpl.unread")))
+            << qPrintable(lines[0]);
     }
-    EXPECT_EQ(platform::readWholeFile(ajlFile).value_or(QByteArray()), before);
-    EXPECT_NE(ajl.FindRecord(1), nullptr) << "memory was read back from the file";
-    EXPECT_EQ(ajl.FindRecord(2), nullptr);
-    EXPECT_EQ(tillstore::SystemSettings().roundingMode(), 2) << "the settings block is as it was";
-    EXPECT_EQ(tillstore::SystemSettings().updateOptions(), 255);
-    EXPECT_FALSE(home.exists(QStringLiteral("Corvix.rpl")));
-    EXPECT_TRUE(home.exists(QStringLiteral("Corvix.rpl.unread")));
-    EXPECT_EQ(journalled().filter(QStringLiteral("could not be read past line")).size(), 1);
 }
 
 TEST_F(RplRunTest, BinaryGarbageGivesReportsAndNoCrash) {
