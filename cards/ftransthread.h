@@ -42,6 +42,12 @@ struct ApprovalWaits {
 };
 ApprovalWaits& Waits();
 
+// "System Settings" ApprovalTimeScale, a double: the running program's
+// waits for the approval programs are the contract's times this many times
+// over. Missing, not above 0 or not a number reads 1. Below 1 it lets a test
+// run a request's whole course in seconds.
+constexpr const char* ApprovalTimeScaleName = "ApprovalTimeScale";
+
 // Where a timed-out type 0 request is watched afterwards.
 struct LateWatch {
     int64_t pid = 0;

@@ -1,10 +1,13 @@
 #include "cards/programinstall.h"
 
+#include <cmath>
+
 #include "backoffice/memberrequest.h"
 #include "cards/cardworkers.h"
 #include "cards/ftransthread.h"
 #include "cards/storedvalue.h"
 #include "dispatch/families.h"
+#include "services/registry.h"
 #include "services/workers.h"
 
 namespace cards {
@@ -14,6 +17,18 @@ CardWorkers* workers = nullptr;
 }
 
 void InstallIntoProgram() {
+    const double scale = services::ReadRegFloat(QLatin1String(ApprovalTimeScaleName), services::regsection::SystemSettings,
+                                                services::HKEY_LOCAL_MACHINE);
+    if (std::isfinite(scale) && scale > 0 && scale != 1) {
+        ApprovalWaits& w = Waits();
+        const auto scaled = [scale](std::chrono::milliseconds t) {
+            return std::chrono::milliseconds(std::llround(double(t.count()) * scale));
+        };
+        w.program = scaled(w.program);
+        w.answer = scaled(w.answer);
+        w.poll = scaled(w.poll);
+        w.lateAnswer = scaled(w.lateAnswer);
+    }
     static CardWorkers programWorkers;
     workers = &programWorkers;
     dispatch::RegisterCardApproval(workers);

@@ -427,7 +427,12 @@ TEST_F(EcmServer, TheSilenceOfAnEcmIsMeasuredOnTheSteadyTickNotTheWallClock) {
     };
     checks();
     EXPECT_TRUE(waitFor([&] { return talker.count(10) >= 2; }));
-    EXPECT_FALSE(waitFor([&] { return talker.disconnected(); }, 200));
+    // Still served: a request sent after the checks is answered (a close
+    // they decided would have come first).
+    const int answered = talker.count(10);
+    talker.syncRequest();
+    EXPECT_TRUE(waitFor([&] { return talker.count(10) == answered + 1; }));
+    EXPECT_FALSE(talker.disconnected());
     EXPECT_FALSE(linePosted("No traffic on connection"));
     stepped.tickAhead = uint32_t(TTcpECMClient::NoTrafficSeconds) * 1000 + 500;
     checks();
@@ -462,13 +467,16 @@ TEST_F(EcmServer, BytesWaitingUnreadAreTrafficToTheWatchdog) {
         int n = 0;
         return ::ioctl(fd, FIONREAD, &n) == 0 && n > 0;
     };
-    for (int i = 0; i < 500 && !waiting(); ++i) QThread::msleep(2);
+    for (int i = 0; i < testsupport::WaitLimitMs / 2 && !waiting(); ++i) QThread::msleep(2);
     ASSERT_TRUE(waiting());
     for (int i = 0; i <= TWEZUZuvuro::WatchdogIdleTicks + 1; ++i) ecm().Watchdog();
     EXPECT_FALSE(served->closing);
     EXPECT_FALSE(linePosted("No traffic on connection"));
     EXPECT_TRUE(waitFor([&] { return talker.count(10) == 2; }));
-    EXPECT_FALSE(waitFor([&] { return talker.disconnected(); }, 200));
+    // Still served: the next request is answered.
+    talker.syncRequest();
+    EXPECT_TRUE(waitFor([&] { return talker.count(10) == 3; }));
+    EXPECT_FALSE(talker.disconnected());
     // Silent from here: 31 s of ticks later it goes.
     stepped.tickAhead = stepped.tickAhead.load() + uint32_t(TTcpECMClient::NoTrafficSeconds) * 1000 + 500;
     for (int i = 0; i <= TWEZUZuvuro::WatchdogIdleTicks + 1; ++i) ecm().Watchdog();
@@ -571,7 +579,16 @@ TEST_F(EcmServer, ADiscoveredRecordLeftByAStopIsRemovedAfterTheGraceTimeFromTheN
     ASSERT_NE(ecm().ECMFindRecord(1), nullptr);
     ASSERT_NE(ecm().ECMFindRecord(2), nullptr);
     stepped.tickAhead = 179000;
-    EXPECT_FALSE(waitFor([&] { return ecm().ECMFindRecord(1) == nullptr; }, 2 * TWEZUZuvuro::GraceCheckMs));
+    // Two of the grace checks find it not yet due.
+    QTimer* grace = nullptr;
+    for (QTimer* timer : ecm().findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+        if (timer->interval() == TWEZUZuvuro::GraceCheckMs) grace = timer;
+    ASSERT_NE(grace, nullptr);
+    int graceChecks = 0;
+    const QMetaObject::Connection counting = QObject::connect(grace, &QTimer::timeout, [&] { ++graceChecks; });
+    EXPECT_TRUE(waitFor([&] { return graceChecks >= 2; }));
+    QObject::disconnect(counting);
+    EXPECT_NE(ecm().ECMFindRecord(1), nullptr);
     stepped.tickAhead = 180000 + TWEZUZuvuro::GraceCheckMs;
     EXPECT_TRUE(waitFor([&] { return ecm().ECMFindRecord(1) == nullptr; }));
     EXPECT_TRUE(linePosted("ECM record removed (never identified after discovery), ID: 1"));

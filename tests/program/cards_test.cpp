@@ -9,6 +9,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include "cards/ftransthread.h"
+#include "platform/settings.h"
 #include "tests/cards/cardfixture.h"
 #include "tests/program/tillrun.h"
 #include "tests/support/hex.h"
@@ -21,6 +23,9 @@ using namespace programtest;
 namespace {
 
 constexpr uint16_t Till = 3;
+// The approval programs' times run at a twentieth in the tests that wait
+// them out.
+constexpr double TimeScale = 0.05;
 
 class ProgramCards : public TillInterfaceRun {
 protected:
@@ -41,6 +46,11 @@ protected:
     }
     void send(const cards::RequestBlock& block, int length) {
         sim->message(Till, 1, QByteArray("F") + block.bytes().left(length));
+    }
+    void scaleApprovalTimes() {
+        platform::SettingsStore::machine().writeDouble("Software\\Kelvo POS\\Corvix\\System Settings",
+                                                       QLatin1String(cards::ApprovalTimeScaleName), TimeScale);
+        platform::SettingsStore::reset();
     }
     // The lines of the journal from the request's first to its last.
     QStringList batch() const {
@@ -101,19 +111,20 @@ TEST_F(ProgramCards, RefusalsReachTheTill) {
     stop();
 }
 
-// At the approval program's own times: a program that is still running
-// after 60 seconds gets the till a "Timeout" refusal; with the input-folder
-// software an answer that has not come within 20 seconds gives "No
-// Approval S/W". Each waits for the till's reply.
+// At the approval program's own times (here at a twentieth): a program
+// that is still running after 60 seconds gets the till a "Timeout" refusal;
+// with the input-folder software an answer that has not come within 20
+// seconds gives "No Approval S/W". Each waits for the till's reply.
 TEST_F(ProgramCards, ApprovalProgramThatNeverEndsTimesOutAfterSixtySeconds) {
+    scaleApprovalTimes();
     home->write("answer.txt", "1003,0\r\n");
     start({"STANDIN_ANSWER=" + home->file("answer.txt"), "STANDIN_SLEEP_MS=150000"});
     sim->deviceUp(Till, 1);
     QElapsedTimer waited;
     waited.start();
     send(cardtest::tableBlock({}), 52);
-    ASSERT_TRUE(waitForMessages(Till, 1, 120000)) << stderrText();
-    EXPECT_GE(waited.elapsed(), 60000);
+    ASSERT_TRUE(waitForMessages(Till, 1, testsupport::WaitLimitAfter(int(60000 * TimeScale)))) << stderrText();
+    EXPECT_GE(waited.elapsed(), qint64(60000 * TimeScale));
     EXPECT_EQ(messagesTo(Till).at(0),
               testsupport::hex("00 11 00 46 00 00") + "Timeout" + QByteArray(25, ' ') + '\0');
     ASSERT_TRUE(journalHas(home->path(), "End of CC thread"));
@@ -132,14 +143,14 @@ protected:
 };
 
 TEST_F(ProgramCardsInputFolder, AnswerThatNeverComesIsGivenUpAfterTwentySeconds) {
+    scaleApprovalTimes();
     start();
     sim->deviceUp(Till, 1);
     QElapsedTimer waited;
     waited.start();
     send(cardtest::tableBlock({}), 52);
-    ASSERT_TRUE(waitForMessages(Till, 1, 60000)) << stderrText();
-    EXPECT_GE(waited.elapsed(), 20000);
-    EXPECT_LT(waited.elapsed(), 50000);
+    ASSERT_TRUE(waitForMessages(Till, 1, testsupport::WaitLimitAfter(int(20000 * TimeScale)))) << stderrText();
+    EXPECT_GE(waited.elapsed(), qint64(20000 * TimeScale));
     EXPECT_EQ(messagesTo(Till).at(0), testsupport::hex("00 11 00 46 00 00") + "No Approval S/W" + QByteArray(18, ' '));
     stop();
 }

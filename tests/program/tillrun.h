@@ -87,7 +87,7 @@ protected:
             if (r.kind == 9 && r.tillId == tillId && r.message != QByteArray("R")) out.append(r.message);
         return out;
     }
-    bool waitForMessages(uint16_t tillId, int n, int ms = 15000) const {
+    bool waitForMessages(uint16_t tillId, int n, int ms = testsupport::WaitLimitMs) const {
         return testsupport::waitFor([&] { return messagesTo(tillId).size() >= n; }, ms);
     }
 
