@@ -88,7 +88,40 @@ void setLocationStock(TProcContext& c, qint64 location, qint64 stock, double qua
 
 void RegisterEventProcedures(bool replace) {
     replaceBodies = replace;
-    provide("sp_tblEventLocationTillStock_StoreTax", [](TProcContext&, const TSqlValues&) { return none(); });
+    // The event's own tax rules, fixed when it first starts: one row per tax
+    // level, price level and category (0 standing for none of either; the
+    // price levels of the locations and the categories of the stock items
+    // count even when their own rows are gone), as the tax levels price an
+    // order then. A started event's orders read
+    // them in place of the tax levels (a style of ID 3 included in the
+    // price is the alternative form). Rules the event has already, from
+    // an earlier start or another program, stay as they are, so the stop
+    // and a start again change nothing.
+    provide("sp_tblEventLocationTillStock_StoreTax", [](TProcContext& c, const TSqlValues& a) {
+        const qint64 event = intArg(a, 0);
+        if (event == 0)
+            return none();
+        c.Exec(QStringLiteral(
+                   "insert into tblEventTaxPriceLevel (EventID, TaxLevelID, PriceLevelID, CategoryID, DiscountTypeID, "
+                   "Percentage, IsIncluded, IsAlternative, IsGross, IsTaxActive, IsPriceLevelActive, IsCategoryActive) "
+                   "select ?, T.ID, P.ID, C.ID, 0, COALESCE(T.Rate, 0), "
+                   "case when upper(S.IncludedInItemPrice) = 'Y' then 1 else 0 end, "
+                   "case when T.TaxStyleID = 3 then 1 else 0 end, "
+                   "case when upper(T.IsGross) = 'Y' then 1 else 0 end, "
+                   "case when upper(T.Active) = 'Y' then 1 else 0 end, "
+                   "case when exists (select 1 from tblTaxLevelPriceLevelEx X where X.TaxLevelID = T.ID and "
+                   "X.PriceLevelID = P.ID) then 0 else 1 end, "
+                   "case when exists (select 1 from tblTaxLevelCategoryEx X where X.TaxLevelID = T.ID and "
+                   "X.CategoryID = C.ID) then 0 else 1 end "
+                   "from tblTaxLevel T left join tblTaxStyle S on S.ID = T.TaxStyleID "
+                   "cross join (select 0 as ID union select ID from tblPriceLevel union select DefaultPriceLevelID "
+                   "from tblLocation where DefaultPriceLevelID is not null) P "
+                   "cross join (select 0 as ID union select ID from tblCategory union select CategoryID from tblStock "
+                   "where CategoryID is not null) C "
+                   "where not exists (select 1 from tblEventTaxPriceLevel E where E.EventID = ?)"),
+               {SqlInt(event), SqlInt(event)});
+        return none();
+    });
     provide("sp_tblEventLocationStock_UnitPriceSet", [](TProcContext&, const TSqlValues&) { return none(); });
     provide("sp_tblEventLocationStock_StartQtyPostAutoAll", [](TProcContext& c, const TSqlValues& a) {
         const qint64 event = intArg(a, 0);

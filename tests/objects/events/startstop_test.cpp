@@ -92,6 +92,70 @@ TEST_P(StartStop, StartRunsItsStepsInOrderAndOpensOneRun) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventHistory where EventID = %1").arg(e->ID)), 1);
 }
 
+// The first start writes the event's own tax rules from the tax levels as
+// they stand: one row per level, price level and category (0 for none),
+// each switch as the level applies to that pair, the rate and the style.
+// The stop, a start again and rules written beforehand stay as they are.
+TEST_P(StartStop, TheFirstStartFixesTheEventsTaxRulesFromTheTaxLevels) {
+    Exec(QStringLiteral("insert into tblTaxStyle (ID, Description, IncludedInItemPrice) values "
+                        "(1, 'Added', 'N'), (2, 'Included', 'Y'), (3, 'Included on the price', 'Y')"));
+    Exec(QStringLiteral("insert into tblTaxLevel (ID, LogicalID, Description, TaxStyleID, Rate, Active, IsGross) values "
+                        "(1, 1, 'GST', 2, 10, 'Y', 'N'), (2, 2, 'Levy', 1, 5, 'Y', 'N'), (3, 3, 'Old', 3, 7, 'N', 'Y')"));
+    Exec(QStringLiteral("insert into tblPriceLevel (ID, Description) values (4, 'Happy hour')"));
+    Exec(QStringLiteral("insert into tblCategory (ID, LogicalID, Description) values (9, 9, 'Beer')"));
+    Exec(QStringLiteral("insert into tblTaxLevelPriceLevelEx (ID, TaxLevelID, PriceLevelID) values (1, 2, 4)"));
+    Exec(QStringLiteral("insert into tblTaxLevelCategoryEx (ID, TaxLevelID, CategoryID) values (1, 1, 9)"));
+    const qint32 bar = location(101, QStringLiteral("Bar"));
+    auto e = event(4, QStringLiteral("Match"), esPending, {bar});
+    ASSERT_TRUE(e->PerformEventStart());
+    // A rule as "rate|included alternative gross|tax price-level category
+    // active"; empty when there is none.
+    const auto rule = [&](int level, int priceLevel, int category) {
+        const QString where = QStringLiteral(" from tblEventTaxPriceLevel where EventID = %1 and TaxLevelID = %2 and "
+                                             "PriceLevelID = %3 and CategoryID = %4 and DiscountTypeID = 0")
+                                  .arg(e->ID)
+                                  .arg(level)
+                                  .arg(priceLevel)
+                                  .arg(category);
+        if (Number(QStringLiteral("select count(*)") + where) == 0)
+            return QString();
+        const auto digits = [&](const char* sum) {
+            return QStringLiteral("%1").arg(Number(QLatin1String(sum) + where), 3, 10, QLatin1Char('0'));
+        };
+        return QString::number(Raw(QStringLiteral("select Percentage") + where).toDouble()) + QLatin1Char('|') +
+               digits("select IsIncluded * 100 + IsAlternative * 10 + IsGross") + QLatin1Char('|') +
+               digits("select IsTaxActive * 100 + IsPriceLevelActive * 10 + IsCategoryActive");
+    };
+    const struct {
+        int level, priceLevel, category;
+        const char* rule;
+    } cases[] = {
+        {1, 0, 0, "10|100|111"}, {1, 4, 9, "10|100|110"}, {2, 4, 0, "5|000|101"}, {2, 0, 9, "5|000|111"},
+        {3, 0, 0, "7|111|011"},  {4, 0, 0, ""},           {1, 5, 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rule(c.level, c.priceLevel, c.category).toStdString(), c.rule)
+            << c.level << " " << c.priceLevel << " " << c.category;
+    const QString count = QStringLiteral("select count(*) from tblEventTaxPriceLevel where EventID = %1").arg(e->ID);
+    EXPECT_EQ(Number(count), 3 * 2 * 2);
+
+    // A rate changed while the event runs stays out of its rules.
+    Exec(QStringLiteral("update tblTaxLevel set Rate = 20 where ID = 1"));
+    e->PerformEventStop_WriteTax();
+    ASSERT_TRUE(reload(e->ID)->PerformEventStart());
+    EXPECT_EQ(Number(count), 3 * 2 * 2);
+    EXPECT_EQ(rule(1, 0, 0).toStdString(), "10|100|111");
+
+    // Rules another program wrote before the start are the event's.
+    auto other = event(5, QStringLiteral("Cup"), esPending, {location(102, QStringLiteral("Kiosk"))});
+    Exec(QStringLiteral("insert into tblEventTaxPriceLevel (EventID, TaxLevelID, PriceLevelID, CategoryID, DiscountTypeID, "
+                        "Percentage, IsIncluded, IsAlternative, IsGross, IsTaxActive, IsPriceLevelActive, IsCategoryActive) "
+                        "values (%1, 1, 0, 0, 0, 12.5, 0, 0, 0, 1, 1, 1)")
+             .arg(other->ID));
+    ASSERT_TRUE(other->PerformEventStart());
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventTaxPriceLevel where EventID = %1").arg(other->ID)), 1);
+}
+
 // Option 109 exactly "Y": the start marks the event's advance-day orders
 // closed and completes them; orders that cannot be saved fail the start,
 // which then writes nothing.

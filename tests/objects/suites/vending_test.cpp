@@ -128,6 +128,39 @@ TEST_P(VendingTest, LineFiguresAndTaxFollowTheActiveLevels) {
     EXPECT_EQ(loose.TaxInclusive, 3);
 }
 
+// Once the event has started its lines are taxed by the event's own rules,
+// which its start wrote from the tax levels: the same figures as before
+// the start, and a rate changed while it runs stays out.
+TEST_P(VendingTest, AStartedEventsLinesCarryTheTaxTheLevelsGaveAtItsStart) {
+    taxLevel(1, 10, 2, true);
+    taxLevel(2, 10, 3, true);
+    taxLevel(3, 10, 4, true);
+    taxLevel(4, 8, 1, false);
+    Exec(QStringLiteral("insert into tblTaxLevelCategoryEx (ID, TaxLevelID, CategoryID) values (1, 3, 4)"));
+    const struct {
+        int level;
+        double inclusive, exclusive;
+    } cases[] = {{1, 10, 0}, {2, 11, 0}, {3, 0, 0}, {4, 0, 8.8}};
+    const auto check = [&](const char* when) {
+        for (const auto& c : cases) {
+            auto one = order();
+            TVendorEventOrderItem* l = line(*one, 1, 0, 110);
+            one->ActiveTaxLevel[c.level - 1] = true;
+            l->ReconcileTax();
+            EXPECT_NEAR(l->TaxInclusive, c.inclusive, 1e-9) << when << ", level " << c.level;
+            EXPECT_NEAR(l->TaxExclusive, c.exclusive, 1e-9) << when << ", level " << c.level;
+        }
+    };
+    check("pending");
+    Exec(QStringLiteral("update tblEvent set ProgressStateID = 1 where ID = 9"));
+    objects::EventRef->MarkForReload();
+    framework::db::TdsdZavarUviager* d = framework::db::ApplicationDatasource();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->StoredProc_sp_tblEventLocationTillStock_StoreTax(9));
+    Exec(QStringLiteral("update tblTaxLevel set Rate = 20 where ID in (1, 4)"));
+    check("started");
+}
+
 TEST_P(VendingTest, NumbersFollowTheLastCreatedOrderAndStayUnique) {
     auto first = order();
     first->Save();
