@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <iostream>
 #include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -173,7 +174,7 @@ TEST_F(HostileHosts, AStrangersDeviceDownNeitherTakesATillDownNorCostsItsAnswer)
 // when its time without a till is up (3 s here), and the new interface, which
 // brought a till up, is still served afterwards.
 TEST_F(HostileHosts, SilentIdentifiedConnectionsDoNotKeepANewTillOut) {
-    ASSERT_TRUE(roomForDescriptors(4096)) << "this test holds a thousand connections";
+    ASSERT_TRUE(roomForDescriptors(1500)) << "this test holds a thousand connections";
     setting("EthernetInterfaceTillUpTimeout", 3000);
     start();
     sim->deviceUp(7, 0);
