@@ -3,6 +3,13 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QToolTip>
+#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QInputMethodEvent>
+#include <QClipboard>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -21,6 +28,7 @@
 
 #include "components/htmlhelp.h"
 #include "components/ondemand.h"
+#include "platform/cp1252.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "platform/settingsgroup.h"
@@ -66,6 +74,7 @@ void freeTreeNode(QTreeWidgetItem* node) {
 
 TfrmDialog::TfrmDialog(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmDialog"));
+    GuardCodePageEntries();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -293,6 +302,76 @@ bool FormTagIsReadOnly(int tag) {
     if (!area || !accessLookup()) return false;
     const std::optional<uint8_t> level = accessLookup()(*area);
     return level && *level == 2;
+}
+
+// ---- text the record files can store ------------------------------------------
+
+
+QString UnstorableCharacters(const QString& text) {
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        if (platform::unicodeToCp1252(c) >= 0) continue;
+        const QString one = QString::fromUcs4(&c, 1);
+        if (!out.contains(one)) out += one;
+    }
+    return out;
+}
+
+QString UnstorableHint(const QString& characters) {
+    QStringList each;
+    for (const char32_t c : characters.toUcs4()) each << QString::fromUcs4(&c, 1);
+    return platform::TranslateText(QStringLiteral("These characters cannot be stored and were not typed: %1"))
+        .arg(each.join(QLatin1Char(' ')));
+}
+
+namespace {
+
+// A text entry of a setup dialog: the widget the text goes into.
+bool isGuardedEntry(QObject* o) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || !qobject_cast<TfrmDialog*>(w->window())) return false;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<QTextEdit*>(w)) return !e->isReadOnly();
+    return false;
+}
+
+class CodePageFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        QString incoming;
+        switch (e->type()) {
+        case QEvent::KeyPress: {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->matches(QKeySequence::Paste)) {
+                if (const QClipboard* c = QGuiApplication::clipboard()) incoming = c->text();
+            } else {
+                incoming = k->text();
+            }
+            break;
+        }
+        case QEvent::InputMethod: incoming = static_cast<QInputMethodEvent*>(e)->commitString(); break;
+        default: return false;
+        }
+        if (incoming.isEmpty() || !isGuardedEntry(o)) return false;
+        const QString refused = UnstorableCharacters(incoming);
+        if (refused.isEmpty()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        QToolTip::showText(w->mapToGlobal(QPoint(0, w->height())), UnstorableHint(refused), w);
+        return true;
+    }
+};
+
+} // namespace
+
+void GuardCodePageEntries() {
+    static CodePageFilter* filter = nullptr;
+    if (filter || !qApp) return;
+    filter = new CodePageFilter(qApp);
+    qApp->installEventFilter(filter);
 }
 
 } // namespace components

@@ -5,7 +5,8 @@
 // store; the captions of its controls put through TranslateText; OK (and an
 // enabled Apply) switched off when the logged-on clerk may only read the
 // dialog's access area; F1 opening the help index; and, when the form goes,
-// the data objects hung on its list items freed.
+// the data objects hung on its list items freed; its text entries refuse
+// what the record files cannot store (below).
 //
 // Qt has no "loaded" notification: a descendant builds its controls in its
 // constructor (into body()) and then calls Loaded() once, last.
@@ -33,6 +34,23 @@ class QVBoxLayout;
 namespace components {
 
 class DemandPage;
+
+// The record files store text in Windows-1252. A character outside it typed,
+// composed or pasted into a text entry of a setup dialog would be stored as
+// "?" without a word, so the entry refuses it where it is typed and a hint
+// at the entry names what was refused. One filter on the application covers
+// every text entry of every setup dialog, the grids' cell editors and the
+// pages built on demand among them; the first dialog installs it.
+
+// The distinct characters of `text` that Windows-1252 cannot hold, in the
+// order they first appear; empty when all of it can be stored.
+QString UnstorableCharacters(const QString& text);
+
+// The hint shown at an entry that refused `characters`.
+QString UnstorableHint(const QString& characters);
+
+// Installs the application's filter once; later calls do nothing.
+void GuardCodePageEntries();
 
 class TfrmDialog : public QDialog {
     Q_OBJECT
