@@ -144,8 +144,7 @@ TDatabaseDirector* InitializeNewDB(const QString& directorName) {
     settings.Direct(true, false);
     d->Location = settings.FieldValue(QStringLiteral("ServerName")) + QLatin1Char(';') +
                   settings.FieldValue(QStringLiteral("DatabaseName"));
-    d->Parameters = QStringLiteral("UID=") + settings.FieldValue(QStringLiteral("DatabaseLogin")) + QStringLiteral(";PWD=") +
-                    settings.GetPassword() + QStringLiteral(";");
+    d->Parameters = LoginParameters(settings.FieldValue(QStringLiteral("DatabaseLogin")), settings.GetPassword());
     const QString backend = settings.FieldValue(QStringLiteral("Backend")).trimmed();
     if (backend.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
         d->Backend = TBackend::PostgreSQL;

@@ -338,15 +338,6 @@ QString displayStamp() {
 
 void log(const QString& text) { DbServices().Log(QStringLiteral("DB"), text); }
 
-QString parameterValue(const QString& parameters, const QString& key) {
-    for (const QString& part : parameters.split(QLatin1Char(';'))) {
-        const qsizetype eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0 && part.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return part.mid(eq + 1);
-    }
-    return {};
-}
-
 // Sets the connection's statement savepoint again when the last write used
 // it up; a refusal leaves the connection without one.
 void renewStatementGuard(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection) {
@@ -459,6 +450,65 @@ void SplitLocation(const QString& location, QString& server, QString& database) 
     }
 }
 
+namespace {
+QString parameterText(const QString& value) {
+    const bool plain = !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
+                       !value.contains(QLatin1Char('}')) && value == value.trimmed();
+    if (plain)
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + quoted + QLatin1Char('}');
+}
+} // namespace
+
+QString LoginParameters(const QString& login, const QString& password) {
+    return QStringLiteral("UID=") + parameterText(login) + QStringLiteral(";PWD=") + parameterText(password) +
+           QLatin1Char(';');
+}
+
+QString ParameterValue(const QString& parameters, const QString& key) {
+    qsizetype at = 0;
+    const qsizetype n = parameters.size();
+    while (at < n) {
+        const qsizetype eq = parameters.indexOf(QLatin1Char('='), at);
+        const qsizetype semi = parameters.indexOf(QLatin1Char(';'), at);
+        if (eq < 0 || (semi >= 0 && semi < eq)) {
+            // A part with no "=" names nothing.
+            if (semi < 0)
+                break;
+            at = semi + 1;
+            continue;
+        }
+        const bool wanted = QStringView(parameters).mid(at, eq - at).trimmed().compare(key, Qt::CaseInsensitive) == 0;
+        QString value;
+        qsizetype next = n;
+        if (eq + 1 < n && parameters[eq + 1] == QLatin1Char('{')) {
+            qsizetype i = eq + 2;
+            for (; i < n; ++i) {
+                if (parameters[i] != QLatin1Char('}')) {
+                    value += parameters[i];
+                } else if (i + 1 < n && parameters[i + 1] == QLatin1Char('}')) {
+                    value += QLatin1Char('}');
+                    ++i;
+                } else {
+                    break;
+                }
+            }
+            const qsizetype after = parameters.indexOf(QLatin1Char(';'), i);
+            next = after < 0 ? n : after + 1;
+        } else {
+            const qsizetype end = semi < 0 ? n : semi;
+            value = parameters.mid(eq + 1, end - eq - 1);
+            next = semi < 0 ? n : semi + 1;
+        }
+        if (wanted)
+            return value;
+        at = next;
+    }
+    return {};
+}
+
 bool ThreadFailedLocked() { return threadFailedLocked; }
 void ClearThreadFailedLocked() { threadFailedLocked = false; }
 
@@ -511,21 +561,21 @@ TConnectionSpec TDatabaseDirector::Spec() const {
     QString server, database, file = File;
     if (!ConnectionStringOverride.isEmpty()) {
         const QString& o = ConnectionStringOverride;
-        const QString b = parameterValue(o, QStringLiteral("Backend"));
+        const QString b = ParameterValue(o, QStringLiteral("Backend"));
         if (b.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
             spec.backend = TBackend::PostgreSQL;
         else if (b.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
             spec.backend = TBackend::SQLite;
-        server = parameterValue(o, QStringLiteral("Server"));
-        database = parameterValue(o, QStringLiteral("Database"));
-        if (!parameterValue(o, QStringLiteral("File")).isEmpty())
-            file = parameterValue(o, QStringLiteral("File"));
-        spec.user = parameterValue(o, QStringLiteral("UID"));
-        spec.password = parameterValue(o, QStringLiteral("PWD"));
+        server = ParameterValue(o, QStringLiteral("Server"));
+        database = ParameterValue(o, QStringLiteral("Database"));
+        if (!ParameterValue(o, QStringLiteral("File")).isEmpty())
+            file = ParameterValue(o, QStringLiteral("File"));
+        spec.user = ParameterValue(o, QStringLiteral("UID"));
+        spec.password = ParameterValue(o, QStringLiteral("PWD"));
     } else {
         SplitLocation(Location, server, database);
-        spec.user = parameterValue(Parameters, QStringLiteral("UID"));
-        spec.password = parameterValue(Parameters, QStringLiteral("PWD"));
+        spec.user = ParameterValue(Parameters, QStringLiteral("UID"));
+        spec.password = ParameterValue(Parameters, QStringLiteral("PWD"));
     }
     if (spec.backend == TBackend::SQLite) {
         QString path = file.isEmpty() ? database : file;

@@ -47,7 +47,7 @@ public:
     QString LastError;
     // "Backend=…;Server=…;Database=…;UID=…;PWD=…;File=…" used instead of the fields.
     QString ConnectionStringOverride;
-    // Login parameters: "UID=" login ";PWD=" password ";".
+    // Login parameters: "UID=" login ";PWD=" password ";" (LoginParameters).
     QString Parameters;
     // The engine, and for SQLite the database file (relative to the program
     // folder; empty: the database part of Location).
@@ -228,6 +228,15 @@ public:
 
 // Splits "a;b" at its first ";" (the whole text and empty when there is none).
 void SplitLocation(const QString& location, QString& server, QString& database);
+
+// The login parameters "UID=login;PWD=password;". A value that holds ";",
+// "{" or "}", or blanks at either end, is written in braces with each "}"
+// doubled ("PWD={a;b};"), as connection strings quote, so any password the
+// server takes reaches it whole.
+QString LoginParameters(const QString& login, const QString& password);
+// The value of `key` (case-insensitive) in "key=value;key=value;": a value
+// in braces as LoginParameters writes it, any other up to the next ";".
+QString ParameterValue(const QString& parameters, const QString& key);
 
 // Whether a statement of the calling thread failed on another connection's
 // lock (or a busy engine) since this thread last cleared it: a failure of

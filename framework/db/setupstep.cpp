@@ -9,6 +9,8 @@
 #include "framework/db/registrydirector.h"
 #include "framework/db/schema.h"
 #include "framework/db/zavaruviager.h"
+#include "platform/activity.h"
+#include "platform/cp1252.h"
 #include "platform/settings.h"
 
 namespace framework::db {
@@ -59,14 +61,22 @@ int SetupBackOfficeFromArguments(const QStringList& arguments) {
     const QString database = pick("database", "DatabaseName", QStringLiteral("backoffice"));
     const QString login = pick("login", "DatabaseLogin", QString());
     const QString file = sqlite ? pick("file", "File", QStringLiteral("backoffice.sqlite")) : QString();
+    const bool passwordGiven = qEnvironmentVariableIsSet("CORVIX_BACKOFFICE_PASSWORD");
+    const QString password = qEnvironmentVariable("CORVIX_BACKOFFICE_PASSWORD");
+    // The settings keep the password as Windows-1252 text.
+    for (const char32_t c : password.toUcs4())
+        if (platform::unicodeToCp1252(c) < 0) {
+            say(stderr, QStringLiteral("Back office: the password holds a character the connection settings cannot keep "
+                                       "(Windows-1252 text only); nothing was written."));
+            return 2;
+        }
     bool ok = m.writeString(kPalomirKey, QStringLiteral("Backend"), sqlite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL")) &&
               m.writeString(kPalomirKey, QStringLiteral("ServerName"), server) &&
               m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), database) &&
               m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), login) &&
               m.writeString(kPalomirKey, QStringLiteral("File"), file);
-    if (qEnvironmentVariableIsSet("CORVIX_BACKOFFICE_PASSWORD"))
-        ok = ok && m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"),
-                                 Encrypt(qEnvironmentVariable("CORVIX_BACKOFFICE_PASSWORD")));
+    if (passwordGiven)
+        ok = ok && m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(password));
     if (!ok) {
         say(stderr, QStringLiteral("Back office: the connection settings could not be written."));
         return 1;

@@ -54,8 +54,7 @@ void TdsdZavarUviager::configureGlobal() {
         damaged = damaged || c.unicode() > 0xff;
     if (damaged)
         g->SettingsError = QStringLiteral("The stored back-office password is damaged; re-enter the connection settings.");
-    g->Parameters = QStringLiteral("UID=") + s.FieldValue(QStringLiteral("DatabaseLogin")) + QStringLiteral(";PWD=") +
-                    (damaged ? QString() : s.GetPassword()) + QStringLiteral(";");
+    g->Parameters = LoginParameters(s.FieldValue(QStringLiteral("DatabaseLogin")), damaged ? QString() : s.GetPassword());
     const QString backend = s.FieldValue(QStringLiteral("Backend")).trimmed();
     if (backend.isEmpty() || backend.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
         g->Backend = TBackend::SQLite;

@@ -1,6 +1,7 @@
 // Program test: "corvix --setup-back-office" writes the connection settings,
 // builds GLOBAL from them and sets up the schema, on SQLite and on the
 // PostgreSQL server that scripts/services starts; the version row reads back.
+#include <functional>
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
@@ -218,6 +219,68 @@ TEST(BackOfficeSetup, AnOlderPostgreSQLBackOfficeGetsItsTrailerWidened) {
     EXPECT_TRUE(again.out.contains(QStringLiteral(" 0 text columns widened"))) << again.out.toStdString();
     EXPECT_EQ(width(), 512);
     QSqlDatabase::removeDatabase(QStringLiteral("older.pg"));
+}
+
+// A login whose password holds what connection strings and connection
+// options give a meaning to (";", braces, quotes, a backslash, blanks) or
+// letters beyond ASCII: the server takes it, so the set-up step logs in with
+// it. The server asks every network login for its password.
+TEST(BackOfficeSetup, AnyPasswordTheServerTakesLogsIn) {
+    ASSERT_TRUE(programtest::programFound(corvixPath()));
+    ScratchPostgres pg(QStringLiteral("pwd"));
+    ASSERT_TRUE(pg.known()) << "no PostgreSQL server: scripts/services start sets CORVIX_PG_*";
+    const QString error = pg.create();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString role = QStringLiteral("corvix_pwd_%1").arg(::getpid());
+    QSqlDatabase admin = QSqlDatabase::database(pg.name + QStringLiteral(".admin"));
+    auto sql = [&](const QString& text) {
+        QSqlQuery q(admin);
+        EXPECT_TRUE(q.exec(text)) << text.toStdString() << ": " << q.lastError().text().toStdString();
+    };
+    sql(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    sql(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+    {
+        // The login makes the tables, in the test's database.
+        QSqlQuery grant(pg.connect(QStringLiteral("pwd.owner"), pg.database));
+        EXPECT_TRUE(grant.exec(QStringLiteral("GRANT CREATE, USAGE ON SCHEMA public TO %1").arg(role)))
+            << grant.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pwd.owner"));
+    struct Dropped {
+        std::function<void()> f;
+        ~Dropped() { f(); }
+    } dropped{[&] {
+        sql(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(pg.database));
+        sql(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    }};
+    const QStringList args{QStringLiteral("--backend=PostgreSQL"), QStringLiteral("--server=%1:%2").arg(pg.host, pg.port),
+                           QStringLiteral("--database=") + pg.database, QStringLiteral("--login=") + role};
+    const QString passwords[] = {
+        QStringLiteral("a;b"),
+        QStringLiteral(";PWD=other;"),
+        QStringLiteral("{a;b}"),
+        QStringLiteral("}}{"),
+        QStringLiteral("it's \"quoted\""),
+        QStringLiteral("back\\slash\\"),
+        QStringLiteral("  blanks at both ends "),
+        QStringLiteral("caf\u00e9 \u00fc\u00df \u00a3\u20ac"),
+    };
+    testsupport::TempProgramFolder home;
+    for (const QString& password : passwords) {
+        QString literal = password;
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        sql(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(role, literal));
+        const SetupRun r = setup(home.path(), args, password);
+        EXPECT_EQ(r.code, 0) << password.toStdString() << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Back office set up on PostgreSQL"))) << password.toStdString();
+    }
+    // A password the settings cannot keep (they hold Windows-1252 text) is
+    // refused before anything is written, with the reason.
+    const QString before = QString::fromUtf8(home.read(QStringLiteral("settings/machine.ini")));
+    const SetupRun beyond = setup(home.path(), args, QStringLiteral("\u65e5\u672c"));
+    EXPECT_EQ(beyond.code, 2);
+    EXPECT_TRUE(beyond.err.contains(QStringLiteral("password"))) << beyond.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(home.read(QStringLiteral("settings/machine.ini"))), before);
 }
 
 } // namespace

@@ -1535,4 +1535,30 @@ TEST_P(ReconnectTest, DroppedConnectionFailsOnceThenReconnects) {
 
 INSTANTIATE_TEST_SUITE_P(Server, ReconnectTest, ::testing::Values(framework::db::TBackend::PostgreSQL), dbtest::ParamName);
 
+// The login parameters carry any login and password whole, and a string in
+// the plain form ("UID=x;PWD=y;", as hosts and older builds write it) reads
+// as it always did.
+TEST(LoginParameters, EveryValueReadsBackWhole) {
+    const QString values[] = {QStringLiteral("secret"), QString(), QStringLiteral("a;b"), QStringLiteral(";PWD=x;"),
+                              QStringLiteral("{a;b}"), QStringLiteral("}"), QStringLiteral("{"),
+                              QStringLiteral(" blank "), QStringLiteral("a=b"), QStringLiteral("it's \\ \"q\""),
+                              QStringLiteral("caf\u00e9")};
+    for (const QString& login : values)
+        for (const QString& password : values) {
+            const QString p = LoginParameters(login, password);
+            EXPECT_EQ(ParameterValue(p, QStringLiteral("UID")), login) << p.toStdString();
+            EXPECT_EQ(ParameterValue(p, QStringLiteral("pwd")), password) << p.toStdString();
+        }
+    struct Plain {
+        const char* text;
+        const char* key;
+        const char* value;
+    };
+    for (const Plain& c : {Plain{"UID=corvix;PWD=secret;", "PWD", "secret"}, Plain{"UID=corvix;PWD=secret", "PWD", "secret"},
+                           Plain{"Backend=PostgreSQL;Server=h:5;Database=d;UID=u;PWD=p;File=", "Server", "h:5"},
+                           Plain{" uid = u ;PWD=p;", "UID", " u "}, Plain{"junk;PWD=a=b;", "PWD", "a=b"},
+                           Plain{"UID=u;", "PWD", ""}})
+        EXPECT_EQ(ParameterValue(QLatin1String(c.text), QLatin1String(c.key)), QLatin1String(c.value)) << c.text;
+}
+
 } // namespace
