@@ -40,7 +40,9 @@ bool finite(std::initializer_list<double> values) {
     return true;
 }
 
-enum Needs { NoBackOffice, BackOffice };
+// TimerTick: the handler's own tick, which needs the back office and leaves
+// the thread's result to the host's calls.
+enum Needs { NoBackOffice, BackOffice, TimerTick };
 
 // Runs one call under the lock; false when it failed before or inside the body.
 template <class F>
@@ -50,12 +52,16 @@ bool guard(const char* name, Needs needs, std::initializer_list<double> numbers,
     const QString n = QLatin1String(name);
     // BackOfficeConnected reads whether this call met a lock.
     framework::db::ClearThreadFailedLocked();
+    // Each call answers for itself: a call whose body sets no result of its
+    // own reads as done, never as the call before it.
+    if (needs != TimerTick)
+        m.SetResult(n + QStringLiteral(" OK."), dataaccess::rSuccess);
     try {
         if (!finite(numbers)) {
             m.SetResult(n + QStringLiteral(" Failed - a date or quantity is not a number."), dataaccess::rSaveFailed);
             return false;
         }
-        if (needs == BackOffice && !m.Initialized()) {
+        if (needs != NoBackOffice && !m.Initialized()) {
             m.SetResult(n + QStringLiteral(" Failed - the data-access module is not initialized."), dataaccess::rInitFailed);
             return false;
         }
@@ -297,7 +303,7 @@ namespace {
 void installTick(TDataAccessModuleInterface& m) {
     if (!m.Handler.Tick)
         m.Handler.Tick = [] {
-            run("UpdateTimer", BackOffice, {}, [](TDataAccessModuleInterface& mm) {
+            run("UpdateTimer", TimerTick, {}, [](TDataAccessModuleInterface& mm) {
                 mm.Handler.TimedPass();
             });
         };

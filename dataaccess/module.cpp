@@ -70,7 +70,10 @@ TDataAccessModuleInterface& globalinterface() {
 }
 
 TDataAccessModuleInterface::TDataAccessModuleInterface() = default;
-TDataAccessModuleInterface::~TDataAccessModuleInterface() = default;
+TDataAccessModuleInterface::~TDataAccessModuleInterface() {
+    // A tick under way reads the module: it ends while the module is whole.
+    Handler.EndTimerThread();
+}
 
 namespace {
 QString modulePath() {

@@ -3,8 +3,12 @@
  *
  * Calling order: Initialize once (the program does it through LocalInit),
  * register the procedures wanted, then per operation: the call, then
- * ResultID and, when it is not 0, ResultMessage. Results belong to the
- * calling thread; calls from several threads are served one at a time.
+ * ResultID and, when it is not 0, ResultMessage. Every call sets the result
+ * afresh ("<call> OK." and 0 when it sets none of its own). Results belong
+ * to the calling thread; calls from several threads are served one at a
+ * time. On the host's main thread (the Qt application's thread, or the
+ * process's first thread in a host without one) no call waits on a locked
+ * or silent back office beyond a short bound: it fails as an outage.
  * Before Initialize (and after Finalize) every call that needs the back
  * office answers a failure (1001) and does nothing.
  *
@@ -131,7 +135,10 @@ int32_t UpdateCloseTill(int32_t tillID, uint8_t success);
 void UpdateState(uint8_t active, int32_t delay);
 /* The update handler's timer (a timer of the host's main thread; posted
  * there when called from another): each tick runs the priority pass. The
- * program's SQL-mode start-up switches it on. */
+ * program's SQL-mode start-up switches it on. A host with no Qt application
+ * has no main loop for it: there the timer is a thread of the library's
+ * own, and its ticks call the update procedure on that thread, under the
+ * library's lock. */
 void UpdateTimer(uint8_t on);
 uint8_t UpdateTimerActive(void);
 void TillInformationSet(int32_t tillID, const char* info);

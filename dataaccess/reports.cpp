@@ -192,13 +192,16 @@ QString loggedStatement(const QString& sql) {
 } // namespace
 
 QString TDataAccessModuleInterface::TableGetValue(const QString& table, const QString& field, const QString& condition) {
-    if (!IsPlainIdentifier(table) || !IsPlainIdentifier(field))
+    if (!IsPlainIdentifier(table) || !IsPlainIdentifier(field)) {
+        SetResult(QStringLiteral("TableGetValue Failed - the table and field must be plain names."), rSaveFailed);
         return {};
+    }
     QString sql = QStringLiteral("select ") + field + QStringLiteral(" from ") + table;
     if (!condition.trimmed().isEmpty()) {
         // Outside hosts hand a condition of their own; a machine may forbid it.
         if (!ExternalSQLAllowed()) {
             Log(QStringLiteral("TableGetValue refused: outside conditions are switched off"));
+            SetResult(QStringLiteral("TableGetValue Failed - outside conditions are switched off."), rSaveFailed);
             return {};
         }
         sql += QStringLiteral(" where ") + condition;
@@ -206,7 +209,11 @@ QString TDataAccessModuleInterface::TableGetValue(const QString& table, const QS
     }
     TQtDatabaseDirector* g = Datasource().Global();
     auto q = g->Run(sql + g->Dialect().Limit(1), {}, true);
-    if (!q || !q->IsSuccessful() || q->IsEmpty())
+    if (!q || !q->IsSuccessful()) {
+        SetResult(QStringLiteral("TableGetValue Failed - the look-up was not answered."), rSaveFailed);
+        return {};
+    }
+    if (q->IsEmpty())
         return {};
     q->First();
     return q->Field(0).AsString();
@@ -215,15 +222,22 @@ QString TDataAccessModuleInterface::TableGetValue(const QString& table, const QS
 bool TDataAccessModuleInterface::ExternalExecSQL(const QString& statement) {
     if (!ExternalSQLAllowed()) {
         Log(QStringLiteral("ExternalExecSQL refused: outside statements are switched off"));
+        SetResult(QStringLiteral("ExternalExecSQL Failed - outside statements are switched off."), rSaveFailed);
         return false;
     }
     Log(QStringLiteral("ExternalExecSQL: ") + loggedStatement(statement));
+    bool ran = false;
     try {
         auto q = Datasource().Global()->Run(statement);
-        return q && q->IsSuccessful();
+        ran = q && q->IsSuccessful();
     } catch (const std::exception&) {
-        return false;
+        ran = false;
     }
+    if (!ran)
+        SetResult(statement.trimmed().isEmpty() ? QStringLiteral("ExternalExecSQL Failed - no statement was given.")
+                                                : QStringLiteral("ExternalExecSQL Failed - the statement was not run."),
+                  rSaveFailed);
+    return ran;
 }
 
 bool TDataAccessModuleInterface::StockDelete(int32_t stockID) {

@@ -1,7 +1,11 @@
 #include "dataaccess/tillupdatehandler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -17,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/datetime.h"
+#include "platform/mainthread.h"
 
 using namespace objects::rows;
 using namespace framework::db;
@@ -78,26 +83,112 @@ bool dayActive(int start, int end, int day) {
 }
 } // namespace
 
+// The timer of a host without a Qt application: ticks every interval while
+// started, the interval counted afresh from each start (a pass restarts it,
+// as it restarts the QTimer); the tick runs on this timer's thread.
+class TTillUpdateHandler::THostlessTimer {
+public:
+    THostlessTimer(std::function<void()> tick, int intervalMs) : tick_(std::move(tick)), intervalMs_(intervalMs) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~THostlessTimer() {
+        {
+            std::lock_guard lock(mu_);
+            quit_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    void SetInterval(int ms) { change([&] { intervalMs_ = ms; }); }
+    void Start() { change([&] { active_ = true; }); }
+    void Stop() { change([&] { active_ = false; }); }
+    bool Active() const {
+        std::lock_guard lock(mu_);
+        return active_;
+    }
+
+private:
+    template <class F>
+    void change(F f) {
+        {
+            std::lock_guard lock(mu_);
+            f();
+            ++generation_;
+        }
+        cv_.notify_all();
+    }
+    void run() {
+        // Its passes are the host's timed work: they wait on the back office
+        // no longer than the host's own calls do (and the host's calls wait
+        // for them).
+        platform::markHostMainThread();
+        std::unique_lock lock(mu_);
+        while (!quit_) {
+            if (!active_) {
+                cv_.wait(lock);
+                continue;
+            }
+            const quint64 seen = generation_;
+            if (cv_.wait_for(lock, std::chrono::milliseconds(qMax(0, intervalMs_)),
+                             [&] { return quit_ || generation_ != seen; }))
+                continue;
+            lock.unlock();
+            tick_();
+            lock.lock();
+        }
+    }
+
+    const std::function<void()> tick_;
+    mutable std::mutex mu_;
+    std::condition_variable cv_;
+    int intervalMs_;
+    bool active_ = false;
+    bool quit_ = false;
+    quint64 generation_ = 0;
+    std::thread thread_;
+};
+
 TTillUpdateHandler::TTillUpdateHandler() = default;
 
 TTillUpdateHandler::~TTillUpdateHandler() {
+    EndTimerThread();
     // A timer lives and dies on the main thread; at process exit it may be gone.
     if (timer_ && (!qApp || timer_->thread() != QThread::currentThread()))
         (void)timer_.release();
 }
 
-bool TTillUpdateHandler::GetActive() const { return timer_ && timer_->isActive(); }
+void TTillUpdateHandler::EndTimerThread() { hostless_.reset(); }
+
+bool TTillUpdateHandler::GetActive() const {
+    if (hostless_)
+        return hostless_->Active();
+    return timer_ && timer_->isActive();
+}
 int TTillUpdateHandler::GetDelay() const { return delaySeconds_; }
 
 void TTillUpdateHandler::SetDelay(int seconds) {
     delaySeconds_ = seconds;
+    if (hostless_)
+        hostless_->SetInterval(seconds * 1000);
     if (timer_ && timer_->thread() == QThread::currentThread())
         timer_->setInterval(seconds * 1000);
 }
 
 void TTillUpdateHandler::SetTimerEnabled(bool on) {
-    if (!qApp)
+    if (!qApp) {
+        if (!hostless_ && on)
+            hostless_ = std::make_unique<THostlessTimer>(
+                [this] {
+                    if (Tick)
+                        Tick();
+                },
+                delaySeconds_ * 1000);
+        if (hostless_) {
+            hostless_->SetInterval(delaySeconds_ * 1000);
+            on ? hostless_->Start() : hostless_->Stop();
+        }
         return;
+    }
     if (QThread::currentThread() != qApp->thread()) {
         QMetaObject::invokeMethod(qApp, [this, on] { SetTimerEnabled(on); }, Qt::QueuedConnection);
         return;
@@ -137,6 +228,9 @@ void TTillUpdateHandler::pass(F body) {
     Busy = false;
     if (wasOn && ownTimer)
         timer_->start();
+    // The next tick comes a whole interval after this pass.
+    if (wasOn && hostless_)
+        hostless_->Start();
 }
 
 void TTillUpdateHandler::PerformExecuteUpdate(bool) {

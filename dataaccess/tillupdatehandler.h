@@ -25,8 +25,11 @@
 //
 // Threads: passes run on the thread that calls them, under the module's
 // lock; the timer is a QTimer of the main thread, whose tick runs the
-// priority pass (the host's SQL-mode start-up switches it on). The busy
-// flag keeps a tick from starting a pass inside a pass.
+// priority pass (the host's SQL-mode start-up switches it on). A host with
+// no Qt application has no main loop to run it: there the timer is a
+// thread of the handler's own, whose ticks run the same pass (and call the
+// update procedure) on that thread, under the module's lock. The busy flag
+// keeps a tick from starting a pass inside a pass.
 
 #include <functional>
 #include <set>
@@ -77,6 +80,10 @@ public:
     void SetTimerEnabled(bool on);
     // What a tick runs; the module installs the locked form.
     std::function<void()> Tick;
+    // Ends the timer thread of a host without a Qt application, waiting for
+    // a tick under way (never called under the module's lock: the tick
+    // takes it). The module does so before its own state goes.
+    void EndTimerThread();
 
     // The tick's pass: held-back rows may go again, then the priority pass
     // (second form, the priority-only flag).
@@ -109,6 +116,8 @@ private:
     template <class F>
     void pass(F body);
     std::unique_ptr<QTimer> timer_;
+    class THostlessTimer;
+    std::unique_ptr<THostlessTimer> hostless_;
     int delaySeconds_ = 60;
     // The row being handed over, and the rows held back until the tick.
     qint32 inCall_ = 0;

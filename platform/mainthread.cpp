@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <unistd.h>
 
 namespace platform {
 
@@ -74,6 +75,18 @@ bool isMainThread() {
     QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
+
+namespace {
+thread_local bool markedHostMain = false;
+}
+
+bool isHostMainThread() {
+    if (markedHostMain) return true;
+    if (QCoreApplication::instance()) return isMainThread();
+    return ::gettid() == ::getpid();
+}
+
+void markHostMainThread() { markedHostMain = true; }
 
 bool runOnMain(const std::function<void()>& fn) {
     QCoreApplication* app = QCoreApplication::instance();

@@ -18,6 +18,14 @@
 namespace platform {
 
 bool isMainThread();
+// The thread a host's own calls come on, which must never wait long: the Qt
+// application's thread, or, in a process with no Qt application (a host of
+// the data-access library written in C), the process's first thread.
+bool isHostMainThread();
+// Marks the calling thread as one that does the host's main-thread work for
+// it (a library's own timer in a host with no main loop to run one):
+// isHostMainThread answers true there too, so its waits keep the same bound.
+void markHostMainThread();
 bool runOnMain(const std::function<void()>& fn);
 // Workers waiting in runOnMain right now (diagnostics, tests).
 int runOnMainWaiters();

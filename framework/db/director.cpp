@@ -26,6 +26,7 @@
 #include "framework/db/statementguard.h"
 #include "framework/db/tablechanges.h"
 #include "framework/db/tablestate.h"
+#include "platform/mainthread.h"
 #include "platform/programfolder.h"
 
 namespace framework::db {
@@ -39,10 +40,6 @@ std::atomic<quint64> nextThreadId{1};
 
 thread_local bool threadFailedLocked = false;
 
-bool onMainThread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 quint64 thisThreadId() {
     thread_local const quint64 id = nextThreadId.fetch_add(1);
@@ -650,7 +647,7 @@ QSqlDatabase TDatabaseDirector::ThreadConnection() {
         // On the main thread neither the login nor a lock is waited for
         // longer than MainThreadLockWaitMs: a server that does not answer in
         // that time is an outage, like one that refuses.
-        const bool bounded = NoLockWaitOnMainThread && onMainThread();
+        const bool bounded = NoLockWaitOnMainThread && platform::isHostMainThread();
         QString silent;
         if (bounded && spec.backend == TBackend::PostgreSQL &&
             !ServerAnswersWithin(spec, qMax(1, MainThreadLockWaitMs), silent)) {
@@ -718,7 +715,7 @@ bool TQtDatabaseDirector::Connect() {
     const TSqlDialect& dialect = DialectOf(spec.backend);
     // As for a thread's connection: the main thread waits for neither a
     // silent server nor a lock longer than MainThreadLockWaitMs.
-    const bool bounded = NoLockWaitOnMainThread && onMainThread();
+    const bool bounded = NoLockWaitOnMainThread && platform::isHostMainThread();
     if (bounded) spec.lockWaitMs = qMax(0, MainThreadLockWaitMs);
     {
         // New settings: every thread's connection opens again with them.
@@ -841,7 +838,7 @@ bool TQtDatabaseDirector::ExecuteQuery(TBASEQuery* query) {
         case TDbErrorClass::Locked:
             query->Status = TQueryState::qsErrorLocked;
             threadFailedLocked = true;
-            if (NoLockWaitOnMainThread && onMainThread()) {
+            if (NoLockWaitOnMainThread && platform::isHostMainThread()) {
                 log(message + QStringLiteral("| [") + Name + QStringLiteral("] SQL : ") + shown);
                 return false;
             }

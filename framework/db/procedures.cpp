@@ -599,7 +599,7 @@ void runBegin(TQtDatabaseDirector& director, QSqlDatabase& db, const QString& sq
             return;
         } catch (const TDbException& e) {
             if (e.error.kind != TDbErrorClass::Locked || retries > 10 ||
-                (director.NoLockWaitOnMainThread && platform::isMainThread()))
+                (director.NoLockWaitOnMainThread && platform::isHostMainThread()))
                 throw;
         }
         director.RetryWait(500);

@@ -43,7 +43,8 @@ TEST_P(Frame, TheCallBeforeTheLibraryGoesFinalisesTheModule) {
     EXPECT_EQ(Message(), QStringLiteral("Finalized"));
     EXPECT_EQ(q().UpdateTimerActive(), 0);
     q().PerformBeforeDLLDestroy();
-    EXPECT_EQ(Message(), QStringLiteral("Finalized")) << "nothing to finalise: nothing said";
+    EXPECT_EQ(Id(), 0);
+    EXPECT_EQ(Message(), QStringLiteral("PerformBeforeDLLDestroy OK.")) << "nothing to finalise: done, as every call says";
     q().Finalize();
     EXPECT_EQ(Id(), 1092);
     initialized_ = false;

@@ -42,15 +42,6 @@ protected:
         answer = nullptr;
         HostTest::TearDown();
     }
-    // A row of the till with that row key.
-    void Queue(int id, int till, int type, int priority) {
-        Exec(QStringLiteral("insert into tblTillUpdate (ID, TillID, UpdateTypeID, Data, Priority, Updating, Created) values "
-                            "(%1, %2, %3, '%1', %4, 'N', '2026-03-01 00:00:00')")
-                 .arg(id)
-                 .arg(till)
-                 .arg(type)
-                 .arg(priority));
-    }
     std::vector<int32_t> Ids() const {
         std::vector<int32_t> out;
         for (const Delivery& d : delivered)

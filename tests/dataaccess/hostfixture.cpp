@@ -79,6 +79,15 @@ QStringList HostTest::AllOutput() const {
     return all;
 }
 
+void HostTest::Queue(int id, int till, int type, int priority) {
+    Exec(QStringLiteral("insert into tblTillUpdate (ID, TillID, UpdateTypeID, Data, Priority, Updating, Created) values "
+                        "(%1, %2, %3, '%1', %4, 'N', '2026-03-01 00:00:00')")
+             .arg(id)
+             .arg(till)
+             .arg(type)
+             .arg(priority));
+}
+
 double HostTest::Day(double days) {
     return platform::toDateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(0, 0))) + days;
 }

@@ -177,6 +177,9 @@ protected:
     QString Text(const QString& sql) { return Raw(sql).toString(); }
     // Every line the output procedure received, in order.
     QStringList AllOutput() const;
+    // A till update row (tblTillUpdate) of the till's row key, its data its
+    // own ID, waiting.
+    void Queue(int id, int till, int type, int priority);
     // A date-time of the test days (2026-03-01 + days).
     static double Day(double days);
     // The engine refuses to store a row of the table that meets the

@@ -205,6 +205,41 @@ TEST_P(Others, OutsideStatementsRunUnlessTheMachineSwitchesThemOff) {
     EXPECT_STREQ(q().TableGetValue("tblTill", "Description", "LogicalID = 2"), "");
 }
 
+// Every call answers for itself: after a call that failed, the next call's
+// result is its own, whether it succeeds, finds nothing or fails.
+TEST_P(Others, EachCallSetsItsOwnResult) {
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        int32_t id;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a statement that runs", [&] { q().ExternalExecSQL("update tblTill set Description = 'A' where LogicalID = 3"); }, 0,
+         "DataAccessModule : ExternalExecSQL OK."},
+        {"no statement", [&] { q().ExternalExecSQL(nullptr); }, 1010,
+         "DataAccessModule : ExternalExecSQL Failed - no statement was given."},
+        {"a statement refused", [&] { q().ExternalExecSQL("this is not sql"); }, 1010,
+         "DataAccessModule : ExternalExecSQL Failed - the statement was not run."},
+        {"a value found", [&] { q().TableGetValue("tblTill", "Description", "LogicalID = 2"); }, 0,
+         "DataAccessModule : TableGetValue OK."},
+        {"no row", [&] { q().TableGetValue("tblTill", "Description", "LogicalID = 9"); }, 0,
+         "DataAccessModule : TableGetValue OK."},
+        {"a name that is not plain", [&] { q().TableGetValue("tbl Till", "Description", ""); }, 1010,
+         "DataAccessModule : TableGetValue Failed - the table and field must be plain names."},
+        {"a look-up refused", [&] { q().TableGetValue("tblNoSuchTable", "Description", ""); }, 1010,
+         "DataAccessModule : TableGetValue Failed - the look-up was not answered."},
+        {"a call with no result of its own", [&] { q().UpdateState(0, 60); }, 0, "DataAccessModule : UpdateState OK."},
+    };
+    for (const Case& before : cases)
+        for (const Case& c : cases) {
+            before.call();
+            c.call();
+            EXPECT_EQ(Id(), c.id) << c.what << " after " << before.what;
+            EXPECT_EQ(Message(), QLatin1String(c.message)) << c.what << " after " << before.what;
+        }
+}
+
 // Each outside statement is logged with its text, never with the values in
 // it: quoted texts and long digit runs (passwords, card numbers) are left
 // out of every line the library logs.
