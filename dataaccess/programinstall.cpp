@@ -4,6 +4,7 @@
 
 #include "dataaccess/iokinds.h"
 #include "dataaccess/quenby.h"
+#include "framework/db/setupstep.h"
 #include "objects/events/eventkinds.h"
 #include "services/programhooks.h"
 
@@ -21,12 +22,21 @@ void InstallIntoProgram() {
     h.sqlEditionSetup = [binding] {
         if (*binding)
             (*binding)();
-        // The program links the library the binder opens by name: one module.
-        // The till update handler's timer runs the priority pass on the
-        // main thread from here on.
-        if (LocalInit())
-            UpdateTimer(1);
+        StartDataAccessModule();
     };
+}
+
+bool StartDataAccessModule() {
+    // A back office of an older version is brought to the program's tables
+    // first (the program declares them all; the library knows its own only).
+    framework::db::WidenBackOfficeAtStart();
+    // The program links the library the binder opens by name: one module.
+    // The till update handler's timer runs the priority pass on the
+    // main thread from here on.
+    if (!LocalInit())
+        return false;
+    UpdateTimer(1);
+    return true;
 }
 
 } // namespace dataaccess

@@ -78,6 +78,11 @@ public:
     // for any length), and the statement that widens one to a type; both
     // empty where the engine does not hold a text to its column's width.
     virtual QString TextWidthsQuery() const { return {}; }
+    // A select of every column of the connection's own tables: the table's
+    // name, the column's, and the width a text column is held to (0 any
+    // length; -1 for other columns, and for every column where the engine
+    // holds no text to its width).
+    virtual QString ColumnsQuery() const = 0;
     virtual QString WidenColumn(const QString& table, const QString& column, const QString& type) const;
     // A table or column name, delimited so that any character stays part of it.
     QString DelimitedIdentifier(const QString& name) const;

@@ -223,4 +223,42 @@ TSetupResult SetupBackOfficeSchema(TQtDatabaseDirector& director) {
     return result;
 }
 
+QString TSchemaGaps::Text() const {
+    QStringList parts;
+    if (!tables.isEmpty()) parts << QStringLiteral("tables ") + tables.join(QStringLiteral(", "));
+    if (!columns.isEmpty()) parts << QStringLiteral("columns ") + columns.join(QStringLiteral(", "));
+    if (!narrowTexts.isEmpty()) parts << QStringLiteral("narrow texts ") + narrowTexts.join(QStringLiteral(", "));
+    return parts.join(QStringLiteral("; "));
+}
+
+TSchemaGaps FindSchemaGaps(TQtDatabaseDirector& director) {
+    TSchemaGaps gaps;
+    // Table (lower case) -> column (lower case) -> width held (-1: none).
+    QHash<QString, QHash<QString, int>> held;
+    auto q = director.Run(director.Dialect().ColumnsQuery());
+    if (!q || !q->IsSuccessful()) {
+        gaps.error = director.LastError.trimmed().isEmpty() ? QStringLiteral("the catalogue could not be read")
+                                                            : director.LastError.trimmed();
+        return gaps;
+    }
+    for (q->First(); !q->GetEOF(); q->Next())
+        held[q->Field(0).AsString().toLower()].insert(q->Field(1).AsString().toLower(), int(q->Field(2).AsInt64()));
+    for (const TTableDecl& t : DeclaredTables()) {
+        const QString name = PlainIdentifier(t.name);
+        const auto table = held.constFind(name.toLower());
+        if (table == held.constEnd()) {
+            gaps.tables << name;
+            continue;
+        }
+        for (const TColumnDecl& c : t.columns) {
+            const auto column = table->constFind(c.name.toLower());
+            if (column == table->constEnd())
+                gaps.columns << name + QLatin1Char('.') + c.name;
+            else if (c.kind == TColumnKind::Text && *column >= 0 && TextWiderThan(c.width, *column))
+                gaps.narrowTexts << name + QLatin1Char('.') + c.name;
+        }
+    }
+    return gaps;
+}
+
 } // namespace framework::db

@@ -68,4 +68,19 @@ struct TSetupResult {
 
 TSetupResult SetupBackOfficeSchema(TQtDatabaseDirector& director);
 
+// What the back office lacks of the declared tables, read from its
+// catalogue in one statement: the tables missing, the columns missing from
+// the tables it has ("table.column"), and the text columns it holds
+// narrower than declared. Indexes and functions are not looked at.
+struct TSchemaGaps {
+    QStringList tables;
+    QStringList columns;
+    QStringList narrowTexts;
+    QString error; // the catalogue could not be read
+    bool None() const { return tables.isEmpty() && columns.isEmpty() && narrowTexts.isEmpty(); }
+    // "tables tblA, tblB; columns tblC.X; narrow texts tblD.Y" (what there is).
+    QString Text() const;
+};
+TSchemaGaps FindSchemaGaps(TQtDatabaseDirector& director);
+
 } // namespace framework::db

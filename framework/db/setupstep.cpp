@@ -138,4 +138,26 @@ int SetupBackOfficeFromArguments(const QStringList& arguments) {
     return 0;
 }
 
+void WidenBackOfficeAtStart() {
+    TdsdZavarUviager ds;
+    TQtDatabaseDirector* global = ds.Global();
+    if (!global || !global->Connect())
+        return;
+    const TSchemaGaps gaps = FindSchemaGaps(*global);
+    if (!gaps.error.isEmpty() || gaps.None())
+        return;
+    const TSetupResult r = SetupBackOfficeSchema(*global);
+    if (r.ok) {
+        platform::postActivity(QStringLiteral("Back office widened to this version's tables: ") + gaps.Text(),
+                               platform::MainListed);
+        return;
+    }
+    // What is still missing after the attempt, so the line names what the mend must add.
+    const TSchemaGaps left = FindSchemaGaps(*global);
+    platform::postActivity(QStringLiteral("The back office lacks ") + (left.None() ? gaps : left).Text() +
+                               QStringLiteral(" and could not be widened (") + r.error.trimmed() +
+                               QStringLiteral("): run \"corvix --setup-back-office\" with a login that may alter its tables."),
+                           platform::MainListed);
+}
+
 } // namespace framework::db

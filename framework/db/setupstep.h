@@ -26,4 +26,16 @@ void InstallBackOfficeLayer();
 // up) and prints one line of outcome.
 int SetupBackOfficeFromArguments(const QStringList& arguments);
 
+// The SQL-mode start's look at the back office the settings name, on a
+// connection of its own: when it lacks any declared table or column, or
+// holds a text narrower than declared (a back office of an older version),
+// it is widened as the set-up step widens it and the activity journal says
+// what was added; where that fails (a login that may not alter tables) the
+// journal says what is missing and how to mend it. Nothing is said when
+// nothing is missing or the back office cannot be reached (the start's own
+// connection names that). Waits on the back office: it belongs to the
+// start's back-office work, off the main loop, before the data-access
+// module serves from the tables.
+void WidenBackOfficeAtStart();
+
 } // namespace framework::db

@@ -89,6 +89,8 @@ TEST_P(SuiteOrders, WithoutATagTheOrderIsKeptWithNoItems) {
     EXPECT_EQ(Kept("ValidateReason"), QStringLiteral("Suite Order : Invalid Tag"));
     EXPECT_EQ(Kept("ItemData"), QString()) << "items are not read once a check failed";
     EXPECT_EQ(Kept("TransactionData"), QString());
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSale where ItemData is null and TransactionData is null")), 1)
+        << "no items and no payments: NULL, the same on every engine";
     EXPECT_EQ(Number(QStringLiteral("select SaleNumber from tblCapturedSale")), 12);
     EXPECT_EQ(Number(QStringLiteral("select TillLogicalID from tblCapturedSale")), 1);
     EXPECT_EQ(Number(QStringLiteral("select TableNumber from tblCapturedSale")), 4);

@@ -6,6 +6,7 @@
 // that scripts/services starts.
 
 #include <cstring>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -43,6 +44,7 @@
 #include "platform/libraries.h"
 #include "platform/settings.h"
 #include "sales/salerecords.h"
+#include "services/modulebinder.h"
 #include "shell/editions.h"
 #include "tests/program/inprocess.h"
 #include "tests/program/tillonline.h"
@@ -214,6 +216,12 @@ protected:
             if (QString::fromLatin1(home.read(f)).contains(text)) return true;
         return false;
     }
+    // The activity journal alone (the query-error file names columns too).
+    bool activityHas(const QString& text) {
+        for (const QString& f : QDir(home.path()).entryList({QStringLiteral("*.atw")}, QDir::Files))
+            if (QString::fromLatin1(home.read(f)).contains(text)) return true;
+        return false;
+    }
     QByteArray cashSale(uint16_t sale) {
         return areaSale(sale, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(100, 2, 450),
                                saleRecord(sales::salerecord::Media, 1, 900)});
@@ -248,6 +256,40 @@ TEST_P(ProgramSqlSales, AnOrdinarySaleBecomesOneCapturedSaleWithItsItemsAndPayme
     EXPECT_DOUBLE_EQ(real(QStringLiteral("select Amount from tblCapturedSaleNewTransaction where CapturedSaleID = %1").arg(id)), 9.0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 101")), 0)
         << "the till's last sale waits for its next one";
+}
+
+// A back office one version older lacks columns the program writes and
+// reads: the till update's ID list, the captured sale's clerk and its items'
+// price level. The SQL-mode start widens it as the set-up step does and
+// says so in the journal: the sales post whole, none goes to the unposted
+// file, and a display-text update reaches the till.
+TEST_P(ProgramSqlSales, ABackOfficeOneVersionOlderIsWidenedAtTheStart) {
+    for (const char* sql : {"alter table tblTillUpdate drop column IDList",
+                            "alter table tblCapturedSaleNew drop column ClerkLogicalID",
+                            "alter table tblCapturedSaleNewItem drop column PriceLevelID"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    ASSERT_TRUE(waitFor([&] { return activityHas(QStringLiteral("Back office widened to this version's tables: ")); }))
+        << journal().toStdString();
+    for (const char* column : {"tblTillUpdate.IDList", "tblCapturedSaleNew.ClerkLogicalID", "tblCapturedSaleNewItem.PriceLevelID"})
+        EXPECT_TRUE(activityHas(QLatin1String(column))) << column << "\n" << journal().toStdString();
+    sendSale(cashSale(300));
+    sendSale(cashSale(301));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 300 and ClerkLogicalID = 4"), 1))
+        << journal().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem where CapturedSaleID = "
+                                    "(select ID from tblCapturedSaleNew where SaleNumber = 300)")), 1);
+    const qsizetype before = sim->records().size();
+    ::SetTillUpdate2(TillId, 37, "Hello till", 100);
+    services::RequestTillUpdatesNow();
+    EXPECT_TRUE(waitFor([&] {
+        confirmAll();
+        for (qsizetype i = before; i < sim->records().size(); ++i)
+            if (sim->records()[i].message.startsWith("D\x01") && sim->records()[i].message.contains("Hello till")) return true;
+        return false;
+    })) << journal().toStdString();
+    for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+        EXPECT_FALSE(f.startsWith(QLatin1String("Unposted"))) << f.toStdString();
 }
 
 // A tag charged below the limit of its automatic top-up asks the program's
@@ -1324,7 +1366,56 @@ TEST_P(ProgramSqlSalesOutage, SalesDuringAnOutageWaitAtTheTillAndArePostedOnceTh
     EXPECT_FALSE(journalHas(QStringLiteral("kept in Unposted"))) << journal().toStdString();
 }
 
+// A login that may read and write the back office's rows but not alter its
+// tables (the venue's own login, the owner's kept at head office): a back
+// office one version older cannot be widened by it, so the journal says
+// what is missing and how to mend it.
+class ProgramSqlSalesPlainLogin : public ProgramSqlSalesOutage {
+protected:
+    void TearDown() override {
+        ProgramSqlSalesOutage::TearDown();
+        if (role.isEmpty()) return;
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("sqlsale.role"));
+            admin.setHostName(qEnvironmentVariable("CORVIX_PG_HOST"));
+            admin.setPort(qEnvironmentVariable("CORVIX_PG_PORT").toInt());
+            admin.setUserName(qEnvironmentVariable("CORVIX_PG_USER"));
+            admin.setPassword(qEnvironmentVariable("CORVIX_PG_PASSWORD"));
+            admin.setDatabaseName(qEnvironmentVariable("CORVIX_PG_DATABASE"));
+            EXPECT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+            QSqlQuery q(admin);
+            EXPECT_TRUE(q.exec(QStringLiteral("drop role if exists %1").arg(role))) << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("sqlsale.role"));
+    }
+    QString role;
+};
+
+TEST_P(ProgramSqlSalesPlainLogin, ABackOfficeItMayNotWidenIsNamedWithItsMend) {
+    role = QStringLiteral("corvix_plain_%1").arg(::getpid());
+    for (const QString& sql : {QStringLiteral("drop role if exists %1").arg(role),
+                               QStringLiteral("create role %1 login password 'plain;login'").arg(role),
+                               QStringLiteral("grant select, insert, update, delete on all tables in schema public to %1").arg(role),
+                               QStringLiteral("grant usage, select on all sequences in schema public to %1").arg(role),
+                               QStringLiteral("alter table tblTillUpdate drop column IDList"),
+                               QStringLiteral("alter table tblCapturedSaleNew drop column ClerkLogicalID")})
+        ASSERT_TRUE(director->Run(sql)->IsSuccessful()) << sql.toStdString();
+    auto& m = platform::SettingsStore::machine();
+    m.writeString(framework::db::kPalomirKey, QStringLiteral("DatabaseLogin"), role);
+    m.writeString(framework::db::kPalomirKey, QStringLiteral("DatabasePassword"), framework::db::Encrypt(QStringLiteral("plain;login")));
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    ASSERT_TRUE(waitFor([&] { return activityHas(QStringLiteral("The back office lacks ")); })) << journal().toStdString();
+    for (const char* said : {"tblTillUpdate.IDList", "tblCapturedSaleNew.ClerkLogicalID", " and could not be widened (",
+                             "): run \"corvix --setup-back-office\" with a login that may alter its tables."})
+        EXPECT_TRUE(activityHas(QLatin1String(said))) << said << "\n" << journal().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from information_schema.columns where table_schema = current_schema() "
+                                    "and table_name = 'tbltillupdate' and column_name = 'idlist'")),
+              0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Server, ProgramSqlSalesOutage, ::testing::Values(TBackend::PostgreSQL),
+                         [](const auto&) { return "PostgreSQL"; });
+INSTANTIATE_TEST_SUITE_P(Server, ProgramSqlSalesPlainLogin, ::testing::Values(TBackend::PostgreSQL),
                          [](const auto&) { return "PostgreSQL"; });
 
 } // namespace

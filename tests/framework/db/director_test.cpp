@@ -1206,6 +1206,29 @@ TEST_P(SqliteDirectorTest, ALookUpWithoutValuesIsKeptFromItsSecondRunAndReadsThe
     }
 }
 
+// A null text is stored as NULL and an empty one as an empty text, on
+// every engine and by every road a write takes there (alone, or guarded
+// inside a transaction).
+TEST_P(DirectorTest, ANullTextIsNullAndAnEmptyTextEmptyOnEveryRoad) {
+    int id = 0;
+    const auto write = [&] {
+        insert(++id, QString());
+        ASSERT_TRUE(result_);
+        insert(++id, QStringLiteral(""));
+        ASSERT_TRUE(result_);
+        ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, ? )"), {SqlInt(++id), SqlText(QString())})
+                        ->IsSuccessful());
+    };
+    write();
+    {
+        TDbTransaction tx(*db_);
+        write();
+        tx.Commit();
+    }
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample where Name = ''")).toInt(), 2);
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample where Name is null")).toInt(), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DirectorTest, DB_ENGINES);
 INSTANTIATE_TEST_SUITE_P(Engine, SqliteDirectorTest, ::testing::Values(TBackend::SQLite), dbtest::ParamName);
 INSTANTIATE_TEST_SUITE_P(Server, PostgresDirectorTest, ::testing::Values(TBackend::PostgreSQL), dbtest::ParamName);
