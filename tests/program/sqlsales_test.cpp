@@ -1349,9 +1349,11 @@ TEST_P(ProgramSqlSalesOutage, SalesDuringAnOutageWaitAtTheTillAndArePostedOnceTh
     } back{this};
     sendSale(cashSale(702));
     sendSale(cashSale(703));
-    // Each tried to post 701 first; its data-access call failed and 701 was kept.
-    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("FW_Sale 7 701 ")); }, 20000)) << journal().toStdString();
-    QTest::qWait(1000);
+    // Each tried to post 701 first; its data-access call failed and 701 was
+    // kept. A third sale, sent after them, is tried the same way once both
+    // are done with: neither was kept aside nor acknowledged before it.
+    sendSale(cashSale(704));
+    ASSERT_TRUE(waitFor([&] { return journal().count(QStringLiteral("FW_Sale 7 701 ")) >= 3; })) << journal().toStdString();
     EXPECT_FALSE(journalHas(QStringLiteral("kept in Unposted"))) << journal().toStdString();
     for (int sale : {702, 703})
         EXPECT_FALSE(journalHas(QStringLiteral("Send sale delete 7 Sale ID %1,").arg(sale))) << sale << "\n" << journal().toStdString();
