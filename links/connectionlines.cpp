@@ -65,8 +65,9 @@ void ConnectionLines::endWindow() {
     countedFrom_.clear();
     // Busiest first; equal counts by address, so the lines come out the same
     // for the same traffic.
-    std::sort(counts.begin(), counts.end(),
-              [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+    std::sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
     const size_t named = std::min(counts.size(), size_t(TopSources));
     for (size_t i = 0; i < named; ++i)
         platform::postActivity(QStringLiteral("Connections from %1: %2 more lines were not journalled")

@@ -241,8 +241,9 @@ void TWEZUZuvuro::clientConnect(QTcpSocket* s) {
         auto* c = new TTcpECMClient(s, address, *this);
         SupersedeOlder(*c, QStringLiteral("ECM"));
         if (!RoomFor(nullptr)) {
-            PostConnectionLine(address,
-                               QStringLiteral("Closing existing Ethernet connection (Too many ECM connections): ") + address);
+            PostConnectionLine(address, QStringLiteral("Closing existing Ethernet connection (Too many ECM "
+                                                       "connections): ") +
+                                            address);
             s->abort();
             c->deleteLater();
             return;
@@ -383,9 +384,9 @@ void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
     if (!found) {
         if (!options_.allowNewEcms) {
             closeClient(c);
-            PostConnectionLine(c.peerAddress(),
-                               QStringLiteral("Closing existing Ethernet connection (not accepting new connections): ") +
-                                   c.peerAddress());
+            PostConnectionLine(c.peerAddress(), QStringLiteral("Closing existing Ethernet connection (not accepting "
+                                                               "new connections): ") +
+                                                    c.peerAddress());
             return;
         }
         found = ECMAddRecord(id.id);
@@ -712,7 +713,8 @@ void TEcmDiscovery::dataAvailable() {
         }
         uint8_t* found = ecm_.ECMFindRecord(id);
         if (found && tillstore::ECMStruct(platform::ByteView(found, tillstore::ECMStruct::Size)).allowed() == 0) {
-            PostConnectionLine(from, QStringLiteral("ECM Connection refused (Not an allowed ECM), ID: ") + QString::number(id));
+            PostConnectionLine(from,
+                               QStringLiteral("ECM Connection refused (Not an allowed ECM), ID: ") + QString::number(id));
             continue;
         }
         if (!found && !ecm_.options().allowNewEcms) {

@@ -345,7 +345,9 @@ void SupersedeOlder(EthernetConnection& fresh, const QString& serverTag) {
     });
     for (auto it = same.rbegin(); it != same.rend(); ++it) {
         (*it)->Tag.store(1);
-        PostConnectionLine(fresh.peerAddress(), QStringLiteral("Ignoring existing Ethernet connection{%1} (DUP connection): %2, Addresses {New}%3, {Old}%4")
+        PostConnectionLine(fresh.peerAddress(),
+                           QStringLiteral("Ignoring existing Ethernet connection{%1} (DUP connection): %2, "
+                                          "Addresses {New}%3, {Old}%4")
                      .arg(serverTag)
                      .arg(fresh.peerAddress())
                      .arg(fresh.number())

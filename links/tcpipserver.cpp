@@ -358,7 +358,8 @@ void TTCPRead::ClientExecute() {
                 const links::EthernetInRecord r = links::DecodeInRecord(links::Dialect::Threaded, 0, record);
                 if (r.version > links::linkversion::FullTagsAbove) {
                     c_->LinkVersion = r.version;
-                    PostConnectionLine(c_->peerAddress(), QStringLiteral(" Brontel Version ") + QString::number(r.version),
+                    PostConnectionLine(c_->peerAddress(),
+                                       QStringLiteral(" Brontel Version ") + QString::number(r.version),
                                        platform::JournalOnly);
                 }
                 if (c_->LinkVersion.load() < CodeUpgradeVersion)
@@ -505,13 +506,15 @@ void TTCPIPServer::listenLoop() {
         }
         const QString address = QHostAddress(ntohl(peer.sin_addr.s_addr)).toString();
         if (!HostAllowed(allowedHosts_, address)) {
-            PostConnectionLine(
-                address, QStringLiteral("Ethernet connection refused (address not in ThreadedTillServerHosts): ") + address);
+            PostConnectionLine(address,
+                               QStringLiteral("Ethernet connection refused (address not in ThreadedTillServerHosts): ") +
+                                   address);
             ::close(fd);
             continue;
         }
         if (!roomFor(address)) {
-            PostConnectionLine(address, QStringLiteral("Ethernet connection refused (too many connections): ") + address);
+            PostConnectionLine(address,
+                               QStringLiteral("Ethernet connection refused (too many connections): ") + address);
             ::close(fd);
             continue;
         }

@@ -152,7 +152,8 @@ bool TWTCPIPServer::makeRoom(const QString& address) {
 
 void TWTCPIPServer::closeClient(TTcpSrvClient& c, const QString& why) {
     if (c.closing) return;
-    PostConnectionLine(c.peerAddress(), QStringLiteral("Closing Ethernet connection (%1): ").arg(why) + ConnectionText(c));
+    PostConnectionLine(c.peerAddress(),
+                       QStringLiteral("Closing Ethernet connection (%1): ").arg(why) + ConnectionText(c));
     c.closing = true;
     c.socket()->abort();
 }
@@ -169,7 +170,8 @@ void TWTCPIPServer::clientConnect(QTcpSocket* s) {
             return;
         }
         if (!makeRoom(address)) {
-            PostConnectionLine(address, QStringLiteral("Ethernet connection refused (too many connections): ") + address);
+            PostConnectionLine(address,
+                               QStringLiteral("Ethernet connection refused (too many connections): ") + address);
             s->abort();
             s->deleteLater();
             return;
@@ -273,7 +275,8 @@ void TWTCPIPServer::lostFraming(TTcpSrvClient& c, const QByteArray& rest) {
     QString text = QStringLiteral("WTCPDEBUG: ReceivedData: Length %1, Data: ").arg(c.frame.framingLength());
     for (char b : dump) text += QLatin1Char('|') + QString::number(uint8_t(b));
     PostConnectionLine(c.peerAddress(), text);
-    PostConnectionLine(c.peerAddress(), QStringLiteral("Closing Ethernet connection (lost framing): ") + ConnectionText(c));
+    PostConnectionLine(c.peerAddress(),
+                       QStringLiteral("Closing Ethernet connection (lost framing): ") + ConnectionText(c));
     c.closing = true;
     c.socket()->abort();
 }
