@@ -673,12 +673,16 @@ void FileModeSaleStore::HandDoneAppends(platform::LocalDatabase& db) {
     if (doneAppends_.empty()) return;
     std::lock_guard lock(syncMutex_);
     if (syncStop_) return;
-    if (toSync_.empty()) toSyncSince_ = std::chrono::steady_clock::now();
+    const bool first = toSync_.empty();
+    if (first) toSyncSince_ = std::chrono::steady_clock::now();
     toSync_.insert(toSync_.end(), doneAppends_.begin(), doneAppends_.end());
     doneAppends_.clear();
     syncDb_ = &db;
     StartSyncWorker();
-    if (toSync_.size() >= DoneAppendBatch) syncWake_.notify_all();
+    // The worker starts the batch's linger time from the first append (it
+    // may be waiting for nothing but a sale's log), and takes a full batch
+    // at once.
+    if (first || toSync_.size() >= DoneAppendBatch) syncWake_.notify_all();
 }
 
 // Under syncMutex_.
@@ -794,7 +798,9 @@ void FileModeSaleStore::SyncWorker() {
     for (;;) {
         const auto ready = [&] { return syncStop_ || logDue() || batchDue() || emptyDue(); };
         if (toSync_.empty() && !emptyLogWanted_) {
-            syncWake_.wait(lock, ready);
+            // Until there is something to time: a batch begun meanwhile
+            // starts its linger time.
+            syncWake_.wait(lock, [&] { return ready() || !toSync_.empty() || emptyLogWanted_; });
         } else {
             auto until = std::chrono::steady_clock::time_point::max();
             if (!toSync_.empty()) until = toSyncSince_ + std::chrono::milliseconds(DoneAppendLingerMs);

@@ -242,22 +242,30 @@ TEST_F(ProgramSaleStore, ACardNumberIsInNoFileButTheDaysSalesFileAfterACleanStop
                                saleRecord(sales::salerecord::TextItem, CardPlu, 16), halves[0], halves[1],
                                saleRecord(Media, 3, 2500)}));
         ASSERT_EQ(nextReply(7).left(1), "A");
+        const auto holding = [&] {
+            QStringList out;
+            QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                const QByteArray bytes = fileOf(path);
+                if (bytes.contains(halves[0]) || bytes.contains(halves[1]))
+                    out << QDir(home.path()).relativeFilePath(path);
+            }
+            return out;
+        };
         if (c.anotherSale) {
             sendSale(7, saleBlock(41, 0, {stamp(), saleRecord(12, 1, 100), saleRecord(Media, 1, 100)}));
             ASSERT_EQ(nextReply(7).left(1), "A");
+            // The running program lets go of it too, once no sale follows
+            // (the local database's log among the files).
+            EXPECT_TRUE(testsupport::waitFor([&] { return holding() == dailyFiles(); }, 20000))
+                << qPrintable(holding().join(' '));
         }
         post(7);
         ASSERT_EQ(run->terminate(), 0);
 
-        QStringList holding;
-        QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QByteArray bytes = fileOf(path);
-            if (bytes.contains(halves[0]) || bytes.contains(halves[1])) holding << QDir(home.path()).relativeFilePath(path);
-        }
         ASSERT_EQ(dailyFiles().size(), 1);
-        EXPECT_EQ(holding, QStringList{dailyFiles()[0]});
+        EXPECT_EQ(holding(), QStringList{dailyFiles()[0]});
         EXPECT_TRUE(file(dailyFiles()[0]).contains(halves[0] + halves[1])) << "the day's file has the number whole";
         EXPECT_EQ(rows("select count(*) from tblSalePostingWork"), (QList<QStringList>{{"0"}}))
             << "a clean stop leaves no work";
