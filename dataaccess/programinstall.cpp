@@ -27,14 +27,16 @@ void InstallIntoProgram() {
 }
 
 bool StartDataAccessModule() {
-    // A back office of an older version is brought to the program's tables
-    // first (the program declares them all; the library knows its own only).
-    framework::db::WidenBackOfficeAtStart();
     // The program links the library the binder opens by name: one module.
-    // The till update handler's timer runs the priority pass on the
-    // main thread from here on.
     if (!LocalInit())
         return false;
+    // Reached, a back office of an older version is brought to the
+    // program's tables (the program declares them all; the library knows
+    // its own only) before the module serves from them: the update timer
+    // and the tills come after this.
+    framework::db::WidenBackOfficeAtStart();
+    // The till update handler's timer runs the priority pass on the main
+    // thread from here on.
     UpdateTimer(1);
     return true;
 }

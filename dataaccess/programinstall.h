@@ -11,10 +11,10 @@ namespace dataaccess {
 
 void InstallIntoProgram();
 
-// The module's SQL-mode start: widens a back office of an older version to
-// the program's tables (framework/db/setupstep.h), then initialises the
-// module and switches its update timer on. Waits on the back office; true
-// when the module serves.
+// The module's SQL-mode start: initialises the module and, once it has its
+// back office, widens one of an older version to the program's tables
+// (framework/db/setupstep.h) and switches the module's update timer on.
+// Waits on the back office; true when the module serves.
 bool StartDataAccessModule();
 
 } // namespace dataaccess

@@ -141,12 +141,7 @@ int SetupBackOfficeFromArguments(const QStringList& arguments) {
 void WidenBackOfficeAtStart() {
     TdsdZavarUviager ds;
     TQtDatabaseDirector* global = ds.Global();
-    if (!global)
-        return;
-    // Run on the main thread, it waits no longer there than the module's
-    // own calls do; a worker gives the back office the time it needs.
-    global->NoLockWaitOnMainThread = true;
-    if (!global->Connect())
+    if (!global || !global->Connect())
         return;
     const TSchemaGaps gaps = FindSchemaGaps(*global);
     if (!gaps.error.isEmpty() || gaps.None())
