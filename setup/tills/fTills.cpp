@@ -511,9 +511,11 @@ void TfrmTills::wireTillList() {
         leavingTill(static_cast<uint8_t*>(item));
     };
     g->OnDelete = [this](TOvcCustomTable1*, uint32_t, void* item) { deleteTill(static_cast<uint8_t*>(item)); };
+    // With no till, nothing is there to update, delay, load or give a port.
     auto enable = [this](bool on) {
         for (QWidget* w : std::initializer_list<QWidget*>{chkFUpdate, chkReset, chkCodeUp, txtCodeVers, btnFWUpdate,
-                                                          chkAllTills})
+                                                          chkAllTills, chkUnsuspend, numOpenDelay, lblOpenDelay,
+                                                          chkLoadBarcodes, ggPorts})
             w->setEnabled(on);
     };
     g->OnDisable = [enable](TOvcCustomTable1*) { enable(false); };

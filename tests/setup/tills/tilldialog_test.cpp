@@ -872,7 +872,9 @@ TEST(TillDialog, UnsuspendSetsTheDialogWideValueOnlyAndKeepsItsState) {
 // the upgrade boxes stay unticked as designed, and the empty till grid
 // disables them; the unsuspend box, which acts on no till record, stays
 // usable.
-TEST(TillDialog, WithNoTillsTheUpgradeBoxesStayOffAndDisabled) {
+// With no till there is nothing to upgrade, unsuspend, delay, load
+// barcodes into or give a port.
+TEST(TillDialog, WithNoTillsTheUpgradeBoxesStayOffAndEveryTillControlIsDisabled) {
     TillSite site;
     for (const tillstore::TillStruct& t : site.tillRecords()) {
         const QByteArray key(reinterpret_cast<const char*>(t.bytes().data()), 2);
@@ -886,11 +888,11 @@ TEST(TillDialog, WithNoTillsTheUpgradeBoxesStayOffAndDisabled) {
     for (QCheckBox* box : {d.dlg.chkFUpdate, d.dlg.chkReset, d.dlg.chkCodeUp, d.dlg.chkAllTills})
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
     for (QWidget* w : std::initializer_list<QWidget*>{d.dlg.chkFUpdate, d.dlg.chkReset, d.dlg.chkCodeUp,
-                                                      d.dlg.chkAllTills}) {
+                                                      d.dlg.chkAllTills, d.dlg.chkUnsuspend, d.dlg.numOpenDelay,
+                                                      d.dlg.chkLoadBarcodes, d.dlg.ggPorts->btnAdd}) {
         SCOPED_TRACE(w->objectName().toStdString());
         EXPECT_FALSE(w->isEnabled());
     }
-    EXPECT_TRUE(d.dlg.chkUnsuspend->isEnabled());
 }
 
 // The ports grid has its thirteen columns; "Printers", "Secondary printer",
