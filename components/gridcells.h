@@ -102,6 +102,10 @@ private:
     std::vector<Item> items_;
 };
 
+// Orders two shown texts as an operator reads them: without regard to case,
+// and a run of digits by its value ("Level 2" before "Level 10").
+int CompareShownTexts(const QString& a, const QString& b);
+
 int TCComboFindData(const TWideComboBox& combo, uint32_t value);
 int TCComboFindDataDef(const TWideComboBox& combo, uint32_t value);
 int32_t TCComboGetDataDef(const TWideComboBox& combo, uint32_t index);

@@ -107,6 +107,18 @@ TEST(RecordGridCombo, LookUps) {
     EXPECT_EQ(TCComboGetDesc(combo, 9), QString());
 }
 
+TEST(RecordGridCombo, ASortedListOrdersNumbersInItsTextsByValue) {
+    TWideComboBox combo;
+    combo.sorted = true;
+    for (const char* t : {"Level 10", "level 2", "Level 1", " <None>", "Level 02a", "Happy hour"})
+        AddComboItem(combo, QString::fromLatin1(t), 0, 0, 0);
+    QStringList order;
+    for (const auto& it : combo.items()) order << it.text;
+    EXPECT_EQ(order, (QStringList{" <None>", "Happy hour", "Level 1", "level 2", "Level 02a", "Level 10"}));
+    EXPECT_EQ(CompareShownTexts(QStringLiteral("A9"), QStringLiteral("a9")), 0);
+    EXPECT_LT(CompareShownTexts(QStringLiteral("Till"), QStringLiteral("Till 1")), 0);
+}
+
 TEST(RecordGridKinds, EveryKindReadsShowsEditsAndCommitsItsField) {
     const QDate day(2026, 12, 15);
     struct Case {
@@ -512,7 +524,7 @@ TEST(RecordGridRows, AddDeleteDefaultAndTheEmptyState) {
 
     bool answer = false;
     g.ConfirmDelete = [&](const QString& q) {
-        EXPECT_EQ(q, QStringLiteral("Delete this item ?"));
+        EXPECT_EQ(q, QStringLiteral("Delete this item?"));
         return answer;
     };
     g.Delete();
