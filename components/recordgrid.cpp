@@ -575,7 +575,9 @@ void TOvcCustomTable1::fillFilterList(QWidget* control) {
         const TGridData& col = *ColumnList[size_t(column)];
         texts.reserve(qsizetype(col.Data->size()));
         for (const ComboData& o : *col.Data) texts << o.Text;
-        if (col.Sorting) texts.sort(Qt::CaseInsensitive);
+        if (col.Sorting)
+            std::stable_sort(texts.begin(), texts.end(),
+                             [](const QString& a, const QString& b) { return CompareShownTexts(a, b) < 0; });
     }
     // The typed (or restored) filter text stays as it was, and the fill
     // itself is no filter change.
@@ -966,14 +968,18 @@ void TOvcCustomTable1::AddItem(uint32_t& key, void*& item) {
     repaint();
 }
 
+QString DeleteQuestion() { return platform::TranslateText(QStringLiteral("Delete this item?")); }
+
+bool AskToDelete(QWidget* over) {
+    return QMessageBox::warning(over, platform::TranslateText(QStringLiteral("Warning")), DeleteQuestion(),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 void TOvcCustomTable1::Delete() {
     if (activeRow_ == 0) return;
     const int pos = activeRow_ - LockedRows;
     if (pos < 0 || size_t(pos) >= RowList.size() || !OnDelete) return;
-    const QString question = platform::TranslateText(QStringLiteral("Delete this item ?"));
-    const bool yes = ConfirmDelete ? ConfirmDelete(question)
-                                   : QMessageBox::warning(this, QString(), question, QMessageBox::Yes | QMessageBox::No) ==
-                                         QMessageBox::Yes;
+    const bool yes = ConfirmDelete ? ConfirmDelete(DeleteQuestion()) : AskToDelete(this);
     if (!yes) return;
     GridRow& r = *RowList[size_t(pos)];
     FlagUpdate(r.Changed, r.Key, r.Item, 1, false);
@@ -1738,7 +1744,7 @@ bool TOvcCustomTable1::compareCells(const TGridData& col, const GridCell& a, con
     case wpByteCombobox:
     case wpIntCombobox:
     case wpStringCombobox:
-        return QString::compare(x.desc, y.desc, Qt::CaseInsensitive) > 0;
+        return CompareShownTexts(x.desc, y.desc) > 0;
     default: return false;
     }
 }

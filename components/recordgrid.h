@@ -81,6 +81,11 @@ QRect NewCheckGlyphRect(int glyph);
 QString WrapHintText(const QString& text, const QFontMetrics& metrics, int width);
 constexpr int HeadHintWidth = 50;
 
+// The one question before a row, a keypad or any other item is deleted:
+// "Delete this item?", titled "Warning", Yes and No (No the default).
+QString DeleteQuestion();
+bool AskToDelete(QWidget* over);
+
 class TOvcCustomTable1 : public QWidget {
     Q_OBJECT
 public:
@@ -102,7 +107,7 @@ public:
     // Only the grid's own rows are dragged and dropped.
     std::function<void(TOvcCustomTable1*, int fromRow, int toRow)> OnDragDrop;
     static constexpr int DragThreshold = 5;
-    // Asks "Delete this item ?"; unset, a warning box with Yes and No asks.
+    // Asks "Delete this item?"; unset, AskToDelete asks.
     std::function<bool(const QString& question)> ConfirmDelete;
     // Says why an edit was refused (a text longer than its field); unset, a
     // warning box over the grid says it, without waiting for an answer.

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "components/fColorFont.h"
+#include "components/recordgrid.h"
 #include "components/workingstores.h"
 #include "platform/translate.h"
 #include "services/activityqueue.h"
@@ -714,9 +715,8 @@ void TfrmKeypad::pmiPKeypadCopyClick() {
 }
 
 void TfrmKeypad::pmiPKeyadDeleteClick() {
-    const QString text = translated("Delete this item?"), caption = translated("Warning");
-    const bool yes = Confirm ? Confirm(text, caption)
-                             : QMessageBox::warning(this, caption, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    // The question every delete of the setup dialogs asks.
+    const bool yes = Confirm ? Confirm(components::DeleteQuestion(), translated("Warning")) : components::AskToDelete(this);
     if (!yes) return;
     editor_->DeleteKeypad();
 }
