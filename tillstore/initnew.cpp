@@ -53,8 +53,8 @@ void CategoryStruct::InitNew(const ListStruct& store) const {
 void UpsizeStruct::InitNew(const ListStruct& store) const {
     Clear();
     setNumber(num(NumberByGapWalk(store)));
-    // "%s %hu" with "Upsize ": two blanks before the number.
-    setName(numberedName(QStringLiteral("Upsize "), number()));
+    // "Upsize", one blank and the number.
+    setName(numberedName(QStringLiteral("Upsize"), number()));
 }
 
 void PLUPromoStruct::InitNew(const ListStruct& store) const {

@@ -711,8 +711,9 @@ bool TfrmComboWizard::finish() {
         const QString q =
             TranslateText(QStringLiteral("All items highlighted in red already exist, continuing will overwrite the "
                                          "existing data. Do you wish to continue ?"));
+        // A question before overwriting, not an error: titled as one.
         const bool yes = Confirm ? Confirm(q)
-                                 : QMessageBox::warning(this, TranslateText(QStringLiteral("Error")), q,
+                                 : QMessageBox::warning(this, TranslateText(QStringLiteral("Warning")), q,
                                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
         if (!yes) return false;
     }

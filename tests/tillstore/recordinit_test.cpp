@@ -168,7 +168,7 @@ const std::vector<InitCase>& cases() {
         {"UpsizeStruct::Clear", UpsizeStruct::Size, [](ByteView v) { UpsizeStruct(v).Clear(); },
          [](Image& e) { e.zero(0, 42); }},
         {"UpsizeStruct::InitNew", UpsizeStruct::Size, initNewIn<UpsizeStruct>(StoreKind::Upsize),
-         [](Image& e) { e.zero(0, 42).u16(0, 1).text(4, 32, "Upsize  1"); }},
+         [](Image& e) { e.zero(0, 42).u16(0, 1).text(4, 32, "Upsize 1"); }},
         {"PLUPromoStruct::InitNew", PLUPromoStruct::Size, initNewIn<PLUPromoStruct>(StoreKind::PLUPromo),
          [](Image& e) { e.u16(0, 1).u16(2, 0).text(4, 21, "PLU Promo 1").zero(25, 32).i32(60, 0).i32(64, 100); }},
         {"FamilyStruct::Construct", FamilyStruct::Size, [](ByteView v) { FamilyStruct(v).Construct(); },
