@@ -56,10 +56,7 @@ const TKindDecl<TLocationStockMovement>& TLocationStockMovement::Kind() {
     return k;
 }
 
-TLocationStockMovement::TLocationStockMovement() : TKindObject(LocationStockMovementRef) {
-    GUI = std::make_unique<TLocationStockMovementGUI>(this);
-    Clear();
-}
+TLocationStockMovement::TLocationStockMovement() : TKindObject(LocationStockMovementRef) { Clear(); }
 
 void TLocationStockMovement::AssignRest(const TLocationStockMovement& s) {
     if (&s == this)
@@ -175,9 +172,7 @@ void TLocationStockMovementDB::RunCall(const TProcedureCall& call) {
         throw framework::Exception(QStringLiteral("Error executing query; ") + call.text);
 }
 
-TmgrLocationStockMovement::TmgrLocationStockMovement() : TKindManager(LocationStockMovementRef) {
-    GUI = std::make_unique<TLocationStockMovementGUI>(this);
-}
+TmgrLocationStockMovement::TmgrLocationStockMovement() : TKindManager(LocationStockMovementRef) {}
 
 TLocationStockMovement* TmgrLocationStockMovement::ObjectByCode(const QString&) {
     Load();

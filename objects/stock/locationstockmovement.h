@@ -138,12 +138,6 @@ protected:
 };
 
 // Attaches the object and adds no columns; combo boxes get nothing.
-class TLocationStockMovementGUI : public framework::bo::TBASEObjectGUI {
-public:
-    using TBASEObjectGUI::TBASEObjectGUI;
-    void LoadComboBoxWithCode(QComboBox*, const QString&) {}
-};
-
 class TmgrLocationStockMovement : public framework::bo::TKindManager<TLocationStockMovement, TLocationStockMovementDB> {
 public:
     TmgrLocationStockMovement();

@@ -1,7 +1,5 @@
 #include "objects/stock/movementtype.h"
 
-#include <QComboBox>
-#include <QStandardItem>
 
 #include "framework/db/director.h"
 #include "objects/stock/stockkinds.h"
@@ -16,8 +14,6 @@ TmgrAdjustmentGroup* AdjustmentGroupRef = nullptr;
 TmgrAdjustmentType* AdjustmentTypeRef = nullptr;
 
 namespace {
-void setDescriptionColumn(QList<QStandardItem*>& row, const QString& text) { row.append(new QStandardItem(text)); }
-
 // Loads the reference and asks it; null without one.
 template <class M, class F>
 auto inReference(M* ref, F f) -> decltype(f(*ref)) {
@@ -76,41 +72,14 @@ const TKindDecl<TMovementType>& TMovementType::Kind() {
     return k;
 }
 
-TMovementType::TMovementType() : TKindObject(MovementTypeRef) { GUI = std::make_unique<TMovementTypeGUI>(this); }
+TMovementType::TMovementType() : TKindObject(MovementTypeRef) {}
 
 bool TMovementType::ObjectMatch(const TBASEObject* other, const QString&) const {
     auto* t = dynamic_cast<const TMovementType*>(other);
     return t && t->Code == Code;
 }
 
-void TMovementTypeGUI::CopyToListItem(QList<QStandardItem*>& row) {
-    auto* t = dynamic_cast<TMovementType*>(Owner);
-    if (!t || row.isEmpty())
-        return;
-    row.first()->setText(t->Code);
-    setDescriptionColumn(row, t->Description);
-}
-
-void TMovementTypeGUI::LoadComboBoxWithCode(QComboBox* box, const QString& code) {
-    auto* m = dynamic_cast<TmgrMovementType*>(Owner);
-    if (!box || !m)
-        return;
-    const bool updates = box->updatesEnabled();
-    box->setUpdatesEnabled(false);
-    const bool blocked = box->blockSignals(true);
-    {
-        auto g = m->LockList();
-        for (const auto& o : m->GetList())
-            if (static_cast<TMovementType*>(o.get())->Code == code)
-                o->GUI->AddToComboBox(box);
-    }
-    box->blockSignals(blocked);
-    box->setUpdatesEnabled(updates);
-}
-
-TmgrMovementType::TmgrMovementType() : TKindManager(MovementTypeRef) {
-    GUI = std::make_unique<TMovementTypeGUI>(this);
-}
+TmgrMovementType::TmgrMovementType() : TKindManager(MovementTypeRef) {}
 
 TMovementType* TmgrMovementType::ObjectByCode(const QString& code) {
     Load();

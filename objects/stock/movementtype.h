@@ -66,16 +66,6 @@ protected:
     void ClearRest() override { Code.clear(); }
 };
 
-class TMovementTypeGUI : public framework::bo::TBASEObjectGUI {
-public:
-    using TBASEObjectGUI::TBASEObjectGUI;
-    // Caption the code, one column the description.
-    void CopyToListItem(QList<QStandardItem*>& row) override;
-    // Appends (without emptying the box) every item of the owning manager
-    // whose code is the given one, in manager order.
-    void LoadComboBoxWithCode(QComboBox* box, const QString& code);
-};
-
 class TmgrMovementType : public framework::bo::TKindManager<TMovementType, TMovementTypeDB> {
 public:
     TmgrMovementType();

@@ -24,9 +24,7 @@ const TKindDecl<TStockCategoryModifier>& TStockCategoryModifier::Kind() {
     return k;
 }
 
-TStockCategoryModifier::TStockCategoryModifier() : TKindObject(nullptr) {
-    GUI = std::make_unique<TStockCategoryModifierGUI>(this);
-}
+TStockCategoryModifier::TStockCategoryModifier() : TKindObject(nullptr) {}
 
 void TStockCategoryModifierDB::GetWhereFilterSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -39,11 +37,6 @@ void TStockCategoryModifierDB::GetOrderSQL(TSQLStrings& lines) {
     lines.Add(QStringLiteral("ORDER BY"));
     // ID settles equal positions the same way on both engines.
     lines.Add(QStringLiteral("  Position, ID"));
-}
-
-void TStockCategoryModifierGUI::CopyToListItem(QList<QStandardItem*>& row) {
-    if (auto* m = dynamic_cast<TStockCategoryModifier*>(Owner))
-        row << new QStandardItem(m->Description);
 }
 
 TmgrStockCategoryModifier::TmgrStockCategoryModifier() : TKindManager(nullptr) {}

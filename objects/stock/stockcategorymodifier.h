@@ -51,12 +51,6 @@ public:
     bool ObjectMatch(const framework::bo::TBASEObject*, const QString&) const override { return false; }
 };
 
-class TStockCategoryModifierGUI : public framework::bo::TBASEObjectGUI {
-public:
-    using TBASEObjectGUI::TBASEObjectGUI;
-    void CopyToListItem(QList<QStandardItem*>& row) override;
-};
-
 class TmgrStockCategoryModifier : public framework::bo::TKindManager<TStockCategoryModifier, TStockCategoryModifierDB> {
 public:
     TmgrStockCategoryModifier();

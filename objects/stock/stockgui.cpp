@@ -4,6 +4,7 @@
 #include "objects/stock/stockgui.h"
 
 #include "framework/bo/companion.h"
+#include "objects/stock/locationstockmovement.h"
 #include "objects/stock/movementtype.h"
 #include "objects/stock/purchasedelivery.h"
 #include "objects/stock/purchaseorder.h"
@@ -11,8 +12,11 @@
 #include "objects/stock/stock.h"
 #include "objects/stock/stockbarcode.h"
 #include "objects/stock/stockcategory.h"
+#include "objects/stock/stockcategorymodifier.h"
 #include "objects/stock/stockfamily.h"
 #include "objects/stock/stockfamilyitem.h"
+#include "objects/stock/stockingredient.h"
+#include "objects/stock/stockpricelevel.h"
 #include "objects/stock/stockstockfamily.h"
 #include "objects/stock/stocksupplier.h"
 #include "objects/stock/stocktake.h"
@@ -45,6 +49,34 @@ void InstallStockCompanions() {
                                                   .caption = Member<&TStockCategory::Description>(),
                                                   .code = Member<&TStockCategory::Description>()});
     Companion<TStockBarcode, TmgrStockBarcode>({.name = "TStockBarcodeGUI"});
+
+    // Movement types by their code; the movements themselves add nothing.
+    Companion<TMovementType, TmgrMovementType>({.name = "TMovementTypeGUI", .caption = Member<&TMovementType::Code>(),
+                                                .subItems = {Col<TMovementType>("Description")}, .removedInactive = false,
+                                                .code = Member<&TMovementType::Code>()});
+    Companion<TLocationStockMovement, TmgrLocationStockMovement>({.name = "TLocationStockMovementGUI", .removedInactive = false});
+
+    // An item's category modifiers, price levels and ingredients.
+    Companion<TStockCategoryModifier, TmgrStockCategoryModifier>(
+        {.name = "TStockCategoryModifierGUI", .subItems = {Col<TStockCategoryModifier>("Description")}, .removedInactive = false});
+    Companion<TStockPriceLevel, TmgrStockPriceLevel>(
+        {.name = "TStockPriceLevelGUI",
+         .caption = Cell<TStockPriceLevel>([](TStockPriceLevel& o) { return o.PriceLevel.Description; }),
+         .subItems = {Cell<TStockPriceLevel>([](TStockPriceLevel& o) { return QString::number(o.Price, 'f', 2); })}});
+    // An ingredient's item, marked when it shows inactive, then its amount,
+    // the amount with the base unit and the base-unit cost of the amount.
+    Companion<TStockIngredient, TmgrStockIngredient>(
+        {.name = "TStockIngredientGUI",
+         .caption = Cell<TStockIngredient>([](TStockIngredient& o) {
+             const QString d = o.Quantity.Stock->Description;
+             return o.GUI && o.GUI->IsInactive() ? d + QStringLiteral(" (DEL)") : d;
+         }),
+         .subItems = {Cell<TStockIngredient>([](TStockIngredient& o) { return QString::number(o.Quantity.Amount, 'f', 2); }),
+                      Cell<TStockIngredient>([](TStockIngredient& o) { return o.Quantity.AmountAsString(); }),
+                      Cell<TStockIngredient>([](TStockIngredient& o) {
+                          return QString::number(o.Quantity.CalculatedBaseUnitCost(), 'f', 2);
+                      })},
+         .removedInactive = false});
 
     // Adjustment groups and types: no caption, the description beside it;
     // a removed one is hidden.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <QSet>
-#include <QStandardItem>
 
 #include "framework/common/commonmath.h"
 #include "framework/common/exceptions.h"
@@ -106,10 +105,7 @@ const TKindDecl<TStockIngredient>& TStockIngredient::Kind() {
     return k;
 }
 
-TStockIngredient::TStockIngredient() : TKindObject(nullptr) {
-    GUI = std::make_unique<TStockIngredientGUI>(this);
-    Clear();
-}
+TStockIngredient::TStockIngredient() : TKindObject(nullptr) { Clear(); }
 
 TStockIngredient::~TStockIngredient() = default;
 
@@ -183,20 +179,8 @@ void TStockIngredientDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( StockID = ?)"), {SqlInt(f.Stock->ID)});
 }
 
-// ---- GUI, filter, manager ----------------------------------------------------
+// ---- filter, manager ----------------------------------------------------------
 
-void TStockIngredientGUI::CopyToListItem(QList<QStandardItem*>& row) {
-    auto* i = dynamic_cast<TStockIngredient*>(Owner);
-    if (!i || row.isEmpty())
-        return;
-    QString caption = i->Quantity.Stock->Description;
-    if (IsInactive())
-        caption += QStringLiteral(" (DEL)");
-    row.first()->setText(caption);
-    row << new QStandardItem(QString::number(i->Quantity.Amount, 'f', 2))
-        << new QStandardItem(i->Quantity.AmountAsString())
-        << new QStandardItem(QString::number(i->Quantity.CalculatedBaseUnitCost(), 'f', 2));
-}
 
 bool TfltStockIngredient::MatchParentStock(const TBASEObject* object) const {
     return !ParentStock || sameID(ParentStock, object);
@@ -206,9 +190,7 @@ bool TfltStockIngredient::MatchNotParentStock(const TBASEObject* object) const {
 }
 bool TfltStockIngredient::MatchStock(const TBASEObject* object) const { return !Stock || sameID(Stock, object); }
 
-TmgrStockIngredient::TmgrStockIngredient() : TKindManager(nullptr) {
-    GUI = std::make_unique<TStockIngredientGUI>(this);
-}
+TmgrStockIngredient::TmgrStockIngredient() : TKindManager(nullptr) {}
 
 double TmgrStockIngredient::CalculatedCost() {
     double sum = 0;

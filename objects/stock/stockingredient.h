@@ -62,14 +62,6 @@ protected:
     void ClearRest() override;
 };
 
-class TStockIngredientGUI : public framework::bo::TBASEObjectGUI {
-public:
-    using TBASEObjectGUI::TBASEObjectGUI;
-    // Item description (" (DEL)" when inactive), amount, amount with the
-    // base unit, base-unit cost of the amount.
-    void CopyToListItem(QList<QStandardItem*>& row) override;
-};
-
 class TfltStockIngredient : public framework::bo::TObjectFilter {
 public:
     const TStock* ParentStock = nullptr;

@@ -1,6 +1,5 @@
 #include "objects/stock/stockpricelevel.h"
 
-#include <QStandardItem>
 
 #include "framework/db/schema.h"
 #include "objects/stock/stock.h"
@@ -26,7 +25,7 @@ const TKindDecl<TStockPriceLevel>& TStockPriceLevel::Kind() {
     return k;
 }
 
-TStockPriceLevel::TStockPriceLevel() : TKindObject(nullptr) { GUI = std::make_unique<TStockPriceLevelGUI>(this); }
+TStockPriceLevel::TStockPriceLevel() : TKindObject(nullptr) {}
 
 void TStockPriceLevel::Save() {
     if (Price == 0)
@@ -50,14 +49,6 @@ void TStockPriceLevelDB::GetWhereFilterSQL(TSQLStrings& lines) {
 void TStockPriceLevelDB::GetOrderSQL(TSQLStrings& lines) {
     lines.Add(QStringLiteral("ORDER BY"));
     lines.Add(QStringLiteral("  PriceLevelID"));
-}
-
-void TStockPriceLevelGUI::CopyToListItem(QList<QStandardItem*>& row) {
-    auto* p = dynamic_cast<TStockPriceLevel*>(Owner);
-    if (!p || row.isEmpty())
-        return;
-    row.first()->setText(p->PriceLevel.Description);
-    row << new QStandardItem(QString::number(p->Price, 'f', 2));
 }
 
 // ---- TmgrStockPriceLevel ---------------------------------------------------------

@@ -56,13 +56,6 @@ protected:
     void ClearRest() override { TaxPrice = 0; }
 };
 
-class TStockPriceLevelGUI : public framework::bo::TBASEObjectGUI {
-public:
-    explicit TStockPriceLevelGUI(framework::bo::TABSTRACTObject* owner) : framework::bo::TBASEObjectGUI(owner) { ShowRemovedAsInactive = true; }
-    // The level's description, then the price with two decimals.
-    void CopyToListItem(QList<QStandardItem*>& row) override;
-};
-
 class TmgrStockPriceLevel : public framework::bo::TKindManager<TStockPriceLevel, TStockPriceLevelDB> {
 public:
     TmgrStockPriceLevel();

@@ -192,7 +192,7 @@ TEST_P(MovementTest, FixedTypesAreFoundByTheirExactDescription) {
     types.GetItem(4)->Code = QStringLiteral("S");
     QComboBox box;
     box.addItem(QStringLiteral("first"));
-    static_cast<TMovementTypeGUI*>(types.GUI.get())->LoadComboBoxWithCode(&box, QStringLiteral("S"));
+    types.GUI->LoadComboBoxWithCode(&box, QStringLiteral("S"));
     ASSERT_EQ(box.count(), 3);
     EXPECT_EQ(box.itemText(1), QStringLiteral("MOVEMENT IN"));
     EXPECT_EQ(ObjectOfEntry(&box, 2), types.GetItem(4));

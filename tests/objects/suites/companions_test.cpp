@@ -20,13 +20,17 @@
 #include "objects/events/eventlocationstock.h"
 #include "objects/events/eventtill.h"
 #include "objects/events/eventvolunteergroup.h"
+#include "objects/stock/locationstockmovement.h"
 #include "objects/stock/movementtype.h"
 #include "objects/stock/purchaseorder.h"
 #include "objects/stock/quantityfamily.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stockcategory.h"
+#include "objects/stock/stockcategorymodifier.h"
 #include "objects/stock/stockfamily.h"
 #include "objects/stock/stockfamilyitem.h"
+#include "objects/stock/stockingredient.h"
+#include "objects/stock/stockpricelevel.h"
 #include "objects/stock/stocksupplier.h"
 #include "objects/stock/stocktake.h"
 #include "objects/stock/supplier.h"
@@ -181,6 +185,11 @@ std::vector<TCase> Cases() {
         Row<suites::TmgrSale, suites::TSale>("TSaleGUI", [](auto& o) { o.SaleNumber = "S-100"; }, "S-100", {}),
         Row<suites::TmgrCustomer, suites::TCustomer>("TCustomerGUI", [](auto& o) { o.Name = "Acme"; }, "Acme", {}),
         Row<suites::TmgrSuiteDiscount, suites::TSuiteDiscount>("TSuiteDiscountGUI", [](auto& o) { o.Description = "VIP"; }, "VIP", {}),
+        Row<TmgrMovementType, TMovementType>("TMovementTypeGUI", [](auto& o) { o.Code = "S"; o.Description = "Sale"; }, "S", {"Sale"}, false, "S"),
+        Row<TmgrLocationStockMovement, TLocationStockMovement>("TLocationStockMovementGUI", [](auto&) {}, "", {}, false),
+        Row<TmgrStockCategoryModifier, TStockCategoryModifier>("TStockCategoryModifierGUI", [](auto& o) { o.Description = "No ice"; }, "", {"No ice"}, false),
+        Row<TmgrStockPriceLevel, TStockPriceLevel>("TStockPriceLevelGUI", [](auto& o) { o.PriceLevel.Description = "Happy"; o.Price = 4.5; }, "Happy", {"4.50"}),
+        Row<TmgrStockIngredient, TStockIngredient>("TStockIngredientGUI", [](auto& o) { stockOf(o.Quantity, "Lime"); o.Quantity.Amount = 2; }, "Lime", {"2.00", "2.00 ", "0.00"}, false),
         Row<TmgrAdjustmentGroup, TAdjustmentGroup>("TAdjustmentGroupGUI", [](auto& o) { o.Description = "Meals"; }, "", {"Meals"}, false),
         Row<TmgrAdjustmentType, TAdjustmentType>("TAdjustmentTypeGUI", [](auto& o) { o.Description = "Breakage"; }, "", {"Breakage"}, false),
         Row<TmgrCreditCardFailureLog, TCreditCardFailureLog>("TCreditCardFailureLogGUI", [](auto& o) { o.CardNumber = "4111"; o.ErrorDescription = "Declined"; }, "", {}),
