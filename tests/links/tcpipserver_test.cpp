@@ -732,10 +732,16 @@ TEST_F(ThreadedServer, AnEmptyPollPausesTheReaderAndAHangUpDuringThePauseEndsItA
         last = at;
     }
     ::close(fd);
-    // At once: not after the ten seconds of silence a reader otherwise waits.
-    const auto silence = std::chrono::milliseconds(TTCPIPServer::WaitSlices * TTCPIPServer::WaitSliceMs / 2);
-    EXPECT_TRUE(waitOffMain([&] { return c->closing.load(); }, int(silence.count())));
-    EXPECT_LT(Clock::now() - last, silence);
+    // At once: not at the end of the silence a reader otherwise waits out,
+    // which cannot end sooner than its whole length after the last sync.
+    const auto silence = std::chrono::milliseconds(TTCPIPServer::WaitSlices * TTCPIPServer::WaitSliceMs);
+    Clock::time_point closedAt{};
+    EXPECT_TRUE(waitOffMain([&] {
+        if (!c->closing.load()) return false;
+        closedAt = Clock::now();
+        return true;
+    }));
+    EXPECT_LT(closedAt - last, silence);
     EXPECT_TRUE(waitFor([&] { return server().clients().empty(); }));
 }
 
