@@ -273,6 +273,9 @@ TEST_P(ProgramSqlSales, ABackOfficeOneVersionOlderIsWidenedAtTheStart) {
         << journal().toStdString();
     for (const char* column : {"tblTillUpdate.IDList", "tblCapturedSaleNew.ClerkLogicalID", "tblCapturedSaleNewItem.PriceLevelID"})
         EXPECT_TRUE(activityHas(QLatin1String(column))) << column << "\n" << journal().toStdString();
+    // Widened once: the next start finds nothing to add.
+    const framework::db::TSchemaGaps left = framework::db::FindSchemaGaps(*director);
+    EXPECT_TRUE(left.error.isEmpty() && left.None()) << left.error.toStdString() << left.Text().toStdString();
     sendSale(cashSale(300));
     sendSale(cashSale(301));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 300 and ClerkLogicalID = 4"), 1))
