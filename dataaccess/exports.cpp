@@ -50,8 +50,8 @@ bool guard(const char* name, Needs needs, std::initializer_list<double> numbers,
     std::lock_guard g(moduleLock());
     TDataAccessModuleInterface& m = globalinterface();
     const QString n = QLatin1String(name);
-    // BackOfficeConnected reads whether this call met a lock.
-    framework::db::ClearThreadFailedLocked();
+    // BackOfficeConnected reads whether this call met an outage.
+    framework::db::ClearThreadOutage();
     // Each call answers for itself: a call whose body sets no result of its
     // own reads as done, never as the call before it.
     if (needs != TimerTick)
@@ -108,15 +108,21 @@ QUENBY_EXPORT int32_t ResultID(void) {
 QUENBY_EXPORT uint8_t BackOfficeConnected(void) {
     std::lock_guard g(moduleLock());
     TDataAccessModuleInterface& m = globalinterface();
+    // The question's own failures are no call's.
+    struct Cleared {
+        ~Cleared() { framework::db::ClearThreadOutage(); }
+    } cleared;
     try {
         if (!m.Initialized())
             return 0;
         framework::db::TQtDatabaseDirector* d = m.Datasource().Global();
         if (!d)
             return 0;
-        // A back office that another connection holds locked still answers a
-        // read: the call that met the lock was not refused, it was not heard.
-        if (framework::db::ThreadFailedLocked())
+        // A back office that failed the call itself (locked by another
+        // connection, a session lost and opened again since, a permission or
+        // column missing) may still answer a read: the call was not refused,
+        // it was not heard. Told once: asked again, the server answers.
+        if (framework::db::ThreadMetOutage())
             return 0;
         QSqlQuery probe(d->ThreadConnection());
         if (probe.exec(QStringLiteral("select 1")) && probe.next())
@@ -128,6 +134,7 @@ QUENBY_EXPORT uint8_t BackOfficeConnected(void) {
     }
     return 0;
 }
+QUENBY_EXPORT void FailOnLock(uint8_t on) { framework::db::SetThreadFailsOnLock(on != 0); }
 QUENBY_EXPORT void ResultMessage(char* buffer) {
     if (!buffer)
         return;

@@ -62,13 +62,21 @@ int32_t ResultID(void);
 void ResultMessage(char* buffer);
 /* 1 when the back office answers a statement on the calling thread's
  * connection (opened when it is not open yet); 0 when it cannot be reached,
- * the library is not initialized, or the thread's last call met a lock of
- * another connection (a back office locked by another program). Leaves the
+ * the library is not initialized, or the back office itself failed the
+ * thread's last call (a lock of another connection, a session lost on the
+ * way, a permission or a column missing: framework/db/director.h
+ * ThreadMetOutage; told once, the next question is the server's). Leaves the
  * result as it was, so a host can ask after a failed call whether the
  * failure was the back office's refusal or its absence. A call on the
  * host's main thread never waits long for such a lock: it fails as an
  * outage. */
 uint8_t BackOfficeConnected(void);
+/* For a host thread whose work is tried again by its own caller (a till
+ * that sends its sale again): with on non-zero, a call of the calling thread
+ * that meets another connection's lock fails after the engine's own wait, as
+ * on the host's main thread, instead of being tried again; BackOfficeConnected
+ * then answers 0. */
+void FailOnLock(uint8_t on);
 void SetLog(int32_t on);
 void DataAccessModuleMode(int32_t mode);
 void SetOutputProcedure(TOutputProcedure procedure);

@@ -50,11 +50,17 @@ struct TDbError {
     QString code; // SQLSTATE or the extended SQLite code in decimal
 };
 
+// Notes a failure on the calling thread for ThreadMetOutage (director.h).
+void NoteThreadDbFailure(const TDbError& error);
+
 // Raised inside procedure bodies and the statement runner; the director
-// catches it and classifies it. Never leaves ExecuteQuery.
+// catches it and classifies it. Never leaves ExecuteQuery. Every failure
+// raised is noted on its thread as it is made, wherever it is caught.
 class TDbException : public std::runtime_error {
 public:
-    explicit TDbException(TDbError e) : std::runtime_error(e.message.toStdString()), error(std::move(e)) {}
+    explicit TDbException(TDbError e) : std::runtime_error(e.message.toStdString()), error(std::move(e)) {
+        NoteThreadDbFailure(error);
+    }
     TDbError error;
 };
 

@@ -38,7 +38,8 @@ const char copyAnchor = 0;
 std::atomic<quint64> nextDirectorId{(quint64(reinterpret_cast<quintptr>(&copyAnchor)) << 8) + 1};
 std::atomic<quint64> nextThreadId{1};
 
-thread_local bool threadFailedLocked = false;
+thread_local bool threadMetOutage = false;
+thread_local bool threadFailsOnLock = false;
 
 
 quint64 thisThreadId() {
@@ -506,8 +507,22 @@ QString ParameterValue(const QString& parameters, const QString& key) {
     return {};
 }
 
-bool ThreadFailedLocked() { return threadFailedLocked; }
-void ClearThreadFailedLocked() { threadFailedLocked = false; }
+void NoteThreadDbFailure(const TDbError& error) {
+    switch (error.kind) {
+    case TDbErrorClass::UniqueID:
+    case TDbErrorClass::Application: return;
+    case TDbErrorClass::Other:
+        // SQLSTATE class 22: a value of the request the column cannot hold.
+        if (error.code.size() == 5 && error.code.startsWith(QLatin1String("22"))) return;
+        break;
+    default: break;
+    }
+    threadMetOutage = true;
+}
+bool ThreadMetOutage() { return threadMetOutage; }
+void ClearThreadOutage() { threadMetOutage = false; }
+void SetThreadFailsOnLock(bool on) { threadFailsOnLock = on; }
+bool ThreadFailsOnLock() { return threadFailsOnLock; }
 
 TDatabaseDirector::TDatabaseDirector(const QString& name)
     : Name(name), shared_(std::make_shared<Shared>()), tableStates_(std::make_unique<TTableStateManager>(*this)) {
@@ -837,8 +852,7 @@ bool TQtDatabaseDirector::ExecuteQuery(TBASEQuery* query) {
             return false;
         case TDbErrorClass::Locked:
             query->Status = TQueryState::qsErrorLocked;
-            threadFailedLocked = true;
-            if (NoLockWaitOnMainThread && platform::isHostMainThread()) {
+            if ((NoLockWaitOnMainThread && platform::isHostMainThread()) || ThreadFailsOnLock()) {
                 log(message + QStringLiteral("| [") + Name + QStringLiteral("] SQL : ") + shown);
                 return false;
             }

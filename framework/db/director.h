@@ -238,10 +238,23 @@ QString LoginParameters(const QString& login, const QString& password);
 // in braces as LoginParameters writes it, any other up to the next ";".
 QString ParameterValue(const QString& parameters, const QString& key);
 
-// Whether a statement of the calling thread failed on another connection's
-// lock (or a busy engine) since this thread last cleared it: a failure of
-// that kind is an outage, not a refusal of what was sent.
-bool ThreadFailedLocked();
-void ClearThreadFailedLocked();
+// Whether the back office itself failed on the calling thread since the
+// thread last cleared it: a connection lost, refused or not answering,
+// another connection's lock or a busy engine, a full log, a statement the
+// server refused for anything but the values it was given (a permission
+// the login lacks, a table or column missing). A failure of that kind is an
+// outage, not a refusal of what was sent: tried again later it may be
+// taken. A value the engine cannot hold (PostgreSQL's data exceptions), a
+// duplicate key and a procedure's refusal of its arguments are the
+// request's own and are not noted.
+bool ThreadMetOutage();
+void ClearThreadOutage();
+
+// For a worker whose caller tries its work again by itself: a statement of
+// the calling thread that meets another connection's lock fails after the
+// engine's own wait, as on a main thread that may not wait, instead of
+// being tried again (and asking the operator) here.
+void SetThreadFailsOnLock(bool on);
+bool ThreadFailsOnLock();
 
 } // namespace framework::db

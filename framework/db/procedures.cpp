@@ -590,7 +590,8 @@ void runTransactionStatement(TQtDatabaseDirector& director, QSqlDatabase& db, co
 
 // A begin that finds another connection writing waits for it as a statement
 // does: the engine's own wait, then up to eleven more of the director's
-// waits, none on a main thread that may not wait. Nothing has run yet, so
+// waits, none on a main thread that may not wait (nor on a thread that
+// fails on a lock). Nothing has run yet, so
 // trying it again loses nothing.
 void runBegin(TQtDatabaseDirector& director, QSqlDatabase& db, const QString& sql) {
     for (int retries = 0;; ++retries) {
@@ -599,7 +600,7 @@ void runBegin(TQtDatabaseDirector& director, QSqlDatabase& db, const QString& sq
             return;
         } catch (const TDbException& e) {
             if (e.error.kind != TDbErrorClass::Locked || retries > 10 ||
-                (director.NoLockWaitOnMainThread && platform::isHostMainThread()))
+                (director.NoLockWaitOnMainThread && platform::isHostMainThread()) || ThreadFailsOnLock())
                 throw;
         }
         director.RetryWait(500);

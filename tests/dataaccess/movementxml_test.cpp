@@ -397,6 +397,45 @@ TEST_P(KLSSales, AfterAFailureTheLibraryTellsARefusalFromALostBackOffice) {
     EXPECT_EQ(Sales_(), 1);
 }
 
+// A call the back office itself failed is no refusal, though the back
+// office answers the host's question afterwards: a column missing, and on
+// the server a session it ended (the first statement meets it, the question
+// opens a new one). Told once; the same record stores whole once mended.
+TEST_P(KLSSales, AFailureOfTheBackOfficeItselfIsNoRefusal) {
+    static auto connected = q().fn<decltype(&::BackOfficeConnected)>("BackOfficeConnected");
+    struct Fault {
+        const char* name;
+        bool serverOnly;
+        std::function<void()> make, mend;
+    };
+    const std::vector<Fault> faults{
+        {"a column missing", false,
+         [&] { Exec(QStringLiteral("alter table tblCapturedSaleNewItem rename column PriceLevelID to PriceLevelGone")); },
+         [&] { Exec(QStringLiteral("alter table tblCapturedSaleNewItem rename column PriceLevelGone to PriceLevelID")); }},
+        {"a session the server ended", true,
+         [&] {
+             Exec(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where datname = "
+                                 "current_database() and pid <> pg_backend_pid() and backend_type = 'client backend'"));
+         },
+         [] {}},
+    };
+    uint32_t number = 70;
+    for (const Fault& f : faults) {
+        if (f.serverOnly && backend() != framework::db::TBackend::PostgreSQL) continue;
+        SCOPED_TRACE(f.name);
+        const KelvoSaleRecord s = Sale(++number);
+        ASSERT_EQ(Submit(s), 0) << Message().toStdString();  // the library's session is open
+        const KelvoSaleRecord next = Sale(++number);
+        f.make();
+        EXPECT_EQ(Submit(next), 1010);
+        EXPECT_EQ(connected(), 0) << "an outage";
+        f.mend();
+        EXPECT_EQ(connected(), 1) << "asked again: the back office answers";
+        ASSERT_EQ(Submit(next), 0) << Message().toStdString();
+    }
+    EXPECT_EQ(Sales_(), backend() == framework::db::TBackend::PostgreSQL ? 4 : 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, MovementDocuments, DB_ENGINES);
 INSTANTIATE_TEST_SUITE_P(Engines, KLSSales, DB_ENGINES);
 
