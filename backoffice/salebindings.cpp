@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <QRegularExpression>
 
 #include "framework/db/appservices.h"
@@ -36,8 +37,15 @@ Slots& bindings() {
     return s;
 }
 
+// The export posts on its worker while other calls come on the main thread.
+std::mutex& bindingsLock() {
+    static std::mutex m;
+    return m;
+}
+
 template <class F>
 F bindDataAccess(Slot& s, const char* name) {
+    std::lock_guard lk(bindingsLock());
     if (!s.tried) {
         s.tried = true;
         s.fn = LoadDataAccessFunction(name);
@@ -189,6 +197,7 @@ public:
     }
     bool PrepareSubmitSQLSale() override { return bindSubmission() != nullptr; }
     static void* bindSubmission() {
+        std::lock_guard lk(bindingsLock());
         Slot& s = bindings().submitSqlSale;
         if (!s.tried) {
             s.tried = true;
@@ -247,8 +256,10 @@ private:
         return id && answered(id());
     }
 
-    bool refused_ = false;
+    // Of the calling thread's last call.
+    static thread_local bool refused_;
 };
+thread_local bool ProgramLibraries::refused_ = false;
 
 } // namespace
 
@@ -257,7 +268,10 @@ SaleLibraries& ProgramSaleLibraries() {
     return libraries;
 }
 
-void ResetSaleBindings() { bindings() = Slots{}; }
+void ResetSaleBindings() {
+    std::lock_guard lk(bindingsLock());
+    bindings() = Slots{};
+}
 
 bool ReportDataAccessResult(int32_t resultId) {
     auto message = bindDataAccess<void (*)(char*)>(bindings().resultMessage, "ResultMessage");

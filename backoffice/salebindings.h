@@ -11,8 +11,12 @@
 //
 // The data-access result protocol: a result ID of 0 is success; any other
 // is a failure whose message (ResultMessage, when the library has it) is
-// posted. Main thread only (the export runs under the sale lock), but for
-// SubmitSQLSale, which the sales-submission worker calls.
+// posted. Any thread: the program's export runs on its sale posting worker
+// (backoffice/salepostings.h); Refused answers for the calling thread's
+// last call. A failure is a refusal only when the library says its back
+// office still answers (BackOfficeConnected), which it does not after a
+// failure of the back office itself (a lock, a lost session, a permission or
+// column missing): those are outages, and the sale is tried again.
 
 #include <cstdint>
 #include <optional>

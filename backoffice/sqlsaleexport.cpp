@@ -1,11 +1,14 @@
 #include "backoffice/sqlsaleexport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <fcntl.h>
+#include <functional>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 #include <QDate>
@@ -16,6 +19,7 @@
 
 #include "backoffice/keptposts.h"
 #include "backoffice/salebindings.h"
+#include "backoffice/salepostings.h"
 #include "backoffice/salesubmission.h"
 #include "dispatch/families.h"
 #include "objects/venue/location.h"
@@ -25,6 +29,7 @@
 #include "platform/datetime.h"
 #include "platform/decimaltext.h"
 #include "platform/files.h"
+#include "platform/mainthread.h"
 #include "platform/programfolder.h"
 #include "sales/exceptions.h"
 #include "sales/saleintake.h"
@@ -233,6 +238,7 @@ private:
     QString saleHeader() const;
     bool sendMovement();
     bool submitOrdinarySale();
+    void memberAdjustments();
     bool eventDayOrder();
     void writeDailyCopy();
     void keepUnposted(const QString& why);
@@ -247,8 +253,19 @@ private:
     // behind it in its buffer; false (kept buffered, tried again) when the
     // back office was not reached.
     bool refused(const QString& why);
+    // The till record lives on the main thread: read and changed only in
+    // a step there.
     tillstore::TillStruct till() const {
         return tillstore::TillStruct(platform::ByteView(tillRecord_, tillstore::TillStruct::Size));
+    }
+    // Runs a step that reaches the main thread's state (services_.onMain);
+    // throws when the program closes first.
+    void onMain(const std::function<void()>& step) const {
+        if (!services_.onMain) {
+            step();
+            return;
+        }
+        if (!services_.onMain(step)) throw std::runtime_error("the program is closing");
     }
 
     SaleLibraries& libs_;
@@ -272,6 +289,8 @@ private:
     int kind_ = 0;
     uint8_t overwrite_ = 1;
     uint8_t* tillRecord_ = nullptr;
+    uint16_t recordTillId_ = 0;  // the till record's own number
+    int32_t tipsChoice_ = 0;     // the card tips item of the settings
 
     uint16_t clerk_ = 0, clockOn_ = 0, clockOff_ = 0, table_ = 0;
     int32_t member_ = 0, account_ = 0, order_ = 0, valueA_ = 0, valueB_ = 0;
@@ -358,7 +377,8 @@ bool ExportRun::run() {
     if (last.recordCount() != 0 && last.recordCount() <= sales::saleblock::MaxRecords)
         std::tie(kind_, overwrite_) = kindOfMarker(last.record(last.recordCount() - 1).value());
     // Area 0 is the till's own area: the till's location in the back office.
-    area_ = last.areaNumber() != 0 ? last.areaNumber() : services_.tillLocation(tillId_);
+    area_ = last.areaNumber();
+    if (area_ == 0) onMain([&] { area_ = services_.tillLocation(tillId_); });
     saleNumber_ = last.saleNumber();
     if (sale_.sale.till && sale_.sale.till->areaNumber && area_ != 0) *sale_.sale.till->areaNumber = area_;
 
@@ -370,16 +390,21 @@ bool ExportRun::run() {
     h.setAmount(int32_t(uint32_t(tillId_) | (uint32_t(area_) << 16)));
     dailyCopy_ = header;
 
-    tillstore::FindTillRecord(tillRecord_, tillId_);
+    onMain([&] {
+        tillstore::FindTillRecord(tillRecord_, tillId_);
+        if (!tillRecord_) return;
+        if (till().tillId() == 0 || till().scheduledPriceLevel() == 0) {
+            till().setScheduledPriceLevel(1);
+            till().setTillId(tillId_);
+        }
+        currentLevel_ = till().scheduledPriceLevel();
+        recordTillId_ = till().tillId();
+        tipsChoice_ = tillstore::SystemSettings().cardTipsChoice();
+    });
     if (!tillRecord_) {
         platform::postJournalOnly(QString::asprintf("Unable to load till structure, (till# %u)", unsigned(tillId_)));
         return false;
     }
-    if (till().tillId() == 0 || till().scheduledPriceLevel() == 0) {
-        till().setScheduledPriceLevel(1);
-        till().setTillId(tillId_);
-    }
-    currentLevel_ = till().scheduledPriceLevel();
 
     // A staff member's sale is a stock adjustment: known before the walk, so
     // its till events run once and no cash count is opened for it.
@@ -417,7 +442,7 @@ bool ExportRun::run() {
         }
     }
     if (kind_ >= 8 && kind_ <= 18 && movementKind(kind_)) header_ = saleHeader();
-    if (kind_ == 50 && !libs_.CashCountOpen(till().tillId(), dateTime_))
+    if (kind_ == 50 && !libs_.CashCountOpen(recordTillId_, dateTime_))
         return refused(QStringLiteral("the cash count was refused"));
     bool answer = false;
     bool stop = false;
@@ -451,7 +476,7 @@ bool ExportRun::run() {
                 if (v >= 200) overrideLevel_ = v % 100;
                 else if (v >= 100) currentLevel_ = v % 100;
                 else {
-                    till().setScheduledPriceLevel(v);
+                    onMain([&] { till().setScheduledPriceLevel(v); });
                     currentLevel_ = v;
                 }
                 break;
@@ -638,16 +663,17 @@ void ExportRun::event(SaleRecord r) {
     case 1:
     case ev::LogOff:
     case ev::LogOn: return;
-    case ev::JournalMode: {
-        int kitchen = 0, journal = 0;
-        if (!services_.tillModes || !services_.tillModes(tillId_, kitchen, journal)) kitchen = journal = 0;
-        till().setKitchenMode(uint16_t(kitchen));
-        till().setJournalMode(journal);
-        tillstore::SRMStruct endpoint;
-        if (kitchen != 0 && services_.findOnlineTill(tillId_, endpoint) && services_.sendJournalMode)
-            services_.sendJournalMode(tillRecord_, endpoint);
+    case ev::JournalMode:
+        onMain([&] {
+            int kitchen = 0, journal = 0;
+            if (!services_.tillModes || !services_.tillModes(tillId_, kitchen, journal)) kitchen = journal = 0;
+            till().setKitchenMode(uint16_t(kitchen));
+            till().setJournalMode(journal);
+            tillstore::SRMStruct endpoint;
+            if (kitchen != 0 && services_.findOnlineTill(tillId_, endpoint) && services_.sendJournalMode)
+                services_.sendJournalMode(tillRecord_, endpoint);
+        });
         return;
-    }
     case ev::ClockIn:
         if (clerk_ == 0) clerk_ = clerk;
         clockOn_ = clerk;
@@ -663,7 +689,7 @@ void ExportRun::event(SaleRecord r) {
         libs_.ConsolidatedTillReport(clerk_, dateTime_, clerk, tillId_, code == 65509 ? 1 : 2);
         return;
     default:
-        if (services_.priorityMessage) services_.priorityMessage(code, till().tillId(), time_, date_);
+        if (services_.priorityMessage) onMain([&] { services_.priorityMessage(code, recordTillId_, time_, date_); });
         return;
     }
 }
@@ -679,8 +705,7 @@ bool ExportRun::itemRecord(SaleRecord r) {
     if (quantity == 0.0) return true;
     const int64_t cents = int64_t(std::trunc(lineTotal));
     if (kind_ == 0) {
-        const int32_t tips = tillstore::SystemSettings().cardTipsChoice();
-        if (tips != 0 && tips == int32_t(r.code())) {
+        if (tipsChoice_ != 0 && tipsChoice_ == int32_t(r.code())) {
             tenders_.push_back({TipsIn, 0, cents, 0, 0, {}});
             tenders_.push_back({TipsOut, 0, -cents, 0, 0, {}});
         } else {
@@ -843,18 +868,20 @@ bool ExportRun::submitOrdinarySale() {
         s.Tenders = tenders.data();
         s.TenderCount = int32_t(tenders.size());
     };
-    const QString option191 = services_.systemOption ? services_.systemOption(191) : QString();
+    QString option191;
+    if (services_.systemOption) onMain([&] { option191 = services_.systemOption(191); });
     if (option191 == QStringLiteral("D")) {
         const size_t ownTenders = tenders.size();
         for (const SaleLine& l : adjustments_) tenders.push_back({uint32_t(l.Media), l.Amount, keep(l.Text), 0, 0});
         point();
         // The exchange runs on the submission worker: the till's answer
         // waits for no network.
-        if (!SqlSaleSubmittedOrUnderway(tillId_, saleNumber_, date_)) {
-            bool ok = false;
-            const int32_t value = services_.systemOption ? services_.systemOption(186).toInt(&ok) : 0;
-            QueueSqlSaleSubmission(libs_, s, ok ? value : 0, tillId_, saleNumber_, date_);
-        }
+        if (!SqlSaleSubmittedOrUnderway(tillId_, saleNumber_, date_))
+            onMain([&] {
+                bool ok = false;
+                const int32_t value = services_.systemOption ? services_.systemOption(186).toInt(&ok) : 0;
+                QueueSqlSaleSubmission(libs_, s, ok ? value : 0, tillId_, saleNumber_, date_);
+            });
         s.LCSSaleSent = 1;
         tenders.resize(ownTenders);
     }
@@ -864,6 +891,12 @@ bool ExportRun::submitOrdinarySale() {
     if (!libs_.SubmitKLSSale(s)) return refused(QStringLiteral("the back office refused it"));
 
     // Balance adjustments to the member node, for an online till.
+    onMain([&] { memberAdjustments(); });
+    writeDailyCopy();
+    return true;
+}
+
+void ExportRun::memberAdjustments() {
     tillstore::SRMStruct endpoint;
     if (services_.findOnlineTill(tillId_, endpoint)) {
         const tillstore::SystemSettingsStruct& sys = tillstore::SystemSettings();
@@ -879,15 +912,15 @@ bool ExportRun::submitOrdinarySale() {
                  sys.memberLink1SendAdjustments())
             request(account_, -memberTotal_, sys.memberLink1Path());
     }
-    writeDailyCopy();
-    return true;
 }
 
 bool ExportRun::eventDayOrder() {
     EventDayOrderHandOver o;
     o.requestKind = kind_ == 20 ? 0 : 3;
     if (kind_ == 20) {
-        if (!services_.findOnlineTill(tillId_, o.endpoint)) {
+        bool online = false;
+        onMain([&] { online = services_.findOnlineTill(tillId_, o.endpoint); });
+        if (!online) {
             platform::postJournalOnly(
                 QStringLiteral("Unable to send EDO to till, till not online (Till#%1)").arg(tillId_));
             keepUnposted(QStringLiteral("its till is not online"));
@@ -904,7 +937,9 @@ bool ExportRun::eventDayOrder() {
     o.tableRecord = QByteArray(264, '\0');
     platform::ByteView(o.tableRecord).setU16(8, 2);
     if (keyedKind(kind_)) o.keptKey = keptKey_;
-    if (!services_.eventDayOrder || !services_.eventDayOrder(o)) {
+    bool handed = false;
+    if (services_.eventDayOrder) onMain([&] { handed = services_.eventDayOrder(o); });
+    if (!handed) {
         keepUnposted(QStringLiteral("the event-day order service did not take it"));
         return true;
     }
@@ -1179,31 +1214,52 @@ int SqlSaleExport::PostKeptSales() {
 
 namespace {
 // Whether this start has tried the sales kept aside already.
-bool keptSalesTried = false;
+std::atomic<bool> keptSalesTried{false};
 
-// File mode stays with the store installed before; SQL mode is the export's.
+SqlSaleExportServices postingServices() {
+    SqlSaleExportServices s;
+    s.onMain = [](const std::function<void()>& step) { return platform::runOnMain(step); };
+    return s;
+}
+
+// File mode stays with the store installed before; SQL mode is the export's:
+// on the posting worker for a caller that can wait, where it is otherwise.
 class ProgramStores final : public sales::SaleStores {
 public:
-    explicit ProgramStores(sales::SaleStores* fileMode) : fileMode_(fileMode), export_(ProgramSaleLibraries()) {}
+    explicit ProgramStores(sales::SaleStores* fileMode)
+        : fileMode_(fileMode), direct_(ProgramSaleLibraries()), worker_(ProgramSaleLibraries(), postingServices()),
+          postings_([this](const sales::SaleToStore& sale) { return post(worker_, sale); }) {}
     bool StoreFileModeSale(const sales::SaleToStore& sale) override {
         return fileMode_ && fileMode_->StoreFileModeSale(sale);
     }
     bool ExportSqlModeSale(const sales::SaleToStore& sale) override {
-        const bool answer = export_.ExportSQLSale(sale);
-        // The first sale the back office takes in a start brings the sales
-        // kept aside before it (once each start: a sale refused again stays
-        // for the next).
-        if (answer && !export_.LastSaleKept() && !keptSalesTried) {
-            keptSalesTried = true;
-            export_.PostKeptSales();
+        // A program that closes posts nothing more: the sale waits in its
+        // buffer for the next start.
+        if (platform::shutdownBegun()) return false;
+        if (sale.sale.whenDone && sale.sale.held && postings_.Hand(sale.sale)) {
+            *sale.sale.held = true;
+            return true;
         }
-        return answer;
+        return post(direct_, sale);
     }
-    void started() { export_.Started(); }
+    void started() {
+        direct_.Started();
+        worker_.Started();
+    }
 
 private:
+    // The first sale the back office takes in a start brings the sales kept
+    // aside before it (once each start: a sale refused again stays for the
+    // next).
+    static bool post(SqlSaleExport& e, const sales::SaleToStore& sale) {
+        const bool answer = e.ExportSQLSale(sale);
+        if (answer && !e.LastSaleKept() && !keptSalesTried.exchange(true)) e.PostKeptSales();
+        return answer;
+    }
+
     sales::SaleStores* fileMode_;
-    SqlSaleExport export_;
+    SqlSaleExport direct_, worker_;
+    SalePostings postings_;
 };
 } // namespace
 

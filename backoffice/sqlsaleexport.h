@@ -26,7 +26,10 @@
 // Card numbers reach the back office and every line only through the
 // program's card-number mask (services/cardmask.h).
 //
-// Main thread, inside the sale lock. The buffer handle's position is kept.
+// Main thread, inside the sale lock, or a worker whose services' onMain
+// runs the main thread's steps there (the program's export: the sale's
+// slots given, see backoffice/salepostings.h). The buffer handle's position
+// is kept.
 
 #include <cstdint>
 #include <functional>
@@ -69,6 +72,12 @@ struct SqlSaleExportServices {
     // The number of the back office's location of the till (0: none), for a
     // sale made in the till's own area.
     std::function<uint16_t(uint16_t tillId)> tillLocation;
+    // Runs a step that reaches the main thread's state (the till records,
+    // the online tills, the settings and the hooks, every member above) on
+    // the main thread and waits for it; false when it could not run (the
+    // program is closing), and the sale is then not posted. Empty: the
+    // export runs on the main thread and its steps run where they are.
+    std::function<bool(const std::function<void()>& step)> onMain;
 };
 
 class SqlSaleExport {
@@ -124,6 +133,11 @@ void ForgetSubmittedSales();  // tests: read the file again
 void SetKeptSaleStopHook(std::function<bool()> hook);
 
 // The program's export, installed in place of the file-mode store's refusal.
+// A sale whose caller can take the outcome later is posted on the sale
+// posting worker (backoffice/salepostings.h), the first that the back
+// office takes in a start bringing the kept ones after it there too; one
+// whose caller cannot wait is posted where it is; none while the program
+// closes (it stays in its buffer).
 void InstallSqlSaleExport();
 
 } // namespace backoffice

@@ -420,7 +420,7 @@ struct Buffer {
         sale.bufferHandle = fd;
         uint16_t clerk = 0;
         backoffice::SqlSaleExport e(lib, {[](uint16_t, tillstore::SRMStruct&) { return false; }, {}, {}, {}, {},
-                                          [](int) { return QString(); }, {}});
+                                          [](int) { return QString(); }, {}, {}});
         return e.ExportSQLSale({sale, &clerk});
     }
 };

@@ -13,6 +13,7 @@
 #include "sales/sharedsyncs.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/sharedhelpers.h"
+#include "tillstore/tilllookup.h"
 
 namespace sales {
 
@@ -291,6 +292,24 @@ int openBuffer(const QString& path, bool create, bool& created, qint64& size) {
         &size);
 }
 
+// The end of a posting held until it was done: the buffer takes blocks
+// again. One that failed journals `failed` and leaves the buffer as it is;
+// one that was done gets `then` on a handle of this moment (none when the
+// buffer cannot be opened: the till's block goes unanswered and comes again).
+void endHold(const QString& path, bool ok, const QString& failed, const std::function<void(BufferFile&)>& then) {
+    heldBuffers().remove(path);
+    if (!ok) {
+        platform::postJournalOnly(failed);
+        return;
+    }
+    bool made = false;
+    qint64 length = 0;
+    const int handle = openBuffer(path, false, made, length);
+    if (handle < 0) return;
+    BufferFile buffer(path, handle);
+    then(buffer);
+}
+
 } // namespace
 
 QString TempSalesBufferName(uint16_t tillId) { return tillstore::FormatTillSalesFileName(tillId); }
@@ -371,33 +390,26 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
         const Header next = p != 0 ? Header{uint32_t(p == 1 ? 1 : 0), 0} : Header{1, 1};
         std::function<void(bool)> whenDone;
         bool held = false;
+        const QString failed =
+            QStringLiteral("FW_Sale %1 %2 %3 %4").arg(uint16_t(messageTillId)).arg(b).arg(again.count).arg(p != 0 ? 0 : 1);
         if (later && later->answer) {
             // The block goes in once the stored sale is on disk, on a handle
             // of that moment (this call's is given back before then).
-            whenDone = [path, slot, next, old, messageTillId, b, n, answer = later->answer](bool ok) {
-                heldBuffers().remove(path);
-                if (!ok) return;
-                bool made = false;
-                qint64 length = 0;
-                const int handle = openBuffer(path, false, made, length);
-                if (handle < 0) return;
-                BufferFile buffer(path, handle);
-                if (!startWith(buffer, slot, next, old.count)) return;
-                changeLine(messageTillId, b, old, n, next);
-                std::optional<uint32_t> counted;
-                if (next.count == 1) {
-                    QByteArray copy = slot;
-                    counted = BufferedSaleBlock(platform::ByteView(copy)).block().recordCountByte();
-                }
-                answer(counted);
+            whenDone = [path, slot, next, old, messageTillId, b, n, failed, answer = later->answer](bool ok) {
+                endHold(path, ok, failed, [&](BufferFile& buffer) {
+                    if (!startWith(buffer, slot, next, old.count)) return;
+                    changeLine(messageTillId, b, old, n, next);
+                    std::optional<uint32_t> counted;
+                    if (next.count == 1) {
+                        QByteArray copy = slot;
+                        counted = BufferedSaleBlock(platform::ByteView(copy)).block().recordCountByte();
+                    }
+                    answer(counted);
+                });
             };
         }
         if (!postOrKeepAside(f, storedTill, b, again, stored, size, till, std::move(whenDone), &held)) {
-            platform::postJournalOnly(QStringLiteral("FW_Sale %1 %2 %3 %4")
-                                          .arg(uint16_t(messageTillId))
-                                          .arg(b)
-                                          .arg(again.count)
-                                          .arg(p != 0 ? 0 : 1));
+            platform::postJournalOnly(failed);
             return false;
         }
         if (held) {
@@ -483,8 +495,24 @@ bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) {
     const uint16_t b = storedBlock.block().saleNumber();
     const QString values = QStringLiteral("%1 %2 %3 %4").arg(tillId).arg(b).arg(h.count).arg(h.complete);
     if (h.complete != 0) {
-        if (!postOrKeepAside(f, storedBlock.tillId(), b, h, stored, size, till)) {
+        // In SQL mode the posting may be held until the back office answers:
+        // the buffer is emptied then, and until then it takes nothing.
+        std::function<void(bool)> whenDone;
+        bool held = false;
+        if (tillstore::SqlModeActive())
+            whenDone = [path, values, count = h.count](bool ok) {
+                endHold(path, ok, QStringLiteral("FW_Sale ") + values, [&](BufferFile& buffer) {
+                    if (!buffer.writeHeader(Header{}) || !buffer.clearSlots(0, count) || !buffer.sync())
+                        platform::postJournalOnly(
+                            QStringLiteral("Temp sales buffer %1 not emptied after its sale was posted").arg(path));
+                });
+            };
+        if (!postOrKeepAside(f, storedBlock.tillId(), b, h, stored, size, till, std::move(whenDone), &held)) {
             platform::postJournalOnly(QStringLiteral("FW_Sale ") + values);
+            return false;
+        }
+        if (held) {
+            heldBuffers().insert(path);
             return false;
         }
     } else {

@@ -90,7 +90,10 @@ void CountBufferedSaleRecords(uint32_t& total, uint16_t tillId, uint16_t saleNum
 // be written). True when the buffer is empty afterwards or there was none (or
 // another opener holds it); a failed posting leaves the buffer unchanged,
 // journals "FW_Sale" and answers false, as does a buffer too short for the
-// slot its header counts.
+// slot its header counts. In SQL mode a posting the store holds until the
+// back office answers (SaleToPost::whenDone) answers false too: the buffer
+// is emptied once the sale is posted ("FW_Sale" when it was not), takes
+// nothing until then, and is found empty by the next call.
 bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till);
 
 } // namespace sales

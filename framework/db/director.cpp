@@ -41,7 +41,6 @@ std::atomic<quint64> nextThreadId{1};
 thread_local bool threadMetOutage = false;
 thread_local bool threadFailsOnLock = false;
 
-
 quint64 thisThreadId() {
     thread_local const quint64 id = nextThreadId.fetch_add(1);
     return id;

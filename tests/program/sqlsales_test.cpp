@@ -5,12 +5,14 @@
 // count of the till's location, on SQLite and on the PostgreSQL server
 // that scripts/services starts.
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -226,6 +228,62 @@ protected:
         return areaSale(sale, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(100, 2, 450),
                                saleRecord(sales::salerecord::Media, 1, 900)});
     }
+    // Tills of the back office at location 1, besides till 7, up on the
+    // interface beside it.
+    void moreTillsOnline(const std::vector<uint16_t>& tills) {
+        for (uint16_t t : tills)
+            ASSERT_TRUE(director
+                            ->Run(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, "
+                                                 "TerminalTypeID, MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) "
+                                                 "values (%1, %2, 'Till %2', 101, 0, '600', 1, 0, 0, 'N', '', 0)")
+                                      .arg(200 + t)
+                                      .arg(t))
+                            ->IsSuccessful());
+        for (size_t i = 0; i < tills.size(); ++i) sim->deviceUp(tills[i], uint8_t(i + 2));
+        ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblTillOnline"), qint64(tills.size()) + 1))
+            << journal().toStdString();
+    }
+    // The sale numbers the server has acknowledged to a till, in order.
+    std::vector<uint16_t> acknowledged(uint16_t till) {
+        std::vector<uint16_t> out;
+        for (const auto& r : sim->records())
+            if (r.kind == 9 && r.tillId == till && r.message.size() == 5 && r.message[0] == 'A')
+                out.push_back(uint16_t(uint8_t(r.message[1]) | (uint8_t(r.message[2]) << 8)));
+        return out;
+    }
+    // A change to the back office's schema, on a connection of the test's
+    // own (a function body is one statement of several lines).
+    void change(const char* sql) {
+        const QString name = QStringLiteral("sqlsale.change");
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(director->ThreadConnection(), name);
+            ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql << ": " << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    // The last sale acknowledged to till 7 (0: none), the server's records
+    // confirmed first.
+    uint16_t lastAcknowledged() {
+        confirmAll();
+        const std::vector<uint16_t> acks = acknowledged(TillId);
+        return acks.empty() ? 0 : acks.back();
+    }
+    // The till's next sale, sent as a till sends it: once its last one is
+    // acknowledged.
+    void sellNext(const QByteArray& block) {
+        if (lastSold) {
+            EXPECT_TRUE(waitFor([&] { return lastAcknowledged() == *lastSold; }, 20000)) << "sale " << *lastSold << " not acknowledged\n" << journal().toStdString();
+        }
+        QByteArray copy = block;
+        lastSold = sales::SaleBlock(platform::ByteView(copy)).saleNumber();
+        sendSale(block);
+    }
+    bool nothingKeptAside() {
+        return !journalHas(QStringLiteral("kept in Unposted")) &&
+               QDir(home.path()).entryList({QStringLiteral("Unposted*")}, QDir::Files).isEmpty();
+    }
 
     testsupport::TempProgramFolder home;
     std::unique_ptr<framework::db::TADODatabaseDirector> director;
@@ -235,6 +293,7 @@ protected:
     QHostAddress server = testsupport::nextLoopbackAddress();
     quint16 port = 0;
     int confirmed = 0;
+    std::optional<uint16_t> lastSold;
     // A clock a test puts in place for the program; it goes after the program.
     testsupport::SkippingClock programClock;
     std::unique_ptr<platform::ScopedClock> clockInForce;
@@ -414,18 +473,19 @@ TEST_P(ProgramSqlSales, SalesKeptAsideArePostedOnceWhenTheBackOfficeFirstTakesAS
         TillId, areaSale(752, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(65535, 65025, 0)}));
     home.write(QStringLiteral("Unposted20260302.sls"), refusedAgain);
     ASSERT_NO_FATAL_FAILURE(startOnline());
-    sendSale(cashSale(753));
-    sendSale(cashSale(754));
+    sellNext(cashSale(753));
+    sellNext(cashSale(754));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (750, 751, 753)"), 3))
         << journal().toStdString();
-    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
-    EXPECT_EQ(home.read(QStringLiteral("Unposted20260302.sls")), refusedAgain);
     EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 750")); },
                         10000))
         << journal().toStdString();
-    sendSale(cashSale(755));
+    sellNext(cashSale(755));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 754"), 1))
         << journal().toStdString();
+    // The kept files are done with before the sales after them are posted.
+    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
+    EXPECT_EQ(home.read(QStringLiteral("Unposted20260302.sls")), refusedAgain);
     for (int sale : {750, 751, 753, 754})
         EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale)), 1) << sale;
     EXPECT_EQ(home.read(QStringLiteral("Unposted20260302.sls")), refusedAgain);
@@ -771,11 +831,11 @@ TEST_P(ProgramSqlSales, ASaleInTheTillsOwnAreaIsStoredForTheTillsLocation) {
     const auto ownArea = [](uint16_t sale, const std::vector<QByteArray>& records) {
         return saleBlock(sale, 0, records);
     };
-    sendSale(ownArea(140, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(100, 2, 450),
+    sellNext(ownArea(140, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(100, 2, 450),
                            saleRecord(sales::salerecord::Media, 1, 900)}));
-    sendSale(ownArea(141, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(100, 3, 450),
+    sellNext(ownArea(141, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(100, 3, 450),
                            saleRecord(65535, 65025, 0)}));
-    sendSale(ownArea(142, {saleRecord(100, 1, 450), saleRecord(sales::salerecord::Media, 1, 450)}));
+    sellNext(ownArea(142, {saleRecord(100, 1, 450), saleRecord(sales::salerecord::Media, 1, 450)}));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblStockTakeLocationItem where StockID = 401"), 1))
         << journal().toStdString();
     EXPECT_EQ(number(QStringLiteral("select LocationLogicalID from tblCapturedSaleNew where SaleNumber = 140")), 1);
@@ -906,8 +966,8 @@ TEST_P(ProgramSqlSales, WithOption191DARefusedOrUnansweredSubmissionIsALineAndTh
     } cases[] = {{410, Answer::Fault, 3}, {411, Answer::Http500, 3}, {412, Answer::Silent, 4}};
     for (const auto& c : cases) service.answerSale(c.sale, c.answer);
     ASSERT_NO_FATAL_FAILURE(startOnline());
-    for (const auto& c : cases) sendSale(cashSale(c.sale));
-    sendSale(cashSale(413));
+    for (const auto& c : cases) sellNext(cashSale(c.sale));
+    sellNext(cashSale(413));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (410, 411, 412)"), 3))
         << journal().toStdString();
     for (const auto& c : cases)
@@ -1176,13 +1236,13 @@ TEST_P(ProgramSqlSales, BadDocumentsAndSalesAreRefusedWholeAndGoodOnesAreTakenAf
         areaSale(602, {saleRecord(sales::salerecord::ClerkMember, 4, 1500), saleRecord(100, 1, INT32_MAX),
                        saleRecord(100, 1, INT32_MAX), saleRecord(sales::salerecord::Media, 65535, 0)}),
     };
-    for (const QByteArray& sale : refusedSales) sendSale(sale);
+    for (const QByteArray& sale : refusedSales) sellNext(sale);
     QByteArray tooMany = programtest::saleBlock(603, 0, {saleRecord(100, 2, 450), saleRecord(sales::salerecord::Media, 1, 900)}, 32);
     sales::SaleBlock(platform::ByteView(tooMany)).setAreaNumber(1);
-    sendSale(tooMany);
+    sellNext(tooMany);
     // A good sale after them, posted by the next one.
-    sendSale(cashSale(604));
-    sendSale(cashSale(605));
+    sellNext(cashSale(604));
+    sellNext(cashSale(605));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 604"), 1)) << journal().toStdString();
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew")), 1) << rows().toStdString();
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), 1) << rows().toStdString();
@@ -1301,8 +1361,8 @@ TEST_P(ProgramSqlSales, ASaleDuringABackOfficeLockIsAcknowledgedOnlyOnceStoredAn
         EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 741")), 0);
         lock.release();
     }
-    sendSale(cashSale(742));
-    sendSale(cashSale(743));
+    sellNext(cashSale(742));
+    sellNext(cashSale(743));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (741, 742)"), 2, 30000))
         << journal().toStdString();
     EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 742,")); }, 10000))
@@ -1313,6 +1373,148 @@ TEST_P(ProgramSqlSales, ASaleDuringABackOfficeLockIsAcknowledgedOnlyOnceStoredAn
               number(QStringLiteral("select count(*) from tblCapturedSaleNew")));
     EXPECT_FALSE(journalHas(QStringLiteral("kept in Unposted"))) << journal().toStdString();
     EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("Unposted*")}, QDir::Files).isEmpty());
+}
+
+// Several tills sell at once, each sending its next sale once its last one
+// is acknowledged, as a till does: every sale is posted once, and a sale's
+// acknowledgement leaves only once the till's sale before it is in the back
+// office (a till's sale is posted as its next one arrives). The postings
+// run off the main thread: a till's presence checks are answered all the
+// while (their round trips are recorded).
+TEST_P(ProgramSqlSales, SalesOfSeveralTillsArePostedOnceAndAcknowledgedOnlyOnceTheOneBeforeIsStored) {
+    const std::vector<uint16_t> tills{7, 8, 9, 10};
+    constexpr uint16_t Sales = 25;
+    constexpr uint16_t PresenceTill = 11;
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    ASSERT_NO_FATAL_FAILURE(moreTillsOnline({8, 9, 10, PresenceTill}));
+    const auto posted = [&](uint16_t till, uint16_t sale) {
+        return number(QStringLiteral("select count(*) from tblCapturedSaleNew where TillLogicalID = %1 and SaleNumber = %2")
+                          .arg(till)
+                          .arg(sale));
+    };
+    std::map<uint16_t, size_t> answered;
+    std::vector<std::string> early;
+    std::vector<qint64> presence;
+    qint64 presenceSentAt = -1;
+    qsizetype presenceSeen = 0;
+    const auto sendPresence = [&] {
+        presenceSentAt = sim->records().isEmpty() ? 0 : sim->records().back().atMs;
+        sim->message(PresenceTill, 0, QByteArray(1, char(0x0A)));
+    };
+    QElapsedTimer clock;
+    clock.start();
+    std::map<uint16_t, qint64> sentAt;
+    std::vector<qint64> roundTrips;
+    for (uint16_t t : tills) {
+        sentAt[t] = clock.elapsed();
+        sim->message(t, 0, QByteArray(1, 'S') + cashSale(1));
+    }
+    sendPresence();
+    const bool done = waitFor(
+        [&] {
+            confirmAll();
+            // Each presence check answered brings the next.
+            qsizetype replies = 0;
+            for (const auto& r : sim->records())
+                if (r.tillId == PresenceTill && r.message == QByteArray(1, char(0x8A))) ++replies;
+            if (replies > presenceSeen) {
+                presenceSeen = replies;
+                presence.push_back(sim->records().back().atMs - presenceSentAt);
+                sendPresence();
+            }
+            bool all = true;
+            for (uint16_t t : tills) {
+                const std::vector<uint16_t> acks = acknowledged(t);
+                for (; answered[t] < acks.size(); ++answered[t]) {
+                    const uint16_t sale = acks[answered[t]];
+                    roundTrips.push_back(clock.elapsed() - sentAt[t]);
+                    if (sale > 1 && posted(t, uint16_t(sale - 1)) != 1)
+                        early.push_back("till " + std::to_string(t) + " sale " + std::to_string(sale));
+                    if (sale <= Sales) {
+                        sentAt[t] = clock.elapsed();
+                        sim->message(t, 0, QByteArray(1, 'S') + cashSale(uint16_t(sale + 1)));
+                    }
+                }
+                if (answered[t] < size_t(Sales) + 1) all = false;
+            }
+            return all;
+        },
+        120000);
+    ASSERT_TRUE(done) << journal().toStdString();
+    EXPECT_TRUE(early.empty()) << "acknowledged before the sale before it was stored: " << ::testing::PrintToString(early);
+    for (uint16_t t : tills) {
+        std::vector<uint16_t> want(size_t(Sales) + 1);
+        for (uint16_t i = 0; i < want.size(); ++i) want[i] = uint16_t(i + 1);
+        EXPECT_EQ(acknowledged(t), want) << t;
+    }
+    const qint64 all = qint64(tills.size()) * Sales;
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew")), all) << journal().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from (select distinct TillLogicalID, SaleNumber from "
+                                    "tblCapturedSaleNew) d")),
+              all);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), all);
+    EXPECT_TRUE(nothingKeptAside()) << journal().toStdString();
+    EXPECT_FALSE(sim->protocolError());
+    std::sort(roundTrips.begin(), roundTrips.end());
+    std::sort(presence.begin(), presence.end());
+    const auto at = [](const std::vector<qint64>& v, double q) { return v.empty() ? -1 : v[size_t(q * double(v.size() - 1))]; };
+    RecordProperty("sale_round_trip_ms_median", int(at(roundTrips, 0.5)));
+    RecordProperty("sale_round_trip_ms_p99", int(at(roundTrips, 0.99)));
+    RecordProperty("presence_round_trip_ms_median", int(at(presence, 0.5)));
+    RecordProperty("presence_round_trip_ms_p99", int(at(presence, 0.99)));
+    RecordProperty("presence_checks", int(presence.size()));
+}
+
+// A failure of the back office that is not the sale's own is an outage: the
+// sale stays in its buffer, the till's next sale is not acknowledged, nothing
+// goes to a side file, and once the fault is mended the till's sales (sent
+// again, as the till does) are posted, each once.
+TEST_P(ProgramSqlSales, AFailureThatIsNotTheSalesIsAnOutageNotARefusal) {
+    struct Fault {
+        const char* name;
+        bool postgresOnly;
+        std::vector<const char*> make, mend;
+    };
+    const std::vector<Fault> faults{
+        {"a column missing", false,
+         {"alter table tblCapturedSaleNewItem rename column PriceLevelID to PriceLevelGone"},
+         {"alter table tblCapturedSaleNewItem rename column PriceLevelGone to PriceLevelID"}},
+        // The server's own refusal of a write the login may not make.
+        {"a permission refused", true,
+         {"create function corvix_refuse() returns trigger as $$ begin raise exception 'permission denied for table "
+          "tblcapturedsalenew' using errcode = '42501'; end $$ language plpgsql",
+          "create trigger corvix_refuse before insert on tblCapturedSaleNew for each row execute function corvix_refuse()"},
+         {"drop trigger corvix_refuse on tblCapturedSaleNew", "drop function corvix_refuse()"}},
+    };
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    uint16_t sale = 800;
+    sendSale(cashSale(sale));
+    for (const Fault& f : faults) {
+        if (f.postgresOnly && GetParam() != TBackend::PostgreSQL) continue;
+        SCOPED_TRACE(f.name);
+        const uint16_t held = sale + 1u, next = sale + 2u;
+        sendSale(cashSale(held));
+        ASSERT_TRUE(waitFor([&] { return lastAcknowledged() == held; }, 20000)) << journal().toStdString();
+        for (const char* sql : f.make) ASSERT_NO_FATAL_FAILURE(change(sql));
+        sendSale(cashSale(next));
+        const QString failed = QStringLiteral("FW_Sale 7 %1 ").arg(held);
+        ASSERT_TRUE(waitFor([&] { return journalHas(failed); }, 20000)) << journal().toStdString();
+        EXPECT_NE(lastAcknowledged(), next);
+        EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(held)), 0);
+        EXPECT_TRUE(nothingKeptAside()) << journal().toStdString();
+        for (const char* sql : f.mend) ASSERT_NO_FATAL_FAILURE(change(sql));
+        sendSale(cashSale(next));
+        ASSERT_TRUE(waitFor([&] { return lastAcknowledged() == next; }, 20000)) << journal().toStdString();
+        EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(held)), 1);
+        sale = next;
+    }
+    sendSale(cashSale(sale + 1u));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale), 1))
+        << journal().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew")), sale - 799);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from (select distinct SaleNumber from tblCapturedSaleNew) d")), sale - 799);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), sale - 799);
+    EXPECT_TRUE(nothingKeptAside()) << journal().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlSales, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
@@ -1361,7 +1563,7 @@ TEST_P(ProgramSqlSalesOutage, SalesDuringAnOutageWaitAtTheTillAndArePostedOnceTh
     for (int sale : {702, 703})
         EXPECT_FALSE(journalHas(QStringLiteral("Send sale delete 7 Sale ID %1,").arg(sale))) << sale << "\n" << journal().toStdString();
     allowConnections(true);
-    for (uint16_t sale : {702, 703, 704, 705}) sendSale(cashSale(sale));
+    for (uint16_t sale : {702, 703, 704, 705}) sellNext(cashSale(sale));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (701, 702, 703, 704)"), 4, 30000))
         << journal().toStdString();
     for (int sale : {700, 701, 702, 703, 704})
@@ -1416,6 +1618,38 @@ TEST_P(ProgramSqlSalesPlainLogin, ABackOfficeItMayNotWidenIsNamedWithItsMend) {
     EXPECT_EQ(number(QStringLiteral("select count(*) from information_schema.columns where table_schema = current_schema() "
                                     "and table_name = 'tbltillupdate' and column_name = 'idlist'")),
               0);
+}
+
+// The server ends every session of the back office's database, as a restart
+// does: the sale the program holds (the till's last, acknowledged) is
+// neither lost nor kept aside. Its posting meets the dead session, which is
+// an outage: the till's next sale waits unacknowledged, and sent again it
+// is posted, after the one held, on a new session.
+TEST_P(ProgramSqlSalesOutage, ASessionTheServerEndedLosesNoSaleAndKeepsNoneAside) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sendSale(cashSale(710));
+    sendSale(cashSale(711));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 710"), 1)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return lastAcknowledged() == 711; }, 20000));
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("sqlsale.admin")));
+    ASSERT_TRUE(q.exec(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where datname = '%1' "
+                                      "and backend_type = 'client backend'")
+                           .arg(database)))
+        << q.lastError().text().toStdString();
+    sendSale(cashSale(712));
+    ASSERT_TRUE(waitFor([&] {
+        return lastAcknowledged() == 712 || journalHas(QStringLiteral("FW_Sale 7 711 "));
+    }, 20000)) << journal().toStdString();
+    // Sent again while unacknowledged, as the till does.
+    if (lastAcknowledged() != 712) sendSale(cashSale(712));
+    ASSERT_TRUE(waitFor([&] { return lastAcknowledged() == 712; }, 20000)) << journal().toStdString();
+    sendSale(cashSale(713));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (711, 712)"), 2))
+        << journal().toStdString();
+    for (int sale : {710, 711, 712})
+        EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale)), 1) << sale;
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), 3);
+    EXPECT_TRUE(nothingKeptAside()) << journal().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, ProgramSqlSalesOutage, ::testing::Values(TBackend::PostgreSQL),

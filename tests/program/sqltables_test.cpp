@@ -667,7 +667,8 @@ TEST_P(ProgramSqlTables, KeptSummaryRequestsPrintedBeforeAStopPrintOnce) {
     // The file goes once every sale of it has been handed on or dropped.
     ASSERT_TRUE(waitFor([&] { return !home.exists(QStringLiteral("Unposted20260301.sls")); }, 20000)) << journal().toStdString();
     EXPECT_EQ(counting.kept.load(), 1) << "812 only";
-    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
+    // Its note goes after it, with its keys.
+    EXPECT_TRUE(waitFor([&] { return !home.exists(QStringLiteral("Unposted20260301.sls.posting")); }, 20000));
     const auto journalHas = [&](const QString& text) {
         for (const QString& f : QDir(home.path()).entryList(QDir::Files))
             if (QString::fromLatin1(home.read(f)).contains(text)) return true;
