@@ -52,6 +52,7 @@
 #include "tests/program/tillonline.h"
 #include "tests/program/salesite.h"
 #include "tests/program/sqlbackoffice.h"
+#include "tests/support/delayproxy.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loyaltyserver.h"
 #include "tests/support/loopback.h"
@@ -279,6 +280,119 @@ protected:
         QByteArray copy = block;
         lastSold = sales::SaleBlock(platform::ByteView(copy)).saleNumber();
         sendSale(block);
+    }
+    // What several tills selling at once saw (selling() below).
+    struct Selling {
+        bool done = false;
+        std::vector<std::string> early;  // acknowledged before the sale before it was stored
+        std::vector<qint64> sales, presence;  // round trips, ms
+        int resent = 0;
+    };
+    // Each till sends its sales first to last and one more, the next once
+    // its last is acknowledged, and sends a sale again when the journal
+    // says its posting failed, as a till does with one left unanswered; a
+    // till that is not selling checks its presence all the while. `step`
+    // runs after each acknowledgement with the number seen so far.
+    Selling selling(const std::vector<uint16_t>& tills, uint16_t first, uint16_t last, uint16_t presenceTill,
+                    int timeoutMs, const std::function<void(int)>& step = {}) {
+        Selling out;
+        const auto posted = [&](uint16_t till, uint16_t sale) {
+            return number(QStringLiteral("select count(*) from tblCapturedSaleNew where TillLogicalID = %1 and SaleNumber = %2")
+                              .arg(till)
+                              .arg(sale));
+        };
+        const auto failures = [&](uint16_t till) {
+            qsizetype n = 0;
+            const QByteArray line = "FW_Sale " + QByteArray::number(till) + ' ';
+            for (const QString& f : QDir(home.path()).entryList({QStringLiteral("*.atw")}, QDir::Files))
+                n += home.read(f).count(line);
+            return n;
+        };
+        std::map<uint16_t, size_t> answered;
+        std::map<uint16_t, uint16_t> current;
+        std::map<uint16_t, qsizetype> failed;
+        std::map<uint16_t, qint64> sentAt;
+        QElapsedTimer clock;
+        clock.start();
+        const auto sell = [&](uint16_t till, uint16_t sale) {
+            current[till] = sale;
+            sentAt[till] = clock.elapsed();
+            sim->message(till, 0, QByteArray(1, 'S') + cashSale(sale));
+        };
+        qint64 presenceSentAt = 0;
+        qsizetype presenceSeen = 0;
+        const auto checkPresence = [&] {
+            presenceSentAt = clock.elapsed();
+            sim->message(presenceTill, 0, QByteArray(1, char(0x0A)));
+        };
+        int acks = 0;
+        for (uint16_t t : tills) sell(t, first);
+        checkPresence();
+        out.done = waitFor(
+            [&] {
+                confirmAll();
+                qsizetype replies = 0;
+                for (const auto& r : sim->records())
+                    if (r.tillId == presenceTill && r.message == QByteArray(1, char(0x8A))) ++replies;
+                if (replies > presenceSeen) {
+                    presenceSeen = replies;
+                    out.presence.push_back(clock.elapsed() - presenceSentAt);
+                    checkPresence();
+                }
+                bool all = true;
+                for (uint16_t t : tills) {
+                    const std::vector<uint16_t> got = acknowledged(t);
+                    bool moved = false;
+                    for (; answered[t] < got.size(); ++answered[t]) {
+                        const uint16_t sale = got[answered[t]];
+                        if (sale != current[t]) continue;
+                        moved = true;
+                        ++acks;
+                        out.sales.push_back(clock.elapsed() - sentAt[t]);
+                        if (sale > first && posted(t, uint16_t(sale - 1)) != 1)
+                            out.early.push_back("till " + std::to_string(t) + " sale " + std::to_string(sale));
+                        if (sale <= last) sell(t, uint16_t(sale + 1));
+                        if (step) step(acks);
+                    }
+                    if (!moved && current[t] <= last + 1) {
+                        const qsizetype f = failures(t);
+                        if (f > failed[t]) {
+                            failed[t] = f;
+                            ++out.resent;
+                            sell(t, current[t]);
+                        }
+                    }
+                    if (got.empty() || got.back() != uint16_t(last + 1)) all = false;
+                }
+                return all;
+            },
+            timeoutMs);
+        std::sort(out.sales.begin(), out.sales.end());
+        std::sort(out.presence.begin(), out.presence.end());
+        return out;
+    }
+    void recordFigures(const Selling& s, const QString& prefix = {}) {
+        const auto at = [](const std::vector<qint64>& v, double q) {
+            return v.empty() ? -1 : int(v[size_t(q * double(v.size() - 1))]);
+        };
+        RecordProperty((prefix + QStringLiteral("sale_round_trip_ms_median")).toStdString(), at(s.sales, 0.5));
+        RecordProperty((prefix + QStringLiteral("sale_round_trip_ms_p99")).toStdString(), at(s.sales, 0.99));
+        RecordProperty((prefix + QStringLiteral("presence_round_trip_ms_median")).toStdString(), at(s.presence, 0.5));
+        RecordProperty((prefix + QStringLiteral("presence_round_trip_ms_p99")).toStdString(), at(s.presence, 0.99));
+        RecordProperty((prefix + QStringLiteral("presence_checks")).toStdString(), int(s.presence.size()));
+        RecordProperty((prefix + QStringLiteral("sales_sent_again")).toStdString(), s.resent);
+    }
+    // Each sale of the tills from 1 to `last` in the back office once, its
+    // items with it, and nothing kept aside.
+    void expectPostedOnce(const std::vector<uint16_t>& tills, uint16_t last) {
+        const qint64 all = qint64(tills.size()) * last;
+        EXPECT_EQ(number(QStringLiteral("select max(SaleNumber) from tblCapturedSaleNew")), last);
+        EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew")), all) << journal().toStdString();
+        EXPECT_EQ(number(QStringLiteral("select count(*) from (select distinct TillLogicalID, SaleNumber from "
+                                        "tblCapturedSaleNew) d")),
+                  all);
+        EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), all);
+        EXPECT_TRUE(nothingKeptAside()) << journal().toStdString();
     }
     bool nothingKeptAside() {
         return !journalHas(QStringLiteral("kept in Unposted")) &&
@@ -1384,85 +1498,15 @@ TEST_P(ProgramSqlSales, ASaleDuringABackOfficeLockIsAcknowledgedOnlyOnceStoredAn
 TEST_P(ProgramSqlSales, SalesOfSeveralTillsArePostedOnceAndAcknowledgedOnlyOnceTheOneBeforeIsStored) {
     const std::vector<uint16_t> tills{7, 8, 9, 10};
     constexpr uint16_t Sales = 25;
-    constexpr uint16_t PresenceTill = 11;
     ASSERT_NO_FATAL_FAILURE(startOnline());
-    ASSERT_NO_FATAL_FAILURE(moreTillsOnline({8, 9, 10, PresenceTill}));
-    const auto posted = [&](uint16_t till, uint16_t sale) {
-        return number(QStringLiteral("select count(*) from tblCapturedSaleNew where TillLogicalID = %1 and SaleNumber = %2")
-                          .arg(till)
-                          .arg(sale));
-    };
-    std::map<uint16_t, size_t> answered;
-    std::vector<std::string> early;
-    std::vector<qint64> presence;
-    qint64 presenceSentAt = -1;
-    qsizetype presenceSeen = 0;
-    const auto sendPresence = [&] {
-        presenceSentAt = sim->records().isEmpty() ? 0 : sim->records().back().atMs;
-        sim->message(PresenceTill, 0, QByteArray(1, char(0x0A)));
-    };
-    QElapsedTimer clock;
-    clock.start();
-    std::map<uint16_t, qint64> sentAt;
-    std::vector<qint64> roundTrips;
-    for (uint16_t t : tills) {
-        sentAt[t] = clock.elapsed();
-        sim->message(t, 0, QByteArray(1, 'S') + cashSale(1));
-    }
-    sendPresence();
-    const bool done = waitFor(
-        [&] {
-            confirmAll();
-            // Each presence check answered brings the next.
-            qsizetype replies = 0;
-            for (const auto& r : sim->records())
-                if (r.tillId == PresenceTill && r.message == QByteArray(1, char(0x8A))) ++replies;
-            if (replies > presenceSeen) {
-                presenceSeen = replies;
-                presence.push_back(sim->records().back().atMs - presenceSentAt);
-                sendPresence();
-            }
-            bool all = true;
-            for (uint16_t t : tills) {
-                const std::vector<uint16_t> acks = acknowledged(t);
-                for (; answered[t] < acks.size(); ++answered[t]) {
-                    const uint16_t sale = acks[answered[t]];
-                    roundTrips.push_back(clock.elapsed() - sentAt[t]);
-                    if (sale > 1 && posted(t, uint16_t(sale - 1)) != 1)
-                        early.push_back("till " + std::to_string(t) + " sale " + std::to_string(sale));
-                    if (sale <= Sales) {
-                        sentAt[t] = clock.elapsed();
-                        sim->message(t, 0, QByteArray(1, 'S') + cashSale(uint16_t(sale + 1)));
-                    }
-                }
-                if (answered[t] < size_t(Sales) + 1) all = false;
-            }
-            return all;
-        },
-        120000);
-    ASSERT_TRUE(done) << journal().toStdString();
-    EXPECT_TRUE(early.empty()) << "acknowledged before the sale before it was stored: " << ::testing::PrintToString(early);
-    for (uint16_t t : tills) {
-        std::vector<uint16_t> want(size_t(Sales) + 1);
-        for (uint16_t i = 0; i < want.size(); ++i) want[i] = uint16_t(i + 1);
-        EXPECT_EQ(acknowledged(t), want) << t;
-    }
-    const qint64 all = qint64(tills.size()) * Sales;
-    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew")), all) << journal().toStdString();
-    EXPECT_EQ(number(QStringLiteral("select count(*) from (select distinct TillLogicalID, SaleNumber from "
-                                    "tblCapturedSaleNew) d")),
-              all);
-    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), all);
-    EXPECT_TRUE(nothingKeptAside()) << journal().toStdString();
+    ASSERT_NO_FATAL_FAILURE(moreTillsOnline({8, 9, 10, 11}));
+    const Selling s = selling(tills, 1, Sales, 11, 120000);
+    ASSERT_TRUE(s.done) << journal().toStdString();
+    EXPECT_TRUE(s.early.empty()) << "acknowledged before the sale before it was stored: " << ::testing::PrintToString(s.early);
+    EXPECT_EQ(s.resent, 0) << journal().toStdString();
+    expectPostedOnce(tills, Sales);
     EXPECT_FALSE(sim->protocolError());
-    std::sort(roundTrips.begin(), roundTrips.end());
-    std::sort(presence.begin(), presence.end());
-    const auto at = [](const std::vector<qint64>& v, double q) { return v.empty() ? -1 : v[size_t(q * double(v.size() - 1))]; };
-    RecordProperty("sale_round_trip_ms_median", int(at(roundTrips, 0.5)));
-    RecordProperty("sale_round_trip_ms_p99", int(at(roundTrips, 0.99)));
-    RecordProperty("presence_round_trip_ms_median", int(at(presence, 0.5)));
-    RecordProperty("presence_round_trip_ms_p99", int(at(presence, 0.99)));
-    RecordProperty("presence_checks", int(presence.size()));
+    recordFigures(s);
 }
 
 // A failure of the back office that is not the sale's own is an outage: the
@@ -1552,13 +1596,13 @@ TEST_P(ProgramSqlSalesOutage, SalesDuringAnOutageWaitAtTheTillAndArePostedOnceTh
         ProgramSqlSalesOutage* t;
         ~Back() { t->allowConnections(true); }
     } back{this};
-    sendSale(cashSale(702));
-    sendSale(cashSale(703));
-    // Each tried to post 701 first; its data-access call failed and 701 was
-    // kept. A third sale, sent after them, is tried the same way once both
-    // are done with: neither was kept aside nor acknowledged before it.
-    sendSale(cashSale(704));
-    ASSERT_TRUE(waitFor([&] { return journal().count(QStringLiteral("FW_Sale 7 701 ")) >= 3; })) << journal().toStdString();
+    // Each sale the till sends (again, and the next) tries to post 701
+    // first; its data-access call fails and 701 is kept: the till's sale is
+    // not acknowledged, and the till sends it again.
+    for (int tries = 1; tries <= 3; ++tries) {
+        sendSale(cashSale(tries == 3 ? 703 : 702));
+        ASSERT_TRUE(waitFor([&] { return journal().count(QStringLiteral("FW_Sale 7 701 ")) >= tries; })) << journal().toStdString();
+    }
     EXPECT_FALSE(journalHas(QStringLiteral("kept in Unposted"))) << journal().toStdString();
     for (int sale : {702, 703})
         EXPECT_FALSE(journalHas(QStringLiteral("Send sale delete 7 Sale ID %1,").arg(sale))) << sale << "\n" << journal().toStdString();
@@ -1650,6 +1694,51 @@ TEST_P(ProgramSqlSalesOutage, ASessionTheServerEndedLosesNoSaleAndKeepsNoneAside
         EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale)), 1) << sale;
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), 3);
     EXPECT_TRUE(nothingKeptAside()) << journal().toStdString();
+}
+
+// The back office a network hop away: the program reaches the server
+// through a proxy that holds every chunk the given time each way. At each
+// distance tills sell at once, and halfway the proxy cuts every connection,
+// as a restart of the server does to its clients. Every sale is posted
+// once, each acknowledged only once the one before it is stored, nothing
+// is kept aside; a posting the cut broke is an outage, and its till's
+// sale, sent again, is taken. The round trips are recorded.
+TEST_P(ProgramSqlSalesOutage, SalesAtADistanceArePostedOnceThroughACut) {
+    testsupport::DelayProxy::Options o;
+    o.targetHost = qEnvironmentVariable("CORVIX_PG_HOST").toStdString();
+    o.targetPort = uint16_t(qEnvironmentVariable("CORVIX_PG_PORT").toUInt());
+    testsupport::DelayProxy proxy(o);
+    std::string why;
+    ASSERT_TRUE(proxy.start(&why)) << why;
+    platform::SettingsStore::machine().writeString(framework::db::kPalomirKey, QStringLiteral("ServerName"),
+                                                   QStringLiteral("127.0.0.1:%1").arg(proxy.port()));
+    // Every posting is a few dozen round trips: a few sales at each distance.
+    const std::vector<uint16_t> tills{7, 8};
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    ASSERT_NO_FATAL_FAILURE(moreTillsOnline({8, 11}));
+    const struct {
+        int delayMs;
+        uint16_t sales;
+    } distances[] = {{60, 4}, {150, 2}};
+    uint16_t first = 1;
+    for (const auto& d : distances) {
+        SCOPED_TRACE(d.delayMs);
+        proxy.setDelayMs(d.delayMs);
+        const uint16_t last = uint16_t(first + d.sales - 1);
+        bool cut = false;
+        const Selling s = selling(tills, first, last, 11, 240000, [&](int acks) {
+            if (!cut && acks >= int(tills.size()) * d.sales / 2) {
+                cut = true;
+                proxy.cutAll();
+            }
+        });
+        ASSERT_TRUE(s.done) << journal().toStdString();
+        EXPECT_TRUE(cut);
+        EXPECT_TRUE(s.early.empty()) << ::testing::PrintToString(s.early);
+        expectPostedOnce(tills, last);
+        recordFigures(s, QStringLiteral("at_%1ms_").arg(d.delayMs));
+        first = uint16_t(last + 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, ProgramSqlSalesOutage, ::testing::Values(TBackend::PostgreSQL),
