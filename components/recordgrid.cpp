@@ -457,7 +457,17 @@ void TOvcCustomTable1::createCellComponent(int index, TGridData& col) {
         d = shared;
     }
     if (d) view_->setItemDelegateForColumn(index, d);
-    view_->setColumnWidth(index, col.Width > 0 ? col.Width : defaultWidth(col.DefinedType));
+    int width = col.Width > 0 ? col.Width : defaultWidth(col.DefinedType);
+    // A column starts at least as wide as its heading shown whole (as it is
+    // drawn: lower-cased, with room for the sort arrow where it can sort); a
+    // width the operator left is restored over it later.
+    if (index >= LockedCols && col.Type != wpLockedCol && col.Type != wpNone && !col.Heading.isEmpty() &&
+        col.Heading.toLower() != QStringLiteral("id")) {
+        const QFontMetrics fm(view_->horizontalHeader()->font());
+        width = std::max(width, fm.horizontalAdvance(col.Heading.toLower()) + 2 * HeadingMargin +
+                                    (SupressSort ? 0 : SortArrowWidth) + 2);
+    }
+    view_->setColumnWidth(index, width);
     col.Width = view_->columnWidth(index);
     view_->setColumnHidden(index, col.Hidden);
 }

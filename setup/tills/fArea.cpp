@@ -156,7 +156,10 @@ TfrmArea::TfrmArea(QWidget* owner, localdb::LocalData* data)
     connect(cmbOK, &QPushButton::clicked, this, [this] {
         if (Save()) accept();
     });
-    resize(820, 560);
+    // One size for every page: tall enough for the tallest (Member), wide
+    // enough that every page's tab shows whole beside the location list.
+    const int tabsWide = pgeAreas->tabBar()->sizeHint().width() + 12;
+    resize(std::max(820, (tabsWide + 30) * 4 / 3 + 30), 640);
     Loaded();
     readStockState();
     if (ggAreaList->RowList.empty()) ShowArea(nullptr);

@@ -607,17 +607,20 @@ TEST(LocationDialog, ATypedCashWarningIsShownAsMoneyWhenTheBoxIsLeft) {
 }
 
 // The dialog keeps its width whatever page is shown.
-TEST(LocationDialog, TheDialogKeepsItsWidthOnEveryPage) {
+// One size through every page, every page's tab shown whole.
+TEST(LocationDialog, TheDialogKeepsItsSizeOnEveryPageAndShowsEveryTabWhole) {
     LocationSite site;
     Dialog d(site);
     QApplication::processEvents();
-    const int width = d.dlg.width();
+    const QSize size = d.dlg.size();
     for (int i = 0; i < d.dlg.pgeAreas->count(); ++i) {
         SCOPED_TRACE(d.dlg.pgeAreas->tabText(i).toStdString());
         d.dlg.pgeAreas->setCurrentIndex(i);
         QApplication::processEvents();
-        EXPECT_EQ(d.dlg.width(), width);
+        EXPECT_EQ(d.dlg.size(), size);
     }
+    QTabBar* bar = d.dlg.pgeAreas->tabBar();
+    EXPECT_LE(bar->sizeHint().width(), bar->width()) << "tabs cut or scrolled";
 }
 
 // A choice made through the accessibility interface (as a screen reader or
