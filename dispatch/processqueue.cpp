@@ -108,8 +108,8 @@ void TProcessQueue::LogState(const QString& text) {
 
 // ---- TThreadProcessMsg
 
-TThreadProcessMsg::TThreadProcessMsg(MessageProcessor processor, QObject* parent)
-    : QThread(parent), processor_(std::move(processor)) {
+TThreadProcessMsg::TThreadProcessMsg(MessageProcessor processor, QObject* parent, int idleWaitMs)
+    : QThread(parent), processor_(std::move(processor)), idleWaitMs_(idleWaitMs) {
     setObjectName(QStringLiteral("TThreadProcessMsg"));
 }
 
@@ -120,10 +120,6 @@ TThreadProcessMsg::~TThreadProcessMsg() {
 
 void TThreadProcessMsg::Terminate() {
     terminated_.store(true);
-    {
-        std::lock_guard<std::mutex> lock(sleepMu_);
-    }
-    sleepCv_.notify_all();
     queue_.Wake();
 }
 
@@ -144,19 +140,14 @@ void TThreadProcessMsg::ProcessOnMainThread(Process_Struct& msg) {
     if (processor_) processor_(msg);
 }
 
-// Sleeps 100 ms, then looks at the event for 10 ms, until a push has set it
-// or the thread is told to end. A push during the sleep is seen by the
-// following look, so a message waits at most about 110 ms.
+// Waits for a push, or for termination, at most the idle wait; the caller
+// then looks at the queue again. Present is set under the event's lock
+// after the message is listed, and reset before the pop that found nothing,
+// so a push made at any point of the look ends this wait at once.
 void TThreadProcessMsg::IdleWait() {
     platform::LowerThreadPriority();
-    while (!Terminated()) {
-        {
-            std::unique_lock<std::mutex> lock(sleepMu_);
-            sleepCv_.wait_for(lock, std::chrono::milliseconds(100), [this] { return Terminated(); });
-        }
-        if (Terminated()) return;
-        if (queue_.WaitPresent(10) == TProcessQueue::WaitResult::Signaled) return;
-    }
+    if (Terminated()) return;
+    queue_.WaitPresent(idleWaitMs_);
 }
 
 void TThreadProcessMsg::run() {

@@ -77,9 +77,15 @@ using MessageProcessor = std::function<bool(Process_Struct&)>;
 class TThreadProcessMsg : public QThread {
     Q_OBJECT
 public:
+    // The longest wait of an idle thread before it looks at the queue again
+    // without a push having woken it.
+    static constexpr int IdleWaitMs = 100;
+
     // The thread runs below the main thread once started, and again each
-    // time it finds the queue empty (platform::LowerThreadPriority).
-    explicit TThreadProcessMsg(MessageProcessor processor, QObject* parent = nullptr);
+    // time it finds the queue empty (platform::LowerThreadPriority). An
+    // idle thread wakes at once on a push, and looks again after idleWaitMs
+    // without one.
+    explicit TThreadProcessMsg(MessageProcessor processor, QObject* parent = nullptr, int idleWaitMs = IdleWaitMs);
     // Waits for the thread (Terminate first).
     ~TThreadProcessMsg() override;
 
@@ -104,8 +110,7 @@ private:
     TProcessQueue queue_;
     std::atomic<bool> terminated_{false};
     std::atomic<uint64_t> processed_{0};
-    std::mutex sleepMu_;
-    std::condition_variable sleepCv_;
+    const int idleWaitMs_;
     mutable std::mutex errorMu_;
     QString errorText_;
 };

@@ -136,22 +136,30 @@ TEST_F(ProcessQueueTest, TheThreadRunsInTheNormalClassAtARaisedNiceValue) {
     EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(tid)), std::min(19, base + platform::BackgroundNiceRaise));
 }
 
-// An idle thread sleeps, and its next look takes what was pushed meanwhile.
+// An idle thread sleeps, and a push wakes it: with its own idle wait, and
+// with an idle wait longer than any wait of the test, so that only the push
+// can have woken it.
 TEST_F(ProcessQueueTest, AnIdleThreadTakesAPushMadeWhileItSleeps) {
-    const std::vector<pid_t> others = processingThreads();
-    Recorder rec;
-    TThreadProcessMsg t(rec.processor());
-    t.start();
-    pid_t tid = 0;
-    ASSERT_TRUE(testsupport::waitFor([&] { return (tid = newProcessingThread(others)) != 0; }));
-    // It found the queue empty and went to sleep.
-    ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::threadSleeping(tid); }));
-    t.Queue().Push(message(5), 0);
-    ASSERT_TRUE(testsupport::waitFor([&] { return rec.count() == 1; }));
-    // Asleep again with the queue empty, and the next push is taken too.
-    ASSERT_TRUE(testsupport::waitFor([&] { return t.Processed() == 1 && testsupport::threadSleeping(tid); }));
-    t.Queue().Push(message(6), 0);
-    ASSERT_TRUE(testsupport::waitFor([&] { return rec.count() == 2; }));
+    for (const int idleWaitMs : {TThreadProcessMsg::IdleWaitMs, 2 * testsupport::WaitLimitMs}) {
+        SCOPED_TRACE(idleWaitMs);
+        const std::vector<pid_t> others = processingThreads();
+        Recorder rec;
+        TThreadProcessMsg t(rec.processor(), nullptr, idleWaitMs);
+        t.start();
+        pid_t tid = 0;
+        ASSERT_TRUE(testsupport::waitFor([&] { return (tid = newProcessingThread(others)) != 0; }));
+        // It found the queue empty and went to sleep.
+        ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::threadSleeping(tid); }));
+        t.Queue().Push(message(5), 0);
+        ASSERT_TRUE(testsupport::waitFor([&] { return rec.count() == 1; }));
+        // Asleep again with the queue empty, and the next push is taken too.
+        ASSERT_TRUE(testsupport::waitFor([&] { return t.Processed() == 1 && testsupport::threadSleeping(tid); }));
+        t.Queue().Push(message(6), 0);
+        ASSERT_TRUE(testsupport::waitFor([&] { return rec.count() == 2; }));
+        // Termination wakes it too.
+        t.Terminate();
+        ASSERT_TRUE(t.wait(testsupport::WaitLimitMs));
+    }
 }
 
 TEST_F(ProcessQueueTest, AProcessingFailureIsJournalledAndTheNextMessageFollows) {
