@@ -13,8 +13,12 @@
 //   200 and 500 tills. Here the protocol sets the pace (8885: both servers
 //   sit at the pump's two sales a second a till), so these runs show
 //   latency and what a sale costs, not capacity;
-// - at saturation: 1,000 tills, 4 an interface (250 connections), more
-//   than either server can take: the sales/s there is the server's capacity.
+// - at saturation: 1,000 tills, 4 an interface (250 connections; in the
+//   contended mode one a connection on 8888), more than either server can
+//   take: the sales/s there is the server's capacity.
+// The interfaces run on this process's main thread, which sleeps in its
+// event loop until a socket has something; "gen" is the share of a core it
+// took, so a run it limits shows.
 // Each till runs in a closed loop: it sends a one-block sale (time stamp,
 // three items, a tender), waits for its 'A' and sends the next at once. Per
 // run: sales/s over the measured seconds and the 'A' latency p50/p99 from
@@ -56,7 +60,9 @@
 //
 // Options: --tills 1,20,200,500 (below saturation; "none" for no such runs)
 //          --saturated 1000 (tills at saturation, 0 for no such run)
-//          --per-interface 4 (tills an interface at saturation)
+//          --per-interface N (tills an interface at saturation: 4, but 1 on
+//            8888 in the contended mode, one till a connection as tills
+//            that speak the threaded dialect are wired in the field)
 //          --seconds N (10, measured after a 2 s warm-up)
 //          --only corvix|raw   --ports 8885,8888
 //          --contend N (0)   --cores a,b (the server's two cores; the last
@@ -719,6 +725,9 @@ private:
 struct Result {
     double salesPerSecond = 0, p50Ms = 0, p99Ms = 0;
     int64_t sales = 0;
+    // The share of a core the interfaces' thread (this process's main
+    // thread) spent over the measured seconds: near 1 it limits the run.
+    double generatorShare = 0;
 };
 
 // One interface's side of a run, over either server.
@@ -815,11 +824,40 @@ Result runTills(Port port, const QHostAddress& server, quint16 serverPort, int t
         sim->begin();
         sims.push_back(std::move(sim));
     }
-    const auto idle = [&sims](int ms) {
+    // The interfaces that have read something since they were last taken
+    // from: the loop sleeps in the event loop until a socket or the next
+    // deadline wakes it, and then looks only at those.
+    std::vector<char> arrived(sims.size(), 1);
+    std::vector<size_t> ready;
+    for (size_t i = 0; i < sims.size(); ++i)
+        QObject::connect(&sims[i]->peer(), &testsupport::ServerPeer::serverRead, [&arrived, &ready, i] {
+            if (!arrived[i]) ready.push_back(i);
+            arrived[i] = 1;
+        });
+    for (size_t i = 0; i < sims.size(); ++i) ready.push_back(i);
+    const auto takeArrived = [&](const std::function<void(uint16_t, int64_t)>& answered) {
+        while (!ready.empty()) {
+            std::vector<size_t> now;
+            now.swap(ready);
+            for (size_t i : now) {
+                arrived[i] = 0;
+                sims[i]->take(answered);
+            }
+        }
+    };
+    // Sleeps until an event comes or the deadline has passed.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    const auto waitForEvents = [&deadline](Clock::time_point until) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        deadline.start(int(std::clamp<int64_t>(left + 1, 1, 1000)));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    const auto idle = [&](int ms) {
         const auto until = Clock::now() + std::chrono::milliseconds(ms);
         while (Clock::now() < until) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            for (auto& s : sims) s->take([](uint16_t, int64_t) {});
+            waitForEvents(until);
+            takeArrived([](uint16_t, int64_t) {});
         }
     };
     idle(1500);
@@ -839,21 +877,24 @@ Result runTills(Port port, const QHostAddress& server, quint16 serverPort, int t
         sentAt[size_t(t)] = nowNs();
     };
     for (int t = 0; t < tills; ++t) send(t);
-    for (auto& s : sims) s->take([](uint16_t, int64_t) {});
+    for (size_t i = 0; i < sims.size(); ++i) ready.push_back(i);
+    takeArrived([](uint16_t, int64_t) {});
     const auto start = Clock::now();
     const auto warm = start + std::chrono::seconds(2);
     const auto end = warm + std::chrono::seconds(seconds);
     bool measuring = false;
+    const qint64 self = qint64(::getpid());
+    std::map<qint64, TaskTimes> generator0;
     while (Clock::now() < end) {
         if (!measuring && Clock::now() >= warm) {
+            generator0 = timesOf(self, {self});
             if (hooks.measuredStart) hooks.measuredStart();
             measuring = true;
             answered = 0;
             latencies.clear();
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        for (auto& sim : sims)
-            sim->take([&](uint16_t till, int64_t atNs) {
+        waitForEvents(measuring ? end : warm);
+        takeArrived([&](uint16_t till, int64_t atNs) {
                 const int t = int(till) - FirstTill;
                 if (t < 0 || t >= tills) return;
                 if (measuring) {
@@ -864,11 +905,13 @@ Result runTills(Port port, const QHostAddress& server, quint16 serverPort, int t
             });
     }
     if (hooks.measuredEnd) hooks.measuredEnd();
+    const double generatorCpu = timesSince(self, generator0).cpu;
     // Let the last answers come before the interfaces go.
     testsupport::waitFor([] { return false; }, 1200);
     Result r;
     r.sales = answered;
     r.salesPerSecond = double(answered) / double(seconds);
+    r.generatorShare = generatorCpu / double(seconds);
     std::sort(latencies.begin(), latencies.end());
     if (!latencies.empty()) {
         r.p50Ms = latencies[latencies.size() / 2];
@@ -962,6 +1005,8 @@ struct RunSet {
     const char* title;
     std::vector<int> tills;
     int perInterface;
+    // The tills an interface on 8888 in the contended mode (0: perInterface).
+    int contendedThreaded = 0;
 };
 
 int main(int argc, char** argv) {
@@ -975,8 +1020,10 @@ int main(int argc, char** argv) {
             for (const QString& n : list.split(',')) below.tills.push_back(n.toInt());
         if (!below.tills.empty()) sets.push_back(below);
         const int saturated = option(args, "--saturated", "1000").toInt();
-        const int per = std::max(1, option(args, "--per-interface", "4").toInt());
-        if (saturated > 0) sets.push_back({"at saturation: the server sets the pace", {saturated}, per});
+        const QString given = option(args, "--per-interface", QString());
+        const int per = std::max(1, given.isEmpty() ? 4 : given.toInt());
+        if (saturated > 0)
+            sets.push_back({"at saturation: the server sets the pace", {saturated}, per, given.isEmpty() ? 1 : per});
     }
     if (sets.empty()) {
         std::fprintf(stderr, "no runs asked for\n");
@@ -1072,20 +1119,25 @@ int main(int argc, char** argv) {
                 "8885: both servers answer from a %d ms send pump, which sets the latency floor there: a "
                 "till's next sale leaves just after a pump and waits for the next (about 500 ms).\n"
                 "8888: both servers answer an interface's poll; a poll that finds nothing waits %d ms.\n"
-                "CPU and ready: every thread of the server, both sides; main: the program's main thread.\n",
+                "CPU and ready: every thread of the server, both sides; main: the program's main thread; gen: the "
+                "share of a core the interfaces' own thread took (near 1 it, not the server, sets the pace).\n",
                 qPrintable(exe), pid, seconds, PumpMs, IdlePollMs);
     std::map<Port, std::vector<uint16_t>> saleNumbers;
     for (Port port : ports) saleNumbers[port].assign(size_t(maxTills), 0);
     std::vector<uint16_t> corvixSales(size_t(maxTills), 0);
     const qint64 self = qint64(::getpid());
     for (const RunSet& set : sets) {
-        std::printf("\n%s, %d tills an interface\n", set.title, set.perInterface);
+        std::printf("\n%s\n", set.title);
         if (!tracing)
-            std::printf("%-5s %-6s %-7s %9s %9s %9s %11s %12s %12s %12s %6s\n", "port", "tills", "server", "sales/s",
-                        "A p50 ms", "A p99 ms", "CPU ms/sale", "ready ms/sale", "main ms/sale", "relay ms/sale",
-                        "load");
+            std::printf("%-5s %-6s %-7s %9s %9s %9s %11s %12s %12s %12s %6s %6s\n", "port", "tills", "server",
+                        "sales/s", "A p50 ms", "A p99 ms", "CPU ms/sale", "ready ms/sale", "main ms/sale",
+                        "relay ms/sale", "gen", "load");
         const int setMax = *std::max_element(set.tills.begin(), set.tills.end());
         for (Port port : ports) {
+            const int perInterface = contended && port == Port::Threaded && set.contendedThreaded > 0
+                                         ? set.contendedThreaded
+                                         : set.perInterface;
+            std::printf("%s: %d till%s an interface\n", portName(port), perInterface, perInterface == 1 ? "" : "s");
             RawAnchor& anchor = port == Port::Interface ? static_cast<RawAnchor&>(*raw) : *rawThreaded;
             const QHostAddress& rawAt = port == Port::Interface ? rawAddress : rawThreadedAddress;
             const quint16 rawPortOf = port == Port::Interface ? rawPort : rawThreadedPort;
@@ -1112,7 +1164,7 @@ int main(int argc, char** argv) {
                     idle1 = timesSince(pid, from).cpu / 3.0;
                 };
                 pinProcess(pid);
-                runTills(port, server, ours, setMax, set.perInterface, 0, corvixSales, hooks);
+                runTills(port, server, ours, setMax, perInterface, 0, corvixSales, hooks);
                 std::printf("%-5s %-6d corvix  idle, per till: %.1f KB resident, %.1f us CPU per second\n",
                             portName(port), setMax, (rss1 - rss0) / setMax, (idle1 - idle0) * 1e6 / setMax);
                 waitMs(1000);
@@ -1129,7 +1181,7 @@ int main(int argc, char** argv) {
                     keep(3000);
                     idle = timesSince(self, from).cpu / 3.0;
                 };
-                runTills(port, rawAt, rawPortOf, setMax, set.perInterface, 0, saleNumbers[port], hooks);
+                runTills(port, rawAt, rawPortOf, setMax, perInterface, 0, saleNumbers[port], hooks);
                 std::printf("%-5s %-6d raw     idle, per till: %.1f us CPU per second\n", portName(port), setMax,
                             idle * 1e6 / setMax);
                 waitMs(1000);
@@ -1174,16 +1226,16 @@ int main(int argc, char** argv) {
                     }
                     pinProcess(pid);
                     const Result r =
-                        runTills(port, server, ours, tills, set.perInterface, seconds, corvixSales, hooks);
+                        runTills(port, server, ours, tills, perInterface, seconds, corvixSales, hooks);
                     if (tracing) {
                         std::printf("%s, %d tills, corvix:\n", portName(port), tills);
                         trace.report(posted1 - posted0, "corvix");
                     } else {
                         const double n = r.sales ? double(r.sales) : 1.0;
-                        std::printf("%-5s %-6d %-7s %9.1f %9.1f %9.1f %11.3f %12.3f %12.3f %12.3f %6.1f\n",
+                        std::printf("%-5s %-6d %-7s %9.1f %9.1f %9.1f %11.3f %12.3f %12.3f %12.3f %6.2f %6.1f\n",
                                     portName(port), tills, "corvix", r.salesPerSecond, r.p50Ms, r.p99Ms,
                                     all.cpu * 1000.0 / n, all.ready * 1000.0 / n, main.cpu * 1000.0 / n,
-                                    relay.ready * 1000.0 / n, loadAverage());
+                                    relay.ready * 1000.0 / n, r.generatorShare, loadAverage());
                     }
                     std::fflush(stdout);
                 }
@@ -1210,16 +1262,16 @@ int main(int argc, char** argv) {
                         if (tracing) trace.stop();
                     };
                     const Result r =
-                        runTills(port, rawAt, rawPortOf, tills, set.perInterface, seconds, saleNumbers[port], hooks);
+                        runTills(port, rawAt, rawPortOf, tills, perInterface, seconds, saleNumbers[port], hooks);
                     if (tracing) {
                         std::printf("%s, %d tills, raw:\n", portName(port), tills);
                         trace.report(stored1 - stored0, "raw");
                     } else {
                         const double n = stored1 > stored0 ? double(stored1 - stored0) : 0.0;
-                        std::printf("%-5s %-6d %-7s %9.1f %9.1f %9.1f %11.3f %12.3f %12s %12s %6.1f\n",
+                        std::printf("%-5s %-6d %-7s %9.1f %9.1f %9.1f %11.3f %12.3f %12s %12s %6.2f %6.1f\n",
                                     portName(port), tills, "raw", r.salesPerSecond, r.p50Ms, r.p99Ms,
                                     n > 0 ? all.cpu * 1000.0 / n : 0.0, n > 0 ? all.ready * 1000.0 / n : 0.0, "-",
-                                    "-", loadAverage());
+                                    "-", r.generatorShare, loadAverage());
                     }
                     std::fflush(stdout);
                 }

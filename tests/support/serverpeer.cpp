@@ -11,7 +11,10 @@ ServerPeer::ServerPeer(const QHostAddress& local, QObject* parent)
     // Straight to the server on loopback: no proxy lookup, which runs on a
     // thread of its own that opens and closes descriptors behind the test.
     socket_->setProxy(QNetworkProxy::NoProxy);
-    connect(socket_, &QTcpSocket::readyRead, this, [this] { readServer(); });
+    connect(socket_, &QTcpSocket::readyRead, this, [this] {
+        readServer();
+        emit serverRead();
+    });
     connect(socket_, &QTcpSocket::disconnected, this, [this] { disconnected_ = true; });
 }
 

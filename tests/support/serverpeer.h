@@ -32,6 +32,10 @@ public:
     bool protocolError() const { return protocolError_; }
     qint64 elapsedMs() const { return clock_.elapsed(); }
 
+signals:
+    // The server's bytes that arrived have been read.
+    void serverRead();
+
 protected:
     ServerPeer(const QHostAddress& local, QObject* parent);
     // Called whenever the server's bytes arrive; they are still on the socket.
