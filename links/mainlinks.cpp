@@ -346,6 +346,10 @@ StartSteps& CommunicationStartSteps() {
 // ---------------------------------------------------------------- start
 
 bool StartCommunications() {
+    // The figures are this start's own: what the settings keep of an earlier
+    // run is read back below, nothing of a window that ran before it in this
+    // process stays (its threads have ended with it).
+    FreeStatistics();
     CreateStatistics();
     makeOnlineLists();
     ReadLinkSettings();

@@ -107,7 +107,7 @@ TEST_F(ProgramCards, RefusalsReachTheTill) {
     ASSERT_TRUE(waitForMessages(Till, 2)) << stderrText();
     EXPECT_EQ(messagesTo(Till).at(1),
               testsupport::hex("00 00 00 46 00 00") + "Invalid MsgType61451" + QByteArray(12, ' ') + '\0');
-    ASSERT_TRUE(testsupport::waitFor([&] { return activityJournal().count("End of CC thread") == 2; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return activityJournal().count("End of CC thread") == 2; }));
     stop();
 }
 

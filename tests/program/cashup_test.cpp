@@ -228,7 +228,7 @@ TEST_F(ProgramCashUp, ReprintOfALongReceiptGoesToTheTillPrinterInTwoPieces) {
         d.btnPrint->click();
         d.cmbOK->click();
     }));
-    ASSERT_TRUE(waitFor([&] { return messagesTo(Till).size() >= 2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return messagesTo(Till).size() >= 2; }));
     const auto sent = messagesTo(Till);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].message.size(), 2 + 254);

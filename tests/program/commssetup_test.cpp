@@ -109,7 +109,7 @@ protected:
         });
         poll.start();
         action->trigger();
-        return waitFor([&] { return driven && !Dialog::Instance(); }, 20000);
+        return waitFor([&] { return driven && !Dialog::Instance(); });
     }
 
     testsupport::TempProgramFolder home;
@@ -139,7 +139,7 @@ TEST_F(ProgramCommsSetup, ProgramSendsTheEcmItsConfigurationFrameAndClosesTheCon
     ASSERT_TRUE(server && server->listening());
     FakeEcm ecm(testsupport::nextLoopbackAddress());
     ecm.socket.connectToHost(address, server->serverPort());
-    ASSERT_TRUE(ecm.socket.waitForConnected(5000));
+    ASSERT_TRUE(ecm.socket.waitForConnected(testsupport::WaitLimitMs));
     links::ecm::Identity id;
     id.version = 150;
     id.id = 42;
@@ -181,7 +181,7 @@ TEST_F(ProgramCommsSetup, ProgramSendsTheEcmItsConfigurationFrameAndClosesTheCon
         d.cmbCancel->click();
     }));
     ASSERT_EQ(questions, std::vector<QString>{"Are you sure you wish to program the selected ECM's ?"});
-    ASSERT_TRUE(waitFor([&] { return ecm.socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return ecm.socket.state() == QAbstractSocket::UnconnectedState; }));
     const QByteArray frame = ecm.received.mid(before);
     ASSERT_EQ(frame.size(), 54) << frame.toHex().toStdString();
     EXPECT_EQ(frame.left(38), testsupport::hex("0C 42415231000000000000000000000000 00000000 FFFFFF00 0A000001 "
@@ -252,7 +252,7 @@ TEST_F(ProgramCommsSetup, TheFtpPageSetsThePasswordsAndTheSalesArchiveReachesThe
     }));
     const QString zip = "/DevazOdur/Sales/12/" + QDate::currentDate().toString("yyyyMMdd") + "/Devazodur.zip";
     ASSERT_TRUE(waitFor([&] { return ftp.exists(zip); }, 150000));
-    ASSERT_TRUE(waitFor([&] { return comms::FtpSalesMarker() == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return comms::FtpSalesMarker() == 1; }));
     QTemporaryDir out;
     QString why;
     EXPECT_EQ(comms::UnpackArchive(ftp.local(zip), out.path(), "123456", why), comms::ArchiveResult::Ok)
@@ -283,7 +283,7 @@ TEST_F(ProgramCommsSetup, TheSalesArchiveReachesAnFtpsServerOverProtectedConnect
     }));
     const QString zip = "/DevazOdur/Sales/12/" + QDate::currentDate().toString("yyyyMMdd") + "/Devazodur.zip";
     ASSERT_TRUE(waitFor([&] { return ftp.exists(zip); }, 150000));
-    ASSERT_TRUE(waitFor([&] { return comms::FtpSalesMarker() == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return comms::FtpSalesMarker() == 1; }));
     QTemporaryDir out;
     QString why;
     QStringList names;
@@ -373,12 +373,12 @@ TEST_F(ProgramCommsSetup, DialAndHangUpDriveTheModemOfTheModemPort) {
         EXPECT_EQ(d.btnModem->text(), "&Dial");
         d.btnModem->click();
         EXPECT_EQ(d.btnModem->text(), "&HangUp");
-        EXPECT_TRUE(waitFor([&] { return modem.online(); }, 15000));
+        EXPECT_TRUE(waitFor([&] { return modem.online(); }));
         ASSERT_FALSE(modem.dialled().isEmpty());
         EXPECT_EQ(modem.dialled().last(), "5551234");
         d.btnModem->click();
         EXPECT_EQ(d.btnModem->text(), "&Dial");
-        EXPECT_TRUE(waitFor([&] { return modem.hangups() >= 1 && !modem.inCall(); }, 15000));
+        EXPECT_TRUE(waitFor([&] { return modem.hangups() >= 1 && !modem.inCall(); }));
         d.cmbCancel->click();
     }));
 }
@@ -418,9 +418,9 @@ TEST_F(ProgramCommsSetup, AnEcmThatIdentifiesWhileTheDialogIsOpenIsShownOnlineWi
         EXPECT_EQ(row->text(TfrmCommunications::ecName), "OLD");
         row->setCheckState(TfrmCommunications::ecAllow, Qt::Unchecked);
         ecm.socket.connectToHost(address, server->serverPort());
-        ASSERT_TRUE(ecm.socket.waitForConnected(5000));
+        ASSERT_TRUE(ecm.socket.waitForConnected(testsupport::WaitLimitMs));
         identify(ecm, 42, "BAR7");
-        EXPECT_TRUE(waitFor([&] { return row->text(TfrmCommunications::ecName) == "BAR7"; }, 5000));
+        EXPECT_TRUE(waitFor([&] { return row->text(TfrmCommunications::ecName) == "BAR7"; }));
         EXPECT_EQ(row->text(TfrmCommunications::ecOnline), "1");
         EXPECT_EQ(row->text(TfrmCommunications::ecStaticIP), ecm.local.toString());
         EXPECT_EQ(row->text(TfrmCommunications::ecAllow), "0");
@@ -428,7 +428,7 @@ TEST_F(ProgramCommsSetup, AnEcmThatIdentifiesWhileTheDialogIsOpenIsShownOnlineWi
         // OK keeps the refusal and drops the ECM's connection.
         d.cmbOK->click();
     }));
-    EXPECT_TRUE(waitFor([&] { return ecm.socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return ecm.socket.state() == QAbstractSocket::UnconnectedState; }));
     const uint8_t* record = tillstore::RecordStores::instance()->store(tillstore::StoreKind::ECM).FindRecord(42);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(tillstore::ECMStruct(platform::ByteView(const_cast<uint8_t*>(record), tillstore::ECMStruct::Size)).allowed(),
@@ -446,7 +446,7 @@ TEST_F(ProgramCommsSetup, CodeUpgradeSendsTheCodeFileToTheEcmByTftp) {
     QProcess tftp;
     tftp.start("/usr/bin/python3", {QStringLiteral(TEST_SUPPORT_DIR "/tftpserver.py"),
                                     ecm.local.toString(), received.path()});
-    ASSERT_TRUE(tftp.waitForStarted(5000));
+    ASSERT_TRUE(tftp.waitForStarted(testsupport::WaitLimitMs));
     // Python's start-up can take seconds on a machine busy with other test shards.
     ASSERT_TRUE(waitFor([&] { return tftp.canReadLine() || tftp.state() == QProcess::NotRunning; }, 30000) &&
                 tftp.canReadLine())
@@ -454,7 +454,7 @@ TEST_F(ProgramCommsSetup, CodeUpgradeSendsTheCodeFileToTheEcmByTftp) {
     platform::SettingsStore::machine().writeInteger(SystemKey, "ECMTftpPort", tftp.readLine().trimmed().toInt());
     home.write("ecm300.bin", QByteArray(700, 'c'));
     ecm.socket.connectToHost(address, server->serverPort());
-    ASSERT_TRUE(ecm.socket.waitForConnected(5000));
+    ASSERT_TRUE(ecm.socket.waitForConnected(testsupport::WaitLimitMs));
     identify(ecm, 43, "BAR8");
     ASSERT_TRUE(waitFor([&] { return !server->clients().empty() && server->clients().front()->ECMID == 43; }));
     ASSERT_TRUE(drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
@@ -467,10 +467,10 @@ TEST_F(ProgramCommsSetup, CodeUpgradeSendsTheCodeFileToTheEcmByTftp) {
         d.txtVCodeVers->setEditText(home.file("ecm300.bin") + " {ROM}");
         EXPECT_EQ(d.EcmList()[0].RAMFile, home.file("ecm300.bin") + " {ROM}");
         d.btnCodeUpgrade->click();
-        EXPECT_TRUE(waitFor([&] { return QFile::exists(received.path() + "/ecm300.bin"); }, 15000));
+        EXPECT_TRUE(waitFor([&] { return QFile::exists(received.path() + "/ecm300.bin"); }));
         d.cmbOK->click();
     }));
-    EXPECT_TRUE(waitFor([&] { return ecm.socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return ecm.socket.state() == QAbstractSocket::UnconnectedState; }));
     QFile got(received.path() + "/ecm300.bin");
     ASSERT_TRUE(got.open(QIODevice::ReadOnly));
     EXPECT_EQ(got.readAll(), QByteArray(700, 'c'));
@@ -478,7 +478,7 @@ TEST_F(ProgramCommsSetup, CodeUpgradeSendsTheCodeFileToTheEcmByTftp) {
     EXPECT_TRUE(waitFor([&] {
         services::FlushActivityWindowQueue(false);
         return home.read(QFileInfo(services::ActivityJournalPath()).fileName()).contains("Sent ECM Code upgrade");
-    }, 5000));
+    }));
     // The RAM file went to the ECM's record with OK.
     const uint8_t* record = tillstore::RecordStores::instance()->store(tillstore::StoreKind::ECM).FindRecord(43);
     ASSERT_NE(record, nullptr);
@@ -521,7 +521,7 @@ TEST_F(ProgramCommsSetup, DisconnectSecondaryDropsOnlyTheEcmsForWhichThisServerI
     FakeEcm secondary(testsupport::nextLoopbackAddress()), primary(testsupport::nextLoopbackAddress());
     for (auto [ecm, id, host, host2] : {std::tuple{&secondary, 51u, other, here}, std::tuple{&primary, 52u, here, here}}) {
         ecm->socket.connectToHost(address, server->serverPort());
-        ASSERT_TRUE(ecm->socket.waitForConnected(5000));
+        ASSERT_TRUE(ecm->socket.waitForConnected(testsupport::WaitLimitMs));
         links::ecm::Identity identity;
         identity.version = 150;
         identity.id = id;
@@ -540,7 +540,7 @@ TEST_F(ProgramCommsSetup, DisconnectSecondaryDropsOnlyTheEcmsForWhichThisServerI
         d.pgeComms->setCurrentWidget(d.tabECMs);
         ASSERT_EQ(d.ggECM->topLevelItemCount(), 2);
         d.btnDisconnectSecondary->click();
-        EXPECT_TRUE(waitFor([&] { return secondary.socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        EXPECT_TRUE(waitFor([&] { return secondary.socket.state() == QAbstractSocket::UnconnectedState; }));
         d.cmbCancel->click();
     }));
     EXPECT_EQ(primary.socket.state(), QAbstractSocket::ConnectedState);

@@ -82,6 +82,9 @@ protected:
             platform::SettingsStore::machine().writeInteger(SystemKey, name, 0);
         // Not a first start of this version: the port records stay as written.
         platform::SettingsStore::machine().writeString(SystemKey, "Version", tillstore::ProgramVersionText());
+        // The status bar starts from nothing: no totals an earlier run of
+        // the window kept for the next.
+        platform::SettingsStore::machine().writeInteger(SystemKey, "SystemStatusbarResetTime", 0);
     }
     // The settings block as the program will read it.
     void configure(const std::function<void(tillstore::SystemSettingsStruct&)>& edit) {
@@ -186,7 +189,7 @@ void answerAsATill(testsupport::TillSimulator& till) {
 QList<QByteArray> upgradeTill7(testsupport::TillSimulator& till, const std::function<QString()>& journal) {
     answerAsATill(till);
     till.queueFrame(7, testsupport::TillSimulator::infoPayload(600, 0, 0, 0, 1));
-    if (!waitFor([] { return liveTill(7).data() && liveTill(7).codeVersion() == 600; }, 15000)) {
+    if (!waitFor([] { return liveTill(7).data() && liveTill(7).codeVersion() == 600; })) {
         ADD_FAILURE() << "no version reported: " << journal().toStdString();
         return {};
     }
@@ -245,7 +248,7 @@ TEST_F(ProgramCommunications, OpensThePortAndTheServersAndShowsThemInTheStatusBa
                                          "zpnlTransactionsPSec", "pnlLogoff"}));
     EXPECT_EQ(label("zlblCom1"), "Com1-0");
     // The Ethernet panel is painted shortly after the servers open.
-    EXPECT_TRUE(waitFor([&] { return label("zlblEthernet") == "Ethernet - 0:0"; }, 5000)) << label("zlblEthernet").toStdString();
+    EXPECT_TRUE(waitFor([&] { return label("zlblEthernet") == "Ethernet - 0:0"; })) << label("zlblEthernet").toStdString();
     EXPECT_EQ(label("stxtTillsOnline"), "Till(s) online-0");
     EXPECT_EQ(label("stxtTransactions"), "0");
     EXPECT_EQ(label("stxtTransactionsPSec"), "0");
@@ -284,7 +287,7 @@ TEST_F(ProgramCommunications, OpensThePortAndTheServersAndShowsThemInTheStatusBa
         // A burst of posted sales is shown once, just after it.
         for (int i = 0; i < 3; ++i) links::CountPostedSale(250);
         EXPECT_EQ(label("stxtTransactions"), "0");
-        EXPECT_TRUE(waitFor([&] { return label("stxtTransactions") == "3"; }, 2000)) << label("stxtTransactions").toStdString();
+        EXPECT_TRUE(waitFor([&] { return label("stxtTransactions") == "3"; })) << label("stxtTransactions").toStdString();
         links::SaleStats()->Reset();
         links::UpdateSaleStatsPanels();
         EXPECT_EQ(label("stxtTransactions"), "0");
@@ -319,10 +322,10 @@ TEST_F(ProgramCommunications, OpensThePortAndTheServersAndShowsThemInTheStatusBa
     sim.deviceUp(8, 2);
     ASSERT_TRUE(waitFor([&] { return label("stxtTillsOnline") == "Till(s) online-2"; })) << label("stxtTillsOnline").toStdString();
     // The Ethernet panel is painted a tenth of a second after it is asked for.
-    EXPECT_TRUE(waitFor([&] { return label("zlblEthernet").startsWith("Ethernet - 1:"); }, 5000))
+    EXPECT_TRUE(waitFor([&] { return label("zlblEthernet").startsWith("Ethernet - 1:"); }))
         << label("zlblEthernet").toStdString();
-    ASSERT_TRUE(waitFor([&] { return sim.records().size() == 2; }, 5000));
-    ASSERT_TRUE(waitFor([&] { return label("zlblEthernet") == "Ethernet - 1:0"; }, 5000)) << label("zlblEthernet").toStdString();
+    ASSERT_TRUE(waitFor([&] { return sim.records().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return label("zlblEthernet") == "Ethernet - 1:0"; })) << label("zlblEthernet").toStdString();
 
     // Every message of a till counts in the traffic window, which the
     // "Till Traffic" command opens.
@@ -403,7 +406,7 @@ TEST_F(ProgramCommunications, ACodeUpgradeOnADirectLineSendsBlocksOfTwoHundred) 
         EXPECT_EQ(upload[2 + b], QByteArray("#") + char(b) + '\0' + image.mid(200 * b, 200)) << b;
     EXPECT_EQ(upload[7], testsupport::hex("40 04 00 A5 A5"));
     // The go code's confirmation completes the upgrade.
-    ASSERT_TRUE(waitFor([&] { return journal().contains("Code upgrade to Till 7(#7)"); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return journal().contains("Code upgrade to Till 7(#7)"); }))
         << journal().toStdString();
     EXPECT_EQ(liveTill(7).update(tillstore::ukCodeUpgrade), 0);
     EXPECT_TRUE(till.violations().isEmpty()) << till.violations().join('\n').toStdString();
@@ -445,7 +448,7 @@ TEST_F(ProgramCommunications, TheDaysTimeMessageCarriesTheLinesOffsetIntoTheNext
             if (r.kind == 9 && r.tillId == 7 && r.message.startsWith(QByteArray("p\x06", 2))) return r.message;
         return QByteArray();
     };
-    ASSERT_TRUE(waitFor([&] { return !timeMessage().isEmpty(); }, 15000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !timeMessage().isEmpty(); })) << journal().toStdString();
     EXPECT_EQ(timeMessage(), testsupport::hex("70 06 05 00 01 01 7F 1E"));
     EXPECT_TRUE(journal().contains("Time synchronisation, Till 7(#7)"));
     EXPECT_EQ(liveTill(7).date(), QDate(2026, 12, 31)) << "the program's own date, unshifted";
@@ -519,8 +522,8 @@ protected:
             return nullptr;
         }
         EXPECT_EQ(label("zlblCom3"), "Com3-0");
-        if (!waitFor([&] { return modem.dialled().size() == 1; }, 15000) ||
-            !waitFor([&] { return port->GetOpen() && port->TapiDevice && port->TapiDevice->Connected(); }, 10000)) {
+        if (!waitFor([&] { return modem.dialled().size() == 1; }) ||
+            !waitFor([&] { return port->GetOpen() && port->TapiDevice && port->TapiDevice->Connected(); })) {
             ADD_FAILURE() << "no call: " << journal().toStdString();
             return nullptr;
         }
@@ -552,7 +555,7 @@ TEST_F(ProgramDialOut, TheHangupTimerIsArmedWithTheDialAndTheRecordsIntervals) {
     EXPECT_EQ(port->HangupTimer->interval(), 90000);
     EXPECT_EQ(port->HangupInterval, 60000u);
     modem.remote().queueFrame(7, "F\x01");
-    ASSERT_TRUE(waitFor([&] { return port->HangupTimer && port->HangupTimer->interval() == 60000; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return port->HangupTimer && port->HangupTimer->interval() == 60000; }));
     EXPECT_TRUE(port->HangupTimer->isActive());
     EXPECT_EQ(modem.hangups(), 0);
 }
@@ -577,8 +580,7 @@ TEST_F(ProgramDialOut, AnIdleLineIsHungUpOnceItsTillHasNoSaleLeft) {
     // Its first frame brings the till online and re-arms the timer with the
     // record's 60 s, scaled.
     modem.remote().queueFrame(7, "F\x01");
-    ASSERT_TRUE(waitFor([&] { return reminderCounter(7) == 1 && port->HangupTimer && port->HangupTimer->interval() == 3000; },
-                        15000))
+    ASSERT_TRUE(waitFor([&] { return reminderCounter(7) == 1 && port->HangupTimer && port->HangupTimer->interval() == 3000; }))
         << journal().toStdString();
     // Idle time over, twice: the line stays up while the till may hold a sale.
     int idleEnds = 0;
@@ -591,13 +593,13 @@ TEST_F(ProgramDialOut, AnIdleLineIsHungUpOnceItsTillHasNoSaleLeft) {
 
     // The minute jobs: the first advances the counter, the second asks the till.
     clock.skip(60000);
-    ASSERT_TRUE(waitFor([&] { return reminderCounter(7) == 2; }, 10000)) << reminderCounter(7);
+    ASSERT_TRUE(waitFor([&] { return reminderCounter(7) == 2; })) << reminderCounter(7);
     clock.skip(60000);
-    ASSERT_TRUE(waitFor([&] { return modem.remote().framePayloadsFor(7).contains("h"); }, 15000)) << journal().toStdString();
-    ASSERT_TRUE(waitFor([&] { return reminderCounter(7) == 0; }, 15000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return modem.remote().framePayloadsFor(7).contains("h"); })) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return reminderCounter(7) == 0; })) << journal().toStdString();
 
     ASSERT_TRUE(waitFor([&] { return modem.hangups() == 1; }, 30000)) << journal().toStdString();
-    ASSERT_TRUE(waitFor([&] { return !port->GetOpen(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !port->GetOpen(); }));
     const QString text = journal();
     for (const char* line : {"Found available remote port3", "Selected tapi device - Office modem on port3",
                              "Dialling 555-1234", "Connected at 28800", "Sending DSale Exists, To 7",

@@ -292,13 +292,16 @@ TEST_P(ProgramDataAccess, TheExchangeImportsAnOrvaneSaleFolderAndWritesTheStores
     EXPECT_EQ(rows(QStringLiteral("select TillID from tblSale")), 212);
     EXPECT_EQ(rows(QStringLiteral("select StockID from tblSaleItem")), 401);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from tblSaleItem where TotalPrice = 15")), 1);
-    EXPECT_TRUE(testsupport::waitFor([&] { return !home.exists(QStringLiteral("DevazOdur/Sales/12/20261201")); }, 10000))
+    EXPECT_TRUE(testsupport::waitFor([&] { return !home.exists(QStringLiteral("DevazOdur/Sales/12/20261201")); }))
         << "the imported sale folder stays";
-    EXPECT_TRUE(ftp.entries(QStringLiteral("/DevazOdur/Sales")).isEmpty()) << "the collected archive left the server";
+    EXPECT_TRUE(testsupport::waitFor([&] { return ftp.entries(QStringLiteral("/DevazOdur/Sales")).isEmpty(); }))
+        << "the collected archive left the server";
 
-    EXPECT_EQ(rows(QStringLiteral("select count(*) from tblTillUpdate")), 0) << "the written update left the queue";
+    // The stores script the session wrote is on the server.
     const QString updates = QStringLiteral("/DevazOdur/Updates/12/") + platform::clock().now().date().toString("yyyyMMdd");
-    ASSERT_EQ(ftp.entries(updates), QStringList{"site_update_1.zip"});
+    ASSERT_TRUE(testsupport::waitFor([&] { return ftp.entries(updates) == QStringList{"site_update_1.zip"}; }))
+        << ftp.entries(updates).join(", ").toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from tblTillUpdate")), 0) << "the written update left the queue";
     QTemporaryDir out;
     ASSERT_EQ(comms::UnpackArchive(ftp.local(updates + "/site_update_1.zip"), out.path(), QStringLiteral("123456"), why),
               comms::ArchiveResult::Ok)

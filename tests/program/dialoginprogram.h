@@ -38,7 +38,7 @@ bool DriveWhenOpen(const std::function<void()>& open, const std::function<void(D
     });
     poll.start();
     open();
-    return testsupport::waitFor([&] { return driven && !Dialog::Instance(); }, 20000);
+    return testsupport::waitFor([&] { return driven && !Dialog::Instance(); });
 }
 
 // Dialog: the dialog class, with its static Instance() (null when none is open).
@@ -67,7 +67,7 @@ protected:
     // launcher of another program does.
     void sendLaunchCommand(int32_t command) {
         sender.connectToServer(platform::localEndpointPath(QString::fromLatin1(services::kMainWindowClass)));
-        ASSERT_TRUE(sender.waitForConnected(2000));
+        ASSERT_TRUE(sender.waitForConnected(testsupport::WaitLimitMs));
         sender.write(platform::encodeLocalMessage(services::WM_LAUNCH_DIALOG, services::EncodeLaunchDialog(command, 0)));
         sender.flush();
     }

@@ -161,7 +161,7 @@ protected:
         });
         poll.start();
         if (!services::OpenDialog(id, window.get())) return false;
-        return testsupport::waitFor([&] { return driven && !QApplication::activeModalWidget(); }, 20000);
+        return testsupport::waitFor([&] { return driven && !QApplication::activeModalWidget(); });
     }
 
     testsupport::TempProgramFolder home;

@@ -49,7 +49,7 @@ TEST_F(ProgramDispatch, FunctionRequestIsAnsweredQAndJournalled) {
     sim->message(Till, 1, hex("46 99 FC") + "ABC");
     ASSERT_TRUE(waitForMessages(Till, 1)) << stderrText();
     EXPECT_EQ(messagesTo(Till), QList<QByteArray>{hex("51")});
-    ASSERT_TRUE(testsupport::waitFor([&] { return auditJournal().contains("K, 64665"); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return auditJournal().contains("K, 64665"); }));
     const QByteArray ajl = auditJournal();
     static const QRegularExpression header(
         R"(^H, 5, -1, [ \d]\d, [ \d]\d, \d\d, \d\d, \d{4}\r?\nK, 64665, "ABC"\r?\n$)");
@@ -76,7 +76,7 @@ TEST_F(ProgramDispatch, AuditJournalRecordsGetTheirOwnTextJournals) {
     start();
     sim->deviceUp(Till, 1);
     sim->message(Till, 1, hex("46 99 FC") + "ABC");
-    ASSERT_TRUE(testsupport::waitFor([&] { return auditJournal().contains("K, 64665"); }, 5000)) << stderrText();
+    ASSERT_TRUE(testsupport::waitFor([&] { return auditJournal().contains("K, 64665"); })) << stderrText();
     stop();
 
     const QString day = QDate::currentDate().toString("ddMMyyyy");
@@ -172,7 +172,7 @@ TEST_F(ProgramDispatch, BurstFromFiftyTillsIsAnsweredOnceEachInPriorityOrder) {
     constexpr int Tills = 50, PerTill = 20;
     start();
     for (int t = 1; t <= Tills; ++t) sim->deviceUp(uint16_t(100 + t), uint8_t(t % 9));
-    ASSERT_TRUE(testsupport::waitFor([&] { return activityJournal().count(" Device Up, Port ") >= Tills; }, 15000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return activityJournal().count(" Device Up, Port ") >= Tills; }))
         << activityJournal().toStdString();
     QByteArray burst;
     std::map<uint16_t, int> expected;

@@ -149,7 +149,7 @@ TEST_P(ProgramEmailReports, AnEventCloseAndTheMinuteScheduleReachTheDocketModule
     event.SetChanged();
     event.Save();
     ASSERT_FALSE(event.DB->IsSaveErr());
-    ASSERT_TRUE(waitFor([&] { return calls().contains(QStringLiteral("Tirrow:AutoEmailObject:0:7")); }, 5000))
+    ASSERT_TRUE(waitFor([&] { return calls().contains(QStringLiteral("Tirrow:AutoEmailObject:0:7")); }))
         << calls().join(QLatin1Char('|')).toStdString();
     QList<QByteArray> got = records();
     ASSERT_EQ(got.size(), 1);

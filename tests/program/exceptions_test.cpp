@@ -129,8 +129,7 @@ TEST_F(ProgramExceptions, AFunctionRequestCarriesOutTheExceptionOfItsCode) {
         [&] {
             const QStringList ajl = QDir(home.path()).entryList({"*.ajl"}, QDir::Files);
             return !ajl.isEmpty() && file(ajl.first()).contains("K, 33,");
-        },
-        15000));
+        }));
     run->terminate();
     EXPECT_FALSE(journal().contains("Priority Message(#33)"));
     EXPECT_EQ(rows("select Type, LoggedTill from Exceptions order by ID"), (QList<QStringList>{{"9", "8"}}));

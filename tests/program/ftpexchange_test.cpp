@@ -72,7 +72,7 @@ TEST_F(ProgramFtpExchange, TheMinuteScheduleConnectsTheSiteAndRunsTheExchange) {
 
     start({"CORVIX_TEST_CLOCK=2026-12-14T09:00:58*5"});
     EXPECT_TRUE(journalHas(home->path(), "Processed sales data...")) << stderrText();
-    EXPECT_TRUE(testsupport::waitFor([&] { return !ftp.exists("/DevazOdur/Updates/12/20261201"); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !ftp.exists("/DevazOdur/Updates/12/20261201"); }));
     stop();
     EXPECT_TRUE(ftp.exists("/DevazOdur/Sales/12"));
     EXPECT_TRUE(ftp.exists("/DevazOdur/Updates/12"));
@@ -109,7 +109,7 @@ TEST_F(ProgramRoomInterface, LinkIsMadeAtTheStartAndSendsTheKeptPosting) {
     const QByteArray posting = pty.readExactly(147, 10000);
     EXPECT_EQ(posting, comms::room::PostingFrame(1, 1012, 500, 7, -250));
     pty.write(QByteArray(1, char(comms::room::ACK)));
-    EXPECT_TRUE(testsupport::waitFor([&] { return home->read("RoomPostings.dat").trimmed().isEmpty(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return home->read("RoomPostings.dat").trimmed().isEmpty(); }));
     stop();
     EXPECT_FALSE(activityJournal().contains("Room Interface: Exception"));
 }
@@ -140,7 +140,7 @@ TEST_P(ProgramRoomInterfaceRate, LinkRunsAtItsConfiguredRate) {
     EXPECT_EQ(cfgetospeed(&t), GetParam().second);
     EXPECT_EQ(cfgetispeed(&t), GetParam().second);
     pty.write(QByteArray(1, char(comms::room::ACK)));
-    EXPECT_TRUE(testsupport::waitFor([&] { return home->read("RoomPostings.dat").trimmed().isEmpty(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return home->read("RoomPostings.dat").trimmed().isEmpty(); }));
     stop();
 }
 

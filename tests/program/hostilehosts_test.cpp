@@ -92,8 +92,7 @@ protected:
                 if (got()) return true;
                 sim.poll();
                 return testsupport::waitFor(got, 300);
-            },
-            15000);
+            });
     }
     // A journal line the program wrote (the journal is written once a second).
     bool journalled(const QString& text) const { return journalHas(home.path(), text); }
@@ -218,7 +217,7 @@ TEST_F(HostileHosts, TheThreadedServerAndDiscoveryRefuseHostsOutsideTheirLists) 
     start();
     testsupport::ThreadedInterfaceSimulator outside(other, 118);
     outside.connectTo(server, threadedPort);
-    EXPECT_TRUE(testsupport::waitFor([&] { return outside.disconnected(); }, 15000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return outside.disconnected(); }));
     EXPECT_TRUE(journalled("Ethernet connection refused (address not in ThreadedTillServerHosts): " + other.toString()));
     testsupport::ThreadedInterfaceSimulator inside(listed, 118);
     ASSERT_TRUE(connectWhileStarting(inside, server, threadedPort));
@@ -229,7 +228,7 @@ TEST_F(HostileHosts, TheThreadedServerAndDiscoveryRefuseHostsOutsideTheirLists) 
     stranger.discover(server, discoveryPort, hex("0E 05 00 00 00"));
     EXPECT_TRUE(journalled("ECM discovery refused (address not in ECMDiscoveryHosts), ID: 5, from " + other.toString()));
     known.discover(server, discoveryPort, hex("0E 06 00 00 00"));
-    EXPECT_TRUE(testsupport::waitFor([&] { return known.discoveryAnswers().size() == 1; }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return known.discoveryAnswers().size() == 1; }));
     EXPECT_TRUE(stranger.discoveryAnswers().isEmpty());
     EXPECT_TRUE(trades(7)) << "the site's interface trades on";
     EXPECT_EQ(run->terminate(), 0);

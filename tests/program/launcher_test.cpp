@@ -28,7 +28,7 @@ TEST(ProgramLauncher, ANumberTheWindowDoesNotKnowIsPostedAndJournalled) {
     testsupport::TempProgramFolder home;
     ProgramRun run(exe, home.path(), runtime.path());
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(testsupport::waitFor([&] { return launchPlus(11, 5) != 0; }, 15000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return launchPlus(11, 5) != 0; }))
         << run.process().readAllStandardError().toStdString();
     EXPECT_TRUE(journalHas(home.path(), QStringLiteral("Invalid Launch Dialog Command, 11 ,5")));
 

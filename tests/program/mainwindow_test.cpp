@@ -39,7 +39,7 @@ protected:
         if (sender.state() != QLocalSocket::ConnectedState) {
             sender.connectToServer(
                 platform::localEndpointPath(QString::fromLatin1(services::kMainWindowClass)));
-            ASSERT_TRUE(sender.waitForConnected(2000));
+            ASSERT_TRUE(sender.waitForConnected(testsupport::WaitLimitMs));
         }
         sender.write(
             platform::encodeLocalMessage(services::WM_LAUNCH_DIALOG, services::EncodeLaunchDialog(command, data)));
@@ -50,7 +50,7 @@ protected:
     bool handled(int32_t marker) {
         sendLaunchCommand(marker, 0);
         const QString line = QStringLiteral("Invalid Launch Dialog Command, %1 ,0").arg(marker);
-        return testsupport::waitFor([&] { return journal(home).contains(line); }, 10000);
+        return testsupport::waitFor([&] { return journal(home).contains(line); });
     }
 };
 

@@ -69,7 +69,7 @@ protected:
         return out;
     }
     bool waitForPrints(uint16_t tillId, int n) const {
-        return testsupport::waitFor([&] { return printsTo(tillId).size() >= n; }, 15000);
+        return testsupport::waitFor([&] { return printsTo(tillId).size() >= n; });
     }
 };
 
@@ -105,7 +105,7 @@ TEST_F(ProgramPrintRedirection, JobsGoToTheBackupThePrinterTheSourceAndTheServer
 
     sim->message(Source, 1, printJob(1, 1, "Server copy\r\nSecond line\r\n"));
     const QDir prints(home->path() + "Prints");
-    ASSERT_TRUE(testsupport::waitFor([&] { return prints.entryList({"*.pdf"}, QDir::Files).size() == 1; }, 20000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return prints.entryList({"*.pdf"}, QDir::Files).size() == 1; }))
         << activityJournal().toStdString();
     ASSERT_TRUE(journalHas(home->path(), "Printer Redirection printed on Corvix PDF"));
     const QString text = pdfText(prints.filePath(prints.entryList({"*.pdf"}, QDir::Files).first()));

@@ -67,7 +67,7 @@ public:
             ::sigprocmask(SIG_BLOCK, &set, nullptr);
         });
         p_.start(exe, arguments);
-        started_ = p_.waitForStarted(5000);
+        started_ = p_.waitForStarted(testsupport::WaitLimitMs);
     }
     ~ProgramRun() {
         if (p_.state() != QProcess::NotRunning) {
@@ -97,7 +97,7 @@ inline QString journalOf(const QString& home) {
 }
 
 inline bool journalHas(const QString& home, const QString& text) {
-    return testsupport::waitFor([&] { return journalOf(home).contains(text); }, 15000);
+    return testsupport::waitFor([&] { return journalOf(home).contains(text); });
 }
 
 inline QByteArray fileOf(const QString& path) {
@@ -117,7 +117,8 @@ inline bool hasJournalLine(const QString& journal, const QString& text) {
 // Connects a simulated peer to the program's server, again and again while
 // the program is still starting and its server does not listen yet.
 template <class Sim>
-bool connectWhileStarting(Sim& sim, const QHostAddress& server, quint16 port, int timeoutMs = 15000) {
+bool connectWhileStarting(Sim& sim, const QHostAddress& server, quint16 port,
+                          int timeoutMs = testsupport::WaitLimitMs) {
     return testsupport::waitFor(
         [&] {
             if (sim.connected()) return true;

@@ -50,7 +50,7 @@ protected:
     }
     QString endpoint() const { return endpoint_; }
     bool endpointUp() const {
-        return testsupport::waitFor([&] { return QFileInfo::exists(endpoint()); }, 15000);
+        return testsupport::waitFor([&] { return QFileInfo::exists(endpoint()); });
     }
     std::unique_ptr<QLocalSocket> connectToProgram() const {
         auto s = std::make_unique<QLocalSocket>();
@@ -123,8 +123,7 @@ TEST_F(ProgramRobustness, SilentConnectionsAreClosedAndTheEndpointOutlivesAccept
             for (auto& s : idle)
                 if (s->state() == QLocalSocket::ConnectedState && !s->waitForDisconnected(1)) return false;
             return true;
-        },
-        15000));
+        }));
     idle.clear();
     EXPECT_TRUE(answersLaunchCommands(home, 97));
 
@@ -147,7 +146,7 @@ TEST_F(ProgramRobustness, SilentConnectionsAreClosedAndTheEndpointOutlivesAccept
     crowd.clear();
     ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_NOFILE, &old, nullptr), 0);
     EXPECT_TRUE(stopped) << "accepting never failed";
-    EXPECT_TRUE(testsupport::waitFor([&] { return journalHas(home.path(), "stopped accepting connections"); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return journalHas(home.path(), "stopped accepting connections"); }));
     EXPECT_TRUE(endpointUp());
     EXPECT_TRUE(answersLaunchCommands(home, 98));
     EXPECT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();

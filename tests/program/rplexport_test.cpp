@@ -34,7 +34,7 @@ TEST_F(ProgramRplExport, DroppedExportCommandWritesTheFileIntoTheProgramFolder) 
                               "eP, 44, \"Cola\", 2.5, open, , , , , , , , , \"501;502\", \"Drinks\", 1\r\n"
                               "#ExportRPL \"x.rpl\"\r\n"
                               "#ExportRPL \"../y.rpl\"\r\n");
-    ASSERT_TRUE(testsupport::waitFor([&] { return !home->exists("Corvix.rpl"); }, 5000)) << stderrText();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !home->exists("Corvix.rpl"); })) << stderrText();
     ASSERT_TRUE(journalHas(home->path(), "Processed RPL file"));
     const QByteArray x = fileOf(home->file("x.rpl"));
     const QByteArray stars = ';' + QByteArray(77, '*');
@@ -57,7 +57,7 @@ TEST_F(ProgramRplExport, DroppedKeypadAndFamilyLinesComeBackInTheExport) {
                               "eWK, \"Bar\"\r\neWM, \"Bar\", 1, \"Drinks\", 1, 0\r\neWD, \"Bar\", 7, 1, 20005, 0\r\n"
                               "eSF, 3, \" Soft \"\r\neFI, 3, 44\r\neFI, 3, 44\r\n"
                               "#ExportRPL \"k.rpl\"\r\n");
-    ASSERT_TRUE(testsupport::waitFor([&] { return !home->exists("Corvix.rpl"); }, 5000)) << stderrText();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !home->exists("Corvix.rpl"); })) << stderrText();
     ASSERT_TRUE(journalHas(home->path(), "Processed RPL file"));
     EXPECT_TRUE(activityJournal().contains("Invalid Line Format: #2")) << "a touch-screen line on a Dextrel keypad";
     const QByteArray k = fileOf(home->file("k.rpl"));

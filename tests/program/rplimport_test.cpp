@@ -38,7 +38,7 @@ TEST_F(ProgramRplImport, DroppedFileIsImportedDeletedAndItsRecordsChangeOnDisk) 
     seed();
     start();
     sim->deviceUp(Online, 1);
-    ASSERT_TRUE(testsupport::waitFor([&] { return activityJournal().contains(" Device Up, Port "); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return activityJournal().contains(" Device Up, Port "); }));
 
     home->write("Corvix.rpl",
                 "; from head office\r\n"
@@ -54,7 +54,7 @@ TEST_F(ProgramRplImport, DroppedFileIsImportedDeletedAndItsRecordsChangeOnDisk) 
                 "eKP, 12, 5\r\n"
                 "dKP, 12, 5\r\n"
                 "eAJ, 2, \"two\"\r\n");
-    ASSERT_TRUE(testsupport::waitFor([&] { return !home->exists("Corvix.rpl"); }, 5000)) << stderrText();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !home->exists("Corvix.rpl"); })) << stderrText();
     ASSERT_TRUE(journalHas(home->path(), "Processed RPL file"));
     const QString journal = activityJournal();
     EXPECT_EQ(journal.count("Invalid Line Format: #3\n") + journal.count("Invalid Line Format: #3\r"), 1) << qPrintable(journal);
@@ -73,8 +73,7 @@ TEST_F(ProgramRplImport, DroppedFileIsImportedDeletedAndItsRecordsChangeOnDisk) 
         [&] {
             const QList<QByteArray> m = messagesTo(Online);
             return m.contains(QByteArray("D\x01\x1b\x00\x41", 5)) && m.contains(QByteArray("i\x05\x00", 3));
-        },
-        5000));
+        }));
     const QByteArray ajl = auditJournal();
     EXPECT_TRUE(ajl.contains("V, 12, 1, \"\\1B\\00A\"")) << ajl.constData();
     EXPECT_TRUE(ajl.contains("W, String not written to 13, port 1")) << ajl.constData();

@@ -41,7 +41,7 @@ protected:
     // Drops the file and waits for the program's timer to take and delete it.
     bool drop(const QByteArray& text) {
         home.write(dropName(), text);
-        return waitFor([&] { return !home.exists(dropName()); }, 15000);
+        return waitFor([&] { return !home.exists(dropName()); });
     }
     QAction* item(const char* name) const { return shell::MainUi()->item(QLatin1String(name)); }
 
@@ -92,7 +92,7 @@ TEST_F(ProgramRplRunSteps, ResetTotalsAsksTheOpenCreditDialogToDropItsTransactio
     });
     poll.start();
     item("CreditData")->trigger();
-    ASSERT_TRUE(waitFor([&] { return driven && !comms::setup::TfrmCredit::Instance(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return driven && !comms::setup::TfrmCredit::Instance(); }));
     EXPECT_EQ(removed, 1);
     EXPECT_TRUE(stillOpen);
 }

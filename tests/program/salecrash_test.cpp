@@ -87,9 +87,10 @@ TEST_F(ProgramCrash, EveryAcknowledgedSaleIsStoredExactlyOnceAcrossKills) {
             if (t.sale <= SalesPerTill) return false;
         return true;
     };
-    // A guard only: the run takes about half a minute.
-    QDeadlineTimer deadline(120000);
-    while (!done() && !deadline.hasExpired()) {
+    // A guard only: the run ends once no till has had a sale acknowledged
+    // for the shared wait limit (a run that stands still, not a slow one).
+    qint64 progressAt = 0;
+    while (!done() && clock.elapsed() - progressAt < testsupport::WaitLimitMs) {
         testsupport::waitFor([&] { return false; }, 5);
         confirm();
         for (; taken < sim->records().size(); ++taken) {
@@ -103,6 +104,7 @@ TEST_F(ProgramCrash, EveryAcknowledgedSaleIsStoredExactlyOnceAcrossKills) {
                 continue;
             ++t.sale;
             ++acknowledged;
+            progressAt = clock.elapsed();
             if (t.sale > SalesPerTill) continue;
             makeBlock(t);
             sendSale(t.id, t.block);
@@ -119,12 +121,13 @@ TEST_F(ProgramCrash, EveryAcknowledgedSaleIsStoredExactlyOnceAcrossKills) {
         if (kills < Kills && killAt >= 0 && clock.elapsed() >= killAt) {
             std::cout << "kill at " << clock.elapsed() << " ms, " << acknowledged << " acknowledged" << std::endl;
             run->process().kill();
-            ASSERT_TRUE(run->process().waitForFinished(10000));
+            ASSERT_TRUE(run->process().waitForFinished(testsupport::WaitLimitMs));
             ++kills;
             run = std::make_unique<ProgramRun>(programPath(), home.path(), runtime.path());
             ASSERT_TRUE(run->started());
             connectInterface();
             killAt = -1;
+            progressAt = clock.elapsed();
             sendAll();
         }
     }

@@ -81,7 +81,7 @@ TEST_F(ProgramSales, AGapInTheSaleNumbersIsJournalledAndRecordedForTheDay) {
         sendSale(8, itemSale(n, 0, 1));
         ASSERT_EQ(nextReply(8).left(1), "A") << n;
     }
-    ASSERT_TRUE(testsupport::waitFor([&] { return file(sers[0]).size() == 36 * 2; }, 15000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return file(sers[0]).size() == 36 * 2; }))
         << "only 1 → 17 breaks the sequence of till 8";
     EXPECT_TRUE(journalHas(home.path(), "Sale missing, Till 8, 1 - 17"));
     EXPECT_FALSE(journal().contains("Sale missing, Till 8, 65535 - 1"));
@@ -163,6 +163,6 @@ TEST_F(ProgramSales, AJournalModeRequestInASaleSendsTheTillItsJournalMode) {
             if (r.kind == 9 && r.tillId == 13 && r.message == QByteArray("p\x18\x03", 3)) return true;
         return false;
     };
-    EXPECT_TRUE(testsupport::waitFor(journalModeSent, 15000));
+    EXPECT_TRUE(testsupport::waitFor(journalModeSent));
     EXPECT_FALSE(journal().contains("Journal mode not sent"));
 }

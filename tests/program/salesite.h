@@ -136,7 +136,7 @@ protected:
     }
     void connectInterface() {
         sim = std::make_unique<testsupport::InterfaceSimulator>(testsupport::nextLoopbackAddress());
-        ASSERT_TRUE(connectWhileStarting(*sim, server, port, 20000)) << "the till interface server did not open";
+        ASSERT_TRUE(connectWhileStarting(*sim, server, port)) << "the till interface server did not open";
         confirmed = 0;
         taken = 0;
     }
@@ -152,7 +152,7 @@ protected:
                                (m.size() == 34 && m[0] == 'D'));
     }
     // Waits for the next answer the server sends that till.
-    QByteArray nextReply(uint16_t till, int timeoutMs = 15000) {
+    QByteArray nextReply(uint16_t till, int timeoutMs = testsupport::WaitLimitMs) {
         QByteArray got;
         testsupport::waitFor(
             [&] {

@@ -258,7 +258,7 @@ TEST_F(ProgramSaleStore, ACardNumberIsInNoFileButTheDaysSalesFileAfterACleanStop
             ASSERT_EQ(nextReply(7).left(1), "A");
             // The running program lets go of it too, once no sale follows
             // (the local database's log among the files).
-            EXPECT_TRUE(testsupport::waitFor([&] { return holding() == dailyFiles(); }, 20000))
+            EXPECT_TRUE(testsupport::waitFor([&] { return holding() == dailyFiles(); }))
                 << qPrintable(holding().join(' '));
         }
         post(7);

@@ -106,8 +106,8 @@ TEST_F(ProgramSerialSales, SalesOnASerialLineAreBufferedAnsweredAndPosted) {
     // the status bar's sales figures have it.
     sendSale(7, itemSale(101, 0, 1));
     EXPECT_EQ(nextAnswer(7), hex("41 65 00 01 00"));
-    ASSERT_TRUE(testsupport::waitFor([&] { return dailyFiles().size() == 1; }, 15000));
-    ASSERT_TRUE(testsupport::waitFor([&] { return file(dailyFiles()[0]).size() > 0; }, 15000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return dailyFiles().size() == 1; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return file(dailyFiles()[0]).size() > 0; }));
     EXPECT_EQ(file(dailyFiles()[0]).mid(0, 4), hex("F3 FF 64 00")) << "sale 100 heads the day's file";
     EXPECT_TRUE(journalHas(home.path(), "W_Sales 7 100 | 1 Bar")) << journal().toStdString();
     ASSERT_EQ(run->terminate(), 0);

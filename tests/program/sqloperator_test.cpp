@@ -184,10 +184,10 @@ TEST_P(ProgramSqlOperator, CashUpStartsTheSuitesCashUpProgramWithTheLoggedOnCler
     shell::LogonClerk().Rights = shell::MasterRights();
 
     cashUp->trigger();
-    ASSERT_TRUE(waitFor([&] { return home.read(QStringLiteral("CXCashUp.args")).contains("---"); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return home.read(QStringLiteral("CXCashUp.args")).contains("---"); }));
     EXPECT_EQ(home.read(QStringLiteral("CXCashUp.args")), QByteArray("\\ClerkID=4\n\\Palomir\n---\n"));
     components::StartedPrograms& programs = window->launch()->startedPrograms();
-    ASSERT_TRUE(waitFor([&] { return programs.findRunning(QLatin1String(shell::CashUpProgram)) != nullptr; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return programs.findRunning(QLatin1String(shell::CashUpProgram)) != nullptr; }));
 
     cashUp->trigger();
     EXPECT_EQ(programs.entries().size(), 1u) << "one copy while it runs";
@@ -196,7 +196,7 @@ TEST_P(ProgramSqlOperator, CashUpStartsTheSuitesCashUpProgramWithTheLoggedOnCler
     QFile stop(home.file(QStringLiteral("CXCashUp.stop")));
     ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
     stop.close();
-    ASSERT_TRUE(waitFor([&] { return programs.findRunning(QLatin1String(shell::CashUpProgram)) == nullptr; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return programs.findRunning(QLatin1String(shell::CashUpProgram)) == nullptr; }));
     EXPECT_EQ(home.read(QStringLiteral("CXCashUp.args")).count("---"), 1);
 }
 

@@ -275,7 +275,7 @@ protected:
     // acknowledged.
     void sellNext(const QByteArray& block) {
         if (lastSold) {
-            EXPECT_TRUE(waitFor([&] { return lastAcknowledged() == *lastSold; }, 20000)) << "sale " << *lastSold << " not acknowledged\n" << journal().toStdString();
+            EXPECT_TRUE(waitFor([&] { return lastAcknowledged() == *lastSold; })) << "sale " << *lastSold << " not acknowledged\n" << journal().toStdString();
         }
         QByteArray copy = block;
         lastSold = sales::SaleBlock(platform::ByteView(copy)).saleNumber();
@@ -591,8 +591,7 @@ TEST_P(ProgramSqlSales, SalesKeptAsideArePostedOnceWhenTheBackOfficeFirstTakesAS
     sellNext(cashSale(754));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (750, 751, 753)"), 3))
         << journal().toStdString();
-    EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 750")); },
-                        10000))
+    EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 750")); }))
         << journal().toStdString();
     sellNext(cashSale(755));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 754"), 1))
@@ -634,8 +633,7 @@ TEST_P(ProgramSqlSales, AKeptSaleTheBackOfficeHoldsAlreadyIsNotPostedAgain) {
     const QString firstDaily = tillstore::FormatDailySalesFileName(started);
     sendSale(cashSale(762));
     sendSale(cashSale(763));
-    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 761")); },
-                        20000))
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 761")); }))
         << journal().toStdString();
     EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
     EXPECT_TRUE(journalHas(QStringLiteral(
@@ -692,8 +690,7 @@ TEST_P(ProgramSqlSales, AnUnstampedKeptSaleHandedOverBeforeAStopIsPostedOnceWith
     ASSERT_NO_FATAL_FAILURE(startOnline());
     sendSale(cashSale(773));
     sendSale(cashSale(774));
-    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 772")); },
-                        20000))
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 772")); }))
         << journal().toStdString();
     EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
     EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
@@ -805,8 +802,7 @@ TEST_P(ProgramSqlSales, KeptMovementsAndCashCountsPostedBeforeAStopAreNotPostedA
     ASSERT_NO_FATAL_FAILURE(startOnline());
     sendSale(cashSale(786));
     sendSale(cashSale(787));
-    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 789")); },
-                        20000))
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 789")); }))
         << journal().toStdString();
     EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
     EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
@@ -869,7 +865,7 @@ TEST_P(ProgramSqlSales, KeptStocktakesAndStandCountsPostedBeforeAStopArePostedOn
     ASSERT_NO_FATAL_FAILURE(startOnline());
     sendSale(cashSale(804));
     sendSale(cashSale(805));
-    ASSERT_TRUE(waitFor([&] { return posts == 3; }, 20000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return posts == 3; })) << journal().toStdString();
     // What the stop leaves: the counts and their keys stored, the file and
     // its note as they were.
     EXPECT_EQ(real(stand.arg(QStringLiteral("PhysicalStartQty")).arg(401)), 2.0);
@@ -887,8 +883,7 @@ TEST_P(ProgramSqlSales, KeptStocktakesAndStandCountsPostedBeforeAStopArePostedOn
     ASSERT_NO_FATAL_FAILURE(startOnline());
     sendSale(cashSale(806));
     sendSale(cashSale(807));
-    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 803")); },
-                        20000))
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 803")); }))
         << journal().toStdString();
     EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
     EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
@@ -920,7 +915,7 @@ TEST_P(ProgramSqlSales, AFullResetOfAnOnlineTillDropsItsQueue) {
     sim->version(200);
     // The answer to a sale sent after it: the version has been taken.
     sendSale(cashSale(770));
-    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 770,")); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 770,")); }))
         << journal().toStdString();
     const auto notices = [&] {
         int n = 0;
@@ -935,7 +930,7 @@ TEST_P(ProgramSqlSales, AFullResetOfAnOnlineTillDropsItsQueue) {
     EXPECT_TRUE(waitFor([&] {
         confirmAll();
         return notices() == 1;
-    }, 10000));
+    }));
 }
 
 // Area 0 in a block is the till's own area: the sale and a stocktake are
@@ -970,9 +965,8 @@ TEST_P(ProgramSqlSales, AnUnknownTillsSaleIsNamedAndKeptNotStoredAsTillZero) {
     ASSERT_TRUE(waitFor([&] {
         confirmAll();
         return journalHas(QStringLiteral("Till ID 9, Sale ID 150 kept in Unposted"));
-    }, 20000)) << journal().toStdString();
-    EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("SubmitKLSSale Failed - Till 9 is not in the back office.")); },
-                        10000))
+    })) << journal().toStdString();
+    EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("SubmitKLSSale Failed - Till 9 is not in the back office.")); }))
         << journal().toStdString();
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew")), 0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblSale")), 0);
@@ -1036,7 +1030,7 @@ TEST_P(ProgramSqlSales, WithOption191DASaleGoesOnceToTheLoyaltyServiceWhichTheBa
     sendSale(cashSale(401));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 400"), 1, 10000))
         << journal().toStdString();
-    ASSERT_TRUE(waitFor([&] { return service.sales().size() == 1; }, 10000)) << service.violations().join('\n').toStdString();
+    ASSERT_TRUE(waitFor([&] { return service.sales().size() == 1; })) << service.violations().join('\n').toStdString();
     // The service holds its answer: the next sale is stored all the same.
     sendSale(cashSale(402));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 401"), 1))
@@ -1044,7 +1038,7 @@ TEST_P(ProgramSqlSales, WithOption191DASaleGoesOnceToTheLoyaltyServiceWhichTheBa
     EXPECT_EQ(service.requests(), 1) << "one exchange at a time";
     EXPECT_FALSE(submittedSales().contains("7 400 ")) << "not accepted yet";
     service.release();
-    ASSERT_TRUE(waitFor([&] { return submittedSales().contains("7 400 ") && submittedSales().contains("7 401 "); }, 20000))
+    ASSERT_TRUE(waitFor([&] { return submittedSales().contains("7 400 ") && submittedSales().contains("7 401 "); }))
         << journal().toStdString();
     EXPECT_EQ(service.requests(), 2) << "once per sale";
     EXPECT_TRUE(service.violations().isEmpty()) << service.violations().join('\n').toStdString();
@@ -1090,8 +1084,7 @@ TEST_P(ProgramSqlSales, WithOption191DARefusedOrUnansweredSubmissionIsALineAndTh
                 return journalHas(QStringLiteral("WebServiceDll SubmitSQLSaleError: Sale failed, Till 7, Sale %1, Code %2")
                                       .arg(c.sale)
                                       .arg(c.code));
-            },
-            15000))
+            }))
             << c.sale << "\n" << journal().toStdString();
     EXPECT_EQ(service.requests(), 3);
     EXPECT_TRUE(service.violations().isEmpty()) << service.violations().join('\n').toStdString();
@@ -1123,7 +1116,7 @@ TEST_P(ProgramSqlSales, AnAccountSaleIsPostedToTheAccountEngineOnce) {
     sendSale(cashSale(431));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 430"), 1))
         << journal().toStdString();
-    ASSERT_TRUE(waitFor([&] { return !home.read(QStringLiteral("postings.txt")).isEmpty(); }, 15000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !home.read(QStringLiteral("postings.txt")).isEmpty(); })) << journal().toStdString();
     EXPECT_EQ(home.read(QStringLiteral("postings.txt")), QByteArray("eA, 12345, -9.00\r\n"));
 }
 
@@ -1167,7 +1160,7 @@ TEST_P(ProgramSqlSales, MemberQuestionsGoToTheMemberNodeProgramAndItsMembersReac
             }
             return false;
         };
-        ASSERT_TRUE(waitFor(listed, 20000)) << journal().toStdString();
+        ASSERT_TRUE(waitFor(listed)) << journal().toStdString();
         EXPECT_EQ(home.read(QStringLiteral("node/last.in")), c.request);
     }
     EXPECT_FALSE(journalHas(QStringLiteral("No member node"))) << journal().toStdString();
@@ -1202,7 +1195,7 @@ TEST_P(ProgramSqlSales, SessionSwipesGoToTheMemberNodeProgramAndItsLineReachesTh
                 if (sim->records()[i].message.contains(line)) return true;
             return false;
         };
-        ASSERT_TRUE(waitFor(shown, 20000)) << journal().toStdString();
+        ASSERT_TRUE(waitFor(shown)) << journal().toStdString();
         EXPECT_EQ(home.read(QStringLiteral("node/last.in")), QByteArray("5\r\n"));
     }
     EXPECT_FALSE(journalHas(QStringLiteral("No member node"))) << journal().toStdString();
@@ -1249,7 +1242,7 @@ TEST_P(ProgramSqlSales, OptionLPutsTheLoyaltyLibraryInPlaceOfTheMemberLink) {
         }
         return false;
     };
-    ASSERT_TRUE(waitFor(listed, 20000)) << journal().toStdString() << home.read(QStringLiteral("calls.txt")).toStdString();
+    ASSERT_TRUE(waitFor(listed)) << journal().toStdString() << home.read(QStringLiteral("calls.txt")).toStdString();
     EXPECT_TRUE(home.read(QStringLiteral("calls.txt")).contains("RequestLoyaltyRecord(60009)"));
 
     seen = sim->records().size();
@@ -1260,7 +1253,7 @@ TEST_P(ProgramSqlSales, OptionLPutsTheLoyaltyLibraryInPlaceOfTheMemberLink) {
             if (sim->records()[i].message.contains("Unknown Member")) return true;
         return false;
     };
-    ASSERT_TRUE(waitFor(unknown, 20000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor(unknown)) << journal().toStdString();
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("node/last.in")))) << "the member node was not asked";
 }
 
@@ -1273,7 +1266,7 @@ TEST_P(ProgramSqlSales, ABlockOfMoreThan31RecordsIsRefusedAndPostsNothing) {
     sendSale(bad);
     sendSale(cashSale(421));
     sendSale(cashSale(422));
-    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("To many items 32")); }, 20000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("To many items 32")); })) << journal().toStdString();
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 420")), 0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")),
               number(QStringLiteral("select count(*) from tblCapturedSaleNew")))
@@ -1330,7 +1323,7 @@ TEST_P(ProgramSqlSales, BadDocumentsAndSalesAreRefusedWholeAndGoodOnesAreTakenAf
     for (const auto& [name, document] : documents) {
         const qsizetype before = refusals();
         EXPECT_FALSE(libraries.MovementXMLAdd(document)) << name;
-        EXPECT_TRUE(waitFor([&] { return refusals() > before; }, 5000)) << name << "\n" << journal().toStdString();
+        EXPECT_TRUE(waitFor([&] { return refusals() > before; })) << name << "\n" << journal().toStdString();
         EXPECT_EQ(rows(), none) << name;
     }
 
@@ -1362,10 +1355,10 @@ TEST_P(ProgramSqlSales, BadDocumentsAndSalesAreRefusedWholeAndGoodOnesAreTakenAf
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), 1) << rows().toStdString();
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblLocationStockMovement")), 0) << rows().toStdString();
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblStockTakeLocationItem")), 0) << rows().toStdString();
-    EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("To many items 32")); }, 10000)) << journal().toStdString();
+    EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("To many items 32")); })) << journal().toStdString();
     // Each kept in the dated unposted-sale file, with its line.
     for (uint16_t sale : {600, 601, 602, 603})
-        EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Till ID 7, Sale ID %1 kept in Unposted").arg(sale)); }, 10000))
+        EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Till ID 7, Sale ID %1 kept in Unposted").arg(sale)); }))
             << sale << "\n" << journal().toStdString();
 
     // And a good document after all of them: taken, once.
@@ -1440,7 +1433,7 @@ TEST_P(ProgramSqlSales, ASaleDuringABackOfficeLockIsAcknowledgedOnlyOnceStoredAn
     sendSale(cashSale(741));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 740"), 1))
         << journal().toStdString();
-    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 741,")); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 741,")); }))
         << journal().toStdString();
     const auto attempts = [&] {
         qsizetype n = 0;
@@ -1465,7 +1458,7 @@ TEST_P(ProgramSqlSales, ASaleDuringABackOfficeLockIsAcknowledgedOnlyOnceStoredAn
         const int64_t lockedAt = programClock.skipped();
         for (qsizetype tries = 1; programClock.skipped() - lockedAt < LockMs; ++tries) {
             sendSale(cashSale(742));
-            ASSERT_TRUE(waitFor([&] { return attempts() >= tries; }, 20000)) << journal().toStdString();
+            ASSERT_TRUE(waitFor([&] { return attempts() >= tries; })) << journal().toStdString();
             programClock.skip(ResendMs);
         }
         tick.stop();
@@ -1479,7 +1472,7 @@ TEST_P(ProgramSqlSales, ASaleDuringABackOfficeLockIsAcknowledgedOnlyOnceStoredAn
     sellNext(cashSale(743));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (741, 742)"), 2, 30000))
         << journal().toStdString();
-    EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 742,")); }, 10000))
+    EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 742,")); }))
         << journal().toStdString();
     for (int sale : {740, 741, 742})
         EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale)), 1) << sale;
@@ -1538,17 +1531,17 @@ TEST_P(ProgramSqlSales, AFailureThatIsNotTheSalesIsAnOutageNotARefusal) {
         SCOPED_TRACE(f.name);
         const uint16_t held = sale + 1u, next = sale + 2u;
         sendSale(cashSale(held));
-        ASSERT_TRUE(waitFor([&] { return lastAcknowledged() == held; }, 20000)) << journal().toStdString();
+        ASSERT_TRUE(waitFor([&] { return lastAcknowledged() == held; })) << journal().toStdString();
         for (const char* sql : f.make) ASSERT_NO_FATAL_FAILURE(change(sql));
         sendSale(cashSale(next));
         const QString failed = QStringLiteral("FW_Sale 7 %1 ").arg(held);
-        ASSERT_TRUE(waitFor([&] { return journalHas(failed); }, 20000)) << journal().toStdString();
+        ASSERT_TRUE(waitFor([&] { return journalHas(failed); })) << journal().toStdString();
         EXPECT_NE(lastAcknowledged(), next);
         EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(held)), 0);
         EXPECT_TRUE(nothingKeptAside()) << journal().toStdString();
         for (const char* sql : f.mend) ASSERT_NO_FATAL_FAILURE(change(sql));
         sendSale(cashSale(next));
-        ASSERT_TRUE(waitFor([&] { return lastAcknowledged() == next; }, 20000)) << journal().toStdString();
+        ASSERT_TRUE(waitFor([&] { return lastAcknowledged() == next; })) << journal().toStdString();
         EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(held)), 1);
         sale = next;
     }
@@ -1590,7 +1583,7 @@ TEST_P(ProgramSqlSalesOutage, SalesDuringAnOutageWaitAtTheTillAndArePostedOnceTh
     sendSale(cashSale(700));
     sendSale(cashSale(701));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 700"), 1)) << journal().toStdString();
-    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 701,")); }, 10000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 701,")); })) << journal().toStdString();
     allowConnections(false);
     struct Back {
         ProgramSqlSalesOutage* t;
@@ -1674,7 +1667,7 @@ TEST_P(ProgramSqlSalesOutage, ASessionTheServerEndedLosesNoSaleAndKeepsNoneAside
     sendSale(cashSale(710));
     sendSale(cashSale(711));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 710"), 1)) << journal().toStdString();
-    ASSERT_TRUE(waitFor([&] { return lastAcknowledged() == 711; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return lastAcknowledged() == 711; }));
     QSqlQuery q(QSqlDatabase::database(QStringLiteral("sqlsale.admin")));
     ASSERT_TRUE(q.exec(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where datname = '%1' "
                                       "and backend_type = 'client backend'")
@@ -1683,10 +1676,10 @@ TEST_P(ProgramSqlSalesOutage, ASessionTheServerEndedLosesNoSaleAndKeepsNoneAside
     sendSale(cashSale(712));
     ASSERT_TRUE(waitFor([&] {
         return lastAcknowledged() == 712 || journalHas(QStringLiteral("FW_Sale 7 711 "));
-    }, 20000)) << journal().toStdString();
+    })) << journal().toStdString();
     // Sent again while unacknowledged, as the till does.
     if (lastAcknowledged() != 712) sendSale(cashSale(712));
-    ASSERT_TRUE(waitFor([&] { return lastAcknowledged() == 712; }, 20000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return lastAcknowledged() == 712; })) << journal().toStdString();
     sendSale(cashSale(713));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (711, 712)"), 2))
         << journal().toStdString();

@@ -227,7 +227,7 @@ TEST_P(ProgramSqlTables, ATillsTableIsParkedRecalledAndListedThroughTheBackOffic
     ASSERT_EQ(recall.size(), 8 + 16);
     EXPECT_EQ(recall.mid(8), entry(100, 2, 450) + entry(100, 1, 0));
     sim->message(TillId, 1, tableMessage(TillId, '>', recall.mid(4, 4)));
-    EXPECT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTableItem")) == 0; }, 15000));
+    EXPECT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTableItem")) == 0; }));
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblTable where LogicalID = 12")), 1);
 }
 
@@ -284,7 +284,7 @@ TEST_P(ProgramSqlTables, AnEventDayOrderIsOpenedRecalledAndClosedThroughTheBackO
         return waitFor([&] {
             std::lock_guard<std::mutex> g(lock);
             return texts.size() >= n;
-        }, 15000);
+        });
     };
     ASSERT_TRUE(handlers->EventDayOrderRequest(open));
     ASSERT_TRUE(ended(1));
@@ -348,7 +348,7 @@ TEST_P(ProgramSqlTables, AnEventDayOrderOpenedByASaleIsRecalledPostedFinalisedAn
         return waitFor([&] {
             std::lock_guard<std::mutex> g(lock);
             return texts.size() >= n;
-        }, 20000);
+        });
     };
     const auto textsOf = [&](int n) {
         std::lock_guard<std::mutex> g(lock);
@@ -373,7 +373,7 @@ TEST_P(ProgramSqlTables, AnEventDayOrderOpenedByASaleIsRecalledPostedFinalisedAn
         }
         std::lock_guard<std::mutex> g(lock);
         return !texts.isEmpty();
-    }, 20000)) << journal().toStdString();
+    })) << journal().toStdString();
     EXPECT_EQ(textsOf(0).value(0), QStringLiteral("EDO(s) created")) << textsOf(0).join('|').toStdString();
     const qint64 table = number(QStringLiteral("select TableNumber from tblSuiteOrder where OrderType = 'E' and OrderState = 'P'"));
     ASSERT_GT(table, 0);
@@ -383,7 +383,7 @@ TEST_P(ProgramSqlTables, AnEventDayOrderOpenedByASaleIsRecalledPostedFinalisedAn
     const QByteArray recall = awaitReply(QByteArray("\0\2\0n", 4));
     EXPECT_EQ(recall.mid(8), entry(58999, 1, 0) + entry(58488, 1, 0) + entry(65526, 0, 0)) << recall.toHex().toStdString();
     sim->message(TillId, 1, tableMessage(2, '>', recall.mid(4, 4)));
-    ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTableItem")) == 0; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTableItem")) == 0; }));
 
     // It comes back with two lagers and a cash payment of 9.00 (key 11).
     const QByteArray posted = entry(58999, 1, 0) + entry(58488, 1, 0) + entry(65526, 0, 0) + entry(20100, 2, 450) +
@@ -490,7 +490,7 @@ TEST_P(ProgramSqlTables, AKeptEventDayOrderHandedOnBeforeAStopIsNotHandedOnAgain
         return waitFor([&] {
             std::lock_guard<std::mutex> g(lock);
             return texts.size() >= n;
-        }, 20000);
+        });
     };
     // Sale 790's order as the stopped start handed it on.
     dispatch::EventDayOrderRequestData handed;
@@ -527,8 +527,7 @@ TEST_P(ProgramSqlTables, AKeptEventDayOrderHandedOnBeforeAStopIsNotHandedOnAgain
             if (QString::fromLatin1(home.read(f)).contains(text)) return true;
         return false;
     };
-    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 5, Sale ID 791")); },
-                        20000))
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 5, Sale ID 791")); }))
         << journal().toStdString();
     EXPECT_TRUE(journalHas(QStringLiteral(
         "Sale already in the back office, not posted again from Unposted20260301.sls: Till ID 5, Sale ID 790")))
@@ -615,7 +614,7 @@ TEST_P(ProgramSqlTables, KeptSummaryRequestsPrintedBeforeAStopPrintOnce) {
         return waitFor([&] {
             std::lock_guard<std::mutex> g(lock);
             return requests >= n;
-        }, 20000);
+        });
     };
     ASSERT_NO_FATAL_FAILURE(startOnline());
     ASSERT_NO_FATAL_FAILURE(count());
@@ -642,7 +641,7 @@ TEST_P(ProgramSqlTables, KeptSummaryRequestsPrintedBeforeAStopPrintOnce) {
     };
     sendNext(813);
     sendNext(814);
-    ASSERT_TRUE(waitFor([&] { return posts == 2; }, 20000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return posts == 2; })) << journal().toStdString();
     EXPECT_EQ(counting.kept.load(), 2);
     ASSERT_TRUE(ended(2)) << journal().toStdString();
     // Each printed (nothing shown at the till) and stored its key with its
@@ -665,10 +664,10 @@ TEST_P(ProgramSqlTables, KeptSummaryRequestsPrintedBeforeAStopPrintOnce) {
     sendNext(815);
     sendNext(816);
     // The file goes once every sale of it has been handed on or dropped.
-    ASSERT_TRUE(waitFor([&] { return !home.exists(QStringLiteral("Unposted20260301.sls")); }, 20000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !home.exists(QStringLiteral("Unposted20260301.sls")); })) << journal().toStdString();
     EXPECT_EQ(counting.kept.load(), 1) << "812 only";
     // Its note goes after it, with its keys.
-    EXPECT_TRUE(waitFor([&] { return !home.exists(QStringLiteral("Unposted20260301.sls.posting")); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return !home.exists(QStringLiteral("Unposted20260301.sls.posting")); }));
     const auto journalHas = [&](const QString& text) {
         for (const QString& f : QDir(home.path()).entryList(QDir::Files))
             if (QString::fromLatin1(home.read(f)).contains(text)) return true;
@@ -693,7 +692,7 @@ TEST_P(ProgramSqlTables, AStoredProfileIsRestoredFromTheDialog) {
     ASSERT_NO_FATAL_FAILURE(startOnline());
     const QByteArray part = QByteArray("3\0\0\0\0\0", 6) + u16(1) + entry(100, 1, 450) + entry(0, 0, 0);
     sim->message(TillId, 1, part);
-    ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillMessageQueue")) == 1; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillMessageQueue")) == 1; }));
 
     AnswerYes answers;
     framework::ScopedPrompter scoped(&answers);
@@ -730,7 +729,7 @@ TEST_P(ProgramSqlTables, TheMenusTableRestoreSendsTheChosenProfileOnly) {
     for (const QByteArray& entries : {first, second}) {
         const qint64 before = number(QStringLiteral("select count(*) from tblTillMessageQueue"));
         sim->message(TillId, 1, QByteArray("3\0\0\0\0\0", 6) + u16(1) + entries);
-        ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillMessageQueue")) == before + 1; }, 15000));
+        ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillMessageQueue")) == before + 1; }));
     }
     AnswerYes answers;
     framework::ScopedPrompter scoped(&answers);
@@ -755,7 +754,7 @@ TEST_P(ProgramSqlTables, TheMenusTableRestoreSendsTheChosenProfileOnly) {
     });
     poll.start();
     item->trigger();
-    ASSERT_TRUE(waitFor([&] { return driven && !backoffice::TfrmTableRestore::Instance(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return driven && !backoffice::TfrmTableRestore::Instance(); }));
     EXPECT_EQ(answers.asked, QStringList{backoffice::RestoreWarning});
     EXPECT_TRUE(answers.shown.isEmpty()) << answers.shown.join('\n').toStdString();
     EXPECT_EQ(awaitReply(QByteArray("nQ\xFF\0\0", 5)), QByteArray("nQ\xFF\0\0", 5) + first);

@@ -213,10 +213,10 @@ TEST_P(ProgramSqlTillUpdates, QueuedRowsReachTheOnlineTillAndEachRowCloses) {
     EXPECT_TRUE(backoffice::UpdateJobServices().showPortStatus);
     sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
     sim->connectTo(server, port);
-    ASSERT_TRUE(waitFor([&] { return sim->connected(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return sim->connected(); }));
     sim->deviceUp(TillId, 1);
     ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline where TillID = 7")) > 0 ||
-                                     number(QStringLiteral("select count(*) from tblTillOnline")) > 0; }, 10000));
+                                     number(QStringLiteral("select count(*) from tblTillOnline")) > 0; }));
 
     // Tax: 'j' with one entry, the price level table (version 600), 'J'.
     const qint64 tax = queue(2, "");
@@ -269,7 +269,7 @@ TEST_P(ProgramSqlTillUpdates, QueuedRowsReachTheOnlineTillAndEachRowCloses) {
         for (int i = mark; i < sim->records().size(); ++i)
             if (sim->records()[i].message.startsWith("D\x01") && sim->records()[i].message.contains("Hello till")) return true;
         return false;
-    }, 5000));
+    }));
     const qint64 graphics = queue(28, "");
     ASSERT_TRUE(waitClosed(graphics));
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblTillUpdate where TillID = 207 and UpdateTypeID = 6 and Priority = 0")), 1)
@@ -331,7 +331,7 @@ TEST_P(ProgramSqlTillUpdates, QueuedRowsReachTheOnlineTillAndEachRowCloses) {
             till = till || (r.type == 8 && r.message == QByteArray("J"));
         }
         return taxAgain && till;
-    }, 20000));
+    }));
 }
 
 // A location with two price levels: the PLU reset the till gets counts
@@ -348,12 +348,12 @@ TEST_P(ProgramSqlTillUpdates, ATwoLevelLocationsTillIsResetForTwoPriceLevels) {
         for (int i = mark; i < sim->records().size(); ++i)
             if (sim->records()[i].message == QByteArray("\x7A\xA5\xA5\x02", 4)) return true;
         return false;
-    }, 10000)) << state().toStdString();
+    })) << state().toStdString();
     ASSERT_TRUE(waitFor([&] {
         for (const QString& f : QDir(home.path()).entryList(QDir::Files))
             if (f.endsWith(QLatin1String(".atw")) && home.read(f).contains("Reset PLU, PLV 2, Till 7")) return true;
         return false;
-    }, 10000)) << state().toStdString();
+    })) << state().toStdString();
 }
 
 // Rows the data-access library stores itself (the variance receipt of an
@@ -538,7 +538,7 @@ TEST_P(ProgramSqlTillUpdates, AKeypadChangeSendsTheTillItsNewKeypadAndAnnouncesI
         for (int i = mark; i < sim->records().size(); ++i)
             if (sim->records()[i].message == announce) return true;
         return false;
-    }, 10000)) << state().toStdString();
+    })) << state().toStdString();
     EXPECT_FALSE(sim->protocolError());
 }
 
@@ -573,7 +573,7 @@ TEST_P(ProgramSqlTillUpdates, AHandheldsKeypadUpdateSendsTheMenusOfItsMenuKeypad
         for (int i = mark; i < sim->records().size(); ++i)
             if (sim->records()[i].kind == 9 && sim->records()[i].message == menusEnd) return true;
         return false;
-    }, 10000)) << state().toStdString();
+    })) << state().toStdString();
 
     QList<QByteArray> got;
     for (int i = mark; i < sim->records().size(); ++i) {

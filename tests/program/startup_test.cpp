@@ -127,7 +127,7 @@ TEST_F(ProgramStart, SecondCopyIsRefusedWhileAnotherNameRunsBeside) {
     // The same program from another folder: refused at once, nothing created.
     QTemporaryDir secondHome;
     ProgramRun two(exe, secondHome.path() + "/", runtime.path());
-    ASSERT_TRUE(two.process().waitForFinished(10000));
+    ASSERT_TRUE(two.process().waitForFinished(testsupport::WaitLimitMs));
     EXPECT_EQ(two.process().exitCode(), 0);
     EXPECT_TRUE(two.process().readAllStandardError().contains("Application is already running"));
     EXPECT_TRUE(QDir(secondHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
@@ -184,7 +184,7 @@ TEST_F(ProgramStart, RefusesToStartWhenTheInstanceLockCannotBeMade) {
         c.prepare();
         testsupport::TempProgramFolder home;
         ProgramRun run(exe, home.path(), runtime.path());
-        ASSERT_TRUE(run.process().waitForFinished(10000));
+        ASSERT_TRUE(run.process().waitForFinished(testsupport::WaitLimitMs));
         EXPECT_EQ(run.process().exitCode(), 1);
         const QString err = QString::fromLocal8Bit(run.process().readAllStandardError());
         EXPECT_TRUE(err.contains(c.reason)) << err.toStdString();
@@ -210,7 +210,7 @@ TEST_F(ProgramStart, OneCopyRunsWhateverItsFolderAndRuntimeFolder) {
     testsupport::TempProgramFolder other;
     QTemporaryDir otherRuntime;
     ProgramRun two(exe, other.path(), otherRuntime.path(), {}, {"TMPDIR=" + runtime.path()});
-    ASSERT_TRUE(two.process().waitForFinished(10000));
+    ASSERT_TRUE(two.process().waitForFinished(testsupport::WaitLimitMs));
     EXPECT_EQ(two.process().exitCode(), 0);
     EXPECT_TRUE(two.process().readAllStandardError().contains("Application is already running"));
     EXPECT_FALSE(other.exists("Corvix.sys"));
@@ -237,8 +237,7 @@ void runToTheEnd(const QString& exe, const testsupport::TempProgramFolder& home,
     ProgramRun run(exe, home.path(), runtime);
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(testsupport::waitFor(
-        [&] { return journalOf(home.path()).count("Corvix Startup") > journalOf(home.path()).count("Corvix Shutdown"); },
-        15000));
+        [&] { return journalOf(home.path()).count("Corvix Startup") > journalOf(home.path()).count("Corvix Shutdown"); }));
     ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
 }
 
@@ -356,7 +355,7 @@ TEST_F(ProgramStart, MasterPasswordOptionStoresItsSaltedDigest) {
         EXPECT_TRUE(set.started());
         set.process().write(typed);
         set.process().closeWriteChannel();
-        EXPECT_TRUE(set.process().waitForFinished(20000));
+        EXPECT_TRUE(set.process().waitForFinished(testsupport::WaitLimitMs));
         return set.process().exitCode();
     };
     EXPECT_EQ(setWith("31415\n31415\n"), 0);

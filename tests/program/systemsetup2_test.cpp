@@ -93,5 +93,5 @@ TEST_F(SystemSetupPagesInProgram, JobsJournalsDataNamesFontsAndSeatsReachTheSche
     const QByteArray jobs = readAll(setup::system::JobScheduler::DefaultFilePath());
     EXPECT_TRUE(jobs.contains("# CorvixCleanUp-AJL: Utility to remove ajl files\n")) << jobs.toStdString();
     EXPECT_TRUE(jobs.contains("'\\Extensions=AJL' '\\OlderThan=30' # CorvixCleanUp-AJL\n")) << jobs.toStdString();
-    EXPECT_TRUE(testsupport::waitFor([&] { return readAll(usertab) == jobs; }, 5000)) << readAll(usertab).toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return readAll(usertab) == jobs; })) << readAll(usertab).toStdString();
 }

@@ -145,12 +145,11 @@ TEST_F(TillDialogWithTills, ATillHeardFromWhileTheDialogIsOpenGetsItsRow) {
                                  [&] {
                                      const QVariant v = activePicture(3);
                                      return v.canConvert<QImage>() && v.value<QImage>() == d.ActiveEthernet;
-                                 },
-                                 5000))
+                                 }))
                                  << "the online list's news reaches the open dialog's Active column";
                              // Any message of an unknown till records it.
                              sim->message(9, 2, QByteArray("\xEE", 1));
-                             EXPECT_TRUE(testsupport::waitFor([&] { return hasRow(d, 9); }, 5000));
+                             EXPECT_TRUE(testsupport::waitFor([&] { return hasRow(d, 9); }));
                              EXPECT_NE(d.LiveTill(9), nullptr);
                              tillstore::SRMStruct e9;
                              EXPECT_TRUE(tillstore::OnlineTills()->FindTill(9, e9));
@@ -218,7 +217,7 @@ TEST_F(TillDialogWithTills, SnoopAndSnapshotFramesReachTheTillOverTheLink) {
         "performance. It is recommended that this functionality only be utilised when the site is not trading. "
         "\r\n\r\nDo you wish to continue?");
     EXPECT_EQ(asked, QStringList({warning, warning}));
-    ASSERT_TRUE(testsupport::waitFor([&] { return messagesTo(4).size() >= 3; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return messagesTo(4).size() >= 3; }));
     const QList<QByteArray> sent = messagesTo(4);
     EXPECT_EQ(sent[0], QByteArray("\x70\x56\x0A", 3)) << "the snapshot answered No sent nothing";
     EXPECT_EQ(sent[1], QByteArray("\x70\x56\x63", 3));

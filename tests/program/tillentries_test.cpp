@@ -94,7 +94,7 @@ TEST_F(ProgramTillEntries, PortTextIsAcknowledgedAndJournalledEscaped) {
     sim->message(Till, 3, hex("44 03") + "AB\x01");
     ASSERT_TRUE(waitForMessages(Till, 1)) << stderrText();
     EXPECT_EQ(messagesTo(Till), QList<QByteArray>{hex("51")});
-    ASSERT_TRUE(testsupport::waitFor([&] { return auditJournal().contains("V, "); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return auditJournal().contains("V, "); }));
     const QList<QByteArray> lines = auditJournal().trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("H, 9, -1, ")) << lines[0].toStdString();

@@ -104,7 +104,7 @@ TEST_F(ProgramTillLinks, TillInterfaceServesTillsFromTheStart) {
     // Two tills up on two slots: each without a record gets the request for
     // its information, on its own slot's record.
     sim.send(testsupport::hex("04 07 00 00 00 00 04 09 00 00 00 03"));
-    ASSERT_TRUE(testsupport::waitFor([&] { return sim.records().size() >= 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim.records().size() >= 2; }));
     EXPECT_TRUE(hasRecord(sim, 7, QByteArray("R")));
     EXPECT_TRUE(hasRecord(sim, 9, QByteArray("R")));
     for (const auto& r : sim.records())
@@ -112,12 +112,12 @@ TEST_F(ProgramTillLinks, TillInterfaceServesTillsFromTheStart) {
 
     // A presence message from till 9 is routed back to it on that connection.
     sim.message(9, 3, testsupport::hex("0A"));
-    EXPECT_TRUE(testsupport::waitFor([&] { return hasRecord(sim, 9, testsupport::hex("8A")); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return hasRecord(sim, 9, testsupport::hex("8A")); }));
     EXPECT_FALSE(hasRecord(sim, 7, testsupport::hex("8A")));
     EXPECT_FALSE(sim.protocolError());
 
     ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
-    EXPECT_TRUE(testsupport::waitFor([&] { return sim.disconnected(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return sim.disconnected(); }));
     const QString journal = journalOf(home.path());
     EXPECT_TRUE(journal.contains("Ethernet Up" + sim.localAddress().toString())) << journal.toStdString();
     EXPECT_TRUE(journal.contains("Ethernet Down" + sim.localAddress().toString())) << journal.toStdString();
@@ -143,13 +143,12 @@ TEST_F(ProgramTillLinks, ThreadedServerAndEcmsAreServedFromTheStart) {
             if (!interface.records().isEmpty()) return true;
             interface.poll();
             return testsupport::waitFor([&] { return !interface.records().isEmpty(); }, 300);
-        },
-        10000));
+        }));
     EXPECT_EQ(interface.records()[0].wire, testsupport::hex("09 00 00 07 00 00 01 00 52"));
 
     testsupport::EcmSimulator ecm(testsupport::nextLoopbackAddress());
     ecm.discover(server, ports.discovery, testsupport::hex("0E 01 00 00 00"));
-    ASSERT_TRUE(testsupport::waitFor([&] { return !ecm.discoveryAnswers().isEmpty(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !ecm.discoveryAnswers().isEmpty(); }));
     const QByteArray answer = ecm.discoveryAnswers()[0];
     ASSERT_EQ(answer.size(), 23);
     EXPECT_EQ(answer.left(3), testsupport::hex("0F") + char(ports.ecm & 0xFF) + char(ports.ecm >> 8));
@@ -159,14 +158,14 @@ TEST_F(ProgramTillLinks, ThreadedServerAndEcmsAreServedFromTheStart) {
     identity.id = 1;
     identity.name = QByteArray(16, ' ');
     ecm.identify(identity);
-    ASSERT_TRUE(testsupport::waitFor([&] { return ecm.items().size() >= 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return ecm.items().size() >= 2; }));
     EXPECT_EQ(ecm.items()[0].wire, testsupport::hex("10"));
     EXPECT_EQ(ecm.items()[1].wire, testsupport::hex("09 00000000 0200 0A01"));
     EXPECT_FALSE(ecm.protocolError());
     EXPECT_FALSE(interface.protocolError());
 
     ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
-    EXPECT_TRUE(testsupport::waitFor([&] { return interface.disconnected() && ecm.disconnected(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return interface.disconnected() && ecm.disconnected(); }));
     // The ECM store holds the ECM discovery created: the header and one record.
     EXPECT_GE(fileOf(home.file("Corvix.ecm")).size(), 150 + 340);
 }
@@ -184,7 +183,7 @@ void closesUnfinishedRecordsAndRefusesBeyondTheCap(const QString& home, const QH
     const std::unique_ptr<Sim> trickler = make();
     ASSERT_TRUE(connectWhileStarting(*trickler, server, port));
     trickler->send(begunRecord);
-    EXPECT_TRUE(testsupport::waitFor([&] { return trickler->disconnected(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return trickler->disconnected(); }));
     EXPECT_TRUE(journalHas(home, "Closing Ethernet connection (record not completed in time): " +
                                      trickler->localAddress().toString()));
 
@@ -197,7 +196,7 @@ void closesUnfinishedRecordsAndRefusesBeyondTheCap(const QString& home, const QH
     EXPECT_TRUE(answersTill(*first, 7));
     EXPECT_TRUE(answersTill(*second, 9));
     third->connectTo(server, port);
-    EXPECT_TRUE(testsupport::waitFor([&] { return third->disconnected(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return third->disconnected(); }));
     EXPECT_TRUE(journalHas(home, "Ethernet connection refused (too many connections): " +
                                      third->localAddress().toString()));
     // The interfaces taken in keep trading.
@@ -259,8 +258,7 @@ TEST_F(ProgramTillLinks, ServersCloseUnfinishedRecordsAndRefuseConnectionsBeyond
                                 return false;
                             },
                             300);
-                    },
-                    10000);
+                    });
                 sim.clear();
                 return answered;
             });
@@ -293,8 +291,7 @@ TEST_F(ProgramTillLinks, RandomBytesOnTheThreadedServerAddNoTillBesideATradingIn
                         return false;
                     },
                     300);
-            },
-            10000);
+            });
         good.clear();
         return got;
     };
@@ -327,8 +324,7 @@ TEST_F(ProgramTillLinks, RandomBytesOnTheThreadedServerAddNoTillBesideATradingIn
                 }
             }
             return closed == int(hostile.size());
-        },
-        20000))
+        }))
         << closed;
     good.message(8, 0, testsupport::hex("0A"));
     EXPECT_TRUE(answered(testsupport::hex("8A")));
@@ -357,14 +353,14 @@ TEST_F(ProgramTillLinks, ADiscoveredEcmThatNeverIdentifiesIsRemovedAfterARestart
         testsupport::EcmSimulator ecm(testsupport::nextLoopbackAddress());
         ecm.discover(server, ports.discovery, testsupport::hex("0E 01 00 00 00"));
         ecm.discover(server, ports.discovery, testsupport::hex("0E 02 00 00 00"));
-        ASSERT_TRUE(testsupport::waitFor([&] { return ecm.discoveryAnswers().size() == 2; }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return ecm.discoveryAnswers().size() == 2; }));
         ASSERT_TRUE(connectWhileStarting(ecm, server, ports.ecm));
         links::ecm::Identity identity;
         identity.version = 211;
         identity.id = 2;
         identity.name = QByteArray(16, ' ');
         ecm.identify(identity);
-        ASSERT_TRUE(testsupport::waitFor([&] { return ecm.items().size() >= 1; }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return ecm.items().size() >= 1; }));
         ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
     }
     EXPECT_EQ(fileOf(home.file("Corvix.ecm")).size(), 150 + 2 * 340);

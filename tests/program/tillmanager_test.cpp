@@ -188,9 +188,9 @@ TEST_F(ProgramTillManager, MarksAreSentByTheUpdatePassAfterApply) {
         EXPECT_EQ(onlineOf(rowOf(w.ggTill, 5, 1)), QStringLiteral("Offline"));
         // Live states while the window is open.
         sim->deviceUp(5, 3);
-        EXPECT_TRUE(waitFor([&] { return onlineOf(rowOf(w.ggTill, 5, 1)) == QStringLiteral("Online"); }, 5000));
+        EXPECT_TRUE(waitFor([&] { return onlineOf(rowOf(w.ggTill, 5, 1)) == QStringLiteral("Online"); }));
         sim->deviceDown(5);
-        EXPECT_TRUE(waitFor([&] { return onlineOf(rowOf(w.ggTill, 5, 1)) == QStringLiteral("Offline"); }, 5000));
+        EXPECT_TRUE(waitFor([&] { return onlineOf(rowOf(w.ggTill, 5, 1)) == QStringLiteral("Offline"); }));
 
         w.ggTill->clearSelection();
         rowOf(w.ggTill, 3, 1)->setSelected(true);
@@ -272,9 +272,9 @@ TEST_F(ProgramTillManager, AnUndeliverablePrintJobOpensThePrinterErrorWindow) {
     job[3] = 'D';
     job[4] = 1;
     sim->message(31, 1, job + "Order 3\r\n");
-    ASSERT_TRUE(waitFor([] { return updates::TfrmPrinterError::Instance() != nullptr; }, 15000));
+    ASSERT_TRUE(waitFor([] { return updates::TfrmPrinterError::Instance() != nullptr; }));
     updates::TfrmPrinterError* w = updates::TfrmPrinterError::Instance();
-    ASSERT_TRUE(waitFor([&] { return w->ggPrintErrors->topLevelItemCount() == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return w->ggPrintErrors->topLevelItemCount() == 1; }));
     const QTreeWidgetItem* row = w->ggPrintErrors->topLevelItem(0);
     EXPECT_EQ(row->text(0), QStringLiteral("31"));
     // The message that ended the job names the last printer tried: the
@@ -322,7 +322,7 @@ TEST_F(ProgramTillManager, ATillsSnapshotIsShownAndAcknowledged) {
     h.setU16(9, 300);   // width
     h.setU8(11, 8);
     sim->message(3, 1, header);
-    ASSERT_TRUE(waitFor([] { return updates::SnapshotWindows().FindWindow(3) != nullptr; }, 10000));
+    ASSERT_TRUE(waitFor([] { return updates::SnapshotWindows().FindWindow(3) != nullptr; }));
     for (uint16_t n : {uint16_t(1), uint16_t(2)}) {
         QByteArray chunk("\x01\x08\xFF\0\0", 5);
         platform::ByteView(chunk).setU16(3, n);
@@ -334,7 +334,7 @@ TEST_F(ProgramTillManager, ATillsSnapshotIsShownAndAcknowledged) {
         for (const QByteArray& m : messagesTo(3)) n += m == QByteArray("\x81\x08", 2) ? 1 : 0;
         return n;
     };
-    ASSERT_TRUE(waitFor([&] { return acks() == 3; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return acks() == 3; }));
     updates::TfrmSRDisp* w = updates::SnapshotWindows().FindWindow(3);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Till 3 snapshot"));
     const QImage shown = w->imgChar->pixmap().toImage();

@@ -23,9 +23,9 @@ inline void startWithTillOnline(std::unique_ptr<shell::TfrmMain>& window,
     startInProcess(window);
     sim = std::make_unique<testsupport::InterfaceSimulator>(testsupport::nextLoopbackAddress());
     sim->connectTo(server, port);
-    ASSERT_TRUE(testsupport::waitFor([&] { return sim->connected(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim->connected(); }));
     sim->deviceUp(till, 1);
-    ASSERT_TRUE(testsupport::waitFor([&] { return onlineRows() > 0; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return onlineRows() > 0; }));
 }
 
 } // namespace programtest

@@ -87,7 +87,8 @@ protected:
                 out << r.message.mid(2);
         return out;
     }
-    QByteArray printedText(uint8_t subCode, const QByteArray& ending, int timeoutMs = 20000) {
+    QByteArray printedText(uint8_t subCode, const QByteArray& ending,
+                           int timeoutMs = testsupport::WaitLimitMs) {
         QByteArray text;
         testsupport::waitFor(
             [&] {
@@ -201,18 +202,19 @@ TEST_F(ProgramTillReports, MinutelyMinorsCheckPrintsTheAlertAndTheFillerAndMails
     sendSale(PrinterTill, itemSale(60, 0, 1));
     ASSERT_EQ(nextReply(PrinterTill).left(1), "A");
 
-    const QByteArray text = printedText(3, "-------------- End Report --------------\r\n", 75000);
+    const QByteArray text = printedText(3, "-------------- End Report --------------\r\n",
+                                           testsupport::WaitLimitAfter(60000));
     EXPECT_TRUE(text.startsWith("----------- Automatic Minor ------------\r\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("Requested by: Auto\r\n\r\n************* MINOR ALERT **************\r\nSam(#12)\r\n"
                               "    is clocked in outside allowed times\r\n\r\n********* CLOCKOUT IMMEDIATELY *********\r\n"))
         << text.toStdString();
     QByteArray filler;
     for (int i = 0; i < 20; ++i) filler += "1234567890";
-    ASSERT_TRUE(testsupport::waitFor([&] { return !printed(7).isEmpty(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !printed(7).isEmpty(); }));
     EXPECT_EQ(printed(7).first(), filler);
 
     // The alert goes by mail too, the report's text as its body.
-    ASSERT_TRUE(testsupport::waitFor([&] { return mail.count() == 1; }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return mail.count() == 1; }));
     EXPECT_EQ(mail.envelope(1), "bar@venue.example\nmanager@venue.example\n");
     const QByteArray message = mail.message(1);
     EXPECT_TRUE(message.contains("Subject: Minor Alert\r\n")) << message.toStdString();

@@ -226,7 +226,7 @@ TEST_P(ProgramTillRequests, AMemberPortLookUpIsAnsweredWithTheBackOfficesTag) {
     ASSERT_TRUE(waitFor([&] {
         confirmAll();
         return sentStarting(*sim, list) && sentStarting(*sim, detail);
-    }, 20000)) << journal().toStdString();
+    })) << journal().toStdString();
     const QByteArray m = sentStarting(*sim, list)->message;
     ASSERT_EQ(m.size(), 5 + 28);
     const platform::ByteView e(reinterpret_cast<uint8_t*>(const_cast<char*>(m.constData())) + 5, 28);
@@ -262,7 +262,7 @@ TEST_P(ProgramTillRequests, AReceiptAskedForBySaleNumberGoesToTheTillsPrinter) {
     ASSERT_TRUE(waitFor([&] {
         confirmAll();
         return receiptText().contains(QStringLiteral("Change"));
-    }, 20000)) << journal().toStdString();
+    })) << journal().toStdString();
     const QString text = receiptText();
     EXPECT_TRUE(text.startsWith(QLatin1Char('1'))) << "printer 1: " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2 Lager"))) << text.toStdString();
@@ -271,14 +271,12 @@ TEST_P(ProgramTillRequests, AReceiptAskedForBySaleNumberGoesToTheTillsPrinter) {
     // No sale of that number: a journal line, no receipt.
     const QString sent = receiptText();
     sim->message(TillId, 0, QByteArray("F\x79\x4D" "99", 5) + QByteArray(1, '\0'));
-    EXPECT_TRUE(waitFor([&] { return journal().contains(QStringLiteral("Sale receipt 99 of till 7 not sent: no such sale")); },
-                        20000))
+    EXPECT_TRUE(waitFor([&] { return journal().contains(QStringLiteral("Sale receipt 99 of till 7 not sent: no such sale")); }))
         << journal().toStdString();
     EXPECT_EQ(receiptText(), sent);
     // Text that is no sale number: refused with a journal line.
     sim->message(TillId, 0, QByteArray("F\x79\x4D" "abc", 6) + QByteArray(1, '\0'));
-    EXPECT_TRUE(waitFor([&] { return journal().contains(QStringLiteral("Sale receipt of till 7 not sent: 0 is not a sale number")); },
-                        20000))
+    EXPECT_TRUE(waitFor([&] { return journal().contains(QStringLiteral("Sale receipt of till 7 not sent: 0 is not a sale number")); }))
         << journal().toStdString();
     EXPECT_EQ(receiptText(), sent);
 }
@@ -326,7 +324,7 @@ TEST_P(ProgramTillRequests, ASaleDatapacketOnTheReceiptWorkerPrintsAtTheTillOnly
     worker->InitializeSaleProc([&](const QStringList& lines, double value) { handed.push_back({lines, value}); });
     // Without <PRINTRECEIPT/>: the procedure has the one summary line, the till nothing.
     worker->AddXML(packet(61, ""));
-    ASSERT_TRUE(waitFor([&] { return !handed.empty(); }, 20000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !handed.empty(); })) << journal().toStdString();
     ASSERT_EQ(handed.size(), 1u);
     ASSERT_EQ(handed[0].lines.size(), 1);
     EXPECT_TRUE(handed[0].lines[0].startsWith(QStringLiteral("Sale:61 "))) << handed[0].lines[0].toStdString();
@@ -337,7 +335,7 @@ TEST_P(ProgramTillRequests, ASaleDatapacketOnTheReceiptWorkerPrintsAtTheTillOnly
     ASSERT_TRUE(waitFor([&] {
         confirmAll();
         return handed.size() == 2 && printed().contains(QStringLiteral("Good night"));
-    }, 20000)) << handed.size() << " handed; printed: " << printed().toStdString() << "\n" << journal().toStdString();
+    })) << handed.size() << " handed; printed: " << printed().toStdString() << "\n" << journal().toStdString();
     worker->InitializeSaleProc(nullptr);
     EXPECT_TRUE(handed[1].lines.front().startsWith(QStringLiteral("Sale# 62  (Till 7)"))) << handed[1].lines.join('|').toStdString();
     EXPECT_EQ(handed[1].value, 9.0);
@@ -358,13 +356,13 @@ const InterfaceSimulator::Record* sentTo(const InterfaceSimulator& sim, uint16_t
 TEST_P(ProgramTillRequests, AStockHandheldGetsTheLocationsAndASearchedItem) {
     ASSERT_NO_FATAL_FAILURE(startOnline());
     sim->deviceUp(HandheldId, 2);
-    ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline")) > 1; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline")) > 1; }));
     sim->message(HandheldId, 0, QByteArray("\x07\x06", 2));
     const QByteArray locations("\x07\x01\x02", 3);
     ASSERT_TRUE(waitFor([&] {
         confirmAll();
         return sentTo(*sim, HandheldId, locations);
-    }, 20000)) << journal().toStdString();
+    })) << journal().toStdString();
     EXPECT_EQ(sentTo(*sim, HandheldId, locations)->message, QByteArray("\x07\x01\x02\x01\x00" "Bar             ", 21));
 
     // Kind 8, mode 0, PLU 100, at location 1 without a clerk.
@@ -378,7 +376,7 @@ TEST_P(ProgramTillRequests, AStockHandheldGetsTheLocationsAndASearchedItem) {
     ASSERT_TRUE(waitFor([&] {
         confirmAll();
         return sentTo(*sim, HandheldId, items) && sentTo(*sim, HandheldId, codes) && sentTo(*sim, HandheldId, units);
-    }, 20000)) << journal().toStdString();
+    })) << journal().toStdString();
     // Stock row 401, "Lager", quantity 0 (no clerk), 1.255 → 126 cents,
     // transfer and stock base quantities 1, base unit 3.
     QByteArray entry = QByteArray("\x91\x01\x00\x00", 4) + QByteArray("Lager           ") +
@@ -407,10 +405,10 @@ TEST_P(ProgramTillRequests, AStockHandheldGetsTheLocationsAndASearchedItem) {
     };
     const qsizetype sentBefore = stockReplies().size();
     sim->message(HandheldId, 0, QByteArray("\x07\x05\x01\x00\x02\x00", 6));
-    ASSERT_TRUE(waitFor([&] { return stockReplies().size() > sentBefore; }, 20000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return stockReplies().size() > sentBefore; })) << journal().toStdString();
     EXPECT_EQ(stockReplies().last().mid(3, 4), QByteArray("\x91\x01\x00\x00", 4)) << "lager, location 1 alone";
     sim->message(HandheldId, 0, QByteArray("\x07\x05\x01\x00\x02\x00\x00\x00", 8));
-    ASSERT_TRUE(waitFor([&] { return stockReplies().size() > sentBefore + 1; }, 20000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return stockReplies().size() > sentBefore + 1; })) << journal().toStdString();
     EXPECT_EQ(stockReplies().last(), QByteArray("\x07\x02\x02", 3)) << "both families: no item";
 
 }
@@ -443,13 +441,13 @@ TEST_P(ProgramTillRequests, TheApprovalProgramsCardTypeTakesItsSignatureLimitFro
     // without a limit, so the customer signs.
     answer("VISA");
     sim->message(TillId, 0, QByteArray("F") + cardtest::tableBlock({}).bytes().left(52));
-    ASSERT_TRUE(waitFor([&] { return approvals().size() == 1; }, 20000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return approvals().size() == 1; })) << journal().toStdString();
     EXPECT_EQ(approvals().at(0).mid(3, 2), QByteArray("\x46\xff", 2)) << "signature";
     EXPECT_EQ(limitRows(), (QStringList{"Amex/AMEX/100/N", "VISA/VISA/0/N"}));
     // A known card type with a limit above the amount: no signature, no row.
     answer("AMEX");
     sim->message(TillId, 0, QByteArray("F") + cardtest::tableBlock({}).bytes().left(52));
-    ASSERT_TRUE(waitFor([&] { return approvals().size() == 2; }, 20000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return approvals().size() == 2; })) << journal().toStdString();
     EXPECT_EQ(approvals().at(1).mid(3, 2), QByteArray("\x46\xf3", 2)) << "no signature";
     EXPECT_EQ(limitRows(), (QStringList{"Amex/AMEX/100/N", "VISA/VISA/0/N"}));
 }
@@ -484,7 +482,7 @@ TEST_P(ProgramTillRequests, AnApprovedCardPreAuthorisationLandsAsATipAndItsCompl
     preAuth.id = cards::msg::PreAuthNumber;
     preAuth.clerk = 4;
     sim->message(TillId, 0, QByteArray("F") + cardtest::tableBlock(preAuth).bytes().left(52));
-    ASSERT_TRUE(waitFor([&] { return approvals() == 1 && !tipRow().isEmpty(); }, 20000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return approvals() == 1 && !tipRow().isEmpty(); })) << journal().toStdString();
     EXPECT_EQ(tipRow(), QStringList{"0/17/207/101/61/4111111111111111/123456/5000/5000/500"});
 
     cardtest::TableFields completion;
@@ -494,11 +492,11 @@ TEST_P(ProgramTillRequests, AnApprovedCardPreAuthorisationLandsAsATipAndItsCompl
     completion.authorisation = "1234560000700017";
     completion.prior = 5000;
     sim->message(TillId, 0, QByteArray("F") + cardtest::tableBlock(completion).bytes().left(72));
-    ASSERT_TRUE(waitFor([&] { return approvals() == 2 && tipRow().value(0).startsWith(QLatin1String("1/")); }, 20000))
+    ASSERT_TRUE(waitFor([&] { return approvals() == 2 && tipRow().value(0).startsWith(QLatin1String("1/")); }))
         << journal().toStdString() << "\n" << tipRow().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(tipRow(), QStringList{"1/17/207/101/61/4111111111111111/123456/5000/5000/500"});
     QString activity;
-    waitFor([&] { return (activity = programtest::journalOf(home.path())).contains(QStringLiteral("End of CC thread")); }, 10000);
+    waitFor([&] { return (activity = programtest::journalOf(home.path())).contains(QStringLiteral("End of CC thread")); });
     EXPECT_TRUE(activity.contains(QStringLiteral("Card Data: ************1111"))) << activity.toStdString();
     EXPECT_FALSE(activity.contains(QStringLiteral("4111111111111111"))) << "the journal shows no card number";
 }

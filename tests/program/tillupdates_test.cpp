@@ -157,7 +157,7 @@ protected:
         if (!waitFor([&] { return sim->connected(); }, 3000)) {
             sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
             sim->connectTo(server, port);
-            EXPECT_TRUE(waitFor([&] { return sim->connected(); }, 10000));
+            EXPECT_TRUE(waitFor([&] { return sim->connected(); }));
         }
         sim->deviceUp(TillId, 1);
         return sim;
@@ -168,7 +168,7 @@ protected:
     QList<QByteArray> keypadSeriesOnComingUp(ProgramRun& run, std::unique_ptr<InterfaceSimulator>& sim) {
         sim = bringTillUp();
         noSaleHeld(*sim);
-        EXPECT_TRUE(waitFor([&] { return closed(*sim, tillstore::ukKeypad); }, 20000))
+        EXPECT_TRUE(waitFor([&] { return closed(*sim, tillstore::ukKeypad); }))
             << run.process().readAllStandardError().toStdString();
         return seriesOf(*sim, tillstore::ukKeypad);
     }
@@ -211,7 +211,7 @@ TEST_F(ProgramTillUpdates, FlaggedTillUpdateIsSentAndClearedOnlyByTheTillsConfir
         ProgramRun run(exe, home.path(), runtime.path());
         ASSERT_TRUE(run.started());
         auto sim = bringTillUp();
-        ASSERT_TRUE(waitFor([&] { return seriesClosed(*sim); }, 15000))
+        ASSERT_TRUE(waitFor([&] { return seriesClosed(*sim); }))
             << run.process().readAllStandardError().toStdString();
         const auto series = tillSeries(*sim);
         EXPECT_GT(series.size(), 1);
@@ -230,7 +230,7 @@ TEST_F(ProgramTillUpdates, FlaggedTillUpdateIsSentAndClearedOnlyByTheTillsConfir
         ProgramRun run(exe, home.path(), runtime.path());
         ASSERT_TRUE(run.started());
         auto sim = bringTillUp();
-        ASSERT_TRUE(waitFor([&] { return seriesClosed(*sim); }, 15000))
+        ASSERT_TRUE(waitFor([&] { return seriesClosed(*sim); }))
             << run.process().readAllStandardError().toStdString();
         for (const auto& r : tillSeries(*sim)) sim->sent(r.count, r.dbTag, r.type, TillId, 1, 5, 5);
         ASSERT_TRUE(journalHas(home.path(), "Till update to Front Bar(#7)")) << journalOf(home.path()).toStdString();
@@ -257,7 +257,7 @@ TEST_F(ProgramTillUpdates, PendingSeriesGoOutInOrderAndTheConfirmationsClearThem
         ProgramRun run(exe, home.path(), runtime.path());
         ASSERT_TRUE(run.started());
         auto sim = bringTillUp();
-        ASSERT_TRUE(waitFor([&] { return allClosed(*sim); }, 20000))
+        ASSERT_TRUE(waitFor([&] { return allClosed(*sim); }))
             << run.process().readAllStandardError().toStdString();
         const auto got = toTill(*sim);
         ASSERT_FALSE(got.isEmpty());
@@ -293,7 +293,7 @@ TEST_F(ProgramTillUpdates, PendingSeriesGoOutInOrderAndTheConfirmationsClearThem
         ProgramRun run(exe, home.path(), runtime.path());
         ASSERT_TRUE(run.started());
         auto sim = bringTillUp();
-        ASSERT_TRUE(waitFor([&] { return allClosed(*sim); }, 20000))
+        ASSERT_TRUE(waitFor([&] { return allClosed(*sim); }))
             << run.process().readAllStandardError().toStdString();
         for (const auto& r : toTill(*sim)) sim->sent(r.count, r.dbTag, r.type, TillId, 1, 5, 5);
         ASSERT_TRUE(journalHas(home.path(), "System update to Front Bar(#7)")) << journalOf(home.path()).toStdString();
@@ -331,7 +331,7 @@ TEST_F(ProgramTillUpdates, AFullUpdateSendsTheWholeProgrammingInOrder) {
     EXPECT_TRUE(std::any_of(keypad.begin(), keypad.end(), [](const QByteArray& m) { return m.startsWith('K'); }));
     for (const auto& r : toTill(*sim)) sim->sent(r.count, r.dbTag, r.type, TillId, 1, 5, 5);
     ASSERT_TRUE(journalHas(home.path(), "Category update to Front Bar(#7)")) << journalOf(home.path()).toStdString();
-    ASSERT_TRUE(waitFor([&] { return journalHas(home.path(), "Keypad update to Front Bar(#7)"); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return journalHas(home.path(), "Keypad update to Front Bar(#7)"); }))
         << journalOf(home.path()).toStdString();
     ASSERT_EQ(run.terminate(), 0);
     for (uint32_t k : expected) EXPECT_EQ(storedTillCounter(int(k)), 0) << k;
@@ -382,7 +382,7 @@ TEST_F(ProgramTillUpdates, GraphicTouchTillGetsItsKeyPictureOnce) {
         EXPECT_EQ(keypad[at + 4], QByteArray("J"));
         EXPECT_FALSE(sim->protocolError());
         for (const auto& r : toTill(*sim)) sim->sent(r.count, r.dbTag, r.type, TillId, 1, 5, 5);
-        ASSERT_TRUE(waitFor([&] { return journalHas(home.path(), "Keypad update to Front Bar(#7)"); }, 10000))
+        ASSERT_TRUE(waitFor([&] { return journalHas(home.path(), "Keypad update to Front Bar(#7)"); }))
             << journalOf(home.path()).toStdString();
         ASSERT_EQ(run.terminate(), 0);
     }
@@ -425,7 +425,7 @@ TEST_F(ProgramTillUpdates, KeypadRequestOfATillSendsTheKeypadItNames) {
     sim->message(TillId, 1, QByteArray::fromHex("4604fd"));
     // The printer line goes at the priority of a notice, ahead of the series.
     const QByteArray announce = QByteArray("D\x01", 2) + QByteArray("Keypad change: Terrace").leftJustified(32, ' ');
-    ASSERT_TRUE(waitFor([&] { return closed(*sim, tillstore::ukKeypadChange); }, 20000))
+    ASSERT_TRUE(waitFor([&] { return closed(*sim, tillstore::ukKeypadChange); }))
         << run.process().readAllStandardError().toStdString();
     const QList<InterfaceSimulator::Record> got = toTill(*sim);
     ASSERT_GE(got.size(), 2);
@@ -494,8 +494,7 @@ TEST_F(ProgramTillUpdates, PendingMembersAndTaxesGoOutInTheirMessages) {
         ASSERT_TRUE(run.started());
         auto sim = bringTillUp();
         sim->deviceUp(OtherTill, 2);
-        ASSERT_TRUE(waitFor([&] { return closed(*sim, tillstore::ukMembers) && closed(*sim, tillstore::ukTax); },
-                            20000))
+        ASSERT_TRUE(waitFor([&] { return closed(*sim, tillstore::ukMembers) && closed(*sim, tillstore::ukTax); }))
             << run.process().readAllStandardError().toStdString();
         const QList<QByteArray> members = seriesOf(*sim, tillstore::ukMembers);
         ASSERT_EQ(members.size(), 4);

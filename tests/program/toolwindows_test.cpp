@@ -257,7 +257,7 @@ TEST_F(ToolWindows, TableManagerShowsTheLocalTablesAndTheirItems) {
     EXPECT_EQ(items->item(0, 0)->text(), QStringLiteral("240"));
     EXPECT_EQ(items->item(0, 2)->text(), QStringLiteral("450"));
     window->findChild<QPushButton*>(QStringLiteral("cmbOK"))->click();
-    ASSERT_TRUE(testsupport::waitFor([] { return components::TfrmTableManager::instance() == nullptr; }, 5000))
+    ASSERT_TRUE(testsupport::waitFor([] { return components::TfrmTableManager::instance() == nullptr; }))
         << "closing frees the window";
 }
 

@@ -231,7 +231,7 @@ TEST_F(ProgramWindow, AMemberChangeMarksEveryTillAndARequestedSaveIsMadeOnTheTic
     tillstore::TillStruct(platform::ByteView(tills.FindRecord(4), tillstore::TillStruct::Size))
         .setUpdate(tillstore::ukTax, 1);
     tillstore::RequestTillStoreSave(tills);
-    ASSERT_TRUE(testsupport::waitFor([] { return !tillstore::TillStoreSaveRequested(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([] { return !tillstore::TillStoreSaveRequested(); }));
     EXPECT_EQ(storedTill(4).update(tillstore::ukTax), 1);
 }
 
@@ -293,7 +293,7 @@ TEST_F(ProgramWindow, SplitActivityListsSavedOnShowBothListsAfterARestart) {
     window->resize(1024, 768);
     window->show();
     QWidget* host = ui->pnlATWHost;
-    ASSERT_TRUE(testsupport::waitFor([&] { return host->isVisible() && host->width() > 600; }, 5000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return host->isVisible() && host->width() > 600; }))
         << host->width();
     for (QWidget* panel : {static_cast<QWidget*>(ui->pnlATW), static_cast<QWidget*>(ui->pnlUpdateATW)}) {
         SCOPED_TRACE(panel->objectName().toStdString());

@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include "tests/support/waitfor.h"
+
 namespace testsupport {
 
 class FtpServer {
@@ -24,8 +26,8 @@ public:
         QStringList arguments{QStringLiteral(CORVIX_FTP_PEER), QString::number(port), dir_.path()};
         if (!tlsKeyAndCertificate.isEmpty()) arguments << tlsKeyAndCertificate;
         peer_.start("/usr/bin/python3", arguments);
-        EXPECT_TRUE(peer_.waitForStarted(10000)) << "python3 with pyftpdlib is needed";
-        EXPECT_TRUE(peer_.waitForReadyRead(15000));
+        EXPECT_TRUE(peer_.waitForStarted(testsupport::WaitLimitMs)) << "python3 with pyftpdlib is needed";
+        EXPECT_TRUE(peer_.waitForReadyRead(testsupport::WaitLimitMs));
         EXPECT_TRUE(peer_.readAll().startsWith("ready"));
     }
     ~FtpServer() {

@@ -11,6 +11,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include "tests/support/waitfor.h"
+
 namespace testsupport {
 
 class MailServer {
@@ -18,8 +20,8 @@ public:
     MailServer() : port(freePort()) {
         peer_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         peer_.start("/usr/bin/python3", {QStringLiteral(CORVIX_SMTP_PEER), QString::number(port), dir_.path()});
-        EXPECT_TRUE(peer_.waitForStarted(10000)) << "python3 with aiosmtpd is needed";
-        EXPECT_TRUE(peer_.waitForReadyRead(15000));
+        EXPECT_TRUE(peer_.waitForStarted(testsupport::WaitLimitMs)) << "python3 with aiosmtpd is needed";
+        EXPECT_TRUE(peer_.waitForReadyRead(testsupport::WaitLimitMs));
         EXPECT_TRUE(peer_.readAll().startsWith("ready"));
     }
     ~MailServer() {
