@@ -1,5 +1,6 @@
 #include "comms/ftpexchange.h"
 
+#include <utility>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -160,6 +161,9 @@ void FtpSessionEnd(bool failed) { ProgramFtpExchange().FtpSessionEnd(failed); }
 void FtpRunUpdatesNow() { ProgramFtpExchange().FtpRunUpdatesNow(); }
 void FtpRunSalesNow() { ProgramFtpExchange().FtpRunSalesNow(); }
 bool IsFtpSiteConnected(uint16_t site) { return ProgramFtpExchange().IsFtpSiteConnected(site); }
+void FtpSiteSettingsChanged(uint16_t site) {
+    if (programExchange()) programExchange()->FtpSiteSettingsChanged(site);
+}
 void RunFtpSchedule() { ProgramFtpExchange().RunFtpSchedule(); }
 bool HeadOfficeMode() { return tillstore::SystemSettings().corporateLink() != 0; }
 
@@ -242,7 +246,8 @@ void FtpExchange::FtpSessionEnd(bool failed) {
             if (c.UserSubMode == ftpmode::Finished && !HeadOfficeMode()) FtpProcessUpdates();
             c.UserSubMode = ftpmode::Idle;
             c.ActionMode = ActionScheduled;
-            return;
+            // Settings changed during the run: the session ends now.
+            if (renewSite_ != c.UserData) return;
         }
     }
     status(QString());
@@ -306,6 +311,14 @@ void FtpExchange::afterUpdatesWritten(std::function<void()> then) {
         done();
 }
 
+void FtpExchange::FtpSiteSettingsChanged(uint16_t site) {
+    if (!client_ || !client_->Connected() || site == 0 || client_->UserData != site) return;
+    renewSite_ = site;
+    if (client_->UserSubMode != ftpmode::Idle || client_->Busy() || waiting_) return;   // at the run's end
+    status(QStringLiteral("Closing connection, ") + client_->HostName);
+    client_->QuitAsync();
+}
+
 bool FtpExchange::IsFtpSiteConnected(uint16_t site) const {
     return client_ && client_->Connected() && client_->UserData == site;
 }
@@ -333,6 +346,8 @@ void FtpExchange::RunFtpSchedule() {
         } else if (!IsFtpSiteDue(bytes, now)) {
             site.setConnected(0);
             FtpSessionEnd(false);
+        } else if (renewSite_ == site.number() && client_->UserSubMode == ftpmode::Idle && !client_->Busy() && !waiting_) {
+            FtpSiteSettingsChanged(site.number());
         } else if (client_->UserSubMode == ftpmode::Idle && !client_->Busy() && !waiting_ &&
                    platform::ticksSince(site.lastExchangeTick()) > uint32_t(site.exchangeMinutes()) * 60000u) {
             FtpStartProcess();
@@ -350,12 +365,15 @@ void FtpExchange::FtpSessionClosed() {
     client_->RootDir.clear();
     client_->UserList.clear();
     client_->CurrentUpdate = nullptr;
+    renewSite_ = 0;
     ShowFtpIcon(0);
+    const uint16_t again = std::exchange(reconnectSite_, 0);
+    if (again) FtpConnect(again);
 }
 
 void FtpExchange::FtpRequestDone(FtpRequest request, int errorCode) {
     TFtpClient& c = *client_;
-    const bool ok = errorCode == 0;
+    bool ok = errorCode == 0;
     const int32_t mode = c.UserSubMode;
     ShowFtpIcon(2);
     switch (request) {
@@ -387,6 +405,9 @@ void FtpExchange::FtpRequestDone(FtpRequest request, int errorCode) {
             default: return;
             }
         }
+        // What the server or the connection said (a folder that is not
+        // there, a certificate, a refused protection) goes to the journal.
+        journal(QStringLiteral("FTP: Changing directory (") + c.HostDirName + QStringLiteral(") failed: ") + c.ErrorText());
         if (mode == ftpmode::StoreUpdates) {
             FtpSessionEnd(false);   // a store never makes its updates folder
         } else if (mode == ftpmode::Idle || mode == ftpmode::SalesBase || mode == ftpmode::UpdatesBase ||
@@ -397,6 +418,9 @@ void FtpExchange::FtpRequestDone(FtpRequest request, int errorCode) {
         }
         return;
     case FtpRequest::Mkd:
+        if (!ok)
+            journal(QStringLiteral("FTP: Creating directory (") + c.HostFileName + QStringLiteral(") failed: ") +
+                    c.ErrorText());
         if (mode < ftpmode::UniqueSales) {
             if (ok) {
                 c.CwdAsync();
@@ -439,15 +463,32 @@ void FtpExchange::FtpRequestDone(FtpRequest request, int errorCode) {
         if (!FtpProcessListing() && (mode == ftpmode::Listing || mode == ftpmode::Listing + 1))
             if (!FtpDownloadNext()) FtpUncompressData();
         return;
-    case FtpRequest::Get:
+    case FtpRequest::Get: {
+        TFTPDirFile* fetched = nullptr;
+        for (auto& e : c.UserList)
+            if (e->IsFolder == 0 && e->Path == c.HostFileName) fetched = e.get();
+        if (ok && fetched && fetched->ListedSize >= 0) {
+            // A server that does not say a file's size can end a transfer
+            // early and still report it complete: what came is measured
+            // against the listing, and a short file is a failed download.
+            const qint64 got = QFileInfo(c.LocalFileName).size();
+            if (got < fetched->ListedSize) {
+                journal(QStringLiteral("FTP: %1 came short, %2 of %3 bytes; it is fetched again next run")
+                            .arg(c.HostFileName)
+                            .arg(got)
+                            .arg(fetched->ListedSize));
+                QFile::remove(c.LocalFileName);
+                ok = false;
+            }
+        }
         if (!ok) {
             // The remote file stays for the next run; its entry is not unpacked.
-            for (auto& e : c.UserList)
-                if (e->IsFolder == 0 && e->Path == c.HostFileName) e->Failed = true;
+            if (fetched) fetched->Failed = true;
             error(QStringLiteral("FTP: Unable to fetch (") + c.HostFileName + QStringLiteral(")..."));
         }
         if (!FtpDownloadNext()) FtpUncompressData();
         return;
+    }
     case FtpRequest::Dele:
         if (mode == ftpmode::Download || mode == ftpmode::Download + 1) {
             if (!ok) error(QStringLiteral("FTP: Unable to delete (") + c.HostFileName + QStringLiteral(")..."));
@@ -479,6 +520,14 @@ void FtpExchange::FtpRequestDone(FtpRequest request, int errorCode) {
         return;
     case FtpRequest::Quit:
         if (mode == ftpmode::Finished && !HeadOfficeMode()) FtpProcessUpdates();
+        // A session ended for its new settings: a site the schedule keeps
+        // connected (a closed window or Disconnect leaves none) is
+        // connected again once the session has closed.
+        if (renewSite_ != 0 && renewSite_ == c.UserData) {
+            const uint8_t* bytes = siteRecord(renewSite_);
+            if (bytes && siteView(const_cast<uint8_t*>(bytes)).connected() != 0) reconnectSite_ = renewSite_;
+        }
+        renewSite_ = 0;
         c.UserData = 0;
         c.UserSubMode = ftpmode::Idle;
         c.ActionMode = ActionScheduled;
@@ -543,6 +592,7 @@ void FtpExchange::endHandStartedRun() {
     ShowFtpIcon(1);
     client_->UserSubMode = ftpmode::Idle;
     client_->ActionMode = ActionScheduled;
+    if (renewSite_ != 0) FtpSiteSettingsChanged(renewSite_);
 }
 
 // ---- the store: send sales
@@ -681,6 +731,7 @@ bool FtpExchange::FtpProcessListing() {
                 e->IsFolder = entry.folder ? 1 : 0;
                 e->Path = c.HostFileName + '/' + entry.name;
                 e->Stamp = entry.stamp;
+                e->ListedSize = entry.size;
                 c.UserList.push_back(std::move(e));
                 break;
             }

@@ -89,6 +89,12 @@ void FtpSessionEnd(bool failed);
 void FtpRunUpdatesNow();
 void FtpRunSalesNow();
 bool IsFtpSiteConnected(uint16_t site);
+// The site's password, TLS choice or the certificate file changed (the
+// communications dialog's OK): a session serving the site was opened with
+// the old ones, so it is ended, at once when no run is active, else when
+// its run ends, and a site the schedule keeps connected is connected again
+// with the new ones. Nothing happens for a site no session serves.
+void FtpSiteSettingsChanged(uint16_t site);
 // The minute job.
 void RunFtpSchedule();
 // The program's edition level (comms/setup fills it when installed; empty

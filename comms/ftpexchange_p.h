@@ -29,6 +29,7 @@ public:
     void FtpStartProcess();
     void ShowFtpIcon(int image);
     bool IsFtpSiteConnected(uint16_t site) const;
+    void FtpSiteSettingsChanged(uint16_t site);
     // Waiting for the data-access module's update writer.
     bool waiting() const { return waiting_; }
 
@@ -95,6 +96,10 @@ private:
     bool toggle_ = false;
     bool waiting_ = false;
     bool connecting_ = false;
+    // A session whose site's settings changed: it ends once idle, and a
+    // site the schedule keeps connected is connected again at once.
+    uint16_t renewSite_ = 0;
+    uint16_t reconnectSite_ = 0;
 };
 
 } // namespace comms

@@ -29,13 +29,17 @@ QString decode(const QByteArray& bytes) {
     return utf8.contains(QChar::ReplacementCharacter) ? platform::fromCp1252(bytes) : utf8;
 }
 
-ListingLine named(const QByteArray& raw, bool folder, const QByteArray& stamp, ListingEntry& out, QString& why) {
+ListingLine named(const QByteArray& raw, bool folder, const QByteArray& stamp, const QByteArray& size, ListingEntry& out,
+                  QString& why) {
     const QString name = decode(raw);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return ListingLine::Nothing;
     if (!IsSafeRemoteName(name, &why)) return ListingLine::Refused;
     out.name = name;
     out.folder = folder;
     out.stamp = QString::fromLatin1(stamp.simplified());
+    bool read = false;
+    const qint64 bytes = size.toLongLong(&read);
+    out.size = !folder && read && wholeNumber(size) ? bytes : -1;
     return ListingLine::Entry;
 }
 
@@ -73,15 +77,15 @@ ListingLine ParseListingLine(const QByteArray& rawLine, ListingEntry& out, QStri
         const QByteArray name = line.mid(at + 1);
         // The size, the date and the time: fields 5 to 8.
         const QByteArray stamp = fields[4] + ' ' + fields[5] + ' ' + fields[6] + ' ' + fields[7];
-        if (line[0] == 'd') return named(name, true, stamp, out, why);
-        if (line[0] == '-') return named(name, false, stamp, out, why);
+        if (line[0] == 'd') return named(name, true, stamp, fields[4], out, why);
+        if (line[0] == '-') return named(name, false, stamp, fields[4], out, why);
         return ListingLine::Nothing;
     }
     if (line.size() <= 39) return ListingLine::Nothing;
     const QByteArray kind = line.mid(24, 15).trimmed();
     const QByteArray name = line.mid(39).trimmed();
     if (name.isEmpty()) return ListingLine::Nothing;
-    return named(name, !wholeNumber(kind), line.left(39), out, why);
+    return named(name, !wholeNumber(kind), line.left(39), kind, out, why);
 }
 
 } // namespace comms

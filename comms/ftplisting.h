@@ -24,6 +24,9 @@ struct ListingEntry {
     // What the line says of the entry besides its name (its date, time and
     // size as the server gives them): it changes when the file does.
     QString stamp;
+    // A file's size in bytes as listed; -1 for a folder or a size that
+    // does not read.
+    qint64 size = -1;
 };
 
 enum class ListingLine {

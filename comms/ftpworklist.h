@@ -15,6 +15,7 @@ struct TFTPDirFile {
     QString Target;     // download: local folder; upload: remote folder
     QString Base;       // head office: remote store folder of an update
     QString Stamp;      // remote file: its listing's date, time and size
+    qint64 ListedSize = -1;   // remote file: its size as listed (-1 unknown)
     int32_t State = 0;  // 0 new, 1 handled, 2 upload started, 3 local file deleted
     uint8_t IsFolder = 1;
     bool Failed = false;   // download or upload failed: kept, never unpacked

@@ -4,6 +4,11 @@
 #include <cstring>
 #include <mutex>
 
+#include <QDateTime>
+#include <QLocale>
+#include <cstdlib>
+
+#include "platform/clock.h"
 #include "platform/cp1252.h"
 
 namespace services {
@@ -46,6 +51,15 @@ QString angle(const QString& address) {
 
 } // namespace
 
+QString MailDate(const QDateTime& when) {
+    // English names whatever the locale, and the time's own zone as an offset.
+    const QDateTime& local = when;
+    const int offset = local.offsetFromUtc() / 60;
+    const QChar sign = offset < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    return QLocale::c().toString(local, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")) + sign +
+           QStringLiteral("%1%2").arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0')).arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'));
+}
+
 SmtpResult SendSmtp(const SmtpMessage& m) {
     SmtpResult result;
     QStringList recipients;
@@ -60,9 +74,14 @@ SmtpResult SendSmtp(const SmtpMessage& m) {
         return result;
     }
 
-    QString text = QStringLiteral("From: ") + m.from + QStringLiteral("\r\nTo: ") + m.to.join(QStringLiteral(", ")) +
-                   QStringLiteral("\r\nCc: ") + m.cc.join(QStringLiteral(", ")) + QStringLiteral("\r\nSubject: ") +
-                   m.subject + QStringLiteral("\r\n\r\n");
+    QStringList copies;
+    for (const QString& c : m.cc)
+        if (!c.trimmed().isEmpty()) copies << c.trimmed();
+    QString text = QStringLiteral("Date: ") + MailDate(platform::clock().now()) + QStringLiteral("\r\nFrom: ") + m.from +
+                   QStringLiteral("\r\nTo: ") + m.to.join(QStringLiteral(", ")) + QStringLiteral("\r\n");
+    // A header with nothing in it is no header (readers show it as broken).
+    if (!copies.isEmpty()) text += QStringLiteral("Cc: ") + copies.join(QStringLiteral(", ")) + QStringLiteral("\r\n");
+    text += QStringLiteral("Subject: ") + m.subject + QStringLiteral("\r\n\r\n");
     for (const QString& line : m.lines) text += line + QStringLiteral("\r\n");
     Upload upload{platform::toCp1252(text), 0};
 

@@ -1,7 +1,8 @@
 #pragma once
 // The one SMTP sender of the program: one plain-text message to a mail
-// server through libcurl. The message is sent as given: headers "From:",
-// "To:", "Cc:", "Subject:", an empty line and the body lines, each ended by
+// server through libcurl. The message is sent as given: headers "Date:"
+// (the program clock's time), "From:", "To:", "Cc:" (only when there is a
+// copy recipient), "Subject:", an empty line and the body lines, each ended by
 // CR LF, in Windows-1252; a body line that begins with "." keeps it (the
 // transfer adds the one extra point the protocol asks for). Recipients
 // that are empty are never named to the server; with none left nothing is
@@ -11,6 +12,7 @@
 // totalTimeoutMs: call it from a worker, never from the main thread. Any
 // number of threads may send at once.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -35,5 +37,8 @@ struct SmtpResult {
 };
 
 SmtpResult SendSmtp(const SmtpMessage& message);
+
+// The date of a mail header: "Wed, 30 Dec 2026 09:15:00 +0100" (RFC 5322).
+QString MailDate(const QDateTime& when);
 
 } // namespace services

@@ -507,8 +507,33 @@ void TfrmCommunications::buildFtp() {
     chkFtpTls->setObjectName(QStringLiteral("chkFtpTls"));
     chkFtpTls->setEnabled(false);
     secrets->addWidget(chkFtpTls);
-    secrets->addStretch(1);
+    secrets->addSpacing(12);
+    secrets->addWidget(new QLabel(QStringLiteral("CA file"), tabFTP));
+    edtFtpTlsCaFile = new QLineEdit(tabFTP);
+    edtFtpTlsCaFile->setObjectName(QStringLiteral("edtFtpTlsCaFile"));
+    edtFtpTlsCaFile->setToolTip(
+        TranslateText(QStringLiteral("The certificate file (PEM) an FTPS server's certificate must chain to; "
+                                     "empty: the system's certificate authorities")));
+    edtFtpTlsCaFile->setMinimumWidth(160);
+    secrets->addWidget(edtFtpTlsCaFile, 1);
+    lblFtpTlsCaFile = new QLabel(tabFTP);
+    lblFtpTlsCaFile->setObjectName(QStringLiteral("lblFtpTlsCaFile"));
+    lblFtpTlsCaFile->setStyleSheet(QStringLiteral("color: #b00000"));
+    secrets->addWidget(lblFtpTlsCaFile);
     lay->addLayout(secrets);
+    // A key the password cannot take is refused where it is typed, and said so.
+    connect(edtArchivePassword, &QLineEdit::inputRejected, this, [this] {
+        archivePasswordWrong(TranslateText(QStringLiteral("The archive password is six digits: only 0 to 9 are taken")));
+    });
+    connect(edtArchivePassword, &QLineEdit::textEdited, this, [this](const QString& text) {
+        lblArchivePassword->setStyleSheet(QString());
+        if (text.isEmpty())
+            lblArchivePassword->setText(comms::FtpArchivePassword() ? TranslateText(QStringLiteral("set"))
+                                                                    : TranslateText(QStringLiteral("not set")));
+        else
+            lblArchivePassword->setText(TranslateText(QStringLiteral("%1 of 6 digits")).arg(text.size()));
+    });
+    connect(edtFtpTlsCaFile, &QLineEdit::textEdited, this, [this] { lblFtpTlsCaFile->clear(); });
     connect(chkFtpTls, &QCheckBox::toggled, this, [this](bool on) {
         const uint8_t* item = static_cast<uint8_t*>(ggFTP->GetCurrentItem());
         if (!item) return;
@@ -628,7 +653,14 @@ void TfrmCommunications::loadFtp() {
     ggFTP->Loaded();
     lblArchivePassword->setText(comms::FtpArchivePassword() ? TranslateText(QStringLiteral("set"))
                                                             : TranslateText(QStringLiteral("not set")));
+    ftpCaFile_ = services::ReadRegString(QStringLiteral("FtpTlsCaFile"), kSys, services::HKEY_LOCAL_MACHINE);
+    edtFtpTlsCaFile->setText(ftpCaFile_);
     ftpRowChange();
+}
+
+void TfrmCommunications::archivePasswordWrong(const QString& why) {
+    lblArchivePassword->setStyleSheet(QStringLiteral("color: #b00000"));
+    lblArchivePassword->setText(why);
 }
 
 void TfrmCommunications::ftpRowChange() {
@@ -1128,8 +1160,17 @@ void TfrmCommunications::cmbOKClick() {
         for (const auto& [site, password] : entered)
             if (uint8_t* r = ftp_->FindRecord(site)) FTPStruct(platform::ByteView(r, FTPStruct::Size)).setPassword(password);
         pgeComms->setCurrentWidget(tabFTP);
-        lblArchivePassword->setText(TranslateText(QStringLiteral("The archive password is six digits")));
+        archivePasswordWrong(TranslateText(QStringLiteral("The archive password is six digits")));
         edtArchivePassword->setFocus();
+        return;
+    }
+    const QString caFile = (ftpLoaded_ && edtFtpTlsCaFile) ? edtFtpTlsCaFile->text().trimmed() : ftpCaFile_;
+    if (caFile != ftpCaFile_ && !caFile.isEmpty() && !QFileInfo(caFile).isReadable()) {
+        for (const auto& [site, password] : entered)
+            if (uint8_t* r = ftp_->FindRecord(site)) FTPStruct(platform::ByteView(r, FTPStruct::Size)).setPassword(password);
+        pgeComms->setCurrentWidget(tabFTP);
+        lblFtpTlsCaFile->setText(TranslateText(QStringLiteral("The file cannot be read")));
+        edtFtpTlsCaFile->setFocus();
         return;
     }
 
@@ -1155,6 +1196,15 @@ void TfrmCommunications::cmbOKClick() {
             platform::postActivity(QStringLiteral("FTP: Error the password of site %1 could not be stored").arg(site));
     if (!archivePassword.isEmpty() && !comms::SetFtpArchivePassword(archivePassword))
         platform::postActivity(QStringLiteral("FTP: Error the archive password could not be stored"));
+    // A session opened with what changed is renewed with the new settings.
+    const comms::TFtpClient* client = comms::ProgramFtpClient();
+    if (caFile != ftpCaFile_) {
+        if (!services::WriteRegString(QStringLiteral("FtpTlsCaFile"), caFile, kSys, services::HKEY_LOCAL_MACHINE))
+            platform::postActivity(QStringLiteral("FTP: Error the certificate file setting could not be stored"));
+        ftpCaFile_ = caFile;
+        if (client) comms::FtpSiteSettingsChanged(client->UserData);
+    }
+    for (const auto& [site, secret] : secrets) comms::FtpSiteSettingsChanged(site);
     // 10.
     if (portsChanged_) links::OpenPortsAndServers();
     accept();

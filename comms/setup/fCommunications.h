@@ -91,6 +91,10 @@ public:
     QLineEdit* edtArchivePassword = nullptr;
     QLabel* lblArchivePassword = nullptr;
     QCheckBox* chkFtpTls = nullptr;
+    // The certificate file an FTPS server's certificate must chain to (a
+    // machine setting, for every site); empty: the system's authorities.
+    QLineEdit* edtFtpTlsCaFile = nullptr;
+    QLabel* lblFtpTlsCaFile = nullptr;
     QSpinBox* numMaxECMs = nullptr;
     QCheckBox *chkSupportECMs = nullptr, *chkAllowNewECMs = nullptr;
     components::TdxTreeList* ggECM = nullptr;
@@ -159,6 +163,8 @@ private:
     // its TLS choice as the page shows it.
     std::map<uint16_t, QString> ftpStoredPasswords_;
     std::map<uint16_t, bool> ftpTls_;
+    QString ftpCaFile_;   // the certificate file as the page loaded it
+    void archivePasswordWrong(const QString& why);
     std::vector<ECMData> ecms_;
     bool fillingEcms_ = false, settingCodeVersion_ = false;
     QString codeFileName_;

@@ -218,5 +218,8 @@ TEST_F(ProgramTillReports, MinutelyMinorsCheckPrintsTheAlertAndTheFillerAndMails
     EXPECT_EQ(mail.envelope(1), "bar@venue.example\nmanager@venue.example\n");
     const QByteArray message = mail.message(1);
     EXPECT_TRUE(message.contains("Subject: Minor Alert\r\n")) << message.toStdString();
+    // Dated as mail is, and no empty copy header.
+    EXPECT_TRUE(message.startsWith("Date: ")) << message.toStdString();
+    EXPECT_FALSE(message.contains("\r\nCc:")) << message.toStdString();
     EXPECT_TRUE(message.contains("************* MINOR ALERT **************\r\nSam(#12)\r\n")) << message.toStdString();
 }
