@@ -312,7 +312,8 @@ void FtpExchange::afterUpdatesWritten(std::function<void()> then) {
 }
 
 void FtpExchange::FtpSiteSettingsChanged(uint16_t site) {
-    if (!client_ || !client_->Connected() || site == 0 || client_->UserData != site) return;
+    // A session still connecting was opened with the old settings too.
+    if (!client_ || site == 0 || client_->UserData != site || (!client_->Connected() && !connecting_)) return;
     renewSite_ = site;
     if (client_->UserSubMode != ftpmode::Idle || client_->Busy() || waiting_) return;   // at the run's end
     status(QStringLiteral("Closing connection, ") + client_->HostName);

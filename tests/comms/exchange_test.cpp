@@ -681,3 +681,121 @@ TEST(FtpSites, SecretsAreKeptScrambledInAnOwnerOnlyFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Bytes that do not compress, so an archive of them is as long as they are.
+QByteArray noise(int size) {
+    QByteArray b(size, '\0');
+    uint32_t x = 2463534242u;
+    for (char& c : b) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return b;
+}
+
+} // namespace
+
+// A server that cuts the first download of a file short, says it is
+// complete and does not answer SIZE: the file is shorter than its listing
+// says, so the download failed. It is not unpacked, not refused and stays
+// on the server; the next run fetches it whole and runs it.
+TEST_F(Exchange, ADownloadShorterThanItsListingIsFetchedAgainNextRun) {
+    testsupport::FtpServer cutting(testsupport::FtpServer::Options{QString(), false, 100000});
+    tillstore::FTPStruct(platform::ByteView(tillstore::FindRecordByNumber(Site, stores->store(tillstore::StoreKind::FTPSite)),
+                                            tillstore::FTPStruct::Size))
+        .setHost(cutting.address());
+    const QByteArray update = "PLU " + noise(400000).toBase64() + "\r\n";
+    const QByteArray zip = archive({{"u.rpl", update}});
+    ASSERT_GT(zip.size(), 100000);
+    cutting.put("/DevazOdur/Updates/12/20250109/u.zip", zip);
+
+    ASSERT_TRUE(runOnce());
+    const QStringList first = lines();
+    EXPECT_TRUE(first.contains("FTP: Unable to fetch (/DevazOdur/Updates/12/20250109/u.zip)..."))
+        << first.join('\n').toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("FTP: /DevazOdur/Updates/12/20250109/u.zip came short, 100000 of %1 bytes; "
+                                              "it is fetched again next run")
+                                   .arg(zip.size())))
+        << first.join('\n').toStdString();
+    EXPECT_FALSE(std::any_of(first.begin(), first.end(), [](const QString& s) { return s.startsWith("FTP: Unable to uncompress"); }));
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_TRUE(cutting.exists("/DevazOdur/Updates/12/20250109/u.zip"));
+    EXPECT_FALSE(QFileInfo::exists(comms::FtpRefusedArchivesPath()));
+    EXPECT_TRUE(QDir(home.file("DevazOdur/Kept")).isEmpty());
+
+    seen.clear();
+    ASSERT_TRUE(runOnce());
+    ASSERT_EQ(ran.size(), 1) << lines().join('\n').toStdString();
+    EXPECT_EQ(ranContent.value(0), update);
+    EXPECT_FALSE(cutting.exists("/DevazOdur/Updates/12/20250109"));
+}
+
+// A folder the server refuses to make: the journal has what the server
+// said for the change of folder and for the make-folder, beside the line
+// the run ends with.
+TEST_F(Exchange, AFolderTheServerRefusesJournalsTheServersWords) {
+    stores->store(tillstore::StoreKind::FTPSite).FreeRecords();
+    addSite("readonly");
+    ASSERT_TRUE(runOnce());
+    const QStringList l = lines();
+    auto has = [&l](const QString& start, const char* words) {
+        return std::any_of(l.begin(), l.end(), [&](const QString& s) { return s.startsWith(start) && s.contains(words); });
+    };
+    EXPECT_TRUE(has("FTP: Changing directory (/DevazOdur) failed: 550 ", "No such file or directory"))
+        << l.join('\n').toStdString();
+    EXPECT_TRUE(has("FTP: Creating directory (/DevazOdur) failed: 550 ", "Not enough privileges"))
+        << l.join('\n').toStdString();
+    EXPECT_TRUE(l.contains("FTP: Unable to create dir /DevazOdur"));
+}
+
+// A permanent site the schedule keeps connected, on a server that takes
+// plain and protected sessions: TLS chosen while its session is opening
+// applies once that run ends, the session opening again protected; TLS
+// cleared on the idle session applies at once, the next session plain.
+TEST_F(Exchange, ATlsChangeOnAConnectedPermanentSiteAppliesToItsNextSession) {
+    QTemporaryDir keys;
+    const QString pem = testsupport::FtpServer::makeCertificate(keys.path());
+    ASSERT_FALSE(pem.isEmpty()) << "openssl is needed";
+    testsupport::FtpServer either(testsupport::FtpServer::Options{pem, true, -1});
+    const tillstore::FTPStruct site(platform::ByteView(
+        tillstore::FindRecordByNumber(Site, stores->store(tillstore::StoreKind::FTPSite)), tillstore::FTPStruct::Size));
+    site.setHost(either.address());
+    site.setStartDay(9);
+    site.setEndDay(10);
+    site.setExchangeMinutes(60);
+    either.mkdir("/DevazOdur/Updates/12");
+    auto& machine = platform::SettingsStore::machine();
+    const QString key = services::RegSectionKey(services::regsection::SystemSettings);
+    machine.writeString(key, "FtpTlsCaFile", keys.filePath("server.crt"));
+
+    exchange->RunFtpSchedule();
+    comms::TFtpClient* c = exchange->client();
+    ASSERT_NE(c, nullptr);
+    int sessions = 0;
+    QObject::connect(c, &comms::TFtpClient::SessionConnected, [&](int) { ++sessions; });
+    ASSERT_TRUE(comms::SetFtpSiteSecret(Site, {QString(), true}));
+    exchange->FtpSiteSettingsChanged(Site);
+    ASSERT_TRUE(waitFor([&] { return sessions == 2 && c->Connected() && c->UserSubMode == 0 && !c->Busy(); }, 30000))
+        << lines().join('\n').toStdString();
+    EXPECT_EQ(either.protectedSessions(), 1);
+    EXPECT_TRUE(c->UseTls);
+    const QStringList l = lines();
+    EXPECT_EQ(l.count(QStringLiteral("Processed sales data...")), 2)
+        << "the first run ended before the session closed, the second ran over TLS";
+
+    ASSERT_TRUE(comms::SetFtpSiteSecret(Site, {QString(), false}));
+    exchange->FtpSiteSettingsChanged(Site);
+    ASSERT_TRUE(waitFor([&] { return sessions == 3 && c->Connected() && c->UserSubMode == 0 && !c->Busy(); }, 30000))
+        << lines().join('\n').toStdString();
+    EXPECT_FALSE(c->UseTls);
+    EXPECT_EQ(either.protectedSessions(), 1);
+    EXPECT_EQ(site.connected(), 1);
+    // A site no session serves is left alone.
+    exchange->FtpSiteSettingsChanged(Site + 1);
+    EXPECT_EQ(c->UserData, Site);
+    machine.removeValue(key, "FtpTlsCaFile");
+}

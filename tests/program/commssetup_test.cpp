@@ -25,6 +25,8 @@
 #include "comms/setup/fOLoyalty.h"
 #include "comms/roomcharge.h"
 #include "comms/ftparchive.h"
+#include "comms/ftpclient.h"
+#include "comms/ftpexchange.h"
 #include "comms/ftpsites.h"
 #include "comms/ftpstaging.h"
 #include "localdb/programinstall.h"
@@ -290,6 +292,98 @@ TEST_F(ProgramCommsSetup, TheSalesArchiveReachesAnFtpsServerOverProtectedConnect
     EXPECT_EQ(comms::UnpackArchive(ftp.local(zip), out.path(), "123456", why, &names), comms::ArchiveResult::Ok)
         << why.toStdString();
     EXPECT_EQ(names, QStringList{"Devazodur.db"});
+}
+
+namespace {
+// The running program's activity journal so far.
+QString journalText(const testsupport::TempProgramFolder& home) {
+    const QStringList files = QDir(home.path()).entryList({"*.atw"}, QDir::Files);
+    QFile f(QDir(home.path()).filePath(files.value(0)));
+    return !files.isEmpty() && f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+} // namespace
+
+// A permanent site the schedule keeps connected over a plain session; on
+// the FTP page the operator ticks "Use TLS" and names the certificate
+// file: at OK the session is opened again, protected, and the new sale
+// travels over it.
+TEST_F(ProgramCommsSetup, ATlsChangeOnTheConnectedSiteTakesEffectAtOk) {
+    QTemporaryDir keys;
+    const QString pem = testsupport::FtpServer::makeCertificate(keys.path());
+    ASSERT_FALSE(pem.isEmpty()) << "openssl is needed";
+    testsupport::FtpServer ftp(testsupport::FtpServer::Options{pem, true, -1});
+    ftp.mkdir("/DevazOdur/Updates/12");
+    ASSERT_NO_FATAL_FAILURE(seedFtpSite(ftp.address()));
+    start();
+    ASSERT_TRUE(comms::SetFtpSiteSecret(3, {QStringLiteral("secret"), false}));
+    ASSERT_TRUE(comms::SetFtpArchivePassword(QStringLiteral("123456")));
+    // The minute's schedule connects the permanent site (its timer, at once).
+    comms::RunFtpSchedule();
+    comms::TFtpClient* client = comms::ProgramFtpClient();
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(waitFor([&] { return journalText(home).contains("Processed sales data..."); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return client->Connected() && client->UserSubMode == 0 && !client->Busy(); }, 20000));
+    EXPECT_EQ(ftp.protectedSessions(), 0);
+    ASSERT_NO_FATAL_FAILURE(addLocalSale());
+    ASSERT_TRUE(drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
+        d.pgeComms->setCurrentWidget(d.tabFTP);
+        d.ggFTP->MoveActiveCell(1, 0);
+        EXPECT_EQ(d.btnFTPConnect->text(), "Disconnect");
+        QTest::mouseClick(d.chkFtpTls, Qt::LeftButton);
+        d.edtFtpTlsCaFile->setText(keys.filePath("server.crt"));
+        d.cmbOK->click();
+    }));
+    const QString zip = "/DevazOdur/Sales/12/" + QDate::currentDate().toString("yyyyMMdd") + "/Devazodur.zip";
+    ASSERT_TRUE(waitFor([&] { return ftp.protectedSessions() == 1 && ftp.exists(zip); }, 30000)) << journalText(home).toStdString();
+    ASSERT_TRUE(waitFor([&] { return comms::FtpSalesMarker() == 1; }, 20000));
+    EXPECT_TRUE(client->Connected());
+    EXPECT_TRUE(client->UseTls);
+}
+
+// A server that cuts the first download short and reports it complete:
+// "Connect" fetches the update short, which is a failed download, kept on
+// the server and never refused; the next "Connect" fetches it whole and
+// runs it.
+TEST_F(ProgramCommsSetup, AnUpdateFetchedShortIsFetchedAgainOnTheNextRun) {
+    testsupport::FtpServer ftp(testsupport::FtpServer::Options{QString(), false, 60});
+    ASSERT_NO_FATAL_FAILURE(seedFtpSite(ftp.address()));
+    QTemporaryDir scratch;
+    {
+        QFile rpl(scratch.filePath("a.rpl"));
+        ASSERT_TRUE(rpl.open(QIODevice::WriteOnly));
+    }
+    QString why;
+    ASSERT_EQ(comms::PackArchive(scratch.filePath("a.zip"), {scratch.filePath("a.rpl")}, "123456", why),
+              comms::ArchiveResult::Ok);
+    QFile zip(scratch.filePath("a.zip"));
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    const QByteArray bytes = zip.readAll();
+    ASSERT_GT(bytes.size(), 60);
+    ftp.put("/DevazOdur/Updates/12/20261201/a.zip", bytes);
+    start();
+    ASSERT_TRUE(comms::SetFtpSiteSecret(3, {QStringLiteral("secret"), false}));
+    ASSERT_TRUE(comms::SetFtpArchivePassword(QStringLiteral("123456")));
+    auto connect = [&] {
+        return drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
+            d.pgeComms->setCurrentWidget(d.tabFTP);
+            d.ggFTP->MoveActiveCell(1, 0);
+            d.btnFTPConnect->click();
+            d.cmbOK->click();
+        });
+    };
+    ASSERT_TRUE(connect());
+    const QString cut = QStringLiteral("FTP: /DevazOdur/Updates/12/20261201/a.zip came short, 60 of %1 bytes").arg(bytes.size());
+    ASSERT_TRUE(waitFor([&] { return journalText(home).contains(cut); }, 30000)) << journalText(home).toStdString();
+    comms::TFtpClient* client = comms::ProgramFtpClient();
+    ASSERT_TRUE(waitFor([&] { return !client->Connected() && !client->Busy(); }, 20000));
+    EXPECT_TRUE(ftp.exists("/DevazOdur/Updates/12/20261201/a.zip"));
+    EXPECT_FALSE(QFileInfo::exists(comms::FtpRefusedArchivesPath()));
+
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(waitFor([&] { return !ftp.exists("/DevazOdur/Updates/12/20261201"); }, 30000)) << journalText(home).toStdString();
+    ASSERT_TRUE(waitFor([&] { return !client->Connected() && !client->Busy(); }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(home.file("DevazOdur/Updates/12/20261201/a.rpl")));
+    EXPECT_FALSE(QFileInfo::exists(comms::FtpRefusedArchivesPath()));
 }
 
 TEST_F(ProgramCommsSetup, TheNextStartOpensThePortsAsTheGridSavedThem) {

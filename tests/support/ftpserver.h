@@ -19,17 +19,36 @@ namespace testsupport {
 
 class FtpServer {
 public:
-    // tlsKeyAndCertificate: a PEM file of the server's key and certificate;
-    // with one the server speaks FTPS only (explicit TLS on control and data).
-    explicit FtpServer(const QString& tlsKeyAndCertificate = QString()) : port(freePort()) {
+    struct Options {
+        // A PEM file of the server's key and certificate: with one the
+        // server speaks FTPS (explicit TLS on control and data) ...
+        QString tlsKeyAndCertificate;
+        // ... and only FTPS, unless plain sessions are taken as well.
+        bool tlsOptional = false;
+        // The first download of each file ends after this many bytes,
+        // reported complete, and SIZE goes unanswered (-1: whole files).
+        qint64 shortFirstDownload = -1;
+    };
+    explicit FtpServer(const QString& tlsKeyAndCertificate = QString())
+        : FtpServer(Options{tlsKeyAndCertificate, false, -1}) {}
+    explicit FtpServer(const Options& options) : port(freePort()) {
         peer_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList arguments{QStringLiteral(CORVIX_FTP_PEER), QString::number(port), dir_.path()};
-        if (!tlsKeyAndCertificate.isEmpty()) arguments << tlsKeyAndCertificate;
+        if (!options.tlsKeyAndCertificate.isEmpty()) arguments << options.tlsKeyAndCertificate;
+        if (options.tlsOptional) arguments << QStringLiteral("--tls-optional");
+        if (options.shortFirstDownload >= 0)
+            arguments << QStringLiteral("--short-first-download=%1").arg(options.shortFirstDownload);
         peer_.start("/usr/bin/python3", arguments);
         EXPECT_TRUE(peer_.waitForStarted(testsupport::WaitLimitMs)) << "python3 with pyftpdlib is needed";
         EXPECT_TRUE(peer_.waitForReadyRead(testsupport::WaitLimitMs));
-        EXPECT_TRUE(peer_.readAll().startsWith("ready"));
+        EXPECT_TRUE(peer_.readLine().startsWith("ready"));
+        QObject::connect(&peer_, &QProcess::readyReadStandardOutput, [this] {
+            while (peer_.canReadLine())
+                if (peer_.readLine().trimmed() == "protected") ++protectedSessions_;
+        });
     }
+    // Sessions put under TLS so far (a server that takes plain ones too).
+    int protectedSessions() const { return protectedSessions_; }
     ~FtpServer() {
         peer_.closeWriteChannel();
         if (!peer_.waitForFinished(5000)) peer_.kill();
@@ -75,6 +94,7 @@ public:
 private:
     QTemporaryDir dir_;
     QProcess peer_;
+    int protectedSessions_ = 0;
 };
 
 } // namespace testsupport

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -638,6 +639,68 @@ TEST(FtpPage, ArchivePasswordAndTlsChoiceGoToTheSiteSettingsStore) {
     EXPECT_EQ(again.dlg.edtArchivePassword->text(), "");
     again.dlg.ggFTP->MoveActiveCell(rowOfKey(again.dlg.ggFTP, 3), 0);
     EXPECT_TRUE(again.dlg.chkFtpTls->isChecked());
+}
+
+namespace {
+// The FTP page of head office with one permanent site, 3.
+void headOfficeWithPermanentSite(CommsSite& site) {
+    tillstore::SystemSettings().setFtpExchange(1);
+    tillstore::SystemSettings().setCorporateLink(1);
+    addSite(site, 3, 9);
+}
+} // namespace
+
+// A key the archive password cannot take is refused where it is typed and
+// the page says why at once; what was typed is counted as it grows.
+TEST(FtpPage, ALetterInTheArchivePasswordIsRefusedWithAWordWhereItIsTyped) {
+    CommsSite site;
+    headOfficeWithPermanentSite(site);
+    Dialog d;
+    d.show(d.dlg.tabFTP);
+    QTest::keyClicks(d.dlg.edtArchivePassword, "1");
+    EXPECT_EQ(d.dlg.lblArchivePassword->text(), "1 of 6 digits");
+    QTest::keyClicks(d.dlg.edtArchivePassword, "A");
+    EXPECT_EQ(d.dlg.edtArchivePassword->text(), "1");
+    EXPECT_EQ(d.dlg.lblArchivePassword->text(), "The archive password is six digits: only 0 to 9 are taken");
+    QTest::keyClicks(d.dlg.edtArchivePassword, "99");
+    EXPECT_EQ(d.dlg.lblArchivePassword->text(), "3 of 6 digits");
+    d.ok();
+    EXPECT_NE(d.dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(d.dlg.lblArchivePassword->text(), "The archive password is six digits");
+    EXPECT_TRUE(d.dlg.lblArchivePassword->isVisibleTo(&d.dlg));
+}
+
+// The FTPS certificate file is set beside "Use TLS": shown as the machine
+// setting holds it, a file that cannot be read is refused at OK with a
+// word beside the field, a readable one is stored.
+TEST(FtpPage, TheCertificateFileIsSetBesideUseTls) {
+    CommsSite site;
+    headOfficeWithPermanentSite(site);
+    QTemporaryDir keys;
+    QFile pem(keys.filePath("ca.pem"));
+    ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
+    pem.write("-----BEGIN CERTIFICATE-----\n");
+    pem.close();
+    const QString key = services::RegSectionKey(services::regsection::SystemSettings);
+    platform::SettingsStore::machine().writeString(key, "FtpTlsCaFile", "/etc/old.pem");
+    {
+        Dialog d;
+        d.show(d.dlg.tabFTP);
+        EXPECT_EQ(d.dlg.edtFtpTlsCaFile->text(), "/etc/old.pem");
+        d.dlg.edtFtpTlsCaFile->clear();
+        QTest::keyClicks(d.dlg.edtFtpTlsCaFile, keys.filePath("missing.pem"));
+        d.ok();
+        EXPECT_NE(d.dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(d.dlg.lblFtpTlsCaFile->text(), "The file cannot be read");
+        EXPECT_EQ(platform::SettingsStore::machine().readString(key, "FtpTlsCaFile").value_or(""), "/etc/old.pem");
+        d.dlg.edtFtpTlsCaFile->clear();
+        QTest::keyClicks(d.dlg.edtFtpTlsCaFile, pem.fileName());
+        EXPECT_EQ(d.dlg.lblFtpTlsCaFile->text(), "");
+        d.ok();
+        EXPECT_EQ(d.dlg.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(platform::SettingsStore::machine().readString(key, "FtpTlsCaFile").value_or(""), pem.fileName());
+    platform::SettingsStore::machine().removeValue(key, "FtpTlsCaFile");
 }
 
 // The ECM list is a filterable tree list: its "Filter" item shows the filter
