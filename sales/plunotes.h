@@ -6,7 +6,7 @@
 // in the program folder only (never from the library path, so no other
 // library of that name can stand in for it). The address, or its absence,
 // is kept for the life of the process: a missing library or export posts
-// "Unable to load function <export> from DLL Pennock.dll" once, and every
+// the line of services::UnableToLoadText once, and every
 // call then answers 0.
 //
 // Main thread (every caller runs there). Texts cross as zero-terminated

@@ -16,26 +16,32 @@ std::mutex mu;
 ModuleBinder installed;
 QStringList standInLoaded;
 
-void postMiss(const char* exportName, const QString& library) {
-    platform::postActivity(
-        QStringLiteral("Unable to load function ") + QLatin1String(exportName) + QStringLiteral(" from DLL ") + library,
-        platform::MainListed);
+void postMiss(const char* exportName, const QString& library, bool found) {
+    platform::postActivity(UnableToLoadText(exportName, library, found), platform::MainListed);
 }
 
 void* standInLoad(const char* exportName, const QString& library, bool quiet) {
     void* address = nullptr;
-    if (platform::loadLibrary(library)) {
+    const bool found = platform::loadLibrary(library) != nullptr;
+    if (found) {
         {
             std::lock_guard lk(mu);
             if (!standInLoaded.contains(library)) standInLoaded << library;
         }
         address = platform::resolveExport(library, exportName);
     }
-    if (!address && !quiet) postMiss(exportName, library);
+    if (!address && !quiet) postMiss(exportName, library, found);
     return address;
 }
 
 } // namespace
+
+QString UnableToLoadText(const char* exportName, const QString& library, bool libraryFound) {
+    const QString file = platform::libraryFileName(library);
+    return QStringLiteral("Unable to load function ") + QLatin1String(exportName) +
+           (libraryFound ? QStringLiteral(": ") + file + QStringLiteral(" does not have it")
+                         : QStringLiteral(": no library ") + file + QStringLiteral(" is installed"));
+}
 
 void SetModuleBinder(ModuleBinder binder) {
     std::lock_guard lk(mu);
@@ -59,7 +65,7 @@ void* LoadModuleFunction(const char* exportName, const QString& library, bool qu
 
 void* LoadProgramFolderFunction(const char* exportName, const QString& library, bool quiet) {
     if (!QFileInfo::exists(platform::programPath(platform::libraryFileName(library)))) {
-        if (!quiet) postMiss(exportName, library);
+        if (!quiet) postMiss(exportName, library, false);
         return nullptr;
     }
     return LoadModuleFunction(exportName, library, quiet);

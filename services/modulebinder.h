@@ -10,8 +10,8 @@
 // library names it loaded, in load order.
 //
 // Both forms follow one contract: LoadFunction answers the export's address
-// or null; unless quiet, a miss posts "Unable to load function <export> from
-// DLL <library>" as a lasting, shown line of the main activity list.
+// or null; unless quiet, a miss posts UnableToLoadText as a lasting, shown
+// line of the main activity list.
 // Safe from any thread; installed once at start-up before any library use.
 
 #include <functional>
@@ -27,6 +27,12 @@ struct ModuleBinder {
     // LoadFunction on the data-access library, not quiet.
     std::function<void*(const char* exportName)> loadDataAccessFunction;
 };
+
+// The line a library or export that is not there posts, naming the library
+// by the file this system looks for: "Unable to load function <export>: no
+// library libName.so is installed" or "Unable to load function <export>:
+// libName.so does not have it".
+QString UnableToLoadText(const char* exportName, const QString& library, bool libraryFound);
 
 // An empty member keeps the stand-in binder for that part.
 void SetModuleBinder(ModuleBinder binder);

@@ -8,6 +8,7 @@
 #include "platform/cp1252.h"
 #include "platform/libraries.h"
 #include "platform/programfolder.h"
+#include "services/modulebinder.h"
 #include "tillstore/sharedhelpers.h"
 #include "updates/activityerror.h"
 
@@ -64,8 +65,7 @@ Fn lorvet(Binding& b, const char* exportName) {
         const QString library = programLibrary("Lorvet.dll");
         void* address = SQLDataAccessCore::LoadFunction(exportName, library, true, &outcome);
         if (outcome == SQLDataAccessCore::BindNoExport)
-            LogActivityError(QStringLiteral("Unable to load function ") + QLatin1String(exportName) +
-                             QStringLiteral(" from DLL ") + library);
+            LogActivityError(services::UnableToLoadText(exportName, library, true));
         else if (outcome == SQLDataAccessCore::BindNoLibrary && !lorvetMissingTold.exchange(true))
             tillstore::PostActivityLine(QStringLiteral("No screen library ") + platform::programFolder() +
                                             platform::libraryFileName(library) +
@@ -106,15 +106,14 @@ void* LoadDLL(const QString& library) {
 void* LoadFunction(const char* exportName, const QString& library, bool quiet, int* outcome) {
     if (outcome) *outcome = BindFound;
     void* address = nullptr;
-    if (LoadDLL(library)) {
+    const bool found = LoadDLL(library) != nullptr;
+    if (found) {
         address = platform::resolveExport(library, exportName);
         if (!address && outcome) *outcome = BindNoExport;
     } else if (outcome) {
         *outcome = BindNoLibrary;
     }
-    if (!address && !quiet)
-        LogActivityError(QStringLiteral("Unable to load function ") + QLatin1String(exportName) +
-                         QStringLiteral(" from DLL ") + library);
+    if (!address && !quiet) LogActivityError(services::UnableToLoadText(exportName, library, found));
     return address;
 }
 

@@ -46,7 +46,7 @@ enum : int { BindFound = 0, BindNoLibrary = 1, BindNoExport = 2 };
 void* LoadDLL(const QString& library);
 // The export's address or null. outcome (when given): 0 found, 1 library
 // missing, 2 export missing. Unless quiet, a miss posts
-// "Unable to load function <export> from DLL <library>".
+// services::UnableToLoadText (the library named as this system's file).
 void* LoadFunction(const char* exportName, const QString& library, bool quiet, int* outcome = nullptr);
 // True when no such library is loaded or it was released; false when the
 // release failed.

@@ -135,9 +135,17 @@ void SetCardRequestStarter(CardRequestStarter starter);
 using PrinterCallback = std::function<void(const tillstore::TillStruct& saleTill, const tillstore::TillStruct& printTill,
                                            int port, const QByteArray& options, int deviceType,
                                            const tillstore::SRMStruct& endpoint)>;
+// What a reprint found: the till's record, its receipt and journal printer
+// ports (its own and those routed to other tills), and how many of them
+// were reached (their till online).
+struct ReprintReach {
+    bool tillKnown = false;
+    int printers = 0;
+    int sent = 0;
+};
 // Calls the callback for every online receipt or journal printer of the
 // till: its own ports first, then the ports routed to other tills.
-void ReprintSale(uint16_t tillId, const PrinterCallback& printer);
+ReprintReach ReprintSale(uint16_t tillId, const PrinterCallback& printer);
 
 class TfrmCashUp : public components::TfrmDialog {
     Q_OBJECT
@@ -161,6 +169,8 @@ public:
     QComboBox *cbxSaleTill = nullptr, *cbxSaleLocation = nullptr, *cbxSaleClerk = nullptr, *cbxSaleSeatPLU = nullptr;
     QLineEdit *numSaleID = nullptr, *edtSeat = nullptr;
     QPushButton *Button1 = nullptr, *btnPrint = nullptr;
+    // What the last Re-Print did, or why it printed nothing.
+    QLabel* lblPrintResult = nullptr;
     components::TOvcCustomTable1 *ggSaleHeader = nullptr, *ggSaleItems = nullptr;
 
     const std::vector<std::unique_ptr<TipsStruct>>& Tips() const { return tips_; }

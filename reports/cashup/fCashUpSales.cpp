@@ -22,6 +22,7 @@
 #include "platform/settings.h"
 #include "reports/cashup/fCashUp.h"
 #include "services/activityqueue.h"
+#include "platform/translate.h"
 #include "tillstore/activetills.h"
 #include "tillstore/attacheddata.h"
 #include "tillstore/liststruct.h"
@@ -37,6 +38,7 @@ namespace reports::cashup {
 
 using components::TOvcCustomTable1;
 using tillstore::TillStruct;
+using platform::TranslateText;
 
 namespace {
 
@@ -129,6 +131,9 @@ void TfrmCashUp::buildSales() {
     filters->addWidget(Button1);
     filters->addWidget(btnPrint);
     lay->addLayout(filters);
+    lblPrintResult = new QLabel(tabSales);
+    lblPrintResult->setObjectName(QStringLiteral("lblPrintResult"));
+    lay->addWidget(lblPrintResult);
     auto* settings = new QGroupBox(QStringLiteral("Settings"), tabSales);
     auto* sl = new QHBoxLayout(settings);
     sl->addWidget(new QLabel(QStringLiteral("Seat PLU"), settings));
@@ -346,12 +351,14 @@ void TfrmCashUp::LoadSaleItems() {
     ggSaleItems->SetRows();
 }
 
-void ReprintSale(uint16_t tillId, const PrinterCallback& printer) {
+ReprintReach ReprintSale(uint16_t tillId, const PrinterCallback& printer) {
+    ReprintReach reach;
     tillstore::RecordStores* st = tillstore::RecordStores::instance();
-    if (!st || tillId == 0) return;
+    if (!st || tillId == 0) return reach;
     uint8_t* p = nullptr;
     tillstore::FindTillRecord(p, tillId, st->tills());
-    if (!p || tillAt(p).tillId() == 0) return;
+    if (!p || tillAt(p).tillId() == 0) return reach;
+    reach.tillKnown = true;
     const TillStruct sale = tillAt(p);
     tillstore::TActiveTills* online = tillstore::OnlineTills();
     tillstore::SRMStruct ep;
@@ -359,8 +366,10 @@ void ReprintSale(uint16_t tillId, const PrinterCallback& printer) {
         const tillstore::TillPortStruct port = sale.port(k);
         const int type = port.deviceKind();
         if (port.port() < 1 || port.port() > 3 || (type != ReceiptPrinter && type != JournalPrinter)) continue;
+        ++reach.printers;
         if (!online || !online->FindTill(sale.tillId(), ep)) continue;
         printer(sale, sale, port.port(), optionsOf(port), type, ep);
+        ++reach.sent;
     }
     for (int k = 0; k < TillStruct::PortCount; ++k) {
         const tillstore::TillPortStruct port = sale.port(k);
@@ -369,22 +378,38 @@ void ReprintSale(uint16_t tillId, const PrinterCallback& printer) {
         const uint16_t other = uint16_t(routed & 0xFFFF);
         const int type = int((routed >> 16) & 0xFF), there = int(routed >> 24);
         if (type != ReceiptPrinter && type != JournalPrinter) continue;
+        ++reach.printers;
         uint8_t* o = nullptr;
         tillstore::FindTillRecord(o, other, st->tills());
         if (!o || tillAt(o).tillId() == 0) continue;
         tillstore::SRMStruct oep;
         if (!online || !online->FindTill(other, oep)) continue;
         printer(sale, tillAt(o), there, optionsOf(port), type, oep);
+        ++reach.sent;
     }
+    return reach;
 }
 
 void TfrmCashUp::btnPrintClick() {
     const auto* h = static_cast<const SaleHeaderStruct*>(ggSaleHeader->GetCurrentItem());
     if (!h) return;
-    ReprintSale(uint16_t(h->TillID), [this](const TillStruct& s, const TillStruct& t, int port, const QByteArray& o,
-                                            int type, const tillstore::SRMStruct& ep) {
-        PrintSaleReprint(s, t, port, o, type, ep);
-    });
+    const ReprintReach reach =
+        ReprintSale(uint16_t(h->TillID), [this](const TillStruct& s, const TillStruct& t, int port, const QByteArray& o,
+                                                int type, const tillstore::SRMStruct& ep) {
+            PrintSaleReprint(s, t, port, o, type, ep);
+        });
+    const QString till = QString::number(h->TillID);
+    QString text;
+    if (!reach.tillKnown)
+        text = TranslateText(QStringLiteral("Not printed: till %1 is not set up")).arg(till);
+    else if (reach.printers == 0)
+        text = TranslateText(QStringLiteral("Not printed: till %1 has no receipt or journal printer port")).arg(till);
+    else if (reach.sent == 0)
+        text = TranslateText(QStringLiteral("Not printed: the till of the printer is not online"));
+    else
+        text = TranslateText(QStringLiteral("Sent to %1 of %2 printers")).arg(reach.sent).arg(reach.printers);
+    lblPrintResult->setStyleSheet(reach.sent > 0 ? QString() : QStringLiteral("color: #b00000"));
+    lblPrintResult->setText(text);
 }
 
 void TfrmCashUp::PrintSaleReprint(const TillStruct& saleTill, const TillStruct& printTill, int port,

@@ -154,20 +154,25 @@ QByteArray BuildRPLExport(const RplSections& sections, uint16_t singleArea, uint
 void SetRPLOverwriteQuestion(RplOverwriteQuestion question) { overwriteQuestion = std::move(question); }
 
 bool ExportRPLFile(const QString& path, const RplSections& sections, uint16_t singleArea, uint16_t singleKeypad,
-                   bool overwriteWithoutAsking) {
+                   bool overwriteWithoutAsking, RplExportOutcome* outcome) {
+    RplExportOutcome ignored;
+    RplExportOutcome& did = outcome ? *outcome : ignored;
     if (QFile::exists(path) && !overwriteWithoutAsking) {
         const int answer = overwriteQuestion
                                ? overwriteQuestion(QStringLiteral("File Exists, Do you wish to overwrite"),
                                                    QStringLiteral("Error"))
                                : 1;
-        if (answer != 0) return true;
+        if (answer != 0) {
+            did = RplExportOutcome::Kept;
+            return true;
+        }
     }
     const QByteArray content = BuildRPLExport(sections, singleArea, singleKeypad);
     // Written whole or not at all: a reader never sees half an export.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(content);
-    return file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+    did = written ? RplExportOutcome::Written : RplExportOutcome::Failed;
+    return written;
 }
 
 bool IsBareRPLFileName(const QString& fileName) {

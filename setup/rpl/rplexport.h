@@ -66,11 +66,15 @@ QByteArray BuildRPLExport(const RplSections& sections, uint16_t singleArea = 0, 
 using RplOverwriteQuestion = std::function<int(const QString& text, const QString& caption)>;
 void SetRPLOverwriteQuestion(RplOverwriteQuestion question);
 
+// What an export did, for the operator to be told.
+enum class RplExportOutcome { Written, Kept, Failed };
+
 // Writes the file `path` (a full path). False only when the file was to be
 // overwritten and could not be written anew; true otherwise, also when the
-// user declined.
+// user declined (outcome, when given: Written, Kept or Failed; a file that
+// does not exist yet and cannot be made is Failed too).
 bool ExportRPLFile(const QString& path, const RplSections& sections, uint16_t singleArea, uint16_t singleKeypad,
-                   bool overwriteWithoutAsking);
+                   bool overwriteWithoutAsking, RplExportOutcome* outcome = nullptr);
 // The export into a file of the program folder (the '#' command lines and
 // the main window's tool): only a bare name ending in ".rpl" that is not the
 // drop file's, and a file standing there already is replaced only when it is

@@ -142,6 +142,7 @@ public:
     QComboBox *txtExFileName = nullptr, *txtImFileName = nullptr, *txtSExFileName = nullptr, *txtATWFileName = nullptr;
     QComboBox *cbxSExArea = nullptr, *cbxSExKeypad = nullptr;
     QPushButton *btnExAction = nullptr, *chkImAction = nullptr, *btnSExport = nullptr;
+    QLabel *lblExResult = nullptr, *lblImResult = nullptr, *lblSExResult = nullptr;
     QPlainTextEdit* mmoATWViewer = nullptr;
     SectionBoxes exportBoxes, importBoxes;
 
@@ -188,10 +189,13 @@ private:
         btnExAction = new QPushButton(QStringLiteral("&Export"), page);
         btnExAction->setObjectName(QStringLiteral("btnExAction"));
         g->addWidget(btnExAction, 2, 2);
-        g->setRowStretch(3, 1);
+        lblExResult = resultLabel(page, g, 3, "lblExResult");
+        g->setRowStretch(4, 1);
         QObject::connect(btnExAction, &QPushButton::clicked, page, [this] {
             locked(btnExAction, [this] {
-                rpl::ExportRPLFile(txtExFileName->currentText(), exportBoxes.sections(), 0, 0, false);
+                rpl::RplExportOutcome did;
+                rpl::ExportRPLFile(txtExFileName->currentText(), exportBoxes.sections(), 0, 0, false, &did);
+                tellExport(lblExResult, txtExFileName->currentText(), did);
             });
         });
     }
@@ -203,14 +207,18 @@ private:
         chkImAction = new QPushButton(QStringLiteral("&Import"), page);
         chkImAction->setObjectName(QStringLiteral("chkImAction"));
         g->addWidget(chkImAction, 2, 2);
-        g->setRowStretch(3, 1);
+        lblImResult = resultLabel(page, g, 3, "lblImResult");
+        g->setRowStretch(4, 1);
         QObject::connect(chkImAction, &QPushButton::clicked, page, [this] {
             locked(chkImAction, [this] {
                 // The dialog's own hold does not stop the run it starts.
                 rpl::SetRPLImportsHeld(false);
-                rpl::ImportRPLFile(&s_.live(StoreKind::Tax), txtImFileName->currentText(), importBoxes.sections());
+                const QString file = txtImFileName->currentText();
+                const bool imported = rpl::ImportRPLFile(&s_.live(StoreKind::Tax), file, importBoxes.sections());
                 rpl::SetRPLImportsHeld(true);
                 d_.RefreshAfterImport();
+                tell(lblImResult, imported, imported ? TranslateText(QStringLiteral("Imported from %1")).arg(file)
+                                                     : TranslateText(QStringLiteral("Not imported: %1 could not be read")).arg(file));
             });
         });
     }
@@ -233,7 +241,8 @@ private:
         btnSExport = new QPushButton(QStringLiteral("&Export"), page);
         btnSExport->setObjectName(QStringLiteral("btnSExport"));
         g->addWidget(btnSExport, 3, 2);
-        g->setRowStretch(4, 1);
+        lblSExResult = resultLabel(page, g, 4, "lblSExResult");
+        g->setRowStretch(5, 1);
         QObject::connect(btnSExport, &QPushButton::clicked, page, [this] {
             locked(btnSExport, [this] {
                 const rpl::RplSections sections{false, true, true, false, false, true, true, false, false, true};
@@ -241,9 +250,36 @@ private:
                     const tillstore::TAttachedData* a = tillstore::AttachedDataOf(box, box->currentIndex());
                     return uint16_t(a ? a->ID : 0);
                 };
-                rpl::ExportRPLFile(txtSExFileName->currentText(), sections, number(cbxSExArea), number(cbxSExKeypad), false);
+                rpl::RplExportOutcome did;
+                rpl::ExportRPLFile(txtSExFileName->currentText(), sections, number(cbxSExArea), number(cbxSExKeypad), false,
+                                   &did);
+                tellExport(lblSExResult, txtSExFileName->currentText(), did);
             });
         });
+    }
+
+    // The line under a page's button that says what its last run did.
+    static QLabel* resultLabel(QWidget* page, QGridLayout* g, int row, const char* name) {
+        auto* l = new QLabel(page);
+        l->setObjectName(QLatin1String(name));
+        l->setWordWrap(true);
+        g->addWidget(l, row, 0, 1, 3);
+        return l;
+    }
+    static void tell(QLabel* l, bool done, const QString& text) {
+        l->setStyleSheet(done ? QString() : QStringLiteral("color: #b00000"));
+        l->setText(text);
+    }
+    static void tellExport(QLabel* l, const QString& file, rpl::RplExportOutcome did) {
+        switch (did) {
+        case rpl::RplExportOutcome::Written: tell(l, true, TranslateText(QStringLiteral("Exported to %1")).arg(file)); break;
+        case rpl::RplExportOutcome::Kept:
+            tell(l, true, TranslateText(QStringLiteral("Not exported: %1 was kept as it is")).arg(file));
+            break;
+        case rpl::RplExportOutcome::Failed:
+            tell(l, false, TranslateText(QStringLiteral("Not exported: %1 could not be written")).arg(file));
+            break;
+        }
     }
 
     void buildViewer(QWidget* page) {

@@ -187,7 +187,7 @@ TEST_F(CardWorkerTest, MissingStoredValueLibraryIsNamedOnceAndAnswers65535) {
     EXPECT_EQ(queue.sent.size(), 2);
     for (const QByteArray& line : queue.sent)
         EXPECT_EQ(line.mid(2).trimmed(), QByteArray("Unable to load stiapi32.dll"));
-    EXPECT_EQ(lines().filter(QStringLiteral("Unable to load function _STI_GetBalance from DLL stiapi32.dll")).size(), 1);
+    EXPECT_EQ(lines().filter(QStringLiteral("Unable to load function _STI_GetBalance: no library libstiapi32.so is installed")).size(), 1);
 }
 
 class DrinkLimitTest : public CardWorkerTest {

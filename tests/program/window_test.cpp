@@ -128,10 +128,10 @@ TEST_F(ProgramWindow, MenuCommandsReachTheModulesAndTheSettings) {
     item("Languagesetup1")->trigger();
     item("PreparationInstructions1")->trigger();
     const QString text = journal();
-    EXPECT_TRUE(text.contains("Unable to load function DialogInvokeHandleClerk from DLL")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Lexwyn.dll")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Unable to load function DialogInvokeHandlePath from DLL")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Pennock.dll")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Unable to load function DialogInvokeHandleClerk: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("libLexwyn.so")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Unable to load function DialogInvokeHandlePath: no library libPennock.so is installed"))
+        << text.toStdString();
 
     // "Force Device Online" keeps its check in the machine settings.
     const QString key = QLatin1String(components::kSystemSettingsKey);
@@ -200,7 +200,7 @@ TEST_F(ProgramWindow, ReportResetExchangeAndUpdateRequestsReachTheTillsAndTheDat
     services::FlushActivityWindowQueue(false);
     const QString text = QString::fromLatin1(home.read(QFileInfo(services::ActivityJournalPath()).fileName()));
     EXPECT_EQ(text.count(QRegularExpression("Unable to load function (RequestKelvoSQLExchangeSalesProcess|"
-                                            "RequestTillUpdates2|ProcessPriorityUpdates2) from DLL .*Quenby.dll")),
+                                            "RequestTillUpdates2|ProcessPriorityUpdates2)")),
               0)
         << text.toStdString();
 }

@@ -489,6 +489,37 @@ TEST(CashUpReprint, ReceiptAndRoutedJournalTextsOfTheSale) {
     EXPECT_FALSE(journal.contains("Beer 7")) << "category 6 is not printed there";
     EXPECT_FALSE(journal.contains("Subtotal"));
     EXPECT_FALSE(journal.contains("THE BAR"));
+    EXPECT_EQ(d.dlg.lblPrintResult->text(), "Sent to 2 of 2 printers");
+}
+
+// Re-Print says why nothing was printed: a till with no printer port, or
+// one whose printers' till is not online.
+TEST(CashUpReprint, ASaleThatCannotBePrintedSaysWhy) {
+    struct Case {
+        bool printerPort, online;
+        const char* said;
+    };
+    for (const Case& c : {Case{false, true, "Not printed: till 1 has no receipt or journal printer port"},
+                          Case{true, false, "Not printed: the till of the printer is not online"}}) {
+        SCOPED_TRACE(c.said);
+        CashUpSite site;
+        if (c.printerPort) {
+            site.till(1).port(0).setPort(1);
+            site.till(1).port(0).setDeviceKind(1);
+        }
+        tillstore::SRMStruct ep;
+        if (c.online) site.online->TillOnline(ep, 1, 0, false, 0, QStringLiteral("127.0.0.2"));
+        site.exec("insert into tblSaleHeader (DateTime, SaleID, TillID, LocationID, ClerkID) values (?, 12, 1, 1, 4)",
+                  {QDateTime(Day, QTime(10, 0))});
+        Dialog d(site);
+        d.dlg.pgeCashUp->setCurrentWidget(d.dlg.tabSales);
+        d.dlg.dedSaleDate->setDate(Day);
+        QTest::mouseClick(d.dlg.Button1, Qt::LeftButton);
+        ASSERT_TRUE(d.dlg.btnPrint->isEnabled());
+        QTest::mouseClick(d.dlg.btnPrint, Qt::LeftButton);
+        EXPECT_TRUE(site.queue.sent.empty());
+        EXPECT_EQ(d.dlg.lblPrintResult->text(), QLatin1String(c.said));
+    }
 }
 
 TEST(CashUpTakings, ChangingTheDaySavesThePreviousDaysEdits) {

@@ -124,10 +124,10 @@ TEST_F(PluNotesLibrary, AMissingLibraryIsReportedOncePerExportAndAnswersNothing)
         EXPECT_EQ(sales::PennockFindFirstMethod(buffer, sizeof buffer), 0);
         EXPECT_EQ(sales::PennockFindNextMethod(buffer, sizeof buffer), 0);
     }
-    EXPECT_EQ(lines, (QStringList{"Unable to load function RetrieveMethod from DLL Pennock.dll",
-                                  "Unable to load function SetMethod from DLL Pennock.dll",
-                                  "Unable to load function FindFirstMethod from DLL Pennock.dll",
-                                  "Unable to load function FindNextMethod from DLL Pennock.dll"}));
+    EXPECT_EQ(lines, (QStringList{"Unable to load function RetrieveMethod: no library libPennock.so is installed",
+                                  "Unable to load function SetMethod: no library libPennock.so is installed",
+                                  "Unable to load function FindFirstMethod: no library libPennock.so is installed",
+                                  "Unable to load function FindNextMethod: no library libPennock.so is installed"}));
     EXPECT_TRUE(sales::PluNotesText(12).isEmpty());
 }
 

@@ -441,7 +441,7 @@ TEST(DataAccessModuleModeTest, MissingExportIsReportedOnce) {
     services::CallDataAccessModuleMode(1);
     CallDataAccessModuleMode(1);
     EXPECT_EQ(folder.activity(),
-              QStringList{"Unable to load function DataAccessModuleMode from DLL " + folder.home.path() + "Quenby.dll"});
+              QStringList{"Unable to load function DataAccessModuleMode: no library libQuenby.so is installed"});
 }
 
 TEST(MessagingBridges, CommunicationsStartInitialisesBothLibrariesInOrder) {

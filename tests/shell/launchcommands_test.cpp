@@ -212,8 +212,7 @@ TEST(MenuCommands, RequestExchangeSalesReportsAMissingExportOnce) {
     RequestExchangeSales();
     RequestExchangeSales();
     EXPECT_EQ(platform::takeUnsunkActivity(),
-              QStringList{"Unable to load function RequestKelvoSQLExchangeSalesProcess from DLL " + home.path() +
-                          "Quenby.dll"});
+              QStringList{"Unable to load function RequestKelvoSQLExchangeSalesProcess: no library libQuenby.so is installed"});
 }
 
 TEST(MenuCommands, ForceDeviceOnlineIsStoredInTheMachineSettings) {

@@ -23,8 +23,12 @@ struct Host : shell::ModuleLaunchHost {
     static inline QStringList restored;
 };
 
-QString missing(const char* fn, const QString& lib) {
-    return QStringLiteral("Unable to load function %1 from DLL %2").arg(QLatin1String(fn), lib);
+// The miss line of a library there without the export, or of no library.
+QString missing(const char* fn, const QString& lib, bool found = true) {
+    QString file = lib;
+    file.chop(4);
+    return found ? QStringLiteral("Unable to load function %1: lib%2.so does not have it").arg(QLatin1String(fn), file)
+                 : QStringLiteral("Unable to load function %1: no library lib%2.so is installed").arg(QLatin1String(fn), file);
 }
 
 class ModuleLaunch : public ::testing::Test {
@@ -88,13 +92,13 @@ TEST_F(ModuleLaunch, AnyOtherNameIsCalledOnceWithoutArguments) {
 
 TEST_F(ModuleLaunch, MissingLibraryGivesUpToThreeLinesAndOpensNothing) {
     launcher.InvokeModuleDialog("DialogInvokeHandleClerk", "Absent.dll");
-    EXPECT_EQ(folder.activity(), (QStringList{missing("DialogInvokeHandleClerk", "Absent.dll"),
-                                              missing("DialogInvokeHandle", "Absent.dll"),
-                                              missing("DialogInvoke", "Absent.dll")}));
+    EXPECT_EQ(folder.activity(), (QStringList{missing("DialogInvokeHandleClerk", "Absent.dll", false),
+                                              missing("DialogInvokeHandle", "Absent.dll", false),
+                                              missing("DialogInvoke", "Absent.dll", false)}));
     launcher.InvokeModuleDialog("DialogInvokeHandlePath", "Absent.dll");
-    EXPECT_EQ(folder.activity(), (QStringList{missing("DialogInvokeHandlePath", "Absent.dll"),
-                                              missing("DialogInvokeHandle", "Absent.dll"),
-                                              missing("DialogInvoke", "Absent.dll")}));
+    EXPECT_EQ(folder.activity(), (QStringList{missing("DialogInvokeHandlePath", "Absent.dll", false),
+                                              missing("DialogInvokeHandle", "Absent.dll", false),
+                                              missing("DialogInvoke", "Absent.dll", false)}));
 }
 
 TEST_F(ModuleLaunch, SuiteModuleGetsTheRestoreHookAfterItsDialog) {
@@ -142,7 +146,7 @@ TEST(ModuleUnload, ModuleRaisingAnErrorIsPassedOver) {
 
 TEST_F(ModuleLaunch, ReportLibraryMissingLogsOnceAndIsNotTriedAgain) {
     launcher.CallLaunchReportModule(1, 45000.25, QString());
-    EXPECT_EQ(folder.activity(), QStringList{missing("LaunchReportModule", "Brekkon.dll")});
+    EXPECT_EQ(folder.activity(), QStringList{missing("LaunchReportModule", "Brekkon.dll", false)});
     folder.install("Brekkon");
     launcher.CallLaunchReportModule(1, 45000.25, QString());
     EXPECT_TRUE(folder.activity().isEmpty());

@@ -79,9 +79,8 @@ TEST_F(Binder, MissingLibraryPostsOneLineAndAnswersTheNeutralValue) {
     // The screen library is optional: one plain line names the file looked
     // for, whatever export is asked for first.
     EXPECT_EQ(lines, QStringList({"No screen library " + home.path() + "libLorvet.so: the tills' screens are not shown",
-                                  "Unable to load function RequestSaleReceipt from DLL " + home.path() + "Quenby.dll",
-                                  "Unable to load function DestroyAllStockOnHandOnOrder from DLL " + home.path() +
-                                      "Quenby.dll"}));
+                                  "Unable to load function RequestSaleReceipt: no library libQuenby.so is installed",
+                                  "Unable to load function DestroyAllStockOnHandOnOrder: no library libQuenby.so is installed"}));
     EXPECT_TRUE(SQL::LoadedLibraries().isEmpty());
 }
 
@@ -91,7 +90,7 @@ TEST_F(Binder, AScreenLibraryWithoutAnExportIsAnErrorOfThatExport) {
     SQL::LorvetForm(3, "Till 3", nullptr);
     const QStringList lines = platform::takeUnsunkActivity();
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.back(), "Unable to load function form from DLL " + home.path() + "Lorvet.dll");
+    EXPECT_EQ(lines.back(), "Unable to load function form: libLorvet.so does not have it");
 }
 
 TEST_F(Binder, LoadFunctionOutcomes) {
@@ -105,7 +104,7 @@ TEST_F(Binder, LoadFunctionOutcomes) {
     EXPECT_EQ(outcome, SQL::BindNoLibrary);
     EXPECT_TRUE(platform::takeUnsunkActivity().isEmpty());
     EXPECT_EQ(SQL::LoadFunction("Nothing", "Absent.dll", false), nullptr);
-    EXPECT_EQ(platform::takeUnsunkActivity(), QStringList{"Unable to load function Nothing from DLL Absent.dll"});
+    EXPECT_EQ(platform::takeUnsunkActivity(), QStringList{"Unable to load function Nothing: no library libAbsent.so is installed"});
     EXPECT_TRUE(SQL::FreeDLL("Absent.dll"));
 }
 
@@ -156,7 +155,7 @@ TEST_F(Binder, UpdateInformationFallsBackToTheOlderExport) {
     SQL::SetUpdateInformation2();
     EXPECT_EQ(calls(), QStringList({"Quenby:SetUpdateInformation(1)", "Quenby:SetUpdateInformation(1)"}));
     EXPECT_EQ(platform::takeUnsunkActivity(),
-              QStringList{"Unable to load function SetUpdateInformation2 from DLL " + home.path() + "Quenby.dll"});
+              QStringList{"Unable to load function SetUpdateInformation2: libQuenby.so does not have it"});
 }
 
 namespace {

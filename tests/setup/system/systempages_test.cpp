@@ -157,6 +157,12 @@ TEST(RplPages, ExportWritesTheTickedSectionsAndSiteExportItsFixedOnes) {
     const QByteArray exported = site.folder.read(QStringLiteral("Export.RPL"));
     EXPECT_EQ(exported, setup::rpl::BuildRPLExport({false, false, false, false, false, true, false, false, false, false}));
     EXPECT_TRUE(d.dlg.Panel5->isEnabled() && d.dlg.Panel6->isEnabled());
+    EXPECT_EQ(d.find<QLabel>("lblExResult")->text(), "Exported to " + site.folder.file(QStringLiteral("Export.RPL")));
+    // A folder that is not there: the page says the file was not written.
+    d.find<QComboBox>("txtExFileName")->setEditText(site.folder.file(QStringLiteral("none/Export.RPL")));
+    d.find<QPushButton>("btnExAction")->click();
+    EXPECT_EQ(d.find<QLabel>("lblExResult")->text(),
+              "Not exported: " + site.folder.file(QStringLiteral("none/Export.RPL")) + " could not be written");
     d.show(7);
     d.find<QComboBox>("cbxSExArea")->setCurrentIndex(1);
     d.find<QPushButton>("btnSExport")->click();
@@ -175,6 +181,7 @@ TEST(RplPages, AnImportRefreshesTheTaxCopySoOKKeepsWhatItImported) {
     d.find<QCheckBox>("chkImTax")->setChecked(true);
     d.find<QPushButton>("chkImAction")->click();
     EXPECT_EQ(taxAt(site, 1).name(), QStringLiteral("Imported"));
+    EXPECT_EQ(d.find<QLabel>("lblImResult")->text(), "Imported from " + site.folder.file(QStringLiteral("in.rpl")));
     d.show(34);
     auto* grid = d.find<TOvcCustomTable1>("ggTaxList");
     ASSERT_FALSE(grid->RowList.empty());
