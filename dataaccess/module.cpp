@@ -161,6 +161,8 @@ bool TDataAccessModuleInterface::Initialize() {
         return false;
     }
     bool ok = false;
+    // The host waits for this call: on its main thread too, it logs in.
+    framework::db::TMainThreadStart start;
     try {
         MessagePrefix = QStringLiteral("DataAccessModule : ");
         framework::AppMgr = new framework::TApplicationManager();

@@ -153,6 +153,7 @@ TDatabaseDirector* InitializeNewDB(const QString& directorName) {
     d->File = settings.FieldValue(QStringLiteral("File"));
     if (TDatabaseDirector* global = ds->DatabaseDirector(kGlobalDirector))
         d->LockWaitMs = global->LockWaitMs;
+    d->ConnectTimeoutSeconds = ConnectTimeoutSetting(settings);
     d->IDGenerationKind = TIDGenerationType::itTwoPartKey;
     d->TableTracking = TServerSyncType::syTableState;
     d->TableStateManager().AppKeyLength = 3;

@@ -244,16 +244,21 @@ public:
         db.setDatabaseName(spec.database);
         db.setUserName(spec.user);
         db.setPassword(spec.password);
-        // A busy server may take some seconds to start a session; a server
-        // that cannot be reached at all fails at once.
-        db.setConnectOptions(QStringLiteral("connect_timeout=15"));
+        db.setConnectOptions(ConnectOptions(spec));
     }
 
     void AfterOpen(QSqlDatabase& db, const TConnectionSpec& spec) const override {
         // Without a bound the statement would wait on another connection's
         // lock for ever; the director retries it instead.
-        runSetting(db, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, spec.lockWaitMs)), *this);
-        runSetting(db, QStringLiteral("SET client_min_messages = warning"), *this);
+        // A statement's command time-out is kept by the server: one that
+        // runs longer is cancelled there, whatever waits for it here. The
+        // settings go in one round trip: the server may be far away.
+        runSetting(db,
+                   QStringLiteral("SET lock_timeout = %1; SET client_min_messages = warning; "
+                                  "SET statement_timeout = '%2s'")
+                       .arg(qMax(1, spec.lockWaitMs))
+                       .arg(kCommandTimeoutSeconds),
+                   *this);
     }
 
     QString FunctionStatement(const TFunctionDecl& f) const override {
@@ -353,6 +358,22 @@ public:
 };
 
 } // namespace
+
+QString ConnectOptions(const TConnectionSpec& spec) {
+    // libpq takes no login time-out below 2 s.
+    const int seconds = qMax(2, spec.connectTimeoutSeconds);
+    // The first keepalive after a third of the time idle, the rest spread
+    // over what is left: a silent link is given up after about `seconds`.
+    const int idle = qMax(1, seconds / 3), interval = qMax(1, seconds / 6);
+    const int count = qMax(1, (seconds - idle) / interval);
+    return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;keepalives_interval=%3;"
+                          "keepalives_count=%4;tcp_user_timeout=%5")
+        .arg(seconds)
+        .arg(idle)
+        .arg(interval)
+        .arg(count)
+        .arg(seconds * 1000);
+}
 
 QString TSqlDialect::WidenColumn(const QString&, const QString&, const QString&) const { return {}; }
 

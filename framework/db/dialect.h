@@ -39,6 +39,10 @@ struct TFunctionDecl {
 };
 
 // How a director reaches its database, read from its fields.
+// A back office may be a WAN hop away: a login there is a few round
+// trips, and a route may stall for some seconds and recover.
+constexpr int kDefaultConnectTimeoutSeconds = 30;
+
 struct TConnectionSpec {
     TBackend backend = TBackend::SQLite;
     QString host;     // PostgreSQL: address; SQLite: unused
@@ -47,7 +51,19 @@ struct TConnectionSpec {
     QString user;
     QString password;
     int lockWaitMs = 0; // how long a statement waits for another connection's lock
+    // PostgreSQL: how long a login may take, and how long an open
+    // connection may go unanswered before it counts as lost (seconds).
+    int connectTimeoutSeconds = kDefaultConnectTimeoutSeconds;
 };
+
+// A statement's command time-out (seconds).
+constexpr int kCommandTimeoutSeconds = 10000;
+
+// The libpq options of a PostgreSQL connection: the login's time-out, and
+// keepalives and a TCP user time-out of the same length, so that a link
+// that stops answering (a dropped route, a firewall that goes silent)
+// ends an open connection with an error instead of a wait without end.
+QString ConnectOptions(const TConnectionSpec& spec);
 
 class TSqlDialect {
 public:

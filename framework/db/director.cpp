@@ -1,6 +1,9 @@
 #include "framework/db/director.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 #include <map>
 #include <optional>
 #include <utility>
@@ -21,7 +24,6 @@
 #include "framework/db/dbservices.h"
 #include "framework/db/pgread.h"
 #include "framework/db/procedures.h"
-#include "framework/db/serverprobe.h"
 #include "framework/db/sqliteread.h"
 #include "framework/db/statementguard.h"
 #include "framework/db/tablechanges.h"
@@ -383,6 +385,16 @@ struct TDatabaseDirector::Shared {
     std::map<quint64, Connection> connections; // by thread
     std::map<quint64, std::shared_ptr<TStatementCache>> statements; // thread -> its connection's statements
     bool closed = false;
+    // The main thread's PostgreSQL login, made on a worker of its own (the
+    // main thread never logs in): the settings it logs in with (0: none
+    // under way), the open connection once it is ready, the last failure.
+    struct MainLogin {
+        quint64 generation = 0;
+        bool ready = false;
+        Connection connection;
+        QString failure;
+        std::condition_variable changed;
+    } mainLogin;
     // Tables the catalogue listed (lower case), while neither the settings
     // (generation) nor the tables (TableListChanges) have changed since.
     // Only a table found is kept: one missing is asked for again, so a
@@ -434,7 +446,69 @@ struct ThreadCleanup {
     }
 };
 thread_local ThreadCleanup threadCleanup;
+
+thread_local int mainThreadStarts = 0;
+
+// Logs in for the main thread on a thread of its own, again and again after
+// a growing pause until the server takes the login or the settings it was
+// given change; the open connection is handed to the main thread.
+void StartMainThreadLogin(const std::shared_ptr<TDatabaseDirector::Shared>& shared, const TConnectionSpec& spec,
+                          quint64 generation) {
+    // The host's main thread is the caller's (a Qt thread object stands for
+    // it in a host without Qt, too).
+    QThread* mainThread = QThread::currentThread();
+    std::thread([shared, spec, generation, mainThread] {
+        auto& login = shared->mainLogin;
+        const TSqlDialect& dialect = DialectOf(spec.backend);
+        int pauseMs = 1000;
+        for (int attempt = 1;; ++attempt) {
+            const QString name = QStringLiteral("corvix.db.%1.main.%2.%3").arg(shared->id).arg(generation).arg(attempt);
+            QString failure;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(dialect.DriverName(), name);
+                dialect.Configure(db, spec);
+                if (!db.open()) {
+                    failure = dialect.Classify(db.lastError()).message.trimmed();
+                } else {
+                    try {
+                        dialect.AfterOpen(db, spec);
+                    } catch (const TDbException& e) {
+                        failure = e.error.message;
+                    }
+                }
+                if (failure.isEmpty()) {
+                    // A driver's objects belong to the thread that uses them.
+                    db.driver()->moveToThread(mainThread);
+                    std::lock_guard<std::mutex> g(shared->lock);
+                    if (!shared->closed && login.generation == generation) {
+                        login.connection = {name, generation, db};
+                        login.ready = true;
+                        login.generation = 0;
+                        login.failure.clear();
+                        login.changed.notify_all();
+                        return;
+                    }
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+            std::unique_lock<std::mutex> g(shared->lock);
+            if (shared->closed || login.generation != generation)
+                return;
+            login.failure = failure.isEmpty() ? QStringLiteral("The server did not take the login.") : failure;
+            login.changed.notify_all();
+            login.changed.wait_for(g, std::chrono::milliseconds(pauseMs),
+                                   [&] { return shared->closed || login.generation != generation; });
+            if (shared->closed || login.generation != generation)
+                return;
+            pauseMs = qMin(pauseMs * 2, 30000);
+        }
+    }).detach();
+}
 } // namespace
+
+TMainThreadStart::TMainThreadStart() { ++mainThreadStarts; }
+TMainThreadStart::~TMainThreadStart() { --mainThreadStarts; }
 
 void SplitLocation(const QString& location, QString& server, QString& database) {
     const qsizetype semi = location.indexOf(QLatin1Char(';'));
@@ -532,6 +606,14 @@ TDatabaseDirector::TDatabaseDirector(const QString& name)
 TDatabaseDirector::~TDatabaseDirector() {
     std::lock_guard<std::mutex> g(shared_->lock);
     shared_->closed = true;
+    auto& login = shared_->mainLogin;
+    login.changed.notify_all();
+    if (login.ready) {
+        const QString name = login.connection.name;
+        login.connection = {};
+        login.ready = false;
+        QSqlDatabase::removeDatabase(name);
+    }
     // This thread's connection goes now; every other thread removes its own
     // (when it ends, or at its next connection of any director).
     shared_->remove(thisThreadId());
@@ -569,6 +651,7 @@ TConnectionSpec TDatabaseDirector::Spec() const {
     TConnectionSpec spec;
     spec.backend = Backend;
     spec.lockWaitMs = LockWaitMs;
+    spec.connectTimeoutSeconds = ConnectTimeoutSeconds;
     QString server, database, file = File;
     if (!ConnectionStringOverride.isEmpty()) {
         const QString& o = ConnectionStringOverride;
@@ -658,15 +741,47 @@ QSqlDatabase TDatabaseDirector::ThreadConnection() {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
         };
-        // On the main thread neither the login nor a lock is waited for
-        // longer than MainThreadLockWaitMs: a server that does not answer in
-        // that time is an outage, like one that refuses.
+        // The main thread waits for no lock longer than MainThreadLockWaitMs
+        // and never logs in to a server: a worker does, trying again by
+        // itself, and hands the connection over. Until then a statement
+        // there fails at once as an outage. Only a host's own start call
+        // (TMainThreadStart) waits for a login there, up to its time-out.
         const bool bounded = NoLockWaitOnMainThread && platform::isHostMainThread();
-        QString silent;
-        if (bounded && spec.backend == TBackend::PostgreSQL &&
-            !ServerAnswersWithin(spec, qMax(1, MainThreadLockWaitMs), silent)) {
+        if (bounded)
+            spec.lockWaitMs = qMax(0, MainThreadLockWaitMs);
+        if (bounded && spec.backend == TBackend::PostgreSQL && mainThreadStarts == 0) {
             drop();
-            throw TDbException({TDbErrorClass::Connection, silent, {}});
+            QString failure;
+            {
+                std::lock_guard<std::mutex> g(shared_->lock);
+                auto& login = shared_->mainLogin;
+                if (login.ready && login.connection.generation == shared_->generation &&
+                    shared_->connections.count(thread) == 0) {
+                    Shared::Connection c = login.connection;
+                    login.ready = false;
+                    login.connection = {};
+                    shared_->connections[thread] = c;
+                    shared_->statements[thread] = std::make_shared<TStatementCache>();
+                    return c.db;
+                }
+                if (login.ready) {
+                    // Made with settings that have changed since.
+                    const QString stale = login.connection.name;
+                    login.ready = false;
+                    login.connection = {};
+                    QSqlDatabase::removeDatabase(stale);
+                }
+                failure = login.failure;
+                if (login.generation != shared_->generation) {
+                    login.generation = shared_->generation;
+                    login.failure.clear();
+                    StartMainThreadLogin(shared_, spec, shared_->generation);
+                }
+            }
+            throw TDbException({TDbErrorClass::Connection,
+                                failure.isEmpty() ? QStringLiteral("The back office is not connected yet.")
+                                                  : QStringLiteral("The back office is not connected yet: ") + failure,
+                                {}});
         }
         if (!db.open()) {
             TDbError e = dialect.Classify(db.lastError());
@@ -674,9 +789,6 @@ QSqlDatabase TDatabaseDirector::ThreadConnection() {
             drop();
             throw TDbException(e);
         }
-        // The engine's own wait for a lock is the only wait on the main
-        // thread there.
-        if (bounded) spec.lockWaitMs = qMax(0, MainThreadLockWaitMs);
         try {
             dialect.AfterOpen(db, spec);
         } catch (...) {
@@ -727,8 +839,9 @@ bool TQtDatabaseDirector::Connect() {
     connected_ = false;
     TConnectionSpec spec = Spec();
     const TSqlDialect& dialect = DialectOf(spec.backend);
-    // As for a thread's connection: the main thread waits for neither a
-    // silent server nor a lock longer than MainThreadLockWaitMs.
+    // As for a thread's connection: the main thread waits for no lock
+    // longer than MainThreadLockWaitMs. The login itself is the caller's
+    // own (a host's start): it waits up to the connection's time-out.
     const bool bounded = NoLockWaitOnMainThread && platform::isHostMainThread();
     if (bounded) spec.lockWaitMs = qMax(0, MainThreadLockWaitMs);
     {
@@ -747,10 +860,6 @@ bool TQtDatabaseDirector::Connect() {
             failure = SettingsError;
         } else if (spec.database.isEmpty() && spec.backend == TBackend::SQLite) {
             failure = QStringLiteral("No database file named.");
-        } else if (bounded && spec.backend == TBackend::PostgreSQL &&
-                   !ServerAnswersWithin(spec, qMax(1, MainThreadLockWaitMs), failure)) {
-            if (failure.isEmpty())
-                failure = QStringLiteral("The server did not answer.");
         } else if (!db.open()) {
             failure = db.lastError().databaseText().trimmed();
             if (failure.isEmpty())

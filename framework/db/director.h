@@ -58,10 +58,18 @@ public:
     QString SettingsError;
     // How long one attempt waits for another connection's lock.
     int LockWaitMs = 2000;
+    // PostgreSQL: the seconds a login may take and an open connection may
+    // go unanswered (the connection settings' ConnectTimeout).
+    int ConnectTimeoutSeconds = kDefaultConnectTimeoutSeconds;
     // Set by a host whose calls come on its main thread (the data-access
     // module): a statement there waits at most MainThreadLockWaitMs for
     // another connection's lock and is not tried again, so a back office
     // locked by another program is an outage at once, not a frozen program.
+    // Nor does the main thread log in to a PostgreSQL server: a worker
+    // logs in for it, trying again by itself after a growing pause (1 s
+    // doubling to 30 s), and hands the open connection over; until then,
+    // and again after the connection is lost, a statement there fails at
+    // once as a connection error (an outage) naming the last failure.
     bool NoLockWaitOnMainThread = false;
     int MainThreadLockWaitMs = 250;
     // The wait between two attempts of a locked statement (500 ms); a test
@@ -115,6 +123,18 @@ private:
 };
 
 using TPROJBASEDatabaseDirector = TDatabaseDirector;
+
+// While one lives on the main thread, a login there waits for the server
+// (up to the connection's time-out) as on any other thread: a host's own
+// start call (the data-access module's Initialize) answers only once it has
+// its connection.
+class TMainThreadStart {
+public:
+    TMainThreadStart();
+    ~TMainThreadStart();
+    TMainThreadStart(const TMainThreadStart&) = delete;
+    TMainThreadStart& operator=(const TMainThreadStart&) = delete;
+};
 
 // The director over Qt SQL. The two classes below differ only in their
 // messages and in how Connect behaves, as the two kinds of connection the

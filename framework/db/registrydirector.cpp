@@ -1,5 +1,6 @@
 #include "framework/db/registrydirector.h"
 
+#include "framework/db/dialect.h"
 #include "platform/cp1252.h"
 
 #ifndef CORVIX_SCRAMBLE_START
@@ -200,6 +201,12 @@ void DeleteRegistryKey(TRegistryRoot root, const QString& keyPath, const QString
     if (!path.endsWith(QLatin1Char('\\')))
         path += QLatin1Char('\\');
     s.removeKey(path + subKey);
+}
+
+int ConnectTimeoutSetting(const TVeyraRegistryDirector& settings) {
+    bool ok = false;
+    const int seconds = settings.FieldValue(QStringLiteral("ConnectTimeout")).trimmed().toInt(&ok);
+    return ok && seconds > 0 ? seconds : kDefaultConnectTimeoutSeconds;
 }
 
 } // namespace framework::db

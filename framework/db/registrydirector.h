@@ -81,6 +81,10 @@ public:
     QString GetPassword() const;
 };
 
+// The connection settings' ConnectTimeout: whole seconds, the default when
+// absent or not a number above 0.
+int ConnectTimeoutSetting(const TVeyraRegistryDirector& settings);
+
 // The set-up program: runs it with its arguments (" kill", " connection")
 // and waits; false when it could not be run. The program entry fills it;
 // until then nothing runs.

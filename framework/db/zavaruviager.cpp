@@ -63,6 +63,7 @@ void TdsdZavarUviager::configureGlobal() {
     else
         g->SettingsError = QStringLiteral("The back-office settings name an engine this program does not know : ") + backend;
     g->File = s.FieldValue(QStringLiteral("File"));
+    g->ConnectTimeoutSeconds = ConnectTimeoutSetting(s);
 }
 
 void TdsdZavarUviager::SetupConnectionRegistrySettings(bool forceSetup) {

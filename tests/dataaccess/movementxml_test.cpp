@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include "dataaccess/movementxml.h"
+#include "tests/support/waitfor.h"
 #include "tests/dataaccess/hostfixture.h"
 
 namespace hosttest {
@@ -392,7 +393,8 @@ TEST_P(KLSSales, AfterAFailureTheLibraryTellsARefusalFromALostBackOffice) {
     EXPECT_EQ(Id(), 1010);
     EXPECT_EQ(Message(), lost);
     allow(true);
-    EXPECT_EQ(connected(), 1) << "the server is back";
+    // The main thread's login is a worker's, tried again by itself.
+    EXPECT_TRUE(testsupport::waitFor([&] { return connected() == 1; })) << "the server is back";
     ASSERT_EQ(Submit(Sale(51)), 0) << Message().toStdString();
     EXPECT_EQ(Sales_(), 1);
 }

@@ -1499,44 +1499,6 @@ INSTANTIATE_TEST_SUITE_P(Engines, ThreadConnectionTest, DB_ENGINES);
 
 namespace {
 
-// A server that takes the connection and never answers (a back office whose
-// machine has hung): on the main thread of a host that must not wait, the
-// login is given up at the main thread's bound and is an outage, both for a
-// thread's connection and for the director's own Connect; the engine's
-// time-out for the login (15 s) is never waited out there.
-class SilentServerTest : public dbtest::EngineTest {};
-
-TEST_P(SilentServerTest, TheMainThreadGivesUpItsLoginAtItsBound) {
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    dbtest::Recorded& rec = rec_;
-    enum class Call { Statement, Connect };
-    for (const Call call : {Call::Statement, Call::Connect}) {
-        SCOPED_TRACE(call == Call::Statement ? "statement" : "connect");
-        TADODatabaseDirector d(QStringLiteral("SILENT"));
-        d.Backend = TBackend::PostgreSQL;
-        d.Location = QStringLiteral("127.0.0.1:%1;backoffice").arg(silent.serverPort());
-        d.Parameters = QStringLiteral("UID=corvix;PWD=secret;");
-        d.NoLockWaitOnMainThread = true;
-        QElapsedTimer took;
-        took.start();
-        if (call == Call::Statement) {
-            auto q = d.Run(QStringLiteral("select 1"));
-            EXPECT_FALSE(q->IsSuccessful());
-        } else {
-            EXPECT_FALSE(d.Connect());
-            EXPECT_TRUE(d.LastError.contains(QLatin1String("did not answer within 250 ms"))) << d.LastError.toStdString();
-        }
-        EXPECT_LT(took.elapsed(), 5000) << "the login's own time-out was waited for";
-        EXPECT_TRUE(silent.hasPendingConnections() || silent.waitForNewConnection(0)) << "the server was reached";
-        while (QTcpSocket* s = silent.nextPendingConnection())
-            delete s;
-    }
-    EXPECT_FALSE(rec.logs.filter(QLatin1String("did not answer within 250 ms")).isEmpty()) << rec.logs.join('\n').toStdString();
-    EXPECT_TRUE(rec.logs.filter(QLatin1String("secret")).isEmpty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Server, SilentServerTest, ::testing::Values(framework::db::TBackend::PostgreSQL), dbtest::ParamName);
 
 // A server that drops the connection mid-work: one clear failure, then the
 // next statement runs on a new connection.
