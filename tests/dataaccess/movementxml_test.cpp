@@ -432,7 +432,8 @@ TEST_P(KLSSales, AFailureOfTheBackOfficeItselfIsNoRefusal) {
         EXPECT_EQ(Submit(next), 1010);
         EXPECT_EQ(connected(), 0) << "an outage";
         f.mend();
-        EXPECT_EQ(connected(), 1) << "asked again: the back office answers";
+        // The main thread's new login is a worker's, tried again by itself.
+        EXPECT_TRUE(testsupport::waitFor([&] { return connected() == 1; })) << "asked again: the back office answers";
         ASSERT_EQ(Submit(next), 0) << Message().toStdString();
     }
     EXPECT_EQ(Sales_(), backend() == framework::db::TBackend::PostgreSQL ? 4 : 2);
