@@ -47,7 +47,17 @@ enum Needs { NoBackOffice, BackOffice, TimerTick };
 // Runs one call under the lock; false when it failed before or inside the body.
 template <class F>
 bool guard(const char* name, Needs needs, std::initializer_list<double> numbers, F body) {
-    std::lock_guard g(moduleLock());
+    // The timer's tick never waits for another thread's call (a posting that
+    // waits on a slow or silent back office): the lock taken, it runs its
+    // pass; held, the tick is left to the next one, whose pass takes every
+    // row this one would have.
+    std::unique_lock g(moduleLock(), std::defer_lock);
+    if (needs == TimerTick) {
+        if (!g.try_lock())
+            return false;
+    } else {
+        g.lock();
+    }
     TDataAccessModuleInterface& m = globalinterface();
     const QString n = QLatin1String(name);
     // BackOfficeConnected reads whether this call met an outage.

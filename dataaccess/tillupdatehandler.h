@@ -28,8 +28,10 @@
 // priority pass (the host's SQL-mode start-up switches it on). A host with
 // no Qt application has no main loop to run it: there the timer is a
 // thread of the handler's own, whose ticks run the same pass (and call the
-// update procedure) on that thread, under the module's lock. The busy flag
-// keeps a tick from starting a pass inside a pass.
+// update procedure) on that thread, under the module's lock. A tick that
+// finds the lock held by another thread's call does not wait for it: its
+// pass is left to the next tick. The busy flag keeps a tick from starting
+// a pass inside a pass.
 
 #include <functional>
 #include <set>

@@ -2,8 +2,12 @@
 // workstation, rows handed to the host's update procedure by priority, a
 // refused row kept for the next pass, price-level periods turned into
 // price-level changes.
+#include <atomic>
 #include <functional>
+#include <future>
+#include <thread>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "platform/datetime.h"
 #include "tests/dataaccess/hostfixture.h"
@@ -277,6 +281,40 @@ TEST_P(Handler, ARowFailedAfterItWasTakenWaitsForTheTimedPass) {
     q().UpdateTimer(1);
     ASSERT_TRUE(testsupport::waitFor([&] { return Ids().size() == 3; }, 10000));
     EXPECT_EQ(Ids().back(), 71);
+}
+
+// Another thread inside a long call (a posting waiting on a slow back
+// office) holds the module: the main thread's tick leaves its pass to a
+// later tick instead of waiting, and that later tick delivers the row.
+TEST_P(Handler, ATickWhileAnotherThreadHoldsTheModuleReturnsAndALaterTickDelivers) {
+    q().UpdateState(0, 1); // a tick a second
+    q().UpdateTimer(1);
+    Queue(81, 201, 9, 100);
+    std::promise<void> entered, release;
+    std::atomic<bool> releasedByTest{false};
+    answer = [&](const Delivery&) {
+        entered.set_value();
+        // Its own limit only ends a test that has already failed.
+        releasedByTest = release.get_future().wait_for(std::chrono::milliseconds(2 * testsupport::WaitLimitMs)) ==
+                         std::future_status::ready;
+        return false; // took it, no more now
+    };
+    std::thread holder([this] { q().ProcessPriorityUpdates2(); });
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::milliseconds(testsupport::WaitLimitMs)), std::future_status::ready);
+    Queue(82, 201, 9, 100);
+    // Started after the handler's timer with twice its interval: it comes
+    // after a tick, and never while a tick blocks the main thread.
+    bool afterATick = false;
+    QTimer::singleShot(2000, Qt::PreciseTimer, [&] { afterATick = true; });
+    const bool answered = testsupport::waitFor([&] { return afterATick; });
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(releasedByTest) << "the main thread waited for the other thread's call";
+    ASSERT_EQ(Ids(), (std::vector<int32_t>{81}));
+    answer = nullptr;
+    EXPECT_TRUE(testsupport::waitFor([&] { return Ids().size() == 2; }));
+    EXPECT_EQ(Ids().back(), 82) << "the row the held tick left goes at a later tick";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Handler, DB_ENGINES);
