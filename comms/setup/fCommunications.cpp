@@ -498,10 +498,13 @@ void TfrmCommunications::buildFtp() {
     edtArchivePassword->setMaxLength(6);
     edtArchivePassword->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), edtArchivePassword));
+    // Six digits always fit, whatever the message beside it says.
+    edtArchivePassword->setMinimumWidth(edtArchivePassword->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12);
     secrets->addWidget(edtArchivePassword);
     lblArchivePassword = new QLabel(tabFTP);
     lblArchivePassword->setObjectName(QStringLiteral("lblArchivePassword"));
-    secrets->addWidget(lblArchivePassword);
+    lblArchivePassword->setWordWrap(true);
+    secrets->addWidget(lblArchivePassword, 2);
     secrets->addSpacing(24);
     chkFtpTls = new QCheckBox(QStringLiteral("Use TLS (FTPS)"), tabFTP);
     chkFtpTls->setObjectName(QStringLiteral("chkFtpTls"));
@@ -514,24 +517,32 @@ void TfrmCommunications::buildFtp() {
     edtFtpTlsCaFile->setToolTip(
         TranslateText(QStringLiteral("The certificate file (PEM) an FTPS server's certificate must chain to; "
                                      "empty: the system's certificate authorities")));
-    edtFtpTlsCaFile->setMinimumWidth(160);
-    secrets->addWidget(edtFtpTlsCaFile, 1);
+    edtFtpTlsCaFile->setMinimumWidth(120);
+    secrets->addWidget(edtFtpTlsCaFile, 2);
     lblFtpTlsCaFile = new QLabel(tabFTP);
     lblFtpTlsCaFile->setObjectName(QStringLiteral("lblFtpTlsCaFile"));
     lblFtpTlsCaFile->setStyleSheet(QStringLiteral("color: #b00000"));
     secrets->addWidget(lblFtpTlsCaFile);
     lay->addLayout(secrets);
     // A key the password cannot take is refused where it is typed, and said so.
+    // The word stays until the box is emptied, so a refused letter among
+    // digits typed after it is not forgotten.
     connect(edtArchivePassword, &QLineEdit::inputRejected, this, [this] {
+        archiveKeyRefused_ = true;
         archivePasswordWrong(TranslateText(QStringLiteral("The archive password is six digits: only 0 to 9 are taken")));
     });
     connect(edtArchivePassword, &QLineEdit::textEdited, this, [this](const QString& text) {
-        lblArchivePassword->setStyleSheet(QString());
-        if (text.isEmpty())
+        if (text.isEmpty()) {
+            archiveKeyRefused_ = false;
+            lblArchivePassword->setStyleSheet(QString());
             lblArchivePassword->setText(comms::FtpArchivePassword() ? TranslateText(QStringLiteral("set"))
                                                                     : TranslateText(QStringLiteral("not set")));
-        else
+        } else if (archiveKeyRefused_) {
+            archivePasswordWrong(TranslateText(QStringLiteral("%1 of 6 digits: only 0 to 9 are taken")).arg(text.size()));
+        } else {
+            lblArchivePassword->setStyleSheet(QString());
             lblArchivePassword->setText(TranslateText(QStringLiteral("%1 of 6 digits")).arg(text.size()));
+        }
     });
     connect(edtFtpTlsCaFile, &QLineEdit::textEdited, this, [this] { lblFtpTlsCaFile->clear(); });
     connect(chkFtpTls, &QCheckBox::toggled, this, [this](bool on) {

@@ -164,6 +164,7 @@ private:
     std::map<uint16_t, QString> ftpStoredPasswords_;
     std::map<uint16_t, bool> ftpTls_;
     QString ftpCaFile_;   // the certificate file as the page loaded it
+    bool archiveKeyRefused_ = false;
     void archivePasswordWrong(const QString& why);
     std::vector<ECMData> ecms_;
     bool fillingEcms_ = false, settingCodeVersion_ = false;

@@ -663,7 +663,7 @@ TEST(FtpPage, ALetterInTheArchivePasswordIsRefusedWithAWordWhereItIsTyped) {
     EXPECT_EQ(d.dlg.edtArchivePassword->text(), "1");
     EXPECT_EQ(d.dlg.lblArchivePassword->text(), "The archive password is six digits: only 0 to 9 are taken");
     QTest::keyClicks(d.dlg.edtArchivePassword, "99");
-    EXPECT_EQ(d.dlg.lblArchivePassword->text(), "3 of 6 digits");
+    EXPECT_EQ(d.dlg.lblArchivePassword->text(), "3 of 6 digits: only 0 to 9 are taken");
     d.ok();
     EXPECT_NE(d.dlg.result(), QDialog::Accepted);
     EXPECT_EQ(d.dlg.lblArchivePassword->text(), "The archive password is six digits");
