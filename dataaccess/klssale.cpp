@@ -45,7 +45,9 @@ int32_t TDataAccessModuleInterface::SubmitKLSSale(const KelvoSaleRecord* s) {
             return refuse(QStringLiteral("item %1 has a quantity that is not a number.").arg(i + 1));
 
     // A till the back office does not know would be stored as till 0: it is
-    // refused, named, and the host keeps the sale.
+    // refused, named, and the host keeps the sale. Its row ID goes to the
+    // posting, which writes it without reading it again.
+    qint32 tillRow = 0;
     {
         framework::db::TQtDatabaseDirector* d = Datasource().Global();
         auto q = d ? d->Run(QStringLiteral("select ID from tblTill where LogicalID = ?"),
@@ -54,10 +56,12 @@ int32_t TDataAccessModuleInterface::SubmitKLSSale(const KelvoSaleRecord* s) {
         if (!q || !q->IsSuccessful()) return refuse(QStringLiteral("the till could not be read."));
         if (q->IsEmpty() || q->Field(0).AsInteger() == 0)
             return refuse(QStringLiteral("Till %1 is not in the back office.").arg(s->TerminalID));
+        tillRow = q->Field(0).AsInteger();
     }
 
     TCapturedSale sale;
     sale.Clear();
+    sale.KnownTillRowID = tillRow;
     const double when = platform::toDateTimeValue(QDateTime(day, time));
     sale.SetSale(0, qint32(s->ID), when, qint32(s->TerminalID), qint32(s->RevenueCenterID), qint32(s->ClerkID),
                  qint32(s->TableNumber), text(s->CreditCard));
