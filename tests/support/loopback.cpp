@@ -13,11 +13,17 @@
 namespace testsupport {
 
 QHostAddress nextLoopbackAddress() {
-    static std::atomic<unsigned> next{2};
-    unsigned n = next++;
-    // 127.0.x.y with y in 2..254, wrapping into the next x.
-    unsigned x = (n - 2) / 253, y = (n - 2) % 253 + 2;
-    return QHostAddress(QStringLiteral("127.0.%1.%2").arg(x).arg(y));
+    // Test programs run side by side (ctest -j). Each takes a block of its
+    // own of 127.0.0.0/8, chosen by its process number, so a port that one
+    // program probed and let go on an address is not taken by another's
+    // socket on the same address before its server binds it. A block is
+    // eight /24s of 253 addresses (x.2 to x.254), from 127.1.0.0 upwards.
+    constexpr unsigned PerNet = 253, NetsPerBlock = 8, Blocks = 8000;
+    static const unsigned block = unsigned(::getpid()) % Blocks;
+    static std::atomic<unsigned> next{0};
+    const unsigned n = next++ % (PerNet * NetsPerBlock);
+    const unsigned net = block * NetsPerBlock + n / PerNet;
+    return QHostAddress(QStringLiteral("127.%1.%2.%3").arg(1 + net / 256).arg(net % 256).arg(n % PerNet + 2));
 }
 
 quint16 freeTcpPort() {

@@ -1,7 +1,8 @@
 #pragma once
 // Distinct loopback addresses for simulated tills and ECMs: the servers tell
 // connections apart by peer address, so two tills on one host must not share
-// 127.0.0.1. Each call answers the next unused 127.0.0.x (x from 2).
+// 127.0.0.1. Each call answers the next unused address of this test
+// program's own block of 127.0.0.0/8 (never one of 127.0.0.x).
 
 #include <QHostAddress>
 
