@@ -1026,13 +1026,16 @@ TEST_P(ProgramSqlSales, WithOption191DASaleGoesOnceToTheLoyaltyServiceWhichTheBa
     ASSERT_NO_FATAL_FAILURE(submitToLoyaltyService(service, 20000));
     service.hold();
     ASSERT_NO_FATAL_FAILURE(startOnline());
-    sendSale(cashSale(400));
-    sendSale(cashSale(401));
-    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 400"), 1, 10000))
+    // Sold as a till sells, each sale once the one before is acknowledged:
+    // a block that comes while the sale before it is being posted is left
+    // unanswered, and this till does not send it again.
+    sellNext(cashSale(400));
+    sellNext(cashSale(401));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 400"), 1))
         << journal().toStdString();
     ASSERT_TRUE(waitFor([&] { return service.sales().size() == 1; })) << service.violations().join('\n').toStdString();
     // The service holds its answer: the next sale is stored all the same.
-    sendSale(cashSale(402));
+    sellNext(cashSale(402));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 401"), 1))
         << journal().toStdString();
     EXPECT_EQ(service.requests(), 1) << "one exchange at a time";
