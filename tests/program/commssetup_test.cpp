@@ -386,7 +386,8 @@ TEST_F(ProgramCommsSetup, AnUpdateFetchedShortIsFetchedAgainOnTheNextRun) {
     }
     ASSERT_TRUE(waitFor([&] { return !ftp.exists("/DevazOdur/Updates/12/20261201"); })) << journalText(home).toStdString();
     EXPECT_EQ(journalText(home).count(cut), 1) << journalText(home).toStdString();
-    EXPECT_FALSE(QFileInfo::exists(home.file("DevazOdur/Updates/12/20261201/a.rpl")));
+    // The whole update is unpacked and run, then its file goes.
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(home.file("DevazOdur/Updates/12/20261201/a.rpl")); }));
     EXPECT_FALSE(QFileInfo::exists(comms::FtpRefusedArchivesPath()));
 }
 
