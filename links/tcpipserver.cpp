@@ -90,6 +90,7 @@ bool TTCPReadConnection::waitForQueueRoom(int bound) {
             open = false;
             break;
         }
+        ++heldLooks;
         // Sleeps a slice, waking early when the peer hangs up; the bytes it
         // sent meanwhile stay in the kernel.
         pollfd p{fd_, POLLRDHUP, 0};
@@ -477,6 +478,7 @@ int TTCPIPServer::pendingConnections() const {
 
 bool TTCPIPServer::waitForPendingRoom() {
     while (!stopping_.load() && pendingConnections() >= PendingBound) {
+        ++boundLooks_;
         pollfd p{wakePipe_[0], POLLIN, 0};
         ::poll(&p, 1, 10);
     }

@@ -134,6 +134,9 @@ public:
     bool waitForQueueRoom(int bound);
     // Set while the reader waits for its queues to empty (tests read it).
     std::atomic<bool> readHeld{false};
+    // The times the held reader looked at its queues and stayed held (tests
+    // wait on it to know the hold was kept after a change).
+    std::atomic<int> heldLooks{0};
 
     // Records handed to the main thread and not yet taken.
     int handedOver() const;
@@ -218,6 +221,9 @@ public:
     static int RunningReaders();
     // Accepted connections the main thread has not taken in yet (any thread).
     int pendingConnections() const;
+    // The times the listening thread found its bound of those reached and
+    // waited on without accepting (any thread; tests wait on it).
+    int boundLooks() const { return boundLooks_.load(); }
 
 private:
     friend class TTCPRead;
@@ -248,6 +254,7 @@ private:
     int maxConnections_ = 512;
     QStringList allowedHosts_;
     std::atomic<bool> stopping_{false};
+    std::atomic<int> boundLooks_{0};
     std::atomic<int> liveReaders_{0}; // reader threads of this server not yet ended
     std::thread listener_;
     // Main thread: the connections taken in, by number (which is accept

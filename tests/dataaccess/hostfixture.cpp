@@ -187,7 +187,9 @@ void HostTest::SetUp() {
         const auto pg = dbtest::Pg();
         ASSERT_TRUE(pg.has_value());
         m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
-        m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg->host).arg(pg->port));
+        const int port = dbtest::PgPortUnderTest();
+        ASSERT_NE(port, 0);
+        m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg->host).arg(port));
         m.writeString(kPalomirKey, QStringLiteral("File"), QString());
         m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), dbtest::PgTestDatabase());
         m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), pg->user);

@@ -618,14 +618,25 @@ TEST_F(ThreadedServer, AnInterfaceThatDoesNotPollItsPiledUpAnswersIsNotReadUntil
     unpolled += links::MakeInDeviceUp(links::Dialect::Threaded, 9, 1);
     ASSERT_EQ(::send(fd, unpolled.constData(), size_t(unpolled.size()), MSG_NOSIGNAL), unpolled.size());
     ASSERT_TRUE(waitFor([&] { return c->readHeld.load(); }));
-    EXPECT_FALSE(waitFor([&] { return online(9); }, 1200));
+    // The held reader looks at its queues again and again; while it stays
+    // held after looking, the device up behind the records it read is
+    // still in the kernel.
+    const auto looksTwiceMore = [&] {
+        const int from = c->heldLooks.load();
+        return waitFor([&] { return c->heldLooks.load() >= from + 2; });
+    };
+    ASSERT_TRUE(looksTwiceMore());
+    EXPECT_TRUE(c->readHeld.load());
+    EXPECT_FALSE(online(9));
     EXPECT_FALSE(c->closing.load());
-    // Down to just above half: still held.
+    // Down to just above half: still held once it has looked again.
     for (int i = 0; i < 99; ++i) {
         QByteArray r;
         c->queue(i % TTCPReadConnection::QueueCount)->Pop(r);
     }
-    EXPECT_FALSE(waitFor([&] { return online(9); }, 300));
+    ASSERT_TRUE(looksTwiceMore());
+    EXPECT_TRUE(c->readHeld.load());
+    EXPECT_FALSE(online(9));
     QByteArray r;
     c->queue(0)->Pop(r);
     EXPECT_TRUE(waitFor([&] { return online(9); }));
@@ -703,45 +714,51 @@ TEST_F(ThreadedServer, PollsAlreadyWaitingAreAnsweredWithoutAPauseEach) {
 // read off the main thread.
 TEST_F(ThreadedServer, AnEmptyPollPausesTheReaderAndAHangUpDuringThePauseEndsItAtOnce) {
     start();
-    const int fd = rawConnect(address, server().serverPort());
+    // A second interface, silent since its one poll was answered before the
+    // first's polls begin: its silence ends before the first's would.
+    const int earlier = rawConnect(address, server().serverPort());
     ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
-    const std::shared_ptr<TTCPReadConnection> c = server().clients()[0];
+    const std::shared_ptr<TTCPReadConnection> silent = server().clients()[0];
+    const int fd = rawConnect(address, server().serverPort());
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 2; }));
+    const std::shared_ptr<TTCPReadConnection> c = server().clients()[1];
     using Clock = std::chrono::steady_clock;
-    const auto syncAt = [&] {
-        pollfd p{fd, POLLIN, 0};
+    const auto syncAt = [&](int socket) {
+        pollfd p{socket, POLLIN, 0};
         char b = 0;
-        if (::poll(&p, 1, 2000) != 1 || ::recv(fd, &b, 1, 0) != 1) ADD_FAILURE() << "no sync byte";
+        if (::poll(&p, 1, testsupport::WaitLimitMs) != 1 || ::recv(socket, &b, 1, 0) != 1) ADD_FAILURE() << "no sync byte";
         EXPECT_EQ(b, char(links::kSyncByte));
         return Clock::now();
     };
     const char pollByte = char(links::inrecord::Poll);
+    ASSERT_EQ(::send(earlier, &pollByte, 1, MSG_NOSIGNAL), 1);
+    syncAt(earlier);
     // The pause follows the sync byte of the poll before: the next sync
     // cannot come sooner than a pause after that poll was sent, however
-    // late either sync is read.
+    // late either sync is read. Each poll is sent as soon as the sync before
+    // it is read, inside the pause, so it waits for the pause's end.
     Clock::time_point polled = Clock::now();
     ASSERT_EQ(::send(fd, &pollByte, 1, MSG_NOSIGNAL), 1);
-    Clock::time_point last = syncAt();
+    syncAt(fd);
     for (int round = 0; round < 5; ++round) {
-        // Well inside the pause: this poll waits for its end.
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
         const Clock::time_point before = polled;
         polled = Clock::now();
         ASSERT_EQ(::send(fd, &pollByte, 1, MSG_NOSIGNAL), 1);
-        const Clock::time_point at = syncAt();
+        const Clock::time_point at = syncAt(fd);
         EXPECT_GE(at - before, std::chrono::milliseconds(TTCPIPServer::IdleSleepMs)) << round;
-        last = at;
     }
     ::close(fd);
     // At once: not at the end of the silence a reader otherwise waits out,
-    // which cannot end sooner than its whole length after the last sync.
-    const auto silence = std::chrono::milliseconds(TTCPIPServer::WaitSlices * TTCPIPServer::WaitSliceMs);
-    Clock::time_point closedAt{};
+    // which cannot end before the silence of the interface that went quiet
+    // first has ended its connection.
+    bool silentOpen = false;
     EXPECT_TRUE(waitOffMain([&] {
         if (!c->closing.load()) return false;
-        closedAt = Clock::now();
+        silentOpen = !silent->closing.load();
         return true;
     }));
-    EXPECT_LT(closedAt - last, silence);
+    EXPECT_TRUE(silentOpen) << "the hang-up was taken only once the silence had passed";
+    ::close(earlier);
     EXPECT_TRUE(waitFor([&] { return server().clients().empty(); }));
 }
 
@@ -938,7 +955,10 @@ TEST_F(ThreadedServer, ConnectsWaitingForTheMainThreadStopAtTheirBound) {
     }
     // The main thread's events wait: only the listening thread runs.
     EXPECT_TRUE(waitOffMain([&] { return server().pendingConnections() == TTCPIPServer::PendingBound; }));
-    EXPECT_FALSE(waitOffMain([&] { return server().pendingConnections() > TTCPIPServer::PendingBound; }, 300));
+    // It has looked at its bound and waited, twice, and accepted no more.
+    const int looks = server().boundLooks();
+    EXPECT_TRUE(waitOffMain([&] { return server().boundLooks() >= looks + 2; }));
+    EXPECT_EQ(server().pendingConnections(), TTCPIPServer::PendingBound);
     EXPECT_EQ(TTCPIPServer::RunningReaders(), TTCPIPServer::PendingBound);
     EXPECT_TRUE(waitFor([&] { return server().clients().size() == size_t(total); }, 10000))
         << server().clients().size();
@@ -957,13 +977,15 @@ TEST_F(ThreadedServer, HundredsOfIdleConnectionsStayOpenUntilTheirSilenceEnds) {
     ASSERT_TRUE(waitFor([&] { return server().clients().size() == size_t(total); }, 10000))
         << server().clients().size();
     EXPECT_EQ(TTCPIPServer::RunningReaders(), total);
-    // Well inside their 10 s of silence, none has been closed.
-    waitFor([] { return false; }, 1500);
+    // Every one is still served: a poll on each is answered with the sync
+    // byte, which a connection closed early would not send.
+    const char pollByte = char(links::inrecord::Poll);
+    for (int fd : fds) ASSERT_EQ(::send(fd, &pollByte, 1, MSG_NOSIGNAL), 1);
     int open = 0;
     for (int fd : fds) {
-        char b;
-        const ssize_t n = ::recv(fd, &b, 1, MSG_DONTWAIT | MSG_PEEK);
-        open += n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 1 : 0;
+        pollfd p{fd, POLLIN, 0};
+        char b = 0;
+        open += ::poll(&p, 1, testsupport::WaitLimitMs) == 1 && ::recv(fd, &b, 1, 0) == 1 && b == char(links::kSyncByte) ? 1 : 0;
     }
     EXPECT_EQ(open, total);
     EXPECT_EQ(server().clients().size(), size_t(total));

@@ -12,10 +12,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <vector>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 
@@ -92,13 +90,6 @@ protected:
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return true;
         ::flock(fd, LOCK_UN);
         return false;
-    }
-    // A sale's round trip: from its block to its answer.
-    qint64 roundTrip(uint16_t till = 7) {
-        QElapsedTimer t;
-        t.start();
-        EXPECT_TRUE(trades(till));
-        return t.elapsed();
     }
     uint16_t nextSale = 100;
 };
@@ -185,34 +176,23 @@ TEST_F(HostileInput, ADropFileRenamedOverOneBeingImportedIsImportedNext) {
 // While a large file is imported in slices on the main thread, a till's
 // sale is answered all the same: no slice holds the local tables across the
 // work a sale's answer waits for (the sale store's own tests prove that its
-// sync worker takes no lock a slice could hold). Both round trips are
-// measured in the same run, one sale at a time, and shown; the middle one
-// during the import stays below the worst without one by less than the
-// local tables' lock wait (5 s), which is what the sales waited when the
-// worker's delete queued behind the slices. One slow round trip is the
-// machine's, not the import's (a loaded machine stalls a process for
-// seconds now and then), so the bound is on the middle one, not the worst.
-// A closer bound would measure the disk: the sale's log sync also takes
-// the import's rows to it, which on a machine busy with other writers has
-// taken more than a pump tick.
+// sync worker takes no lock a slice could hold). A sale is sent once the
+// import has begun, and its answer comes while the program still holds the
+// file: a sale that waited for the import would be answered only after it.
 TEST_F(HostileInput, ASaleDuringALargeImportIsAnsweredWithoutWaitingForTheImport) {
-    constexpr qint64 LockWaitMs = platform::LocalDatabase::BusyTimeoutMs;
     start();
-    qint64 without = 0;
-    for (int i = 0; i < 10; ++i) without = std::max(without, roundTrip());
-
+    ASSERT_TRUE(trades());
     const std::unique_ptr<QFile> big = dropKept("big.part", productLines(600000, "; end\r\n"));
     ASSERT_TRUE(testsupport::waitFor([&] { return heldByTheProgram(big->handle()); }, 30000))
         << "the import did not start";
-    std::vector<qint64> during;
-    while (heldByTheProgram(big->handle())) during.push_back(roundTrip());
+    int answeredDuring = 0;
+    while (heldByTheProgram(big->handle())) {
+        ASSERT_TRUE(trades());
+        if (heldByTheProgram(big->handle())) ++answeredDuring;
+    }
     ASSERT_TRUE(imported());
-    ASSERT_FALSE(during.empty());
-    std::sort(during.begin(), during.end());
-    const qint64 middle = during[during.size() / 2];
-    std::cout << "sale round trip, worst of 10 without an import: " << without << " ms; of " << during.size()
-              << " during the import: middle " << middle << " ms, worst " << during.back() << " ms\n";
-    EXPECT_LT(middle, without + LockWaitMs) << during.size() << " sales during the import";
+    EXPECT_GE(answeredDuring, 1) << "no sale was answered while the import ran";
+    EXPECT_TRUE(trades());
 }
 
 // 70,000 junk lines journal 300 line messages and one line with the count

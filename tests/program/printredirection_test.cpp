@@ -116,17 +116,22 @@ TEST_F(ProgramPrintRedirection, JobsGoToTheBackupThePrinterTheSourceAndTheServer
 }
 
 // A job whose last part never came waits; the minute job sends it to its
-// destination once that till is up and the part is more than 10 s old.
+// destination once that till is up and the part is more than 10 s old. A
+// whole job another till sends the printer once it is up goes at once and
+// comes first: the printer's coming up did not send the part.
 TEST_F(ProgramPrintRedirection, UnfinishedJobIsSentByTheMinuteJob) {
     seed();
     start({"CORVIX_TEST_CLOCK=2026-12-14T10:00:00*30"});
     sim->deviceUp(Source, 1);
+    sim->deviceUp(Backup, 3);
     QByteArray part = printJob(Printer, 1, QByteArray(250, 'z'));
     ASSERT_EQ(part.size(), 255);
     sim->message(Source, 1, part);
     sim->deviceUp(Printer, 2);
-    EXPECT_FALSE(testsupport::waitFor([&] { return !printsTo(Printer).isEmpty(); }, 5000));
-    ASSERT_TRUE(testsupport::waitFor([&] { return printsTo(Printer).size() >= 1; }, 30000)) << stderrText();
-    EXPECT_EQ(printsTo(Printer), QList<QByteArray>{delivered(1, QByteArray(250, 'z'))});
+    sim->message(Backup, 1, printJob(Printer, 1, "Whole job\r\n"));
+    ASSERT_TRUE(waitForPrints(Printer, 1)) << stderrText();
+    EXPECT_EQ(printsTo(Printer).first(), printJob(Backup, 1, "Whole job\r\n"));
+    ASSERT_TRUE(waitForPrints(Printer, 2)) << stderrText();
+    EXPECT_EQ(printsTo(Printer), (QList<QByteArray>{printJob(Backup, 1, "Whole job\r\n"), delivered(1, QByteArray(250, 'z'))}));
     stop();
 }

@@ -16,13 +16,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTest>
-#include <QTimer>
 #include <QTemporaryDir>
 
 #include "backoffice/builders.h"
@@ -1446,27 +1446,47 @@ TEST_P(ProgramSqlSales, ASaleDuringABackOfficeLockIsAcknowledgedOnlyOnceStoredAn
     {
         BackOfficeLock lock(GetParam(), home.file(QStringLiteral("backoffice.sqlite")), database);
         ASSERT_TRUE(lock.error().isEmpty()) << lock.error().toStdString();
-        // The longest the event loop went unserved while the lock held.
-        QElapsedTimer since;
-        since.start();
-        qint64 longest = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, since.restart());
-        });
-        tick.start(20);
+        // The till's presence checks the server has answered.
+        const auto presenceAnswers = [&] {
+            qsizetype n = 0;
+            for (const auto& r : sim->records())
+                if (r.tillId == TillId && r.message == QByteArray(1, char(0x8A))) ++n;
+            return n;
+        };
+        const bool server = GetParam() == TBackend::PostgreSQL;
+        // The server processes of the back office's database that wait for
+        // a lock (PostgreSQL shows them; SQLite's wait is inside the engine).
+        const auto lockWaiters = [&] {
+            QSet<qint64> out;
+            auto q = director->Run(QStringLiteral("select l.pid from pg_locks l join pg_stat_activity a on a.pid = l.pid "
+                                                  "where not l.granted and a.datname = current_database()"));
+            for (; q && q->IsSuccessful() && !q->IsEmpty() && !q->GetEOF(); q->Next()) out.insert(q->Field(0).AsInt64());
+            return out;
+        };
+        // The main thread answers a presence check while a posting is
+        // known to wait for the lock: the wait is a worker's, not its own.
+        bool answeredDuringAWait = false;
         // The till sends its next sale again while it has no answer, for as
         // long as the lock holds on the program's clock.
         const int64_t lockedAt = programClock.skipped();
         for (qsizetype tries = 1; programClock.skipped() - lockedAt < LockMs; ++tries) {
             sendSale(cashSale(742));
+            QSet<qint64> waiting;
+            if (server && !answeredDuringAWait)
+                waitFor([&] {
+                    waiting = lockWaiters();
+                    return !waiting.isEmpty() || attempts() >= tries;
+                });
+            const qsizetype answered = presenceAnswers();
+            sim->message(TillId, 0, QByteArray(1, char(0x0A)));
+            ASSERT_TRUE(waitFor([&] { return presenceAnswers() > answered; })) << "a presence check went unanswered";
+            if (!waiting.isEmpty() && lockWaiters().intersects(waiting)) answeredDuringAWait = true;
             ASSERT_TRUE(waitFor([&] { return attempts() >= tries; })) << journal().toStdString();
             programClock.skip(ResendMs);
         }
-        tick.stop();
-        longest = std::max(longest, since.elapsed());
-        EXPECT_LT(longest, 1000) << "the server's main thread waited for the lock";
+        if (server) {
+            EXPECT_TRUE(answeredDuringAWait) << "no presence check was answered while a posting waited for the lock";
+        }
         EXPECT_FALSE(journalHas(QStringLiteral("Send sale delete 7 Sale ID 742,"))) << journal().toStdString();
         EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 741")), 0);
         lock.release();

@@ -9,6 +9,7 @@
 
 #include "framework/db/dbservices.h"
 #include "platform/programfolder.h"
+#include "tests/support/delayproxy.h"
 
 using namespace framework::db;
 
@@ -76,6 +77,31 @@ std::optional<PgSettings> Pg() {
     }
     cached = s;
     return cached;
+}
+
+int PgPortUnderTest() {
+    const auto pg = Pg();
+    if (!pg)
+        return 0;
+    bool isNumber = false;
+    const int delayMs = qEnvironmentVariableIntValue("CORVIX_PG_DELAY_MS", &isNumber);
+    if (!isNumber || delayMs <= 0)
+        return pg->port;
+    static std::unique_ptr<testsupport::DelayProxy> proxy;
+    if (!proxy) {
+        testsupport::DelayProxy::Options options;
+        options.targetHost = pg->host.toStdString();
+        options.targetPort = uint16_t(pg->port);
+        options.delayMs = delayMs;
+        auto made = std::make_unique<testsupport::DelayProxy>(options);
+        std::string error;
+        if (!made->start(&error)) {
+            ADD_FAILURE() << "The delaying proxy in front of PostgreSQL did not start: " << error;
+            return 0;
+        }
+        proxy = std::move(made);
+    }
+    return proxy->port();
 }
 
 QString PgTestDatabase() {

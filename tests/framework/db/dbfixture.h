@@ -23,6 +23,14 @@ struct PgSettings {
 // The server's settings; fails the test when there is no server.
 std::optional<PgSettings> Pg();
 
+// The port by which the code under test reaches the server. It is the
+// server's own, unless CORVIX_PG_DELAY_MS names a delay: then it is the port
+// of a delaying proxy in front of the server (each chunk held that many ms
+// each way, as a back office at head office is), made on first use and kept
+// for the process. The fixture's own connections (set-up, checks) always go
+// to the server directly. 0 when there is no server or no proxy could start.
+int PgPortUnderTest();
+
 // A database of this test process on the server, made on first use.
 QString PgTestDatabase();
 

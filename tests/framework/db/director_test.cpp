@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QSqlDatabase>
