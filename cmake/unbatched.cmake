@@ -88,22 +88,6 @@ set(CORVIX_UNBATCHED
   setup/rpl/rplsystem.cpp
   setup/rpl/rpltax.cpp
   setup/rpl/rpltills.cpp
-  setup/tills/fAreaPrices.cpp
-  setup/tills/fAreaSettings.cpp
-  setup/tills/fAreaStock.cpp
-  setup/tills/fClerk.cpp
-  setup/tills/fClerkJobs.cpp
-  setup/tills/fComboWizard.cpp
-  setup/tills/fMember.cpp
-  setup/tills/fMemberWizard.cpp
-  setup/tills/fPLU.cpp
-  setup/tills/fPLUCategory.cpp
-  setup/tills/fPLUFamily.cpp
-  setup/tills/fPLURecipe.cpp
-  setup/tills/fTillFlags.cpp
-  setup/tills/fTillPorts.cpp
-  setup/tills/fTills.cpp
-  setup/tills/fTransfer.cpp
   tests/backoffice/job_test.cpp
   tests/cards/replies_test.cpp
   tests/cards/worker_test.cpp

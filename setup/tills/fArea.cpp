@@ -54,12 +54,12 @@ using tillstore::TillStruct;
 
 namespace {
 
-QPointer<TfrmArea>& instance() {
+QPointer<TfrmArea>& instanceArea() {
     static QPointer<TfrmArea> p;
     return p;
 }
 
-AreaStruct area(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
+AreaStruct areaArea(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
 
 // Every record of a store that has a number, handed on as its name and number.
 template <typename Name, typename Each>
@@ -75,7 +75,7 @@ void walkNamedRecords(tillstore::RecordStores* stores, tillstore::StoreKind kind
     }
 }
 
-TOvcCustomTable1* newGrid(QWidget* parent, const char* name) {
+TOvcCustomTable1* newGridArea(QWidget* parent, const char* name) {
     auto* g = new TOvcCustomTable1(parent);
     g->setObjectName(QString::fromLatin1(name));
     return g;
@@ -127,7 +127,7 @@ void sortItems(QComboBox* box) { box->model()->sort(0); }
 
 } // namespace
 
-TfrmArea* TfrmArea::Instance() { return instance().data(); }
+TfrmArea* TfrmArea::Instance() { return instanceArea().data(); }
 
 TfrmArea::TfrmArea(QWidget* owner, localdb::LocalData* data)
     : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()),
@@ -135,7 +135,7 @@ TfrmArea::TfrmArea(QWidget* owner, localdb::LocalData* data)
     setObjectName(QStringLiteral("frmArea"));
     setWindowTitle(QStringLiteral("Locations"));
     Tag = 96;
-    instance() = this;
+    instanceArea() = this;
     RunTransfer = [](TfrmTransfer& d) { return d.exec(); };
 
     // The location copy is made while the form is built (ws_; nothing
@@ -178,7 +178,7 @@ void TfrmArea::showEvent(QShowEvent* e) {
 }
 
 TfrmArea::~TfrmArea() {
-    if (instance() == this) instance() = nullptr;
+    if (instanceArea() == this) instanceArea() = nullptr;
     writeStockState();
     // The grids point into the copies and the row lists: they go first.
     // (Pages never built are not built now: get() looks without building.)
@@ -195,7 +195,7 @@ void TfrmArea::buildForm() {
     auto* split = new QSplitter(body());
     split_ = split;
     lay->addWidget(split);
-    ggAreaList = newGrid(split, "ggAreaList");
+    ggAreaList = newGridArea(split, "ggAreaList");
     split->addWidget(ggAreaList);
     auto* tabs = named(new PageTabs(split), "pgeAreas");
     pgeAreas = tabs;
@@ -410,7 +410,7 @@ void TfrmArea::buildPricesPage() {
     lay->addLayout(top);
     auto* changesLabel = new QLabel(QStringLiteral("P&rice level changes"), tabPrices);
     lay->addWidget(changesLabel);
-    ggPLC = newGrid(tabPrices, "ggPLC");
+    ggPLC = newGridArea(tabPrices, "ggPLC");
     changesLabel->setBuddy(ggPLC);
     lay->addWidget(ggPLC, 1);
 }
@@ -530,7 +530,7 @@ void TfrmArea::buildMemberPage() {
     btnAccountBSW = account.browse;
     chkAccountAdjustments = account.adjust;
     lay->addWidget(new QLabel(QStringLiteral("Pricing"), tabMember));
-    ggMTList = newGrid(tabMember, "ggMTList");
+    ggMTList = newGridArea(tabMember, "ggMTList");
     lay->addWidget(ggMTList, 1);
     Panel18 = named(new QWidget(tabMember), "Panel18");
     auto* pl = new QFormLayout(Panel18);
@@ -571,7 +571,7 @@ void TfrmArea::buildDataPage() {
 void TfrmArea::buildKeypadPage() {
     auto* lay = new QVBoxLayout(tabKeypad);
     lay->addWidget(new QLabel(QStringLiteral("Keypad changes"), tabKeypad));
-    ggKPC = newGrid(tabKeypad, "ggKPC");
+    ggKPC = newGridArea(tabKeypad, "ggKPC");
     lay->addWidget(ggKPC, 1);
 }
 
@@ -700,7 +700,7 @@ void TfrmArea::wireAreaList() {
         areas->First(cursor);
         while (uint8_t* p = areas->Next(cursor)) {
             LocationWorkingSet::MarkListed(p);
-            if (area(p).number() != 0) grid->AddTList(area(p).number(), p);
+            if (areaArea(p).number() != 0) grid->AddTList(areaArea(p).number(), p);
         }
     };
     g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void* item) { ShowArea(static_cast<uint8_t*>(item)); };

@@ -29,9 +29,9 @@ using tillstore::TillStruct;
 
 namespace {
 
-AreaStruct area(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
+AreaStruct areaAreaPrices(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
 
-int32_t selectedId(const QComboBox* box) {
+int32_t selectedIdAreaPrices(const QComboBox* box) {
     if (box->currentIndex() < 0) return 0;
     const tillstore::TAttachedData* d = tillstore::AttachedDataOf(box, box->currentIndex());
     return d ? d->ID : 0;
@@ -82,8 +82,8 @@ void TfrmArea::clbActivePLClickCheck(bool byOperator) {
     }
     loading_ = was;
     // 3. a changed word flags the tills' active price levels
-    if (uint8_t* p = CurrentArea(); p && area(p).activePriceLevels() != word) {
-        area(p).setActivePriceLevels(word);
+    if (uint8_t* p = CurrentArea(); p && areaAreaPrices(p).activePriceLevels() != word) {
+        areaAreaPrices(p).setActivePriceLevels(word);
         flag(LocationWorkingSet::PriceLevels);
         if (plWarning_ && byOperator) {
             plWarning_ = 0;
@@ -107,10 +107,10 @@ void TfrmArea::rebuildDefaultLists() {
     loading_ = true;
     // 4. both lists again from the ticked levels
     const bool hadDefault = cbxDefaultPL->currentIndex() >= 0;
-    const int32_t keepDefault = selectedId(cbxDefaultPL);
+    const int32_t keepDefault = selectedIdAreaPrices(cbxDefaultPL);
     // (A member page not built yet takes its list when it is.)
     QComboBox* member = cbxMemPlvDefault.get();
-    const int32_t keepMember = member ? selectedId(member) : 0;
+    const int32_t keepMember = member ? selectedIdAreaPrices(member) : 0;
     for (QComboBox* box : {cbxDefaultPL.get(), member}) {
         if (!box) continue;
         components::FreeListItemObjects(box);
@@ -132,8 +132,8 @@ void TfrmArea::rebuildDefaultLists() {
         cbxDefaultPL->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxDefaultPL, keepDefault));
     loading_ = was;
     if (hadDefault && cbxDefaultPL->currentIndex() >= 0)
-        if (uint8_t* p = CurrentArea(); p && area(p).defaultPriceLevel() != selectedId(cbxDefaultPL)) {
-            area(p).setDefaultPriceLevel(uint8_t(selectedId(cbxDefaultPL)));
+        if (uint8_t* p = CurrentArea(); p && areaAreaPrices(p).defaultPriceLevel() != selectedIdAreaPrices(cbxDefaultPL)) {
+            areaAreaPrices(p).setDefaultPriceLevel(uint8_t(selectedIdAreaPrices(cbxDefaultPL)));
             flag(LocationWorkingSet::Settings);
         }
     // 6. the default for undefined members, " <None>" when no longer listed
@@ -159,7 +159,7 @@ void TfrmArea::fillMemberLevels() {
 }
 
 void TfrmArea::showPriceLevels(uint8_t* record) {
-    const AreaStruct a = area(record);
+    const AreaStruct a = areaAreaPrices(record);
     const bool was = loading_;
     loading_ = true;
     for (int i = 0; i < clbActivePL->count(); ++i) {
@@ -186,15 +186,15 @@ void TfrmArea::wirePrices() {
     connect(cbxDefaultPL, &QComboBox::currentIndexChanged, this, [this] {
         uint8_t* p = CurrentArea();
         if (!p || loading_ || cbxDefaultPL->currentIndex() < 0) return;
-        const int32_t v = selectedId(cbxDefaultPL);
-        if (area(p).defaultPriceLevel() == v) return;
-        area(p).setDefaultPriceLevel(uint8_t(v));
+        const int32_t v = selectedIdAreaPrices(cbxDefaultPL);
+        if (areaAreaPrices(p).defaultPriceLevel() == v) return;
+        areaAreaPrices(p).setDefaultPriceLevel(uint8_t(v));
         flag(LocationWorkingSet::Settings);
     });
     connect(chkLevelSelection, &QCheckBox::toggled, this, [this](bool on) {
         uint8_t* p = CurrentArea();
-        if (!p || loading_ || (area(p).compulsoryLevel() != 0) == on) return;
-        area(p).setCompulsoryLevel(on ? 1 : 0);
+        if (!p || loading_ || (areaAreaPrices(p).compulsoryLevel() != 0) == on) return;
+        areaAreaPrices(p).setCompulsoryLevel(on ? 1 : 0);
         flag(LocationWorkingSet::Settings);
     });
 }
@@ -258,14 +258,14 @@ void wireScheduleRows(TOvcCustomTable1* g) {
 void TfrmArea::fillKeypadRows() {
     uint8_t* p = CurrentArea();
     ggKPC->ClearList();
-    if (p) scheduleRows(ggKPC, ws_.KeypadSchedules(), tillstore::KeypadChangeStruct::Size, area(p).number());
+    if (p) scheduleRows(ggKPC, ws_.KeypadSchedules(), tillstore::KeypadChangeStruct::Size, areaAreaPrices(p).number());
     ggKPC->SetRows();
 }
 
 void TfrmArea::fillPLCRows() {
     uint8_t* p = CurrentArea();
     ggPLC->ClearList();
-    if (p) scheduleRows(ggPLC, ws_.PriceLevelSchedules(), tillstore::PriceLevelChangeStruct::Size, area(p).number());
+    if (p) scheduleRows(ggPLC, ws_.PriceLevelSchedules(), tillstore::PriceLevelChangeStruct::Size, areaAreaPrices(p).number());
     ggPLC->SetRows();
 }
 
@@ -319,9 +319,9 @@ void TfrmArea::wireMember() {
     connect(cbxMemPlvDefault.get(), &QComboBox::currentIndexChanged, this, [this] {
         uint8_t* p = CurrentArea();
         if (!p || loading_ || cbxMemPlvDefault->currentIndex() < 0) return;
-        const int32_t v = selectedId(cbxMemPlvDefault);
-        if (area(p).memberTypePriceLevel(0) == v) return;
-        area(p).setMemberTypePriceLevel(0, v);
+        const int32_t v = selectedIdAreaPrices(cbxMemPlvDefault);
+        if (areaAreaPrices(p).memberTypePriceLevel(0) == v) return;
+        areaAreaPrices(p).setMemberTypePriceLevel(0, v);
         // The tills price undefined members from their keypad data.
         flag(LocationWorkingSet::Keypads);
     });
@@ -359,7 +359,7 @@ void TfrmArea::wireMember() {
         uint8_t* p = CurrentArea();
         if (!p || !TillCopy()) return false;
         // (The member-type levels are the location's; its row is not marked.)
-        ws_.LocationEdited(area(p).number(), nullptr, LocationWorkingSet::Members);
+        ws_.LocationEdited(areaAreaPrices(p).number(), nullptr, LocationWorkingSet::Members);
         return true;
     };
 }
@@ -373,7 +373,7 @@ std::pair<uint32_t, void*> TfrmArea::addScheduleEntry(ListStruct* store, bool ke
     else tillstore::PriceLevelChangeStruct(platform::ByteView(e.data(), tillstore::PriceLevelChangeStruct::Size))
              .InitNew(*store);
     if (e.number() == 0) return {0, nullptr};
-    e.setAreaNumber(area(p).number());
+    e.setAreaNumber(areaAreaPrices(p).number());
     const size_t size = keypad ? tillstore::KeypadChangeStruct::Size : tillstore::PriceLevelChangeStruct::Size;
     if (!store->PutRecord(e.number(), e.data(), 0, uint32_t(size))) return {0, nullptr};
     return {e.number(), store->FindRecord(e.number())};

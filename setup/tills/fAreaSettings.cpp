@@ -34,9 +34,9 @@ using tillstore::TillStruct;
 
 namespace {
 
-AreaStruct area(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
+AreaStruct areaAreaSettings(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
 
-int32_t selectedId(const QComboBox* box) {
+int32_t selectedIdAreaSettings(const QComboBox* box) {
     if (box->currentIndex() < 0) return 0;
     const tillstore::TAttachedData* d = tillstore::AttachedDataOf(box, box->currentIndex());
     return d ? d->ID : 0;
@@ -165,18 +165,18 @@ void TfrmArea::wireSettings() {
     // Combo boxes compare the chosen value with the field.
     auto comboByte = [this](QComboBox* box, size_t offset, int flagValue) {
         connect(box, &QComboBox::currentIndexChanged, this,
-                [this, box, offset, flagValue] { setByteField(offset, selectedId(box), flagValue); });
+                [this, box, offset, flagValue] { setByteField(offset, selectedIdAreaSettings(box), flagValue); });
     };
     comboByte(cbxDataInMode, DataInputMode, LocationWorkingSet::Settings);
     comboByte(cbxTips, TipMode, LocationWorkingSet::Settings);
     comboByte(cbxDrinkMode, DrinkMode, LocationWorkingSet::Settings);
     connect(cbxMemLookUp, &QComboBox::currentIndexChanged, this, [this] {
-        if (QWidget* panel = Panel18.get()) panel->setVisible(selectedId(cbxMemLookUp) == 2);
+        if (QWidget* panel = Panel18.get()) panel->setVisible(selectedIdAreaSettings(cbxMemLookUp) == 2);
         uint8_t* p = CurrentArea();
         if (!p || loading_) return;
-        const AreaStruct a = area(p);
+        const AreaStruct a = areaAreaSettings(p);
         const int was = a.memberLookupMode();
-        const int now = selectedId(cbxMemLookUp);
+        const int now = selectedIdAreaSettings(cbxMemLookUp);
         if (was == now) return;
         a.setMemberLookupMode(uint8_t(now));
         flag(LocationWorkingSet::Settings);
@@ -184,42 +184,42 @@ void TfrmArea::wireSettings() {
     });
     connect(txtDataMask, &QLineEdit::textEdited, this, [this](const QString& text) {
         uint8_t* p = CurrentArea();
-        if (!p || area(p).dataInputMask() == text.left(40)) return;
-        area(p).setDataInputMask(text.left(40));
+        if (!p || areaAreaSettings(p).dataInputMask() == text.left(40)) return;
+        areaAreaSettings(p).setDataInputMask(text.left(40));
         flag(LocationWorkingSet::Settings);
     });
     connect(cbxMasterTill, &QComboBox::currentIndexChanged, this, [this] {
         uint8_t* p = CurrentArea();
         if (!p || loading_ || cbxMasterTill->currentIndex() < 0) return;
-        const int32_t id = selectedId(cbxMasterTill);
-        if (area(p).masterTill() == id) return;
-        area(p).setMasterTill(uint16_t(id));
+        const int32_t id = selectedIdAreaSettings(cbxMasterTill);
+        if (areaAreaSettings(p).masterTill() == id) return;
+        areaAreaSettings(p).setMasterTill(uint16_t(id));
         flag(LocationWorkingSet::Settings);
     });
     connect(cbxFamily, &QComboBox::currentIndexChanged, this, [this] {
         uint8_t* p = CurrentArea();
         if (!p || loading_) return;
-        const int32_t id = selectedId(cbxFamily);
-        if (area(p).familyNumber() == id) return;
+        const int32_t id = selectedIdAreaSettings(cbxFamily);
+        if (areaAreaSettings(p).familyNumber() == id) return;
         // The tills reload their PLUs for the new family.
         flag(LocationWorkingSet::PLUReset);
-        area(p).setFamilyNumber(uint16_t(id));
+        areaAreaSettings(p).setFamilyNumber(uint16_t(id));
         if (QWidget* panel = Panel9.get()) panel->setVisible(id == 0);
     });
     connect(cbxPP, &QComboBox::currentIndexChanged, this, [this] {
         uint8_t* p = CurrentArea();
         if (!p || loading_) return;
-        const int32_t id = selectedId(cbxPP);
-        if (area(p).pluPromoNumber() == id) return;
-        area(p).setPluPromoNumber(uint16_t(id));
+        const int32_t id = selectedIdAreaSettings(cbxPP);
+        if (areaAreaSettings(p).pluPromoNumber() == id) return;
+        areaAreaSettings(p).setPluPromoNumber(uint16_t(id));
         flag(LocationWorkingSet::Settings);
     });
     connect(cbxSeatConfig, &QComboBox::currentIndexChanged, this, [this] {
         uint8_t* p = CurrentArea();
         if (!p || loading_) return;
-        const int32_t id = selectedId(cbxSeatConfig);
-        if (area(p).seatConfiguration() == id) return;
-        area(p).setSeatConfiguration(id);
+        const int32_t id = selectedIdAreaSettings(cbxSeatConfig);
+        if (areaAreaSettings(p).seatConfiguration() == id) return;
+        areaAreaSettings(p).setSeatConfiguration(id);
         flag(LocationWorkingSet::Settings);
     });
     // Buttons, boxes and numbers: the operator's changes only (the form's
@@ -253,7 +253,7 @@ void TfrmArea::showMember(uint8_t* record) {
     }
     const bool was = loading_;
     loading_ = true;
-    const AreaStruct a = area(record);
+    const AreaStruct a = areaAreaSettings(record);
     chkSystemOffline->setChecked(a.useGlobalMemberSettings() != 0);
     memberOffline[a.memberData() != 0 ? 1 : 0]->setChecked(true);
     chkLoyaltyEnable->setChecked(a.memberLink1On() != 0);
@@ -306,7 +306,7 @@ void TfrmArea::showDisplay(uint8_t* record) {
     if (!record) return;
     const bool was = loading_;
     loading_ = true;
-    const AreaStruct a = area(record);
+    const AreaStruct a = areaAreaSettings(record);
     const platform::ByteView v = a.bytes();
     if (v.u8(IdleMode) < 3) displayModes[v.u8(IdleMode)]->setChecked(true);
     chkScrollable->setChecked(a.scrollMode() != 0);
@@ -336,7 +336,7 @@ void TfrmArea::showData(uint8_t* record) {
     if (!record) return;
     const bool was = loading_;
     loading_ = true;
-    const AreaStruct a = area(record);
+    const AreaStruct a = areaAreaSettings(record);
     chkAccounts->setChecked(a.accounts() != 0);
     Panel9->setVisible(a.familyNumber() == 0);
     auto checks = [&](QListWidget* list, size_t set) {
@@ -363,7 +363,7 @@ void TfrmArea::showPrinter(uint8_t* record) {
     if (!record) return;
     const bool was = loading_;
     loading_ = true;
-    const AreaStruct a = area(record);
+    const AreaStruct a = areaAreaSettings(record);
     chkGrpHeaders->setChecked(a.groupHeaders() != 0);
     chkPrintPLU->setChecked(a.printPLUNumbers() != 0);
     txtHiInstruc->setText(a.instructionEscape());
@@ -377,7 +377,7 @@ void TfrmArea::showPrinter(uint8_t* record) {
 void TfrmArea::checkListClicked(QListWidget*, size_t set, int setFlag, QListWidgetItem* item) {
     uint8_t* p = CurrentArea();
     if (!p || loading_ || !item) return;
-    const AreaStruct a = area(p);
+    const AreaStruct a = areaAreaSettings(p);
     const unsigned bit = unsigned(item->data(Qt::UserRole + 1).toInt()) & 0xFF;
     const bool on = item->checkState() == Qt::Checked;
     if (a.inSet(set, bit) == on) return;
@@ -396,7 +396,7 @@ void TfrmArea::ShowArea(uint8_t* record) {
         loading_ = false;
         return;
     }
-    const AreaStruct a = area(record);
+    const AreaStruct a = areaAreaSettings(record);
     // 3. the fields into their controls
     select(cbxMemLookUp, a.memberLookupMode());
     select(cbxDataInMode, a.dataInputMode());
@@ -437,7 +437,7 @@ void TfrmArea::ShowArea(uint8_t* record) {
 
 void TfrmArea::leaveArea(uint8_t* record) {
     if (!record) return;
-    const AreaStruct a = area(record);
+    const AreaStruct a = areaAreaSettings(record);
     const platform::ByteView v = a.bytes();
     // 1. the texts, cut to their fields
     auto text = [&](QPlainTextEdit* memo, size_t offset, int most) {
@@ -458,7 +458,7 @@ void TfrmArea::leaveArea(uint8_t* record) {
     if (displayPage.built()) {
         int32_t cash;
         const int i = cbxCashWarn->currentIndex();
-        if (i >= 0 && cbxCashWarn->currentText() == cbxCashWarn->itemText(i)) cash = selectedId(cbxCashWarn);
+        if (i >= 0 && cbxCashWarn->currentText() == cbxCashWarn->itemText(i)) cash = selectedIdAreaSettings(cbxCashWarn);
         else cash = components::TextToHundredths(cbxCashWarn->currentText(), 0);
         if (cash != a.cashWarning()) {
             a.setCashWarning(cash);
@@ -483,7 +483,7 @@ void TfrmArea::leaveArea(uint8_t* record) {
         byte(LoyaltyOn, chkLoyaltyEnable->isChecked() ? 1 : 0, -1);
         byte(AccountAdjust, chkAccountAdjustments->isChecked() ? 1 : 0, -1);
         byte(LoyaltyAdjust, chkLoyaltyAdjustments->isChecked() ? 1 : 0, -1);
-        byte(LineFormat, selectedId(chkLoyaltyLineFormat), -1);
+        byte(LineFormat, selectedIdAreaSettings(chkLoyaltyLineFormat), -1);
     }
     // 4. the schedule and pricing grids
     for (components::TOvcCustomTable1* g : {ggPLC.get(), ggKPC.get(), ggMTList.get()})

@@ -41,9 +41,9 @@ using tillstore::AreaStruct;
 
 namespace {
 
-AreaStruct area(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
+AreaStruct areaAreaStock(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
 
-int32_t selectedId(const QComboBox* box) {
+int32_t selectedIdAreaStock(const QComboBox* box) {
     if (box->currentIndex() < 0) return 0;
     const tillstore::TAttachedData* d = tillstore::AttachedDataOf(box, box->currentIndex());
     return d ? d->ID : 0;
@@ -78,13 +78,13 @@ void TfrmArea::writeStockState() const {
     auto put = [&](const char* name, int32_t value) { user.writeInteger(key, QString::fromLatin1(name), value); };
     if (pgeAreas) put("pgeAreas.Width", pgeAreas->width());
     if (qohPage.built()) {
-        put("cbxCategory", selectedId(cbxCategory.get()));
-        put("cbxUnits", selectedId(cbxUnits.get()));
+        put("cbxCategory", selectedIdAreaStock(cbxCategory.get()));
+        put("cbxUnits", selectedIdAreaStock(cbxUnits.get()));
         put("chkFamilyOnly", chkFamilyOnly.get()->isChecked() ? 1 : 0);
     }
     if (transfersPage.built()) {
-        put("cbxTransferClerk", selectedId(cbxTransferClerk.get()));
-        put("cbxTransferLocation", selectedId(cbxTransferLocation.get()));
+        put("cbxTransferClerk", selectedIdAreaStock(cbxTransferClerk.get()));
+        put("cbxTransferLocation", selectedIdAreaStock(cbxTransferLocation.get()));
         put("mniTransPending", mniTransPending.get()->isChecked() ? 1 : 0);
     }
 }
@@ -178,13 +178,13 @@ void TfrmArea::wireQOH() {
         col("Ingredient", [](const QOHStruct* r) { return r ? r->Name : QString(); });
         col("QOH", [this](const QOHStruct* r) {
             if (!r) return QStringLiteral("0");
-            if (selectedId(cbxUnits) == 1)
+            if (selectedIdAreaStock(cbxUnits) == 1)
                 return QString::number(double(r->QOH) / (r->TransferUnits ? r->TransferUnits : 1), 'f', 6);
             return QString::number(r->QOH);
         });
         col("Units", [this](const QOHStruct* r) {
             if (!r) return QStringLiteral("Units");
-            return selectedId(cbxUnits) == 1 ? r->TransferLabel : r->UnitLabel;
+            return selectedIdAreaStock(cbxUnits) == 1 ? r->TransferLabel : r->UnitLabel;
         });
         col("Value", [](const QOHStruct* r) {
             const double v = r ? r->QOH * r->Cost : 0.0;
@@ -214,7 +214,7 @@ void TfrmArea::wireTransfers() {
     auto locationName = [this](int32_t n) {
         if (n == 0) return QStringLiteral("<External>");
         if (ws_.Areas() && n > 0 && n < ws_.Areas()->Capacity())
-            if (uint8_t* p = ws_.Areas()->FindRecord(uint32_t(n)); p && area(p).number() == n) return area(p).name();
+            if (uint8_t* p = ws_.Areas()->FindRecord(uint32_t(n)); p && areaAreaStock(p).number() == n) return areaAreaStock(p).name();
         return QStringLiteral(" <None>");
     };
     t->OnDefineColumns = [this, text, transfer, locationName](TOvcCustomTable1* grid) {
@@ -329,7 +329,7 @@ void TfrmArea::fillStockFilters(bool qoh) {
         }
     }
     if (cbxTransferClerk->currentIndex() < 0) cbxTransferClerk->setCurrentIndex(0);
-    int32_t keep = cbxTransferLocation->currentIndex() >= 0 ? selectedId(cbxTransferLocation) : -1;
+    int32_t keep = cbxTransferLocation->currentIndex() >= 0 ? selectedIdAreaStock(cbxTransferLocation) : -1;
     if (!transferFiltersRestored_) {
         transferFiltersRestored_ = true;
         if (stockState_.clerk)
@@ -344,7 +344,7 @@ void TfrmArea::fillStockFilters(bool qoh) {
         int32_t cursor;
         ws_.Areas()->First(cursor);
         while (uint8_t* p = ws_.Areas()->Next(cursor))
-            if (area(p).number() != 0) tillstore::AddComboBoxItem(cbxTransferLocation, area(p).name(), area(p).number());
+            if (areaAreaStock(p).number() != 0) tillstore::AddComboBoxItem(cbxTransferLocation, areaAreaStock(p).name(), areaAreaStock(p).number());
     }
     cbxTransferLocation->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxTransferLocation, keep));
 }
@@ -385,12 +385,12 @@ void TfrmArea::LoadQOH() {
     uint8_t* p = CurrentArea();
     if (!p) return;
     ggQOH->CommitChanges();
-    const AreaStruct a = area(p);
+    const AreaStruct a = areaAreaStock(p);
     if (a.bytes().i32(2708) == 0) {
         a.bytes().setI32(2708, 1);
         EnsureLocationQOHRows(a.number());
     }
-    const int32_t category = selectedId(cbxCategory);
+    const int32_t category = selectedIdAreaStock(cbxCategory);
     ggQOH->ClearList();
     qohRows_.clear();
     if (data_) {
@@ -446,12 +446,12 @@ void TfrmArea::LoadTransfers() {
                         "and (ToLocationID = :location or FromLocationID = :location)"};
         QVariantMap values{{"from", QDateTime(day, QTime(0, 0))},
                            {"to", QDateTime(day.addDays(1), QTime(0, 0))},
-                           {"location", int(area(p).number())}};
-        if (const int32_t other = selectedId(cbxTransferLocation); other != -1) {
+                           {"location", int(areaAreaStock(p).number())}};
+        if (const int32_t other = selectedIdAreaStock(cbxTransferLocation); other != -1) {
             sql << "and (ToLocationID = :other or FromLocationID = :other)";
             values[QStringLiteral("other")] = other;
         }
-        if (const int32_t clerk = selectedId(cbxTransferClerk); clerk != -1) {
+        if (const int32_t clerk = selectedIdAreaStock(cbxTransferClerk); clerk != -1) {
             sql << "and ClerkID = :clerk";
             values[QStringLiteral("clerk")] = clerk;
         }
@@ -484,7 +484,7 @@ void TfrmArea::LoadTransfers() {
 int TfrmArea::runTransferDialog(TransferStruct& t) {
     uint8_t* p = CurrentArea();
     TfrmTransfer dialog(this, data_);
-    dialog.SetTransfer(area(p).number(), &t, ws_.Areas());
+    dialog.SetTransfer(areaAreaStock(p).number(), &t, ws_.Areas());
     return RunTransfer(dialog);
 }
 

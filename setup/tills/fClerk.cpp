@@ -43,21 +43,21 @@ using tillstore::TillStruct;
 
 namespace {
 
-QPointer<TfrmClerk>& instance() {
+QPointer<TfrmClerk>& instanceClerk() {
     static QPointer<TfrmClerk> p;
     return p;
 }
 
-ClerkStruct clerk(uint8_t* p) { return ClerkStruct(platform::ByteView(p, ClerkStruct::Size)); }
+ClerkStruct clerkClerk(uint8_t* p) { return ClerkStruct(platform::ByteView(p, ClerkStruct::Size)); }
 
 
-TOvcCustomTable1* newGrid(QWidget* parent, const char* name) {
+TOvcCustomTable1* newGridClerk(QWidget* parent, const char* name) {
     auto* g = new TOvcCustomTable1(parent);
     g->setObjectName(QString::fromLatin1(name));
     return g;
 }
 
-void setLabels(TOvcCustomTable1* g) {
+void setLabelsClerk(TOvcCustomTable1* g) {
     g->AddLabel = QStringLiteral("Add");
     g->DeleteLabel = QStringLiteral("Delete");
     g->DefaultLabel = QStringLiteral("Default");
@@ -65,7 +65,7 @@ void setLabels(TOvcCustomTable1* g) {
 
 } // namespace
 
-TfrmClerk* TfrmClerk::Instance() { return instance().data(); }
+TfrmClerk* TfrmClerk::Instance() { return instanceClerk().data(); }
 
 ListStruct* TfrmClerk::TillCopy() const { return ws_.Tills(); }
 
@@ -74,7 +74,7 @@ TfrmClerk::TfrmClerk(QWidget* owner, localdb::LocalData* data)
     setObjectName(QStringLiteral("frmClerk"));
     setWindowTitle(QStringLiteral("Clerk Setup"));
     Tag = 211;
-    instance() = this;
+    instanceClerk() = this;
     textBuffer_ = QByteArray(256, '\0');
     passwordMask_ = QByteArray(16, '\0');
 
@@ -107,7 +107,7 @@ TfrmClerk::TfrmClerk(QWidget* owner, localdb::LocalData* data)
 }
 
 TfrmClerk::~TfrmClerk() {
-    if (instance() == this) instance() = nullptr;
+    if (instanceClerk() == this) instanceClerk() = nullptr;
     // The grids point into the stores: they go first.
     for (TOvcCustomTable1* g : {ggClerkList, ggJobCodeDataList.get(), grdJobSchedule.get(), grdJobGroup.get(),
                                 grpCodeSelection.get(), ggClockIn})
@@ -155,7 +155,7 @@ void TfrmClerk::buildClerkPage() {
     auto* lay = new QHBoxLayout(tabClerk);
     auto* split = new QSplitter(tabClerk);
     lay->addWidget(split);
-    ggClerkList = newGrid(split, "ggClerkList");
+    ggClerkList = newGridClerk(split, "ggClerkList");
     split->addWidget(ggClerkList);
     PageControl2 = new QTabWidget(split);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
@@ -196,7 +196,7 @@ void TfrmClerk::buildClerkPage() {
         connect(box, &QCheckBox::clicked, this, [this, box, bit] {
             uint8_t* p = currentClerk();
             if (!box->hasFocus() || !p) return;
-            const ClerkStruct c = clerk(p);
+            const ClerkStruct c = clerkClerk(p);
             const bool on = (c.Mode() >> bit) & 1;
             if (on == box->isChecked()) return;
             c.setMode(box->isChecked() ? (c.Mode() | (1 << bit)) : (c.Mode() & ~(1 << bit)));
@@ -213,7 +213,7 @@ void TfrmClerk::wireClerkList() {
     TOvcCustomTable1* g = ggClerkList;
     g->OnInitData = [this](TOvcCustomTable1* grid) {
         // (The till copy is made by the first edit that flags a till.)
-        setLabels(grid);
+        setLabelsClerk(grid);
     };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         grid->AddCellComponent(TranslateText("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
@@ -243,7 +243,7 @@ void TfrmClerk::wireClerkList() {
             [this](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
                 passwordMask_.fill('\0');
                 if (item) {
-                    const uint32_t pw = clerk(static_cast<uint8_t*>(item)).Password();
+                    const uint32_t pw = clerkClerk(static_cast<uint8_t*>(item)).Password();
                     const int digits = pw == 0 ? 0 : int(QString::number(pw).size());
                     for (int i = 0; i < digits; ++i) passwordMask_[i] = '*';
                 }
@@ -255,7 +255,7 @@ void TfrmClerk::wireClerkList() {
                 if (typed.isEmpty() || typed.count(QLatin1Char('*')) == typed.size()) return;
                 bool ok = false;
                 const uint32_t pw = typed.toUInt(&ok);
-                if (ok) clerk(static_cast<uint8_t*>(item)).setPassword(pw);
+                if (ok) clerkClerk(static_cast<uint8_t*>(item)).setPassword(pw);
             },
             {}, {}, true, {}, 11);
         grid->AddCellComponent(
@@ -306,8 +306,8 @@ void TfrmClerk::wireClerkList() {
     };
     g->OnDelete = [](TOvcCustomTable1*, uint32_t, void* item) {
         if (!item) return;
-        clerk(static_cast<uint8_t*>(item)).setID(0);
-        clerk(static_cast<uint8_t*>(item)).setChanged(1);
+        clerkClerk(static_cast<uint8_t*>(item)).setID(0);
+        clerkClerk(static_cast<uint8_t*>(item)).setChanged(1);
     };
     g->OnFlagUpdate = [this](uint32_t key, void* item, int value) { return ggClerkListFlagUpdate(key, item, value); };
     g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void* item) {
@@ -342,7 +342,7 @@ void TfrmClerk::ShowClerkDetails(uint8_t* record) {
     showing_ = true;
     tillstore::Record<ClerkStruct> none;
     none.Clear();
-    const ClerkStruct c = record ? clerk(record) : ClerkStruct(none.view());
+    const ClerkStruct c = record ? clerkClerk(record) : ClerkStruct(none.view());
     memAddress->setPlainText(c.Address());
     txtPhoneH->setText(c.PhoneH());
     txtPhoneO->setText(c.PhoneW());
@@ -359,7 +359,7 @@ void TfrmClerk::leaveClerk(uint8_t* record) {
     if (TOvcCustomTable1* g = ggJobCodeDataList.get()) g->CommitChanges();
     if (TOvcCustomTable1* g = grdJobSchedule.get()) g->CommitChanges();
     if (!record) return;
-    const ClerkStruct c = clerk(record);
+    const ClerkStruct c = clerkClerk(record);
     auto text = [&](const QString& now, const QString& stored, int width, auto set) {
         const QString cut = now.left(width);
         if (cut == stored) return;
@@ -420,7 +420,7 @@ bool TfrmClerk::saveClerks(platform::LocalQuery& q) {
     int32_t cursor;
     ws_.Clerks()->First(cursor);
     while (uint8_t* p = ws_.Clerks()->Next(cursor)) {
-        const ClerkStruct c = clerk(p);
+        const ClerkStruct c = clerkClerk(p);
         if (!c.changed()) continue;
         const int32_t slot = cursor;
         if (c.ID() == 0) {

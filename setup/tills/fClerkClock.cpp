@@ -105,7 +105,7 @@ Stamp splitTimestamp(QByteArrayView t) {
     s.time = at.time();
     return s;
 }
-tillstore::ClerkStruct clerk(uint8_t* p) { return tillstore::ClerkStruct(platform::ByteView(p, tillstore::ClerkStruct::Size)); }
+tillstore::ClerkStruct clerkClerkClock(uint8_t* p) { return tillstore::ClerkStruct(platform::ByteView(p, tillstore::ClerkStruct::Size)); }
 
 } // namespace
 
@@ -353,7 +353,7 @@ void TfrmClerk::wireClockGrid() {
                     int32_t cursor;
                     ws_.Clerks()->First(cursor);
                     while (uint8_t* p = ws_.Clerks()->Next(cursor))
-                        if (clerk(p).ID() != 0) components::AddComboItem(combo, clerk(p).Name(), clerk(p).ID(), 0, 0);
+                        if (clerkClerkClock(p).ID() != 0) components::AddComboItem(combo, clerkClerkClock(p).Name(), clerkClerkClock(p).ID(), 0, 0);
                 }
                 components::AddComboItem(combo, TranslateText(" <None>"), 0, 0, 0);
             },
@@ -518,10 +518,10 @@ bool TfrmClerk::saveClockDays(platform::LocalQuery& q) {
             const platform::ByteView it = item(p);
             if (!it.u16(ci::Changed)) continue;
             const int32_t clerkId = it.i32(ci::Entry + ci::ClerkID);
-            if (uint8_t* c = ws_.Clerks()->FindRecord(uint32_t(clerkId)); clerkId > 0 && c && clerk(c).ID() != 0) {
+            if (uint8_t* c = ws_.Clerks()->FindRecord(uint32_t(clerkId)); clerkId > 0 && c && clerkClerkClock(c).ID() != 0) {
                 auto [at, fresh] = recalc_.emplace(uint16_t(clerkId), dayValue);
                 if (!fresh) at->second = std::min(at->second, dayValue);
-                clerk(c).setChanged(1);
+                clerkClerkClock(c).setChanged(1);
             }
             const int32_t rowId = it.i32(ci::RowID);
             tillstore::ClerkClockStruct e;
@@ -550,10 +550,10 @@ bool TfrmClerk::saveClockDays(platform::LocalQuery& q) {
                 // The loaded record's clerk is recalculated too when it changed.
                 const int32_t was = it.i32(ci::Loaded + ci::ClerkID);
                 if (was != clerkId && rowId > 0)
-                    if (uint8_t* c = ws_.Clerks()->FindRecord(uint32_t(was)); was > 0 && c && clerk(c).ID() != 0) {
+                    if (uint8_t* c = ws_.Clerks()->FindRecord(uint32_t(was)); was > 0 && c && clerkClerkClock(c).ID() != 0) {
                         auto [at, fresh] = recalc_.emplace(uint16_t(was), dayValue);
                         if (!fresh) at->second = std::min(at->second, dayValue);
-                        clerk(c).setChanged(1);
+                        clerkClerkClock(c).setChanged(1);
                     }
             }
             if (!localdb::SaveClerkClockDataToDB(q, e, rowId)) return false;

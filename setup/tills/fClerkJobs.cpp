@@ -38,7 +38,7 @@ JobGroupStruct group(uint8_t* p) { return JobGroupStruct(platform::ByteView(p, J
 JobGroupDataStruct link(uint8_t* p) { return JobGroupDataStruct(platform::ByteView(p, JobGroupDataStruct::Size)); }
 JobCodeDataStruct assignment(uint8_t* p) { return JobCodeDataStruct(platform::ByteView(p, JobCodeDataStruct::Size)); }
 JobScheduleStruct entry(uint8_t* p) { return JobScheduleStruct(platform::ByteView(p, JobScheduleStruct::Size)); }
-tillstore::ClerkStruct clerk(uint8_t* p) { return tillstore::ClerkStruct(platform::ByteView(p, tillstore::ClerkStruct::Size)); }
+tillstore::ClerkStruct clerkClerkJobs(uint8_t* p) { return tillstore::ClerkStruct(platform::ByteView(p, tillstore::ClerkStruct::Size)); }
 
 // Every record of a store with a non-zero ID (16-bit, at 0).
 template <class F>
@@ -50,7 +50,7 @@ void forEachRecord(ListStruct* store, F&& f) {
         if (platform::ByteView(p, 2).u16(0) != 0) f(p, cursor);
 }
 
-TOvcCustomTable1* newGrid(QWidget* parent, const char* name) {
+TOvcCustomTable1* newGridClerkJobs(QWidget* parent, const char* name) {
     auto* g = new TOvcCustomTable1(parent);
     g->setObjectName(QString::fromLatin1(name));
     return g;
@@ -122,7 +122,7 @@ bool flagRow(uint32_t, void* item, int) {
     return true;
 }
 
-void setLabels(TOvcCustomTable1* g) {
+void setLabelsClerkJobs(TOvcCustomTable1* g) {
     g->AddLabel = QStringLiteral("Add");
     g->DeleteLabel = QStringLiteral("Delete");
     g->DefaultLabel = QStringLiteral("Default");
@@ -149,7 +149,7 @@ void TfrmClerk::buildJobAssignmentPage() {
     cbxDefaultJob = combo;
     def->addRow(QStringLiteral("Default"), combo);
     al->addLayout(def);
-    TOvcCustomTable1* grid = newGrid(tabTimeAttendance, "ggJobCodeDataList");
+    TOvcCustomTable1* grid = newGridClerkJobs(tabTimeAttendance, "ggJobCodeDataList");
     ggJobCodeDataList = grid;
     al->addWidget(grid);
     connect(combo, qOverload<int>(&QComboBox::activated), this, [this](int) { defaultJobLeaving(); });
@@ -160,7 +160,7 @@ void TfrmClerk::buildJobAssignmentPage() {
 
 void TfrmClerk::buildJobSchedulePage() {
     auto* sl = new QVBoxLayout(tabSchedule);
-    TOvcCustomTable1* grid = newGrid(tabSchedule, "grdJobSchedule");
+    TOvcCustomTable1* grid = newGridClerkJobs(tabSchedule, "grdJobSchedule");
     grdJobSchedule = grid;
     sl->addWidget(grid);
     wireScheduleGrid();
@@ -172,8 +172,8 @@ void TfrmClerk::buildJobSetupPage() {
     auto* jl = new QHBoxLayout(tabJobGroup);
     auto* split = new QSplitter(tabJobGroup);
     jl->addWidget(split);
-    TOvcCustomTable1* groups = newGrid(split, "grdJobGroup");
-    TOvcCustomTable1* codes = newGrid(split, "grpCodeSelection");
+    TOvcCustomTable1* groups = newGridClerkJobs(split, "grdJobGroup");
+    TOvcCustomTable1* codes = newGridClerkJobs(split, "grpCodeSelection");
     grdJobGroup = groups;
     grpCodeSelection = codes;
     split->addWidget(groups);
@@ -231,11 +231,11 @@ void TfrmClerk::wireAssignmentGrid() {
         id = 0;
         item = nullptr;
         uint8_t* c = currentClerk();
-        if (!c || clerk(c).ID() == 0) return;
+        if (!c || clerkClerkJobs(c).ID() == 0) return;
         loadAssignments();
         uint8_t* p = addRecord<JobCodeDataStruct>(assignments_.get());
         if (!p) return;
-        assignment(p).setClerkID(clerk(c).ID());
+        assignment(p).setClerkID(clerkClerkJobs(c).ID());
         id = assignment(p).ID();
         item = p;
     };
@@ -255,7 +255,7 @@ void TfrmClerk::wireScheduleGrid() {
                 LoadJobCodes();
                 forEachRecord(assignments_.get(), [&](uint8_t* p, int32_t) {
                     const JobCodeDataStruct a = assignment(p);
-                    if (a.JobCodeID() == 0 || a.ClerkID() != clerk(c).ID() || clerk(c).ID() == 0) return;
+                    if (a.JobCodeID() == 0 || a.ClerkID() != clerkClerkJobs(c).ID() || clerkClerkJobs(c).ID() == 0) return;
                     uint8_t* jc = jobCodes_->FindRecord(uint32_t(a.JobCodeID()));
                     if (jc && code(jc).ID() != 0) components::AddComboItem(combo, code(jc).Name(), a.JobCodeID(), 0, 0);
                 });
@@ -270,11 +270,11 @@ void TfrmClerk::wireScheduleGrid() {
         id = 0;
         item = nullptr;
         uint8_t* c = currentClerk();
-        if (!c || clerk(c).ID() == 0) return;
+        if (!c || clerkClerkJobs(c).ID() == 0) return;
         loadAssignments();
         uint8_t* p = addRecord<JobScheduleStruct>(schedule_.get());
         if (!p) return;
-        entry(p).setClerkID(clerk(c).ID());
+        entry(p).setClerkID(clerkClerkJobs(c).ID());
         id = entry(p).ID();
         item = p;
     };
@@ -284,8 +284,8 @@ void TfrmClerk::wireScheduleGrid() {
 
 void TfrmClerk::wireJobSetupGrids() {
     // ---- job groups and the codes of the active group
-    grdJobGroup->OnInitData = [](TOvcCustomTable1* grid) { setLabels(grid); };
-    grpCodeSelection->OnInitData = [](TOvcCustomTable1* grid) { setLabels(grid); };
+    grdJobGroup->OnInitData = [](TOvcCustomTable1* grid) { setLabelsClerkJobs(grid); };
+    grpCodeSelection->OnInitData = [](TOvcCustomTable1* grid) { setLabelsClerkJobs(grid); };
     grdJobGroup->OnDefineColumns = [](TOvcCustomTable1* grid) {
         grid->AddCellComponent(TranslateText("Job group"), components::wpString, 4, 220, {}, {}, {}, {}, {}, true, {},
                                17);
@@ -427,12 +427,12 @@ void TfrmClerk::activateGroup(uint8_t* g) {
 
 std::vector<std::pair<QString, int32_t>> TfrmClerk::defaultJobChoices(uint8_t* record) {
     std::vector<std::pair<QString, int32_t>> choices;
-    if (!record || clerk(record).ID() == 0) return choices;
+    if (!record || clerkClerkJobs(record).ID() == 0) return choices;
     loadAssignments();
     LoadJobCodes();
     forEachRecord(assignments_.get(), [&](uint8_t* p, int32_t) {
         const JobCodeDataStruct a = assignment(p);
-        if (a.JobCodeID() == 0 || a.ClerkID() != clerk(record).ID()) return;
+        if (a.JobCodeID() == 0 || a.ClerkID() != clerkClerkJobs(record).ID()) return;
         uint8_t* jc = jobCodes_->FindRecord(uint32_t(a.JobCodeID()));
         if (jc && code(jc).ID() != 0) choices.emplace_back(code(jc).Name(), a.JobCodeID());
     });
@@ -450,7 +450,7 @@ int32_t TfrmClerk::DefaultJobShown(uint8_t* record) {
     const auto choices = defaultJobChoices(record);
     if (choices.empty()) return 0;
     for (const auto& [name, id] : choices)
-        if (id == clerk(record).DefaultJobType()) return id;
+        if (id == clerkClerkJobs(record).DefaultJobType()) return id;
     return choices.front().second;
 }
 
@@ -458,9 +458,9 @@ void TfrmClerk::fillDefaultJobs(uint8_t* record) {
     components::FreeListItemObjects(cbxDefaultJob);
     cbxDefaultJob->clear();
     for (const auto& [name, id] : defaultJobChoices(record)) tillstore::AddComboBoxItem(cbxDefaultJob, name, id);
-    if (record && clerk(record).ID() != 0)
+    if (record && clerkClerkJobs(record).ID() != 0)
         cbxDefaultJob->setCurrentIndex(
-            cbxDefaultJob->count() ? tillstore::ComboBoxIndexOfID(cbxDefaultJob, clerk(record).DefaultJobType()) : -1);
+            cbxDefaultJob->count() ? tillstore::ComboBoxIndexOfID(cbxDefaultJob, clerkClerkJobs(record).DefaultJobType()) : -1);
 }
 
 void TfrmClerk::ShowClerkJobs(uint8_t* record) {
@@ -473,8 +473,8 @@ void TfrmClerk::showAssignments(uint8_t* record) {
     loadAssignments();
     fillDefaultJobs(record);
     ggJobCodeDataList->ClearList();
-    if (record && clerk(record).ID() != 0) {
-        const int32_t id = clerk(record).ID();
+    if (record && clerkClerkJobs(record).ID() != 0) {
+        const int32_t id = clerkClerkJobs(record).ID();
         forEachRecord(assignments_.get(), [&](uint8_t* p, int32_t) {
             if (assignment(p).JobCodeID() != 0 && assignment(p).ClerkID() == id)
                 ggJobCodeDataList->AddTList(assignment(p).ID(), p);
@@ -486,8 +486,8 @@ void TfrmClerk::showAssignments(uint8_t* record) {
 void TfrmClerk::showSchedule(uint8_t* record) {
     loadAssignments();
     grdJobSchedule->ClearList();
-    if (record && clerk(record).ID() != 0) {
-        const int32_t id = clerk(record).ID();
+    if (record && clerkClerkJobs(record).ID() != 0) {
+        const int32_t id = clerkClerkJobs(record).ID();
         forEachRecord(schedule_.get(), [&](uint8_t* p, int32_t) {
             if (entry(p).JobCodeID() != 0 && entry(p).ClerkID() == id) grdJobSchedule->AddTList(entry(p).ID(), p);
         });
@@ -497,11 +497,11 @@ void TfrmClerk::showSchedule(uint8_t* record) {
 
 void TfrmClerk::defaultJobLeaving() {
     uint8_t* c = currentClerk();
-    if (c && clerk(c).ID() != 0) {
+    if (c && clerkClerkJobs(c).ID() != 0) {
         const int32_t job = DefaultJobShown(c);
-        if (job != clerk(c).DefaultJobType()) {
-            clerk(c).setDefaultJobType(job);
-            clerk(c).setChanged(1);
+        if (job != clerkClerkJobs(c).DefaultJobType()) {
+            clerkClerkJobs(c).setDefaultJobType(job);
+            clerkClerkJobs(c).setChanged(1);
         }
     }
     ggJobCodeDataList->CommitChanges();

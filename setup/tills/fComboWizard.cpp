@@ -35,7 +35,7 @@ using tillstore::ListStruct;
 
 namespace {
 
-QPointer<TfrmComboWizard>& instance() {
+QPointer<TfrmComboWizard>& instanceComboWizard() {
     static QPointer<TfrmComboWizard> p;
     return p;
 }
@@ -166,12 +166,12 @@ uint16_t EnterComboCategory(const QString& description, ListStruct& categories, 
 
 // ---------------------------------------------------------------- form
 
-TfrmComboWizard* TfrmComboWizard::Instance() { return instance().data(); }
+TfrmComboWizard* TfrmComboWizard::Instance() { return instanceComboWizard().data(); }
 
 TfrmComboWizard::TfrmComboWizard(QWidget* owner) : components::TfrmDialog(owner) {
     setObjectName(QStringLiteral("frmComboWizard"));
     setWindowTitle(QStringLiteral("Combo Wizard"));
-    instance() = this;
+    instanceComboWizard() = this;
     buildForm();
     wireItems(ggPLU, itemList_, 0, ggPLUSize);
     wireItems(ggPLUSize, sizeList_, 1, nullptr);
@@ -194,7 +194,7 @@ TfrmComboWizard::TfrmComboWizard(QWidget* owner) : components::TfrmDialog(owner)
 
 TfrmComboWizard::~TfrmComboWizard() {
     for (TOvcCustomTable1* g : {ggPLU, ggPLUSize, ggOption1, ggOption1Size, ggOption2, ggOption2Size}) g->ClearList();
-    if (instance() == this) instance() = nullptr;
+    if (instanceComboWizard() == this) instanceComboWizard() = nullptr;
 }
 
 void TfrmComboWizard::SetLists(ListStruct* plus, ListStruct* categories, ListStruct* tills, ListStruct* rules,

@@ -43,15 +43,15 @@ using tillstore::ListStruct;
 
 namespace {
 
-QPointer<TfrmMember>& instance() {
+QPointer<TfrmMember>& instanceMember() {
     static QPointer<TfrmMember> p;
     return p;
 }
-CustomerStruct cust(uint8_t* p) { return CustomerStruct(platform::ByteView(p, CustomerStruct::Size)); }
+CustomerStruct custMember(uint8_t* p) { return CustomerStruct(platform::ByteView(p, CustomerStruct::Size)); }
 
 } // namespace
 
-TfrmMember* TfrmMember::Instance() { return instance().data(); }
+TfrmMember* TfrmMember::Instance() { return instanceMember().data(); }
 
 TfrmMember::TfrmMember(QWidget* owner, localdb::LocalData* data)
     : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()),
@@ -59,7 +59,7 @@ TfrmMember::TfrmMember(QWidget* owner, localdb::LocalData* data)
     setObjectName(QStringLiteral("frmMember"));
     setWindowTitle(QStringLiteral("Member Setup"));
     Tag = 216;
-    instance() = this;
+    instanceMember() = this;
     numberText_ = QByteArray(16, '\0');
     // The member copy is made while the form is built (ws_; nothing before
     // the list's load changes the live customer store). (The till copy is
@@ -86,7 +86,7 @@ TfrmMember::TfrmMember(QWidget* owner, localdb::LocalData* data)
 }
 
 TfrmMember::~TfrmMember() {
-    if (instance() == this) instance() = nullptr;
+    if (instanceMember() == this) instanceMember() = nullptr;
     if (tblMember) tblMember->ClearList();
 }
 
@@ -99,7 +99,7 @@ void TfrmMember::btnWizardClick() {
         int32_t cursor;
         members->First(cursor);
         while (uint8_t* p = members->Next(cursor))
-            if (cust(p).number() != 0) before.push_back(p);
+            if (custMember(p).number() != 0) before.push_back(p);
     }
     TfrmMemberWizard wizard(this);
     wizard.SetMemberList(members);
@@ -111,13 +111,13 @@ void TfrmMember::btnWizardClick() {
     int32_t cursor;
     members->First(cursor);
     while (uint8_t* p = members->Next(cursor)) {
-        if (cust(p).number() == 0 || !cust(p).changed()) continue;
+        if (custMember(p).number() == 0 || !custMember(p).changed()) continue;
         (std::find(before.begin(), before.end(), p) == before.end() ? added : edited).push_back(p);
     }
     tblMember->ClearList();
     tblMember->LoadData();
-    for (uint8_t* p : edited) cust(p).setChanged(1);
-    for (uint8_t* p : added) tblMemberFlagUpdate(cust(p).number(), p, 0);
+    for (uint8_t* p : edited) custMember(p).setChanged(1);
+    for (uint8_t* p : added) tblMemberFlagUpdate(custMember(p).number(), p, 0);
     tblMember->SetRows();
     ShowMemberDetails(current());
 }
@@ -270,8 +270,8 @@ void TfrmMember::wireGrid() {
             TranslateText("Member Number"), components::wpNumString, 0, 100, {},
             [this](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
                 numberText_.fill('\0');
-                if (item && cust(static_cast<uint8_t*>(item)).indexed())
-                    platform::ByteView(numberText_).setText(0, 16, QString::number(cust(static_cast<uint8_t*>(item)).MemberID()));
+                if (item && custMember(static_cast<uint8_t*>(item)).indexed())
+                    platform::ByteView(numberText_).setText(0, 16, QString::number(custMember(static_cast<uint8_t*>(item)).MemberID()));
                 *field = reinterpret_cast<uint8_t*>(numberText_.data());
             },
             {}, {}, {}, false, [](uint32_t, void*) { return true; }, 16);
@@ -284,7 +284,7 @@ void TfrmMember::wireGrid() {
         int32_t cursor;
         members->First(cursor);
         while (uint8_t* p = members->Next(cursor)) {
-            const CustomerStruct c = cust(p);
+            const CustomerStruct c = custMember(p);
             if (c.number() == 0) continue;
             MemberWorkingSet::MarkListed(p);
             grid->AddTList(c.number(), p);
@@ -335,7 +335,7 @@ void TfrmMember::showTotals(double points, int64_t balance) {
 void TfrmMember::ShowMemberDetails(uint8_t* record) {
     tillstore::Record<CustomerStruct> none;
     none.Clear();
-    const CustomerStruct c = record ? cust(record) : CustomerStruct(none.view());
+    const CustomerStruct c = record ? custMember(record) : CustomerStruct(none.view());
     // (A Details page not built yet shows the member current when it is.)
     if (detailsPage.built() && memAddress.get()) {
         const QSignalBlocker b1(memAddress.get()), b2(txtPhoneH.get()), b3(txtPhoneO.get());
@@ -378,7 +378,7 @@ void TfrmMember::txtLoyNoExit() {
         !ok ? TranslateText("Invalid ID (Range:1 - 999999999)") : IDValid(int64_t(std::trunc(typed)), p);
     if (!refusal.isEmpty()) {
         refuse(refusal);
-        txtLoyNo->setText(QString::number(cust(p).MemberID()));
+        txtLoyNo->setText(QString::number(custMember(p).MemberID()));
         txtLoyNo->setFocus();
         return;
     }
@@ -391,7 +391,7 @@ void TfrmMember::txtAccLimitExit() {
     bool ok = false;
     const double v = QLocale::c().toDouble(txtAccLimit->text().trimmed(), &ok);
     if (!ok) {
-        txtAccLimit->setText(QString::number(-cust(p).accountLimit() / 100.0, 'f', 2));
+        txtAccLimit->setText(QString::number(-custMember(p).accountLimit() / 100.0, 'f', 2));
         return;
     }
     if (MemberWorkingSet::SetAccountLimit(p, int32_t(std::trunc(v * -100.0)))) tblMember->FlagActiveUpdate(0, false);

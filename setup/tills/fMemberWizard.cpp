@@ -29,11 +29,11 @@ using tillstore::CustomerStruct;
 
 namespace {
 
-QPointer<TfrmMemberWizard>& instance() {
+QPointer<TfrmMemberWizard>& instanceMemberWizard() {
     static QPointer<TfrmMemberWizard> p;
     return p;
 }
-CustomerStruct cust(uint8_t* p) { return CustomerStruct(platform::ByteView(p, CustomerStruct::Size)); }
+CustomerStruct custMemberWizard(uint8_t* p) { return CustomerStruct(platform::ByteView(p, CustomerStruct::Size)); }
 
 // A whole number typed into an ID edit, cut toward zero; an empty or
 // unreadable edit is 0 (no bound given).
@@ -46,12 +46,12 @@ int64_t idOf(const QLineEdit* e) {
 
 } // namespace
 
-TfrmMemberWizard* TfrmMemberWizard::Instance() { return instance().data(); }
+TfrmMemberWizard* TfrmMemberWizard::Instance() { return instanceMemberWizard().data(); }
 
 TfrmMemberWizard::TfrmMemberWizard(QWidget* owner) : components::TfrmDialog(owner) {
     setObjectName(QStringLiteral("frmMemberWizard"));
     setWindowTitle(QStringLiteral("Member Wizard"));
-    instance() = this;
+    instanceMemberWizard() = this;
     auto* lay = new QVBoxLayout(body());
     Label9 = new QLabel(QStringLiteral("Member Wizard"), body());
     Label9->setObjectName(QStringLiteral("Label9"));
@@ -125,7 +125,7 @@ TfrmMemberWizard::TfrmMemberWizard(QWidget* owner) : components::TfrmDialog(owne
 }
 
 TfrmMemberWizard::~TfrmMemberWizard() {
-    if (instance() == this) instance() = nullptr;
+    if (instanceMemberWizard() == this) instanceMemberWizard() = nullptr;
 }
 
 void TfrmMemberWizard::warn(const QString& text) {
@@ -144,7 +144,7 @@ bool TfrmMemberWizard::CheckMemberID(int64_t memberId) {
         int32_t cursor;
         customers_->First(cursor);
         while (uint8_t* p = customers_->Next(cursor))
-            if (cust(p).number() != 0 && cust(p).MemberID() == uint32_t(memberId)) {
+            if (custMemberWizard(p).number() != 0 && custMemberWizard(p).MemberID() == uint32_t(memberId)) {
                 warn(TranslateText("Member ID already exists"));
                 return false;
             }
@@ -175,7 +175,7 @@ bool TfrmMemberWizard::Generate() {
         int32_t cursor;
         customers_->First(cursor);
         while (uint8_t* p = customers_->Next(cursor))
-            if (cust(p).number() != 0) taken.insert(cust(p).MemberID());
+            if (custMemberWizard(p).number() != 0) taken.insert(custMemberWizard(p).MemberID());
     }
 
     tillstore::Record<CustomerStruct> r;
@@ -197,7 +197,7 @@ bool TfrmMemberWizard::Generate() {
         for (; slot < customers_->Capacity(); ++slot) {
             uint8_t* p = nullptr;
             if (!customers_->GetRecordPointer(slot, p)) return 0;
-            if (!p || (cust(p).number() == 0 && cust(p).changed() == 0)) return slot++;
+            if (!p || (custMemberWizard(p).number() == 0 && custMemberWizard(p).changed() == 0)) return slot++;
         }
         return 0;
     };

@@ -38,7 +38,7 @@ using tillstore::TillStruct;
 
 namespace {
 
-QPointer<TfrmPLU>& instance() {
+QPointer<TfrmPLU>& instancePLU() {
     static QPointer<TfrmPLU> p;
     return p;
 }
@@ -48,21 +48,21 @@ ComboWizard& comboWizard() {
     return w;
 }
 
-ProdStruct prod(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
+ProdStruct prodPLU(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
 
-TOvcCustomTable1* newGrid(QWidget* parent, const char* name) {
+TOvcCustomTable1* newGridPLU(QWidget* parent, const char* name) {
     auto* g = new TOvcCustomTable1(parent);
     g->setObjectName(QString::fromLatin1(name));
     return g;
 }
 
-void setLabels(TOvcCustomTable1* g) {
+void setLabelsPLU(TOvcCustomTable1* g) {
     g->AddLabel = QStringLiteral("Add");
     g->DeleteLabel = QStringLiteral("Delete");
     g->DefaultLabel = QStringLiteral("Default");
 }
 
-QPushButton* smallButton(QWidget* parent, const char* name, const char* caption) {
+QPushButton* smallButtonPLU(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
@@ -73,7 +73,7 @@ QPushButton* smallButton(QWidget* parent, const char* name, const char* caption)
 
 void SetComboWizard(ComboWizard wizard) { comboWizard() = std::move(wizard); }
 
-TfrmPLU* TfrmPLU::Instance() { return instance().data(); }
+TfrmPLU* TfrmPLU::Instance() { return instancePLU().data(); }
 
 ListStruct* TfrmPLU::TillCopy() const { return ws_.Tills(); }
 
@@ -83,7 +83,7 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     setObjectName(QStringLiteral("frmPLU"));
     setWindowTitle(QStringLiteral("Product Setup"));
     Tag = 519;
-    instance() = this;
+    instancePLU() = this;
 
     // The working copies are made before any grid loads (ws_); the PLU
     // copy, made while the form and the PLU list's columns are built, is
@@ -121,7 +121,7 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
 }
 
 TfrmPLU::~TfrmPLU() {
-    if (instance() == this) instance() = nullptr;
+    if (instancePLU() == this) instancePLU() = nullptr;
     // The grids point into the copies: they go first.
     // (Pages never built are not built now: get() looks without building.)
     for (TOvcCustomTable1* g : {ggPLUList, ggPLVs, ggPLUFamily.get(), ggCatList.get(), ggModList.get(),
@@ -198,7 +198,7 @@ void TfrmPLU::buildPLUPage() {
     auto* lay = new QHBoxLayout(tabPLU);
     auto* split = new QSplitter(tabPLU);
     lay->addWidget(split);
-    ggPLUList = newGrid(split, "ggPLUList");
+    ggPLUList = newGridPLU(split, "ggPLUList");
     split->addWidget(ggPLUList);
     pgePLU = new QTabWidget(split);
     pgePLU->setObjectName(QStringLiteral("pgePLU"));
@@ -210,7 +210,7 @@ void TfrmPLU::buildPLUPage() {
     tabPrices->setObjectName(QStringLiteral("tabPrices"));
     pgePLU->addTab(tabPrices, QStringLiteral("P&rices"));
     auto* pl = new QVBoxLayout(tabPrices);
-    ggPLVs = newGrid(tabPrices, "ggPLVs");
+    ggPLVs = newGridPLU(tabPrices, "ggPLVs");
     pl->addWidget(ggPLVs);
 
     tabPLUFamily = new QWidget;
@@ -220,7 +220,7 @@ void TfrmPLU::buildPLUPage() {
     // the PLU current then and follows the PLU list after.
     AddDemandPage(pluFamilyPage, pgePLU, tabPLUFamily, [this] {
         auto* fl = new QVBoxLayout(tabPLUFamily);
-        ggPLUFamily = newGrid(tabPLUFamily, "ggPLUFamily");
+        ggPLUFamily = newGridPLU(tabPLUFamily, "ggPLUFamily");
         fl->addWidget(ggPLUFamily);
         wirePLUFamily();
         ggPLUFamily->Loaded();
@@ -269,8 +269,8 @@ void TfrmPLU::buildRecipeTab() {
     p27->addWidget(Panel30);
     rl->addWidget(Panel27);
     auto* buttons = new QHBoxLayout;
-    BitBtn9 = smallButton(tabStockIngredients, "BitBtn9", "v");
-    BitBtn10 = smallButton(tabStockIngredients, "BitBtn10", "^");
+    BitBtn9 = smallButtonPLU(tabStockIngredients, "BitBtn9", "v");
+    BitBtn10 = smallButtonPLU(tabStockIngredients, "BitBtn10", "^");
     buttons->addWidget(BitBtn9);
     buttons->addWidget(BitBtn10);
     rl->addLayout(buttons);
@@ -288,7 +288,7 @@ uint8_t* TfrmPLU::pluRecord(uint32_t plu) const { return ws_.PLU(plu); }
 
 void TfrmPLU::wirePLUList() {
     TOvcCustomTable1* g = ggPLUList;
-    g->OnInitData = [](TOvcCustomTable1* grid) { setLabels(grid); };
+    g->OnInitData = [](TOvcCustomTable1* grid) { setLabelsPLU(grid); };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         grid->AddCellComponent(TranslateText("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
                                [this](uint32_t oldKey, uint32_t newKey, int& resetV) -> int {
@@ -329,7 +329,7 @@ void TfrmPLU::wirePLUList() {
         uint16_t last = 0;
         bool ascending = true;
         ws_.PLUs()->ForEachRecord([&](uint32_t, uint8_t* p) {
-            const ProdStruct r = prod(p);
+            const ProdStruct r = prodPLU(p);
             r.setChanged(0);
             r.bytes().setI32(568, 0);
             const uint16_t number = r.number();
@@ -361,7 +361,7 @@ void TfrmPLU::wirePLUList() {
                 link->changed = 1;
                 link->SetState(0);
             }
-        const ProdStruct r = prod(static_cast<uint8_t*>(item));
+        const ProdStruct r = prodPLU(static_cast<uint8_t*>(item));
         r.setNumber(0);
         r.setChanged(1);
         for (RecipeRow& row : recipeRows_)
@@ -394,7 +394,7 @@ void TfrmPLU::wirePrices() {
     TOvcCustomTable1* g = ggPLVs;
     g->SupressSort = true;
     g->OnInitData = [](TOvcCustomTable1* grid) {
-        setLabels(grid);
+        setLabelsPLU(grid);
         grid->ZeroActiveRow();
     };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
@@ -562,13 +562,13 @@ void TfrmPLU::btnUpgradeClick() {
             if (flag(p)) out.push_back(p);
         return out;
     };
-    const std::vector<uint8_t*> plus = changed(*ws_.PLUs(), [](uint8_t* p) { return prod(p).changed() != 0; });
+    const std::vector<uint8_t*> plus = changed(*ws_.PLUs(), [](uint8_t* p) { return prodPLU(p).changed() != 0; });
     const std::vector<uint8_t*> cats = changed(*ws_.Categories(), [](uint8_t* p) {
         return tillstore::CategoryStruct(platform::ByteView(p, tillstore::CategoryStruct::Size)).changed() != 0;
     });
     ggPLUList->ClearList();
     ggPLUList->LoadData();
-    for (uint8_t* p : plus) prod(p).setChanged(1);
+    for (uint8_t* p : plus) prodPLU(p).setChanged(1);
     ggPLUList->SetRows();
     // A category list not made yet shows the wizard's categories when it is.
     if (ggCatList.built()) {

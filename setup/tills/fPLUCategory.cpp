@@ -46,7 +46,7 @@ void clearCombo(QComboBox* box) {
     box->clear();
 }
 
-int32_t selectedId(QComboBox* box) {
+int32_t selectedIdPLUCategory(QComboBox* box) {
     if (auto* m = qobject_cast<ChoiceModel*>(box->model())) return m->idAt(box->currentIndex());
     const tillstore::TAttachedData* d = tillstore::AttachedDataOf(box, box->currentIndex());
     return d ? d->ID : 0;
@@ -317,7 +317,7 @@ void TfrmPLU::fillLink1(int32_t keep) {
 void TfrmPLU::fillLink2(int32_t keep) {
     auto* m = static_cast<ChoiceModel*>(cbxLink2->model());
     const QSignalBlocker block(cbxLink2);
-    const int32_t first = selectedId(cbxLink1);
+    const int32_t first = selectedIdPLUCategory(cbxLink1);
     std::vector<ChoiceModel::Choice> choices;
     choices.push_back({0, nullptr, TranslateText(" <None>"), false});
     int32_t cursor;
@@ -330,7 +330,7 @@ void TfrmPLU::fillLink2(int32_t keep) {
 }
 
 void TfrmPLU::UpdateLink2State() {
-    const int32_t first = selectedId(cbxLink1);
+    const int32_t first = selectedIdPLUCategory(cbxLink1);
     if (first >= 1 && first < kLinkBase) {
         cbxLink2->setEnabled(false);
         if (shownCategory_) cat(shownCategory_).setSecondLink(0);
@@ -341,7 +341,7 @@ void TfrmPLU::UpdateLink2State() {
 }
 
 void TfrmPLU::LoadGroupCombo() {
-    const int32_t keep = cbxGroup->count() ? selectedId(cbxGroup) : (shownCategory_ ? cat(shownCategory_).groupNumber() : 0);
+    const int32_t keep = cbxGroup->count() ? selectedIdPLUCategory(cbxGroup) : (shownCategory_ ? cat(shownCategory_).groupNumber() : 0);
     const QSignalBlocker block(cbxGroup);
     clearCombo(cbxGroup);
     for (const auto& row : groupRows_) {
@@ -365,7 +365,7 @@ void TfrmPLU::comboChanged(QComboBox* box, size_t offset, int, bool link1) {
     uint8_t* record = currentCategory();
     if (record) {
         const platform::ByteView v(record, CategoryStruct::Size);
-        const int32_t id = selectedId(box);
+        const int32_t id = selectedIdPLUCategory(box);
         if (uint16_t(id) != v.u16(offset)) {
             v.setU16(offset, uint16_t(id));
             ggCatList->FlagActiveUpdate(0, true);

@@ -34,10 +34,10 @@ using tillstore::ProdStruct;
 
 namespace {
 FamilyStruct fam(uint8_t* p) { return FamilyStruct(platform::ByteView(p, FamilyStruct::Size)); }
-ProdStruct prod(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
+ProdStruct prodPLUFamily(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
 constexpr uint32_t kHeldFamilies = 256;   // IDs 1 to 255 take part in holders and member lists
 
-QPushButton* smallButton(QWidget* parent, const char* name, const char* caption) {
+QPushButton* smallButtonPLUFamily(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
@@ -62,16 +62,16 @@ void TfrmPLU::buildFamilyPage() {
     pl->addLayout(filter);
     auto* lists = new QHBoxLayout;
     pl->addLayout(lists, 1);
-    auto name = [](void* e) { return prod(static_cast<uint8_t*>(e)).description(); };
+    auto name = [](void* e) { return prodPLUFamily(static_cast<uint8_t*>(e)).description(); };
     ggUnSelFamily = new PickList(Panel5, QStringLiteral("ggUnSelFamily"), name);
     ggUnSelFamily->list()->setHeadings(TranslateText("Unselected"), {});
     ggSelFamily = new PickList(Panel5, QStringLiteral("ggSelFamily"), name);
     ggSelFamily->list()->setHeadings(TranslateText("Selected"), {});
     auto* buttons = new QVBoxLayout;
-    BitBtn1 = smallButton(Panel5, "BitBtn1", ">");
-    BitBtn3 = smallButton(Panel5, "BitBtn3", ">>");
-    BitBtn2 = smallButton(Panel5, "BitBtn2", "<");
-    BitBtn4 = smallButton(Panel5, "BitBtn4", "<<");
+    BitBtn1 = smallButtonPLUFamily(Panel5, "BitBtn1", ">");
+    BitBtn3 = smallButtonPLUFamily(Panel5, "BitBtn3", ">>");
+    BitBtn2 = smallButtonPLUFamily(Panel5, "BitBtn2", "<");
+    BitBtn4 = smallButtonPLUFamily(Panel5, "BitBtn4", "<<");
     for (QPushButton* b : {BitBtn1.get(), BitBtn3.get(), BitBtn2.get(), BitBtn4.get()}) buttons->addWidget(b);
     buttons->addStretch(1);
     lists->addWidget(ggUnSelFamily, 1);
@@ -189,7 +189,7 @@ TfrmPLU::FamilyHolder* TfrmPLU::holderOf(const uint8_t* record, bool make) {
     if (it != holders_.end()) return &it->second;
     if (!make || !record) return nullptr;
     FamilyHolder& h = holders_[record];
-    const uint32_t plu = prod(const_cast<uint8_t*>(record)).number();
+    const uint32_t plu = prodPLUFamily(const_cast<uint8_t*>(record)).number();
     for (auto& l : links_)
         if (l->ID != 0 && l->PLUID == plu && l->FamilyID > 0 && l->FamilyID < kHeldFamilies && !linkOf(h, l->FamilyID))
             h.push_back(l.get());
@@ -254,13 +254,13 @@ void TfrmPLU::wirePLUFamily() {
             [this](components::TGridData&, uint32_t family, uint8_t** field, void*, int) {
                 familyCheck_ = 0;
                 if (uint8_t* p = currentPLU())
-                    if (PLUFamilyStruct* l = GetPLUFamilyLink(prod(p).number(), family, 0, false))
+                    if (PLUFamilyStruct* l = GetPLUFamilyLink(prodPLUFamily(p).number(), family, 0, false))
                         familyCheck_ = l->state();
                 *field = &familyCheck_;
             },
             [this](TOvcCustomTable1*, uint32_t family, const components::GridCell& cell, void*) {
                 if (uint8_t* p = currentPLU())
-                    GetPLUFamilyLink(prod(p).number(), family, (cell.i & 0xFF) ? 1 : 0, true);
+                    GetPLUFamilyLink(prodPLUFamily(p).number(), family, (cell.i & 0xFF) ? 1 : 0, true);
             });
         grid->AddCellComponent(
             TranslateText("Family"), components::wpString, 4, 120, {}, {}, {}, {}, {}, false,
@@ -359,7 +359,7 @@ void TfrmPLU::ShowFamily(uint8_t* record) {
         int32_t cursor;
         ws_.PLUs()->First(cursor);
         while (uint8_t* p = ws_.PLUs()->Next(cursor)) {
-            const ProdStruct r = prod(p);
+            const ProdStruct r = prodPLUFamily(p);
             if (r.number() == 0) continue;
             const FamilyHolder* h = holderOf(p, false);
             const PLUFamilyStruct* l = h ? linkOf(*h, family) : nullptr;
@@ -380,7 +380,7 @@ void TfrmPLU::MoveFamilySelection(bool toSelected, bool all) {
     const tillstore::TAttachedData* d = tillstore::AttachedDataOf(cbxFamilyCat, cbxFamilyCat->currentIndex());
     const int32_t filter = d ? d->ID : 0;
     for (void* e : moving) {
-        const ProdStruct r = prod(static_cast<uint8_t*>(e));
+        const ProdStruct r = prodPLUFamily(static_cast<uint8_t*>(e));
         GetPLUFamilyLink(r.number(), family, toSelected ? 1 : 0, true);
         if (toSelected || filter == 0 || filter == r.CategoryID()) to->list()->append(e);
     }

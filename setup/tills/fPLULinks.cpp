@@ -31,7 +31,7 @@ using tillstore::ProdStruct;
 namespace {
 
 CategoryStruct cat(uint8_t* p) { return CategoryStruct(platform::ByteView(p, CategoryStruct::Size)); }
-ProdStruct prod(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
+ProdStruct prodPLULinks(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
 
 constexpr int DataRole = Qt::UserRole + 1;
 constexpr int PictureRole = Qt::UserRole + 2;
@@ -192,7 +192,7 @@ void TfrmPLU::fillProductCategoryNode(QTreeWidgetItem* node) {
     int32_t cursor;
     ws_.PLUs()->First(cursor);
     while (uint8_t* p = ws_.PLUs()->Next(cursor)) {
-        const ProdStruct r = prod(p);
+        const ProdStruct r = prodPLULinks(p);
         if (r.number() == 0 || r.number() >= kPLUNodes || bucketOf(r, catNodes_) != bucket) continue;
         nodeData_.push_back(std::make_unique<CatLinkItems>(CatLinkItems{0, nullptr, p}));
         auto* n = new QTreeWidgetItem(node);
@@ -214,7 +214,7 @@ QTreeWidgetItem* TfrmPLU::productNodeOfPLU(int plu) {
     if (!pluNodes_[size_t(plu)]) {
         // Made on demand: its category's PLUs are filled in.
         if (uint8_t* p = pluRecord(uint32_t(plu)))
-            if (QTreeWidgetItem* parent = productNodeOfCategory(bucketOf(prod(p), catNodes_)))
+            if (QTreeWidgetItem* parent = productNodeOfCategory(bucketOf(prodPLULinks(p), catNodes_)))
                 fillProductCategoryNode(parent);
     }
     return pluNodes_[size_t(plu)];
@@ -264,7 +264,7 @@ void TfrmPLU::expandLinkNode(QTreeWidgetItem* node) {
         ~Keep() { n->setExpanded(e); }
     } keep{node, wasExpanded};
     if (d->kind == 0) {
-        if (d->plu) markProductNode(false, prod(d->plu).number());
+        if (d->plu) markProductNode(false, prodPLULinks(d->plu).number());
         return;
     }
     const CategoryStruct c = cat(d->category);
@@ -278,7 +278,7 @@ void TfrmPLU::expandLinkNode(QTreeWidgetItem* node) {
     }
     const int first = c.firstLink(), second = c.secondLink();
     auto numberOf = [](const CatLinkItems* x) {
-        return x->kind == 1 ? int(cat(x->category).number()) + kLinkBase : int(prod(x->plu).number());
+        return x->kind == 1 ? int(cat(x->category).number()) + kLinkBase : int(prodPLULinks(x->plu).number());
     };
     bool firstFound = false, secondFound = false;
     for (int i = 0; i < node->childCount();) {
@@ -306,7 +306,7 @@ void TfrmPLU::expandLinkNode(QTreeWidgetItem* node) {
             uint8_t* p = pluRecord(uint32_t(link));
             if (!p) return;
             nodeData_.push_back(std::make_unique<CatLinkItems>(CatLinkItems{0, nullptr, p}));
-            QTreeWidgetItem* n = newLinkNode(node, prod(p).description(), nodeData_.back().get(), 6);
+            QTreeWidgetItem* n = newLinkNode(node, prodPLULinks(p).description(), nodeData_.back().get(), 6);
             n->setExpanded(false);
             markProductNode(false, link);
         } else {
@@ -377,7 +377,7 @@ bool TfrmPLU::addLink(QTreeWidgetItem* source, QTreeWidgetItem* target) {
         return false;
     }
     ws_.CategoryEdited(t->category, 0);
-    c.setFirstLink(prod(s->plu).number());
+    c.setFirstLink(prodPLULinks(s->plu).number());
     expandLinkNode(target);
     return true;
 }
@@ -392,7 +392,7 @@ void TfrmPLU::deleteLinkNode(QTreeWidgetItem* node, bool subtree) {
     CatLinkItems* d = NodeData(node);
     if (pd && pd->kind == 1 && d) {
         const CategoryStruct pc = cat(pd->category);
-        const int n = d->kind == 1 ? int(cat(d->category).number()) + kLinkBase : int(prod(d->plu).number());
+        const int n = d->kind == 1 ? int(cat(d->category).number()) + kLinkBase : int(prodPLULinks(d->plu).number());
         bool cleared = false;
         if (pc.firstLink() == n) {
             pc.setFirstLink(0);

@@ -33,10 +33,10 @@ using components::TOvcCustomTable1;
 using tillstore::ProdStruct;
 
 namespace {
-ProdStruct prod(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
+ProdStruct prodPLURecipe(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
 IngredientStruct ing(uint8_t* p) { return IngredientStruct(platform::ByteView(p, IngredientStruct::Size)); }
 
-QPushButton* smallButton(QWidget* parent, const char* name, const char* caption) {
+QPushButton* smallButtonPLURecipe(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
@@ -89,7 +89,7 @@ void TfrmPLU::buildIngredientsPage() {
         auto* line = static_cast<RecipeItemsStruct*>(e);
         if (!line->PLUName.isEmpty()) return line->PLUName;
         uint8_t* p = pluRecord(uint32_t(line->PLUID));
-        return p ? prod(p).description() : QString();
+        return p ? prodPLURecipe(p).description() : QString();
     };
     auto qty = [](void* e) { return double(static_cast<RecipeItemsStruct*>(e)->Quantity); };
     right->addWidget(lblInIngredients);
@@ -98,10 +98,10 @@ void TfrmPLU::buildIngredientsPage() {
     ggSelRecipe->list()->setHeadings(TranslateText("PLU's"), TranslateText("Quantity"));
     right->addWidget(ggSelRecipe, 1);
     auto* buttons = new QHBoxLayout;
-    BitBtn5 = smallButton(tabIngredients, "BitBtn5", "^");
-    BitBtn7 = smallButton(tabIngredients, "BitBtn7", "^^");
-    BitBtn6 = smallButton(tabIngredients, "BitBtn6", "v");
-    BitBtn8 = smallButton(tabIngredients, "BitBtn8", "vv");
+    BitBtn5 = smallButtonPLURecipe(tabIngredients, "BitBtn5", "^");
+    BitBtn7 = smallButtonPLURecipe(tabIngredients, "BitBtn7", "^^");
+    BitBtn6 = smallButtonPLURecipe(tabIngredients, "BitBtn6", "v");
+    BitBtn8 = smallButtonPLURecipe(tabIngredients, "BitBtn8", "vv");
     for (QPushButton* b : {BitBtn5.get(), BitBtn7.get(), BitBtn6.get(), BitBtn8.get()}) buttons->addWidget(b);
     right->addLayout(buttons);
     right->addWidget(lblNotInIngredients);
@@ -140,9 +140,9 @@ void TfrmPLU::wireRecipe() {
         const double v = QLocale::c().toDouble(text.trimmed(), &ok);
         if (!ok) return;
         const int32_t cost = hundredths(v);
-        if (prod(p).Cost() != cost) {
-            prod(p).setCost(cost);
-            prod(p).setChanged(1);
+        if (prodPLURecipe(p).Cost() != cost) {
+            prodPLURecipe(p).setCost(cost);
+            prodPLURecipe(p).setChanged(1);
         }
     });
 }
@@ -305,7 +305,7 @@ void TfrmPLU::LoadIngredientUse() {
     int32_t cursor;
     ws_.PLUs()->First(cursor);
     while (uint8_t* p = ws_.PLUs()->Next(cursor)) {
-        const ProdStruct r = prod(p);
+        const ProdStruct r = prodPLURecipe(p);
         if (r.number() == 0) continue;
         auto line = std::make_unique<RecipeItemsStruct>();
         line->PLUID = r.number();
@@ -399,11 +399,11 @@ void TfrmPLU::LoadRecipe() {
     }
     pluLines_.clear();
     uint8_t* p = currentPLU();
-    if (!p || prod(p).number() == 0 || !ingredients_ || !recipeTable_) {
+    if (!p || prodPLURecipe(p).number() == 0 || !ingredients_ || !recipeTable_) {
         ShowCost();
         return;
     }
-    const ProdStruct r = prod(p);
+    const ProdStruct r = prodPLURecipe(p);
     int32_t cursor;
     ingredients_->First(cursor);
     while (uint8_t* gp = ingredients_->Next(cursor)) {
@@ -468,7 +468,7 @@ void TfrmPLU::MoveRecipeLines(bool intoRecipe, bool all) {
         saveRecipeLine(*line);
     }
     from->list()->removeEntries(moving);
-    RecalcPLUCost(prod(p).number(), !intoRecipe);
+    RecalcPLUCost(prodPLURecipe(p).number(), !intoRecipe);
     ShowCost();
 }
 
@@ -502,9 +502,9 @@ void TfrmPLU::RecalcPLUCost(uint16_t plu, bool force) {
     const double total = recipeTotal(plu, hasRows);
     if (force || hasRows) {
         const int32_t cost = hundredths(total);
-        if (prod(p).Cost() != cost) {
-            prod(p).setCost(cost);
-            prod(p).setChanged(1);
+        if (prodPLURecipe(p).Cost() != cost) {
+            prodPLURecipe(p).setCost(cost);
+            prodPLURecipe(p).setChanged(1);
         }
     }
     if (p == currentPLU()) ShowCost();
@@ -518,7 +518,7 @@ void TfrmPLU::ShowCost() {
                                   : std::any_of(pluLines_.begin(), pluLines_.end(),
                                                 [](const std::unique_ptr<RecipeItemsStruct>& l) { return l->InRecipe; });
         costReadOnly_ = inRecipe;
-        costText_ = QString::number(inRecipe ? sumSelectedRecipe() : prod(p).Cost() / 100.0, 'f', 2);
+        costText_ = QString::number(inRecipe ? sumSelectedRecipe() : prodPLURecipe(p).Cost() / 100.0, 'f', 2);
     }
     if (!edtCost.built()) return;
     if (panel27Height_ < 0) panel27Height_ = Panel27->height();

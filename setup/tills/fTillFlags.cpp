@@ -16,7 +16,7 @@
 namespace setup::tills {
 
 namespace {
-QPointer<TfrmTillFlags>& instance() {
+QPointer<TfrmTillFlags>& instanceTillFlags() {
     static QPointer<TfrmTillFlags> p;
     return p;
 }
@@ -28,7 +28,7 @@ const char* const kNames[36] = {
     "Suspended Category", "Suspended Members", "Suspended Clerk", "Suspended Price level change"};
 } // namespace
 
-TfrmTillFlags* TfrmTillFlags::Instance() { return instance().data(); }
+TfrmTillFlags* TfrmTillFlags::Instance() { return instanceTillFlags().data(); }
 
 const std::vector<uint32_t>& TfrmTillFlags::RowKeys() {
     static const std::vector<uint32_t> keys = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 22, 24};
@@ -43,7 +43,7 @@ QString TfrmTillFlags::GetFlagName(uint32_t key) const {
 TfrmTillFlags::TfrmTillFlags(QWidget* owner) : components::TfrmDialog(owner) {
     setObjectName(QStringLiteral("frmTillFlags"));
     setWindowTitle(QStringLiteral("Till flags"));
-    instance() = this;
+    instanceTillFlags() = this;
     nameBuffer_ = QByteArray(40, '\0');
     auto* lay = new QVBoxLayout(body());
     ggFlagsList = new components::TOvcCustomTable1(body());
@@ -110,7 +110,7 @@ TfrmTillFlags::TfrmTillFlags(QWidget* owner) : components::TfrmDialog(owner) {
 }
 
 TfrmTillFlags::~TfrmTillFlags() {
-    if (instance() == this) instance() = nullptr;
+    if (instanceTillFlags() == this) instanceTillFlags() = nullptr;
     if (ggFlagsList) ggFlagsList->ClearList();
 }
 

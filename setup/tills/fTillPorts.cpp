@@ -27,7 +27,7 @@ using tillstore::TillStruct;
 
 namespace {
 
-TillStruct viewTill(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
+TillStruct viewTillTillPorts(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
 TillPortStruct viewPort(uint8_t* p) { return TillPortStruct(platform::ByteView(p, TillPortStruct::Size)); }
 
 struct PortKind {
@@ -55,11 +55,11 @@ void add(TfrmTills::Choices& out, uint32_t value, const QString& text) { out.pus
 void addKind(TfrmTills::Choices& out, uint32_t code) { add(out, code, kindText(code)); }
 
 template <class F>
-void forEachTill(ListStruct& tills, F&& f) {
+void forEachTillTillPorts(ListStruct& tills, F&& f) {
     int32_t cursor;
     tills.First(cursor);
     while (uint8_t* p = tills.Next(cursor)) {
-        if (viewTill(p).tillId() == 0) break;
+        if (viewTillTillPorts(p).tillId() == 0) break;
         f(p);
     }
 }
@@ -85,8 +85,8 @@ QString TfrmTills::PortReferenceText(uint32_t reference, bool translateWord) con
     QString name;
     QString description;
     if (ws_.Tills())
-        forEachTill(*ws_.Tills(), [&](uint8_t* p) {
-            const TillStruct t = viewTill(p);
+        forEachTillTillPorts(*ws_.Tills(), [&](uint8_t* p) {
+            const TillStruct t = viewTillTillPorts(p);
             if (t.tillId() != till) return;
             name = t.name();
             for (int k = 0; k < TillStruct::PortCount; ++k)
@@ -101,8 +101,8 @@ QString TfrmTills::PortReferenceText(uint32_t reference, bool translateWord) con
 bool TfrmTills::HasEftposPT21() const {
     bool found = false;
     if (ws_.Tills())
-        forEachTill(*ws_.Tills(), [&](uint8_t* p) {
-            const TillStruct t = viewTill(p);
+        forEachTillTillPorts(*ws_.Tills(), [&](uint8_t* p) {
+            const TillStruct t = viewTillTillPorts(p);
             for (int k = 0; k < TillStruct::PortCount; ++k)
                 if (t.port(k).inUse() != 0 && t.port(k).port() >= 1 && t.port(k).port() <= 3 &&
                     uint32_t(t.port(k).deviceKind()) == cPT21)
@@ -115,7 +115,7 @@ TfrmTills::Choices TfrmTills::PortIDChoices(uint8_t* portRecord) const {
     Choices out;
     uint8_t* tillRecord = CurrentTill();
     if (!tillRecord) return out;
-    const TillStruct t = viewTill(tillRecord);
+    const TillStruct t = viewTillTillPorts(tillRecord);
     const uint8_t K = t.deviceType();
     const int N = LocalPortCount();
     const uint32_t own = portRecord ? uint32_t(viewPort(portRecord).port()) : 0;
@@ -143,15 +143,15 @@ TfrmTills::Choices TfrmTills::PortTypeChoices(uint8_t* portRecord) const {
     Choices out;
     uint8_t* tillRecord = CurrentTill();
     if (!tillRecord || !portRecord) return out;
-    const TillStruct selected = viewTill(tillRecord);
+    const TillStruct selected = viewTillTillPorts(tillRecord);
     const TillPortStruct port = viewPort(portRecord);
     const uint8_t K = selected.deviceType();
     const int N = LocalPortCount();
     const uint32_t id = uint32_t(port.port());
     if (id == uint32_t(N + 1)) {
         const bool local = mniLocalPrinters->isChecked();
-        forEachTill(*ws_.Tills(), [&](uint8_t* p) {
-            const TillStruct other = viewTill(p);
+        forEachTillTillPorts(*ws_.Tills(), [&](uint8_t* p) {
+            const TillStruct other = viewTillTillPorts(p);
             for (int k = 0; k < TillStruct::PortCount; ++k) {
                 const TillPortStruct op = other.port(k);
                 const uint32_t pid = uint32_t(op.port());
@@ -213,8 +213,8 @@ TfrmTills::Choices TfrmTills::SecondaryPrinterChoices(uint8_t* portRecord) const
     const TillPortStruct port = viewPort(portRecord);
     const uint32_t type = uint32_t(port.deviceKind());
     if (port.port() == LocalPortCount() + 1 || ((type & 0xFF) != 1 && (type & 0xFF) != 9)) return out;
-    forEachTill(*ws_.Tills(), [&](uint8_t* p) {
-        const TillStruct t = viewTill(p);
+    forEachTillTillPorts(*ws_.Tills(), [&](uint8_t* p) {
+        const TillStruct t = viewTillTillPorts(p);
         for (int k = 0; k < TillStruct::PortCount; ++k) {
             const TillPortStruct op = t.port(k);
             if (op.inUse() == 0 || op.port() < 1 || op.port() > 3) continue;
@@ -237,8 +237,8 @@ TfrmTills::Choices TfrmTills::EftposMasterChoices(uint8_t* portRecord) const {
     Choices out;
     if (portRecord && ws_.Tills() && viewPort(portRecord).port() != LocalPortCount() + 1 &&
         uint32_t(viewPort(portRecord).deviceKind()) == cPT11)
-        forEachTill(*ws_.Tills(), [&](uint8_t* p) {
-            const TillStruct t = viewTill(p);
+        forEachTillTillPorts(*ws_.Tills(), [&](uint8_t* p) {
+            const TillStruct t = viewTillTillPorts(p);
             for (int k = 0; k < TillStruct::PortCount; ++k) {
                 const TillPortStruct op = t.port(k);
                 if (op.inUse() != 0 && op.port() >= 1 && op.port() <= 3 && uint32_t(op.deviceKind()) == cPT21) {
@@ -268,8 +268,8 @@ void TfrmTills::wirePorts() {
     auto printerReferences = [this](TfrmTills::Choices& out, bool monitors) {
         if (!ws_.Tills()) return;
         const int N = LocalPortCount();
-        forEachTill(*ws_.Tills(), [&](uint8_t* p) {
-            const TillStruct t = viewTill(p);
+        forEachTillTillPorts(*ws_.Tills(), [&](uint8_t* p) {
+            const TillStruct t = viewTillTillPorts(p);
             for (int k = 0; k < TillStruct::PortCount; ++k) {
                 const TillPortStruct op = t.port(k);
                 if (op.inUse() == 0 || op.port() < 1 || op.port() > N) continue;
@@ -293,7 +293,7 @@ void TfrmTills::wirePorts() {
                 if (loading == 0) return fill(combo, PortIDChoices(static_cast<uint8_t*>(item)));
                 const int N = LocalPortCount();
                 uint8_t* t = CurrentTill();
-                if (t && viewTill(t).deviceType() == 15)
+                if (t && viewTillTillPorts(t).deviceType() == 15)
                     components::AddComboItem(combo, TranslateText("Local Port"), 1, 0, 0);
                 else
                     for (int i = 1; i <= N; ++i)
@@ -327,8 +327,8 @@ void TfrmTills::wirePorts() {
                 printerReferences(refs, true);
                 // Remote ports may name a display port's journal too.
                 if (ws_.Tills())
-                    forEachTill(*ws_.Tills(), [&](uint8_t* p) {
-                        const TillStruct t = viewTill(p);
+                    forEachTillTillPorts(*ws_.Tills(), [&](uint8_t* p) {
+                        const TillStruct t = viewTillTillPorts(p);
                         for (int k = 0; k < TillStruct::PortCount; ++k)
                             if (t.port(k).inUse() != 0 && t.port(k).port() >= 10 &&
                                 ((uint32_t(t.port(k).deviceKind()) & 0xFF) == 1 || (uint32_t(t.port(k).deviceKind()) & 0xFF) == 9)) {
@@ -370,7 +370,7 @@ void TfrmTills::wirePorts() {
                 if (!item || !t) return;
                 const TillPortStruct port = viewPort(static_cast<uint8_t*>(item));
                 const bool local = port.port() >= 1 && port.port() <= LocalPortCount();
-                if (!((port.port() == 3 || viewTill(t).deviceType() == 2) && local)) port.setCts(0);
+                if (!((port.port() == 3 || viewTillTillPorts(t).deviceType() == 2) && local)) port.setCts(0);
                 *field = static_cast<uint8_t*>(item) + 22;
             },
             [](TOvcCustomTable1*, uint32_t, const components::GridCell& cell, void* item) {
@@ -382,7 +382,7 @@ void TfrmTills::wirePorts() {
                 if (!item || !t) return true;
                 const TillPortStruct port = viewPort(static_cast<uint8_t*>(item));
                 const bool local = port.port() >= 1 && port.port() <= LocalPortCount();
-                return !((port.port() == 3 || viewTill(t).deviceType() == 2) && local);
+                return !((port.port() == 3 || viewTillTillPorts(t).deviceType() == 2) && local);
             });
         grid->AddCellComponent(
             TranslateText("RTS"), components::wpCheckbox, 23, 30, {},
@@ -413,8 +413,8 @@ void TfrmTills::wirePorts() {
                 add(refs, 0, TranslateText(" <None>"));
                 const int N = LocalPortCount();
                 if (ws_.Tills())
-                    forEachTill(*ws_.Tills(), [&](uint8_t* p) {
-                        const TillStruct t = viewTill(p);
+                    forEachTillTillPorts(*ws_.Tills(), [&](uint8_t* p) {
+                        const TillStruct t = viewTillTillPorts(p);
                         for (int k = 0; k < TillStruct::PortCount; ++k)
                             if (t.port(k).inUse() != 0 && t.port(k).port() >= 1 && t.port(k).port() <= N &&
                                 uint32_t(t.port(k).deviceKind()) == cPT21) {
@@ -429,11 +429,11 @@ void TfrmTills::wirePorts() {
         id = 0;
         item = nullptr;
         uint8_t* r = CurrentTill();
-        if (!r || viewTill(r).tillId() == 0) return;
-        const uint8_t kind = viewTill(r).deviceType();
+        if (!r || viewTillTillPorts(r).tillId() == 0) return;
+        const uint8_t kind = viewTillTillPorts(r).deviceType();
         const int S = (kind == 2 || kind == 8 || kind == 11) ? 1 : (kind == 10 || kind == 253) ? 0 : 10;
         for (int k = 0; k < S; ++k) {
-            const TillPortStruct port = viewTill(r).port(k);
+            const TillPortStruct port = viewTillTillPorts(r).port(k);
             if (port.inUse() != 0) continue;
             port.Clear();
             port.setInUse(uint16_t(k + 1));
@@ -473,7 +473,7 @@ void TfrmTills::PortRowChange(uint8_t* record, bool changeMark) {
         ggPorts->Refresh_Cell(uint32_t(ggPorts->ActiveRow() - 1), 5);
     }
     if (changeMark && tillRecord) {
-        const TillStruct t = viewTill(tillRecord);
+        const TillStruct t = viewTillTillPorts(tillRecord);
         if (type == 1) t.setReceiptMode(2);
         if (type == 9) t.setJournalMode(2);
         ggTillList->Refresh_All();
@@ -533,7 +533,7 @@ void TfrmTills::PortRowChange(uint8_t* record, bool changeMark) {
     const bool printer = typeNow == 1 || typeNow == 9;
     show(2, id == uint32_t(N + 2));
     show(10, printer);
-    show(11, tillRecord && viewTill(tillRecord).deviceType() == 2 && viewTill(tillRecord).codeVersion() >= 585 && printer);
+    show(11, tillRecord && viewTillTillPorts(tillRecord).deviceType() == 2 && viewTillTillPorts(tillRecord).codeVersion() >= 585 && printer);
     show(12, typeNow == cPT11);
 }
 
@@ -568,7 +568,7 @@ void TfrmTills::categoryClicked(int row) {
     if (viewPort(record).option(bit) == on) return;
     viewPort(record).setOption(bit, on);
     categoriesChanged_ = true;
-    ggTillListFlagUpdate(viewTill(CurrentTill()).tillId(), CurrentTill(), 0);
+    ggTillListFlagUpdate(viewTillTillPorts(CurrentTill()).tillId(), CurrentTill(), 0);
 }
 
 void TfrmTills::selectAllClicked() {
@@ -581,7 +581,7 @@ void TfrmTills::selectAllClicked() {
     components::SetCaption(btnSelectAll, selectAll_ ? QStringLiteral("Un&select all") : QStringLiteral("&Select all"));
     selectAll_ = !selectAll_;
     categoriesChanged_ = true;
-    ggTillListFlagUpdate(viewTill(CurrentTill()).tillId(), CurrentTill(), 0);
+    ggTillListFlagUpdate(viewTillTillPorts(CurrentTill()).tillId(), CurrentTill(), 0);
 }
 
 } // namespace setup::tills

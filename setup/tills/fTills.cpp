@@ -61,12 +61,12 @@ using tillstore::TillStruct;
 
 namespace {
 
-QPointer<TfrmTills>& instance() {
+QPointer<TfrmTills>& instanceTills() {
     static QPointer<TfrmTills> p;
     return p;
 }
 
-TillStruct viewTill(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
+TillStruct viewTillTills(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
 AreaStruct viewArea(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
 
 // The records of the list up to the first of till 0, in order, until `f`
@@ -76,14 +76,14 @@ uint8_t* findTill(ListStruct& tills, F&& f) {
     int32_t cursor;
     tills.First(cursor);
     while (uint8_t* p = tills.Next(cursor)) {
-        if (viewTill(p).tillId() == 0) break;
+        if (viewTillTills(p).tillId() == 0) break;
         if (f(p)) return p;
     }
     return nullptr;
 }
 
 template <class F>
-void forEachTill(ListStruct& tills, F&& f) {
+void forEachTillTills(ListStruct& tills, F&& f) {
     findTill(tills, [&](uint8_t* p) {
         f(p);
         return false;
@@ -140,14 +140,14 @@ void OpenTillDialog(QWidget* owner) {
     dialog->exec();
 }
 
-TfrmTills* TfrmTills::Instance() { return instance().data(); }
+TfrmTills* TfrmTills::Instance() { return instanceTills().data(); }
 
 int& TfrmTills::LocalPortCount() {
     static int count = 3;
     return count;
 }
 
-TillStruct TfrmTills::tillOf(uint8_t* record) const { return viewTill(record); }
+TillStruct TfrmTills::tillOf(uint8_t* record) const { return viewTillTills(record); }
 
 ListStruct* TfrmTills::AreaCopy() const { return ws_.Areas(); }
 
@@ -157,7 +157,7 @@ TfrmTills::TfrmTills(QWidget* owner, localdb::LocalData* data)
     setObjectName(QStringLiteral("frmTills"));
     setWindowTitle(QStringLiteral("Till Setup"));
     Tag = 62;
-    instance() = this;
+    instanceTills() = this;
     legend_ = QByteArray(256, '\0');
     printerName_ = QByteArray(257, '\0');
     platform::ByteView(printerName_).setText(0, 257, QStringLiteral("None"));
@@ -195,7 +195,7 @@ TfrmTills::TfrmTills(QWidget* owner, localdb::LocalData* data)
 }
 
 TfrmTills::~TfrmTills() {
-    if (instance() == this) instance() = nullptr;
+    if (instanceTills() == this) instanceTills() = nullptr;
     if (ggPorts) ggPorts->ClearList();
     if (ggTillList) ggTillList->ClearList();
     // The firmware warning is the program's one window: only its list goes.
@@ -455,7 +455,7 @@ void TfrmTills::wireTillList() {
             TranslateText("Keypad"), components::wpCombobox, 2128, 90,
             [this](components::TWideComboBox& combo, uint32_t, void* item, int loading) {
                 if (!stores_) return;
-                const uint8_t family = item ? KeypadFamilyOfTerminal(viewTill(static_cast<uint8_t*>(item)).deviceType()) : 0;
+                const uint8_t family = item ? KeypadFamilyOfTerminal(viewTillTills(static_cast<uint8_t*>(item)).deviceType()) : 0;
                 int32_t cursor;
                 ListStruct& keypads = stores_->store(tillstore::StoreKind::Keypad);
                 keypads.First(cursor);
@@ -488,8 +488,8 @@ void TfrmTills::wireTillList() {
         // of a site are of a few kinds).
         std::array<int8_t, 256> listed;
         listed.fill(-1);
-        forEachTill(*ws_.Tills(), [&](uint8_t* p) {
-            const TillStruct t = viewTill(p);
+        forEachTillTills(*ws_.Tills(), [&](uint8_t* p) {
+            const TillStruct t = viewTillTills(p);
             int8_t& shown = listed[t.deviceType()];
             if (shown < 0) shown = components::DeviceKindOf(t.deviceType()).listed ? 1 : 0;
             if (shown) grid->AddTList(t.tillId(), p);
@@ -544,7 +544,7 @@ void TfrmTills::RefreshUpdateColumn() { ggTillList->Refresh_Col(colUpdate); }
 void TfrmTills::ggTillListAdd(const uint8_t* live) {
     uint8_t* p = ws_.AddFromLive(live);
     if (!p) return;
-    const uint16_t id = viewTill(p).tillId();
+    const uint16_t id = viewTillTills(p).tillId();
     for (components::GridRow* r : ggTillList->AllRowList)
         if (r->Key == id) {
             r->Item = p;
@@ -562,7 +562,7 @@ void TfrmTills::ShowTillDetails() {
     tillstore::Record<TillStruct> none;
     none.SetDefaults();
     uint8_t* record = CurrentTill();
-    const TillStruct t = record ? viewTill(record) : none.view();
+    const TillStruct t = record ? viewTillTills(record) : none.view();
     const components::DeviceKind& kind = components::DeviceKindOf(t.deviceType());
     Snapshot1->setVisible(kind.snapshot);
     LocalPortCount() = kind.localPorts;
@@ -620,7 +620,7 @@ void TfrmTills::ShowTillDetails() {
 
 void TfrmTills::leavingTill(uint8_t* record) {
     if (!record) return;
-    const TillStruct t = viewTill(record);
+    const TillStruct t = viewTillTills(record);
     const components::DeviceKind& kind = components::DeviceKindOf(t.deviceType());
     TillWorkingSet::SetDeviceOption(record, kind.openDelay ? numOpenDelay->value() : chkLoadBarcodes->isChecked() ? 1 : 0);
     if (categoriesChanged_) ws_.PrintCategoriesEdited(record, LocalPortCount());
@@ -659,7 +659,7 @@ void TfrmTills::wireChecks() {
             wide.force = chkFUpdate->isChecked();
             wide.unsuspend = chkUnsuspend->isChecked();
             wide.reset = chkReset->isChecked();
-            wide.codeFile = viewTill(CurrentTill()).codeFile();
+            wide.codeFile = viewTillTills(CurrentTill()).codeFile();
         }
         ShowTillDetails();
         RefreshUpdateColumn();
@@ -688,14 +688,14 @@ void TfrmTills::SwapWithActive(uint32_t targetKey) {
     if (!ask(TranslateText("Confirm"), TranslateText("Are you sure to swap these tills ?"))) return;
     ws_.SwapTills(a, b);
     for (components::GridRow* r : ggTillList->AllRowList)
-        if (r->Item) r->Key = viewTill(r->Item).tillId();
+        if (r->Item) r->Key = viewTillTills(r->Item).tillId();
     ggTillList->Refresh_All();
     ShowTillDetails();
 }
 
 void TfrmTills::deleteTill(uint8_t* record) {
     if (!record || !ws_.Tills() || !AreaCopy()) return;
-    const uint16_t id = viewTill(record).tillId();
+    const uint16_t id = viewTillTills(record).tillId();
     ggPorts->ClearList();
     ws_.DeleteTill(record);
     // The sequential store closed the gap: the rows point at new places.
@@ -703,8 +703,8 @@ void TfrmTills::deleteTill(uint8_t* record) {
         if (r->Item == record && r->Key == id) r->Item = nullptr;
     }
     std::vector<std::pair<uint32_t, uint8_t*>> rows;
-    forEachTill(*ws_.Tills(), [&](uint8_t* p) {
-        if (components::DeviceKindOf(viewTill(p).deviceType()).listed) rows.push_back({viewTill(p).tillId(), p});
+    forEachTillTills(*ws_.Tills(), [&](uint8_t* p) {
+        if (components::DeviceKindOf(viewTillTills(p).deviceType()).listed) rows.push_back({viewTillTills(p).tillId(), p});
     });
     QMetaObject::invokeMethod(this, [this, rows] {
         ggTillList->ClearList();
@@ -741,14 +741,14 @@ void TfrmTills::FirmwareCheck() {
         }
         if (!indexed) {
             indexed = true;
-            forEachTill(*tills, [&](uint8_t* t) { byId[viewTill(t).tillId()] = t; });
+            forEachTillTills(*tills, [&](uint8_t* t) { byId[viewTillTills(t).tillId()] = t; });
         }
         // The last till of that ID, as a walk of the store would find it.
         const auto found = byId.find(uint16_t(area.masterTill()));
         uint8_t* master = found != byId.end() ? found->second : nullptr;
         if (master) {
             e.master = area.masterTill();
-            const TillStruct m = viewTill(master);
+            const TillStruct m = viewTillTills(master);
             if (m.deviceType() != 7) {
                 e.version = m.codeVersion();
                 e.build = m.build();
@@ -764,8 +764,8 @@ void TfrmTills::FirmwareCheck() {
     if (!anyMaster) return;
     components::TfrmFirmwareMismatch* warning = nullptr;
     tillstore::TActiveTills* online = tillstore::OnlineTills();
-    forEachTill(*tills, [&](uint8_t* p) {
-        const TillStruct t = viewTill(p);
+    forEachTillTills(*tills, [&](uint8_t* p) {
+        const TillStruct t = viewTillTills(p);
         if (!components::DeviceKindOf(t.deviceType()).firmwareCheck) return;
         if (t.areaNumber() < 0 || t.areaNumber() > 255) return;
         FirmwareCheckEntry& e = entries[size_t(t.areaNumber())];
@@ -792,7 +792,7 @@ bool TfrmTills::sendToTill(uint16_t tillId, const QByteArray& payload) {
     tillstore::TActiveTills* online = tillstore::OnlineTills();
     if (!online || !online->FindTill(tillId, endpoint)) return false;
     uint8_t* live = LiveTill(tillId);
-    const uint8_t kind = live ? viewTill(live).deviceType() : 0;
+    const uint8_t kind = live ? viewTillTills(live).deviceType() : 0;
     return tillstore::QueueTillMessage(tillstore::LocalDataKind, 0, 0, tillId, int(payload.size()),
                                        reinterpret_cast<const uint8_t*>(payload.constData()), &endpoint,
                                        RequestPriority, kind);
@@ -802,7 +802,7 @@ void TfrmTills::mitSnoopClick() {
     uint8_t* r = CurrentTill();
     // The action toggles its own mark; the till's state decides.
     if (!r) return;
-    const TillStruct t = viewTill(r);
+    const TillStruct t = viewTillTills(r);
     const bool wasOn = t.snoop() != 0;
     mitSnoop->setChecked(wasOn);
     tillstore::SRMStruct endpoint;
@@ -815,7 +815,7 @@ void TfrmTills::mitSnoopClick() {
     const bool on = !wasOn;
     mitSnoop->setChecked(on);
     t.setSnoop(on ? 1 : 0);
-    if (uint8_t* live = LiveTill(t.tillId())) viewTill(live).setSnoop(on ? 1 : 0);
+    if (uint8_t* live = LiveTill(t.tillId())) viewTillTills(live).setSnoop(on ? 1 : 0);
     if (!on) updates::SQLDataAccessCore::LorvetRemove(t.tillId());
 }
 
@@ -827,11 +827,11 @@ void TfrmTills::Snapshot1Click() {
                       "Kelvonet performance. It is recommended that this functionality only be utilised "
                       "when the site is not trading. \r\n\r\nDo you wish to continue?");
     if (!ask(TranslateText("Warning"), text)) return;
-    const uint16_t tillId = viewTill(r).tillId();
+    const uint16_t tillId = viewTillTills(r).tillId();
     tillstore::SRMStruct endpoint;
     if (!tillstore::OnlineTills() || !tillstore::OnlineTills()->FindTill(tillId, endpoint)) return;
     uint8_t* live = LiveTill(tillId);
-    if (!updates::SendSnapshotRequest(tillId, live ? viewTill(live).deviceType() : 0))
+    if (!updates::SendSnapshotRequest(tillId, live ? viewTillTills(live).deviceType() : 0))
         platform::postActivity(QStringLiteral("Snapshot request to till %1 was not sent").arg(tillId));
 }
 

@@ -42,7 +42,7 @@ using components::TOvcCustomTable1;
 
 namespace {
 
-QPointer<TfrmTransfer>& instance() {
+QPointer<TfrmTransfer>& instanceTransfer() {
     static QPointer<TfrmTransfer> p;
     return p;
 }
@@ -96,12 +96,12 @@ localdb::TransferItemStruct TransferItemStruct::Data() const {
     return d;
 }
 
-TfrmTransfer* TfrmTransfer::Instance() { return instance().data(); }
+TfrmTransfer* TfrmTransfer::Instance() { return instanceTransfer().data(); }
 
 TfrmTransfer::TfrmTransfer(QWidget* owner, localdb::LocalData* data) : components::TfrmDialog(owner), data_(data) {
     setObjectName(QStringLiteral("frmTransfer"));
     setWindowTitle(QStringLiteral("Add/Modify stock movements"));
-    instance() = this;
+    instanceTransfer() = this;
     cellText_ = QByteArray(64, '\0');
     buildForm();
     wireGrid();
@@ -116,7 +116,7 @@ TfrmTransfer::TfrmTransfer(QWidget* owner, localdb::LocalData* data) : component
 
 TfrmTransfer::~TfrmTransfer() {
     ggTransferItems->ClearList();
-    if (instance() == this) instance() = nullptr;
+    if (instanceTransfer() == this) instanceTransfer() = nullptr;
 }
 
 void TfrmTransfer::buildForm() {
