@@ -70,8 +70,23 @@
 // 1.62x on this machine). A cash count still sends 13 statements to the
 // anchor's 12 (the clerk 0 of a count without a clerk, looked up at each
 // close); per round trip the waits are the anchor's.
+// The movement is now the host's MovementOpen3 (till, location by its
+// logical ID, type, member), ten MovementAddStock and MovementClose, timed
+// against a raw C anchor on the engine's own interface (sqlite3, libpq)
+// doing the same look-ups and inserts with statements prepared once
+// (RawCMovement); ratio and cpu_ratio are against it, the process's CPU
+// time beside the wall time, and qsql_ms is the same work by prepared
+// QSqlQuery. Release, load 23-24, five runs, medians: SQLite 0.31-0.36 ms
+// against 0.14-0.16 (wall 2.20-2.33x, CPU 2.20-2.28x; QSqlQuery 0.25-0.28
+// ms), PostgreSQL 2.26-2.77 ms against 1.21-1.54 (wall 1.79-1.86x, CPU
+// 2.54-2.74x). Callgrind, SQLite: 1.12 million instructions a movement
+// against the anchor's 0.27; SQLite's own share of ours is 0.28, the rest is
+// spread over the row objects, the statement layer and Qt's values (no one
+// part above a tenth).
 //   bin/corvix_bench --benchmark_filter=DataAccess
 #include <cstdio>
+#include <ctime>
+#include <string>
 #include <dlfcn.h>
 #include <memory>
 #include <vector>
@@ -82,6 +97,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include "bench/fixtures.h"
 #include "dataaccess/quenby.h"
@@ -109,6 +126,7 @@ struct Lib {
     decltype(&::Initialize) initialize = nullptr;
     decltype(&::Finalize) finalize = nullptr;
     decltype(&::MovementOpen) open = nullptr;
+    decltype(&::MovementOpen3) open3 = nullptr;
     decltype(&::MovementAddStock) add = nullptr;
     decltype(&::MovementClose) close = nullptr;
     decltype(&::CashCountOpen) countOpen = nullptr;
@@ -127,6 +145,7 @@ struct Lib {
         initialize = fn<decltype(initialize)>("Initialize");
         finalize = fn<decltype(finalize)>("Finalize");
         open = fn<decltype(open)>("MovementOpen");
+        open3 = fn<decltype(open3)>("MovementOpen3");
         add = fn<decltype(add)>("MovementAddStock");
         close = fn<decltype(close)>("MovementClose");
         countOpen = fn<decltype(countOpen)>("CashCountOpen");
@@ -312,19 +331,21 @@ double now() { return platform::toDateTimeValue(QDateTime::currentDateTime()); }
 
 bool prepared(QSqlQuery& q, const QString& sql) { return q.prepare(sql); }
 
-// The movement anchor: the look-ups the calls make (till, location, type,
-// each line's stock, the open event of the location the lines are booked
-// to) and the ten inserts carrying that event, in one transaction.
+// The same work by prepared QSqlQuery: the look-ups the calls make (till,
+// location, type, member, each line's stock, the open event of the location
+// the lines are booked to) and the ten inserts carrying that event, in one
+// transaction.
 struct RawMovement {
     Site& s;
-    QSqlQuery till, location, type, stock, event, insert;
+    QSqlQuery till, location, type, member, stock, event, insert;
     QVariant date;
     explicit RawMovement(Site& site)
-        : s(site), till(site.raw), location(site.raw), type(site.raw), stock(site.raw), event(site.raw),
-          insert(site.raw) {
+        : s(site), till(site.raw), location(site.raw), type(site.raw), member(site.raw), stock(site.raw),
+          event(site.raw), insert(site.raw) {
         prepared(till, QStringLiteral("select ID, LocationID from tblTill where LogicalID = ?"));
-        prepared(location, QStringLiteral("select ID, Description from tblLocation where ID = ?"));
-        prepared(type, QStringLiteral("select ID from tblMovementType where ID = ?"));
+        prepared(location, QStringLiteral("select ID, Description from tblLocation where LogicalID = ?"));
+        prepared(type, QStringLiteral("select ID, Description from tblMovementType where ID = ?"));
+        prepared(member, QStringLiteral("select ID from tblClerk where LogicalID = ?"));
         prepared(event, QStringLiteral("select E.ID from tblEvent E join tblEventLocation EL on EL.EventID = E.ID "
                                        "where EL.LocationID = ? and E.ProgressStateID = 1 order by E.ID"));
         prepared(stock, QStringLiteral("select ID, SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty from tblStock where PLU = ?"));
@@ -339,19 +360,24 @@ struct RawMovement {
         till.addBindValue(1);
         till.exec();
         till.next();
-        const qint64 tillID = till.value(0).toLongLong(), locationID = till.value(1).toLongLong();
+        const qint64 tillID = till.value(0).toLongLong();
         // Each look-up is let go once read, as the library's calls are: they
         // are separate calls of the host, so none of them shares the read
         // transaction of another.
         till.finish();
-        location.addBindValue(locationID);
+        location.addBindValue(1);
         location.exec();
         location.next();
+        const qint64 locationID = location.value(0).toLongLong();
         location.finish();
         type.addBindValue(1);
         type.exec();
         type.next();
         type.finish();
+        member.addBindValue(0);
+        member.exec();
+        member.next();
+        member.finish();
         std::vector<std::pair<qint64, double>> lines;
         for (int i = 1; i <= 10; ++i) {
             stock.addBindValue(i);
@@ -382,6 +408,212 @@ struct RawMovement {
         return s.raw.commit() && ok;
     }
 };
+
+// The movement's raw anchor on the engine's own C interface, doing the
+// physical work a movement needs: the till (ID, location), the location by
+// its logical ID, the movement type, the member, each line's stock by PLU,
+// and inside one transaction the open event of the location and the ten
+// rows into the same table (so the same indexes). Each statement is
+// prepared once; SQLite's connection takes the library's settings (WAL,
+// synchronous NORMAL), and on PostgreSQL each statement is one round trip.
+class RawCMovement {
+public:
+    virtual ~RawCMovement() = default;
+    virtual bool run() = 0;
+    virtual std::string error() const = 0;
+    static std::unique_ptr<RawCMovement> make(Site& s);
+
+protected:
+    struct Line {
+        qint64 id;
+        double quantity;
+    };
+    // The selling unit's size in base units, as the movement call reads it.
+    static double sellingSize(const char* unit, double stockUnit, double transferUnit) {
+        const double size = unit && unit[0] == 'S' ? stockUnit : unit && unit[0] == 'T' ? transferUnit : 1.0;
+        return size > 0 ? size : 1.0;
+    }
+};
+
+constexpr const char* kRawTill = "select ID, LocationID from tblTill where LogicalID = ?";
+constexpr const char* kRawLocation = "select ID, Description from tblLocation where LogicalID = ?";
+constexpr const char* kRawType = "select ID, Description from tblMovementType where ID = ?";
+constexpr const char* kRawMember = "select ID from tblClerk where LogicalID = ?";
+constexpr const char* kRawStock =
+    "select ID, SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty from tblStock where PLU = ?";
+constexpr const char* kRawEvent = "select E.ID from tblEvent E join tblEventLocation EL on EL.EventID = E.ID "
+                                  "where EL.LocationID = ? and E.ProgressStateID = 1 order by E.ID";
+constexpr const char* kRawInsert =
+    "insert into tblLocationStockMovement (ID, LocationID, StockID, ClerkID, TillID, MoveDate, MoveTypeID, Quantity, "
+    "MediaID, PriceLevelID, TotalPrice, MemberID, AccountID, SaleNumber, EventID) "
+    "values (?, ?, ?, 0, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, ?)";
+
+// PostgreSQL numbers its markers.
+std::string numberedMarks(const char* sql) {
+    std::string out;
+    int n = 0;
+    for (const char* p = sql; *p; ++p)
+        if (*p == '?') out += '$' + std::to_string(++n);
+        else out += *p;
+    return out;
+}
+
+class RawSqliteMovement : public RawCMovement {
+public:
+    explicit RawSqliteMovement(Site& s) : s_(s) {
+        ok_ = sqlite3_open_v2(QFile::encodeName(s.file).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+              sqlite3_busy_timeout(db_, 5000) == SQLITE_OK &&
+              sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) ==
+                  SQLITE_OK;
+        for (auto [st, sql] : {std::pair{&till_, kRawTill}, {&location_, kRawLocation}, {&type_, kRawType},
+                               {&member_, kRawMember}, {&stock_, kRawStock}, {&event_, kRawEvent},
+                               {&insert_, kRawInsert}, {&begin_, "BEGIN IMMEDIATE"}, {&commit_, "COMMIT"}})
+            ok_ = ok_ && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr) == SQLITE_OK;
+    }
+    ~RawSqliteMovement() override {
+        for (sqlite3_stmt* st : {till_, location_, type_, member_, stock_, event_, insert_, begin_, commit_})
+            sqlite3_finalize(st);
+        sqlite3_close(db_);
+    }
+    std::string error() const override { return db_ ? sqlite3_errmsg(db_) : "no connection"; }
+    bool run() override {
+        if (!ok_) return false;
+        // Each look-up is let go once read, as the library's separate calls are.
+        sqlite3_bind_int(till_, 1, 1);
+        if (sqlite3_step(till_) != SQLITE_ROW) return false;
+        const qint64 tillID = sqlite3_column_int64(till_, 0);
+        sqlite3_reset(till_);
+        sqlite3_bind_int(location_, 1, 1);
+        if (sqlite3_step(location_) != SQLITE_ROW) return false;
+        const qint64 locationID = sqlite3_column_int64(location_, 0);
+        benchmark::DoNotOptimize(sqlite3_column_text(location_, 1));
+        sqlite3_reset(location_);
+        sqlite3_bind_int(type_, 1, 1);
+        if (sqlite3_step(type_) != SQLITE_ROW) return false;
+        benchmark::DoNotOptimize(sqlite3_column_text(type_, 1));
+        sqlite3_reset(type_);
+        sqlite3_bind_int(member_, 1, 0);
+        sqlite3_step(member_);
+        sqlite3_reset(member_);
+        Line lines[10];
+        for (int i = 0; i < 10; ++i) {
+            sqlite3_bind_int(stock_, 1, i + 1);
+            if (sqlite3_step(stock_) != SQLITE_ROW) return false;
+            lines[i] = {sqlite3_column_int64(stock_, 0),
+                        sellingSize(reinterpret_cast<const char*>(sqlite3_column_text(stock_, 1)),
+                                    sqlite3_column_double(stock_, 2), sqlite3_column_double(stock_, 3))};
+            sqlite3_reset(stock_);
+        }
+        bool ok = sqlite3_step(begin_) == SQLITE_DONE;
+        sqlite3_reset(begin_);
+        sqlite3_bind_int64(event_, 1, locationID);
+        const qint64 eventID = sqlite3_step(event_) == SQLITE_ROW ? sqlite3_column_int64(event_, 0) : 0;
+        sqlite3_reset(event_);
+        for (const Line& l : lines) {
+            sqlite3_bind_int64(insert_, 1, --s_.rawKey);
+            sqlite3_bind_int64(insert_, 2, locationID);
+            sqlite3_bind_int64(insert_, 3, l.id);
+            sqlite3_bind_int64(insert_, 4, tillID);
+            sqlite3_bind_text(insert_, 5, "2026-03-01 12:00:00.000", -1, SQLITE_STATIC);
+            sqlite3_bind_int(insert_, 6, 1);
+            sqlite3_bind_double(insert_, 7, l.quantity);
+            sqlite3_bind_int64(insert_, 8, eventID);
+            ok = sqlite3_step(insert_) == SQLITE_DONE && ok;
+            sqlite3_reset(insert_);
+        }
+        ok = sqlite3_step(commit_) == SQLITE_DONE && ok;
+        sqlite3_reset(commit_);
+        return ok;
+    }
+
+private:
+    Site& s_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt *till_ = nullptr, *location_ = nullptr, *type_ = nullptr, *member_ = nullptr, *stock_ = nullptr,
+                 *event_ = nullptr, *insert_ = nullptr, *begin_ = nullptr, *commit_ = nullptr;
+    bool ok_ = false;
+};
+
+class RawPgMovement : public RawCMovement {
+public:
+    explicit RawPgMovement(Site& s) : s_(s) {
+        const QByteArray info = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
+                                    .arg(qEnvironmentVariable("CORVIX_PG_HOST"), qEnvironmentVariable("CORVIX_PG_PORT"),
+                                         s.database, qEnvironmentVariable("CORVIX_PG_USER"),
+                                         qEnvironmentVariable("CORVIX_PG_PASSWORD"))
+                                    .toUtf8();
+        c_ = PQconnectdb(info.constData());
+        ok_ = PQstatus(c_) == CONNECTION_OK;
+        for (auto [name, sql] : {std::pair{"till", kRawTill}, {"location", kRawLocation}, {"type", kRawType},
+                                 {"member", kRawMember}, {"stock", kRawStock}, {"event", kRawEvent},
+                                 {"insert", kRawInsert}}) {
+            if (!ok_) break;
+            PGresult* r = PQprepare(c_, name, numberedMarks(sql).c_str(), 0, nullptr);
+            ok_ = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        }
+    }
+    ~RawPgMovement() override { PQfinish(c_); }
+    std::string error() const override { return PQerrorMessage(c_); }
+    bool run() override {
+        if (!ok_) return false;
+        const std::string one = "1", zero = "0";
+        PGresult* r = exec("till", {one});
+        if (PQntuples(r) != 1) return PQclear(r), false;
+        const std::string tillID = PQgetvalue(r, 0, 0);
+        PQclear(r);
+        r = exec("location", {one});
+        if (PQntuples(r) != 1) return PQclear(r), false;
+        const std::string locationID = PQgetvalue(r, 0, 0);
+        PQclear(r);
+        r = exec("type", {one});
+        if (PQntuples(r) != 1) return PQclear(r), false;
+        PQclear(r);
+        PQclear(exec("member", {zero}));
+        std::string ids[10], quantities[10];
+        for (int i = 0; i < 10; ++i) {
+            r = exec("stock", {std::to_string(i + 1)});
+            if (PQntuples(r) != 1) return PQclear(r), false;
+            ids[i] = PQgetvalue(r, 0, 0);
+            quantities[i] = std::to_string(sellingSize(PQgetvalue(r, 0, 1), std::atof(PQgetvalue(r, 0, 2)),
+                                                       std::atof(PQgetvalue(r, 0, 3))));
+            PQclear(r);
+        }
+        bool ok = command("BEGIN");
+        r = exec("event", {locationID});
+        const std::string eventID = PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "0";
+        PQclear(r);
+        for (int i = 0; i < 10; ++i) {
+            r = exec("insert", {std::to_string(--s_.rawKey), locationID, ids[i], tillID, "2026-03-01 12:00:00", one,
+                                quantities[i], eventID});
+            ok = PQresultStatus(r) == PGRES_COMMAND_OK && ok;
+            PQclear(r);
+        }
+        return command("COMMIT") && ok;
+    }
+
+private:
+    PGresult* exec(const char* name, std::initializer_list<std::string> values) {
+        const char* v[8];
+        int n = 0;
+        for (const std::string& s : values) v[n++] = s.c_str();
+        return PQexecPrepared(c_, name, n, v, nullptr, nullptr, 0);
+    }
+    bool command(const char* sql) {
+        PGresult* r = PQexec(c_, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return ok;
+    }
+    Site& s_;
+    PGconn* c_ = nullptr;
+    bool ok_ = false;
+};
+
+std::unique_ptr<RawCMovement> RawCMovement::make(Site& s) {
+    if (s.backend == TBackend::SQLite) return std::make_unique<RawSqliteMovement>(s);
+    return std::make_unique<RawPgMovement>(s);
+}
 
 // The cash-count anchor: till, the event at its location, each media, and
 // the count's row with its three media rows in one transaction.
@@ -445,27 +677,51 @@ struct RawCashCount {
     }
 };
 
-// Ours and the anchor take turns in each iteration, so a change of the
-// machine's load meets both alike; the ratio is of their medians.
+// The process's CPU time and the wall time of one run of f.
+template <class F>
+std::pair<double, double> cpuAndWall(F&& f) {
+    timespec a{}, b{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+    const double wall = bench::Paired::seconds(f);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+    return {double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) / 1e9, wall};
+}
+
+// Ours and the anchors take turns in each iteration, so a change of the
+// machine's load meets all alike; the ratios are of their medians. Ours is
+// MovementOpen3, ten MovementAddStock and MovementClose through the
+// library's exports; the anchor (ratio, cpu_ratio) is the raw C one above;
+// qsql_ms is the same work by prepared QSqlQuery, for the driver's share.
 void BM_DataAccessMovementTenLines(benchmark::State& state) {
     Site* s = site(TBackend(state.range(0)));
     if (!s) return state.SkipWithError("no back office");
-    RawMovement anchor(*s);
-    bench::Paired paired;
+    std::unique_ptr<RawCMovement> anchor = RawCMovement::make(*s);
+    RawMovement qsql(*s);
+    bench::Paired wall, cpu, qt;
     for (auto _ : state) {
         int32_t closed = 0;
-        paired.ours(bench::Paired::seconds([&] {
-            lib.open(1, 1, now());
+        auto [oursCpu, oursWall] = cpuAndWall([&] {
+            lib.open3(1, 1, 1, 0, 0, 0, now(), 1);
             for (int i = 1; i <= 10; ++i)
                 lib.add(i, 1);
             closed = lib.close();
-        }));
+        });
         if (closed != 0) return state.SkipWithError("close failed");
+        wall.ours(oursWall);
+        cpu.ours(oursCpu);
         bool ok = true;
-        paired.anchor(bench::Paired::seconds([&] { ok = anchor.run(); }));
-        if (!ok) return state.SkipWithError(anchor.insert.lastError().text().toStdString().c_str());
+        auto [rawCpu, rawWall] = cpuAndWall([&] { ok = anchor->run(); });
+        if (!ok) return state.SkipWithError(anchor->error().c_str());
+        wall.anchor(rawWall);
+        cpu.anchor(rawCpu);
+        qt.anchor(bench::Paired::seconds([&] { ok = qsql.run(); }));
+        if (!ok) return state.SkipWithError(qsql.insert.lastError().text().toStdString().c_str());
     }
-    paired.report(state, "raw_ms");
+    wall.report(state, "raw_ms");
+    state.counters["qsql_ms"] = qt.anchorMedian() * 1000;
+    state.counters["ours_cpu_ms"] = cpu.oursMedian() * 1000;
+    state.counters["raw_cpu_ms"] = cpu.anchorMedian() * 1000;
+    if (cpu.anchorMedian() > 0) state.counters["cpu_ratio"] = cpu.oursMedian() / cpu.anchorMedian();
     state.SetLabel(state.range(0) ? "PostgreSQL" : "SQLite");
 }
 

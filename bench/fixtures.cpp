@@ -96,6 +96,7 @@ bool syncFolderOf(const QString& path) {
 } // namespace
 
 double Paired::oursMedian() const { return median(ours_); }
+double Paired::anchorMedian() const { return median(anchor_); }
 
 void Paired::report(benchmark::State& state, const char* anchorName) const {
     const double ours = median(ours_), anchor = median(anchor_);

@@ -46,6 +46,7 @@ public:
     void anchor(double s) { anchor_.push_back(s); }
     void report(benchmark::State& state, const char* anchorName = "anchor_ms") const;
     double oursMedian() const;
+    double anchorMedian() const;
 
 private:
     std::vector<double> ours_, anchor_;
