@@ -1,7 +1,8 @@
 // A probe of one setup dialog's open for callgrind and for screen grabs:
 //   dialogprobe <dialog 0-4> <rounds> [grab.png]
 // After one warm open, each round's make, show, first paint and the bench's
-// anchor are counted apart (callgrind dumps "make", "show", "paint",
+// anchor (the same dialog over its stores emptied: the same widget tree,
+// no data) are counted apart (callgrind dumps "make", "show", "paint",
 // "anchor"; run with --collect-atstart=no). With a file name, the screen's
 // picture of the last open's window is saved there.
 #include <QApplication>
@@ -89,20 +90,19 @@ int main(int argc, char** argv) {
             dlg->grab().toImage().save(grabFile + QStringLiteral(".widget.png"));
         }
         dlg.reset();
-        CALLGRIND_TOGGLE_COLLECT;
-        qint64 bytes = 0;
-        for (StoreKind k : files) {
-            QFile f(tillstore::RecordStores::instance()->store(k).FilePath());
-            if (f.open(QIODevice::ReadOnly)) bytes += f.readAll().size();
-        }
         {
-            components::TfrmDialog empty;
-            empty.show();
+            // The anchor: the same dialog over the same stores holding no
+            // records (set aside untimed), made, shown and painted.
+            bench::EmptiedStores emptied(files);
+            CALLGRIND_TOGGLE_COLLECT;
+            std::unique_ptr<components::TfrmDialog> bare(make(which, site.data.get()));
+            bare->show();
+            if (which == 4) static_cast<setup::tills::TfrmClerk*>(bare.get())->SetLoadedDate(QDate::currentDate());
             QApplication::processEvents();
+            CALLGRIND_TOGGLE_COLLECT;
+            bare.reset();
         }
-        CALLGRIND_TOGGLE_COLLECT;
         CALLGRIND_DUMP_STATS_AT("anchor");
-        if (bytes < 0) return 1;
     }
     return 0;
 }

@@ -66,4 +66,19 @@ DialogSite::DialogSite() {
     platform::takeUnsunkActivity();
 }
 
+EmptiedStores::EmptiedStores(const std::vector<StoreKind>& kinds) : kinds_(kinds) {
+    tillstore::RecordStores& stores = *tillstore::RecordStores::instance();
+    for (StoreKind k : kinds_) {
+        auto empty = std::make_unique<tillstore::ListStruct>(stores.store(k));
+        empty->FreeRecords();
+        std::swap(stores.slot(k), empty);
+        aside_.push_back(std::move(empty));
+    }
+}
+
+EmptiedStores::~EmptiedStores() {
+    tillstore::RecordStores& stores = *tillstore::RecordStores::instance();
+    for (size_t i = 0; i < kinds_.size(); ++i) std::swap(stores.slot(kinds_[i]), aside_[i]);
+}
+
 } // namespace bench

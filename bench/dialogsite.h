@@ -6,9 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "localdb/localdata.h"
 #include "tests/support/tempfolder.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
 
 namespace bench {
 
@@ -22,6 +25,21 @@ struct DialogSite {
     testsupport::TempProgramFolder folder;
     std::unique_ptr<localdb::LocalData> data;
     DialogSite();
+};
+
+// For the length of its life the given stores hold no records: each is
+// replaced by an emptied copy of itself, and put back at the end. A
+// dialog's open over them is its anchor: the same widget tree, no data.
+class EmptiedStores {
+public:
+    explicit EmptiedStores(const std::vector<tillstore::StoreKind>& kinds);
+    ~EmptiedStores();
+    EmptiedStores(const EmptiedStores&) = delete;
+    EmptiedStores& operator=(const EmptiedStores&) = delete;
+
+private:
+    std::vector<tillstore::StoreKind> kinds_;
+    std::vector<std::unique_ptr<tillstore::ListStruct>> aside_;
 };
 
 } // namespace bench

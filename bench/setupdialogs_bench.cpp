@@ -1,12 +1,12 @@
 // The setup dialogs over full stores: 20,000 PLUs, 254 categories, 999
 // locations, 999 tills, 20,000 members and a day of 20,000 clock records.
-// Each dialog's open (made, shown and painted once) is timed against
-// reading the same record files raw plus the same dialog's open over the
-// same stores holding no data: the same widget tree, its lists empty (the
-// stores' records set aside untimed and put back after; the clerk dialog's
-// clerks and clock rows deleted inside a transaction that is rolled back).
-// The clerk dialog's anchor also reads the day's clock rows and the clerks
-// with plain SQLite calls, as its open does. Its OK, after one edit, is
+// Each dialog's open (made, shown and painted once) is timed against the
+// same dialog's open over the same stores holding no data: the same widget
+// tree, its lists empty (the stores' records set aside untimed and put back
+// after; the clerk dialog's clerks and clock rows deleted inside a
+// transaction that is rolled back), and nothing else: an open reads no
+// record file. The clerk dialog's anchor also reads the day's clock rows
+// and the clerks with plain SQLite calls, as its open does. Its OK, after one edit, is
 // timed against writing the same files raw, whole and synced. The product
 // dialog's category row change is timed on its own, and the member index
 // rebuild the member dialog's OK ends with at four store sizes (per member:
@@ -224,31 +224,6 @@ std::vector<QString> tablesRead(int which) {
     return {};
 }
 
-// For the length of its life the given stores hold no records: each is
-// replaced by an emptied copy of itself, and put back at the end.
-class EmptiedStores {
-public:
-    explicit EmptiedStores(const std::vector<StoreKind>& kinds) : kinds_(kinds) {
-        tillstore::RecordStores& stores = *tillstore::RecordStores::instance();
-        for (StoreKind k : kinds_) {
-            auto empty = std::make_unique<ListStruct>(stores.store(k));
-            empty->FreeRecords();
-            std::swap(stores.slot(k), empty);
-            aside_.push_back(std::move(empty));
-        }
-    }
-    ~EmptiedStores() {
-        tillstore::RecordStores& stores = *tillstore::RecordStores::instance();
-        for (size_t i = 0; i < kinds_.size(); ++i) std::swap(stores.slot(kinds_[i]), aside_[i]);
-    }
-    EmptiedStores(const EmptiedStores&) = delete;
-    EmptiedStores& operator=(const EmptiedStores&) = delete;
-
-private:
-    std::vector<StoreKind> kinds_;
-    std::vector<std::unique_ptr<ListStruct>> aside_;
-};
-
 void BM_SetupDialog_Open(benchmark::State& state) {
     Site& site = Site::shared();
     const DialogCase c = caseOf(int(state.range(0)));
@@ -311,18 +286,14 @@ void BM_SetupDialog_Open(benchmark::State& state) {
         }));
         if (c.shownRows) shown = c.shownRows(dlg.get());
         dlg.reset();
-        // The raw reads first, while the tables still hold their rows.
+        // The raw reads first, while the tables still hold their rows. An
+        // open reads no record file (it works on the stores in memory), so
+        // the anchor reads none either.
         double reads = bench::Paired::seconds([&] {
-            qint64 bytes = 0;
-            for (StoreKind k : c.files) {
-                QFile f(site.file(k));
-                if (f.open(QIODevice::ReadOnly)) bytes += f.readAll().size();
-            }
-            benchmark::DoNotOptimize(bytes);
             for (const auto& [sql, kinds] : c.rawReads) rawRows += readRows(*db, sql, kinds);
         });
         {
-            EmptiedStores emptied(c.files);
+            bench::EmptiedStores emptied(c.files);
             platform::LocalTransaction undone(site.data->Database1);
             for (const QString& table : tablesRead(int(state.range(0)))) site.exec(QStringLiteral("delete from ") + table);
             std::unique_ptr<components::TfrmDialog> bare;
