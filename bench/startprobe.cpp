@@ -20,8 +20,13 @@
 // the application's default font, as the program's main window shows its
 // texts, and ends once that window has been painted. So the floor pays the
 // font set-up, one font engine and one paint, as the program does, and
-// none of the program's own work. Each round runs the floor, a first start
-// and a second start one after another, so all three see the same load.
+// none of the program's own work. The first start has an anchor of its own
+// beside that floor: the floor's work plus the local databases a first
+// start makes (their tables, rows and indexes, learnt from a start before
+// the rounds), made afresh by plain SQLite calls, one prepared insert a
+// table, one transaction a database (see firstAnchorStart). Each round
+// runs the anchor, the floor, a first start and a second start one after
+// another, so all of them see the same load.
 //
 // Options: --rounds N (7; medians)   --callgrind DIR (one round of each
 //          under callgrind instead: the instructions each executed, start to
@@ -42,6 +47,8 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QDataStream>
+#include <sqlite3.h>
 
 #include "bench/fixtures.h"
 #include "platform/programfolder.h"
@@ -85,6 +92,214 @@ protected:
 
 int floorStart(const QString& folder) {
     const int read = floorRun(folder);
+    FloorLine line(QStringLiteral("Corvix site server: 1,000 tills"));
+    line.show();
+    return QApplication::exec() == 0 ? read : 1;
+}
+
+// ---- the first start's anchor -------------------------------------------
+// What a first start makes in SQLite: every database file it leaves in the
+// folder, with its tables, indexes and rows, learnt once from a start that
+// is not timed. The anchor does the same physical work with plain SQLite
+// calls: it reads the folder's files raw as the floor does, then makes each
+// database afresh with the local tables' settings (WAL, synchronous
+// NORMAL), its tables, their rows through one prepared insert each and
+// their indexes, in one transaction, and shows the floor's window. The
+// learnt rows come to it in a file of the probe's own; the time it takes to
+// read that file in is measured by the anchor and taken off its time, since
+// a start has no such file to read.
+struct Value {
+    int type = SQLITE_NULL;
+    qint64 i = 0;
+    double d = 0;
+    QByteArray bytes;
+};
+struct LearntTable {
+    QString name;
+    int columns = 0;
+    std::vector<Value> values;  // row after row
+};
+struct LearntDatabase {
+    QString path;  // within the folder
+    int userVersion = 0;
+    QStringList tables, indexes;  // the statements that make them
+    std::vector<LearntTable> rows;
+};
+
+QDataStream& operator<<(QDataStream& s, const Value& v) {
+    s << qint8(v.type);
+    if (v.type == SQLITE_INTEGER) s << v.i;
+    else if (v.type == SQLITE_FLOAT) s << v.d;
+    else if (v.type != SQLITE_NULL) s << v.bytes;
+    return s;
+}
+QDataStream& operator>>(QDataStream& s, Value& v) {
+    qint8 t = 0;
+    s >> t;
+    v.type = t;
+    if (v.type == SQLITE_INTEGER) s >> v.i;
+    else if (v.type == SQLITE_FLOAT) s >> v.d;
+    else if (v.type != SQLITE_NULL) s >> v.bytes;
+    return s;
+}
+
+bool isSqliteFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// The databases under `home`, as a start left them.
+std::vector<LearntDatabase> learn(const QString& home) {
+    std::vector<LearntDatabase> out;
+    QDirIterator it(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!isSqliteFile(path)) continue;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            continue;
+        }
+        LearntDatabase d;
+        d.path = QDir(home).relativeFilePath(path);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW) d.userVersion = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db, "select type, name, sql from sqlite_master where sql is not null and name not like 'sqlite_%' "
+                               "order by rowid", -1, &st, nullptr);
+        QStringList tableNames;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            if (type == "table") {
+                d.tables << sql;
+                tableNames << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            } else if (type == "index") {
+                d.indexes << sql;
+            }
+        }
+        sqlite3_finalize(st);
+        for (const QString& name : tableNames) {
+            LearntTable t;
+            t.name = name;
+            const QByteArray select = ("select * from \"" + name + "\"").toUtf8();
+            sqlite3_prepare_v2(db, select.constData(), -1, &st, nullptr);
+            t.columns = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < t.columns; ++c) {
+                    Value v;
+                    v.type = sqlite3_column_type(st, c);
+                    if (v.type == SQLITE_INTEGER) v.i = sqlite3_column_int64(st, c);
+                    else if (v.type == SQLITE_FLOAT) v.d = sqlite3_column_double(st, c);
+                    else if (v.type != SQLITE_NULL)
+                        v.bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+                    t.values.push_back(std::move(v));
+                }
+            sqlite3_finalize(st);
+            d.rows.push_back(std::move(t));
+        }
+        sqlite3_close(db);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+bool writeLearnt(const std::vector<LearntDatabase>& dbs, const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QDataStream s(&f);
+    s << quint32(dbs.size());
+    for (const LearntDatabase& d : dbs) {
+        s << d.path << qint32(d.userVersion) << d.tables << d.indexes << quint32(d.rows.size());
+        for (const LearntTable& t : d.rows) {
+            s << t.name << qint32(t.columns) << quint64(t.values.size());
+            for (const Value& v : t.values) s << v;
+        }
+    }
+    return s.status() == QDataStream::Ok;
+}
+
+std::vector<LearntDatabase> readLearnt(const QString& file) {
+    std::vector<LearntDatabase> dbs;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return dbs;
+    QDataStream s(&f);
+    quint32 n = 0;
+    s >> n;
+    for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+        LearntDatabase d;
+        qint32 version = 0;
+        quint32 tables = 0;
+        s >> d.path >> version >> d.tables >> d.indexes >> tables;
+        d.userVersion = version;
+        for (quint32 j = 0; j < tables && s.status() == QDataStream::Ok; ++j) {
+            LearntTable t;
+            qint32 columns = 0;
+            quint64 values = 0;
+            s >> t.name >> columns >> values;
+            t.columns = columns;
+            t.values.resize(values);
+            for (Value& v : t.values) s >> v;
+            d.rows.push_back(std::move(t));
+        }
+        dbs.push_back(std::move(d));
+    }
+    return dbs;
+}
+
+bool exec(sqlite3* db, const QString& sql) {
+    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// One database made afresh: tables, rows, indexes, one transaction.
+bool makeDatabase(const QString& home, const LearntDatabase& d) {
+    const QString path = home + "/" + d.path;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr) == SQLITE_OK &&
+              exec(db, QStringLiteral("PRAGMA journal_mode=WAL")) && exec(db, QStringLiteral("PRAGMA synchronous=NORMAL")) &&
+              exec(db, QStringLiteral("BEGIN"));
+    for (const QString& t : d.tables) ok = ok && exec(db, t);
+    for (const LearntTable& t : d.rows) {
+        if (!ok || t.columns == 0 || t.values.empty()) continue;
+        QString marks;
+        for (int c = 0; c < t.columns; ++c) marks += c ? QStringLiteral(", ?") : QStringLiteral("?");
+        const QByteArray insert = ("insert into \"" + t.name + "\" values (" + marks + ")").toUtf8();
+        sqlite3_stmt* st = nullptr;
+        ok = sqlite3_prepare_v2(db, insert.constData(), -1, &st, nullptr) == SQLITE_OK;
+        for (size_t at = 0; ok && at < t.values.size(); at += size_t(t.columns)) {
+            for (int c = 0; c < t.columns; ++c) {
+                const Value& v = t.values[at + size_t(c)];
+                if (v.type == SQLITE_INTEGER) sqlite3_bind_int64(st, c + 1, v.i);
+                else if (v.type == SQLITE_FLOAT) sqlite3_bind_double(st, c + 1, v.d);
+                else if (v.type == SQLITE_TEXT) sqlite3_bind_text(st, c + 1, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
+                else if (v.type == SQLITE_BLOB) sqlite3_bind_blob(st, c + 1, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
+                else sqlite3_bind_null(st, c + 1);
+            }
+            ok = sqlite3_step(st) == SQLITE_DONE;
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    }
+    for (const QString& i : d.indexes) ok = ok && exec(db, i);
+    ok = ok && exec(db, QStringLiteral("PRAGMA user_version = %1").arg(d.userVersion)) && exec(db, QStringLiteral("COMMIT"));
+    return sqlite3_close(db) == SQLITE_OK && ok;
+}
+
+// The anchor's run: the learnt rows read in (timed apart, into `spent`),
+// the files read raw, the databases made, the window shown.
+int firstAnchorStart(const QString& folder, const QString& learnt, const QString& spent) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<LearntDatabase> dbs = readLearnt(learnt);
+    const double reading = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    QFile out(spent);
+    if (dbs.empty() || !out.open(QIODevice::WriteOnly) || out.write(QByteArray::number(reading, 'g', 9)) <= 0) return 1;
+    out.close();
+    const int read = floorRun(folder);
+    for (const LearntDatabase& d : dbs)
+        if (!makeDatabase(folder, d)) return 1;
     FloorLine line(QStringLiteral("Corvix site server: 1,000 tills"));
     line.show();
     return QApplication::exec() == 0 ? read : 1;
@@ -208,6 +423,11 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         return floorStart(QString::fromLocal8Bit(argv[2]));
     }
+    if (argc == 5 && QByteArray(argv[1]) == "--first-anchor") {
+        QApplication app(argc, argv);
+        return firstAnchorStart(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                QString::fromLocal8Bit(argv[4]));
+    }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int cg = int(args.indexOf("--callgrind"));
@@ -229,7 +449,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QByteArray program = QFile::encodeName(exe), self = QFile::encodeName(app.applicationFilePath());
-    std::vector<double> floorFirst, floorSecond, first, second;
+    // What a first start makes, learnt from one start that is not counted.
+    const QString learnt = work.path() + "/learnt.dat", spent = work.path() + "/spent";
+    std::vector<LearntDatabase> made;
+    if (!callgrind) {
+        const QString scratch = work.path() + "/scratch";
+        if (!copyFolder(stores, scratch) || timedRun({program}, scratch, runtime) < 0 ||
+            (made = learn(scratch)).empty() || !writeLearnt(made, learnt)) {
+            std::fprintf(stderr, "what a first start makes could not be learnt\n");
+            return 2;
+        }
+        QDir(scratch).removeRecursively();
+    }
+    std::vector<double> floorFirst, floorSecond, first, second, anchorFirst;
     double loadBefore = loadAverage();
     for (int r = 0; r < rounds; ++r) {
         const QString home = work.path() + QStringLiteral("/home%1").arg(r);
@@ -242,6 +474,24 @@ int main(int argc, char** argv) {
             return callgrind ? instructions(a, home, runtime, profiles + "/" + name + ".out")
                              : timedRun(a, home, runtime);
         };
+        if (!callgrind) {
+            // The anchor works on a copy of its own: the first start's
+            // folder must hold the stores and nothing else.
+            const QString anchorHome = home + QStringLiteral("-anchor");
+            if (!copyFolder(stores, anchorHome)) {
+                std::fprintf(stderr, "the folder could not be copied\n");
+                return 2;
+            }
+            const double t = timedRun({self, "--first-anchor", QFile::encodeName(anchorHome), QFile::encodeName(learnt),
+                                       QFile::encodeName(spent)},
+                                      anchorHome, runtime);
+            anchorFirst.push_back(t < 0 ? -1 : t - programtest::fileOf(spent).toDouble());
+            QDir(anchorHome).removeRecursively();
+            if (anchorFirst.back() <= 0) {
+                std::fprintf(stderr, "the first start's anchor failed\n");
+                return 2;
+            }
+        }
         floorFirst.push_back(run(floorOf, "floor-first"));
         first.push_back(run({program}, "first"));
         floorSecond.push_back(run(floorOf, "floor-second"));
@@ -260,6 +510,17 @@ int main(int argc, char** argv) {
                 callgrind ? "callgrind" : "medians", rounds, loadBefore, loadAverage());
     std::printf("first start  %9.1f %s   floor %8.1f   ratio %5.2f\n", median(first) * scale, unit,
                 median(floorFirst) * scale, median(first) / median(floorFirst));
+    if (!callgrind) {
+        size_t rows = 0, indexes = 0;
+        for (const LearntDatabase& d : made) {
+            indexes += size_t(d.indexes.size());
+            for (const LearntTable& t : d.rows) rows += t.columns ? t.values.size() / size_t(t.columns) : 0;
+        }
+        std::printf("first start  %9.1f %s   anchor %7.1f   ratio %5.2f   (floor + %zu databases, %zu rows, %zu "
+                    "indexes made by plain SQLite calls)\n",
+                    median(first) * scale, unit, median(anchorFirst) * scale, median(first) / median(anchorFirst),
+                    made.size(), rows, indexes);
+    }
     std::printf("second start %9.1f %s   floor %8.1f   ratio %5.2f\n", median(second) * scale, unit,
                 median(floorSecond) * scale, median(second) / median(floorSecond));
     return 0;
