@@ -238,10 +238,13 @@ TEST_F(EcmServer, OneMessageInFlightWithResendsReplyPairingAndTheHighBitRule) {
     ASSERT_TRUE(queue(5, hex("85 01")));
     ASSERT_TRUE(queue(5, hex("8A")));
     ASSERT_TRUE(waitFor([&] { return sim.frames().size() == 1; }));
-    waitFor([] { return false; }, 300);
     EXPECT_EQ(sim.frames().size(), 1);  // one in flight
+    // The next goes out only after the answer: it arrives after the answer
+    // left the simulator.
+    const qint64 answeredAt = sim.elapsedMs();
     sim.message(5, "R-info");
     ASSERT_TRUE(waitFor([&] { return sim.frames().size() == 2; }));
+    EXPECT_GE(sim.frames()[1].atMs, answeredAt);
     EXPECT_EQ(sim.frames()[1].wire, hex("09 05000000 0200 05 01"));
     ASSERT_EQ(sink.sent.size(), 1);
     EXPECT_EQ(sink.sent[0][1], 7u);
@@ -254,9 +257,11 @@ TEST_F(EcmServer, OneMessageInFlightWithResendsReplyPairingAndTheHighBitRule) {
     ASSERT_TRUE(waitFor([&] { return sim.frames().size() == 3; }));
     EXPECT_EQ(sim.frames()[2].wire, hex("09 05000000 0100 8A"));
     EXPECT_EQ(sink.sent.size(), 2);
-    // Nothing is awaited after it: no resend, no failure after the time-out.
-    waitFor([] { return false; }, 2500);
-    EXPECT_EQ(sim.frames().size(), 3);
+    // Nothing is awaited after it: the next message goes out at once, with
+    // no resend and no failure before it.
+    ASSERT_TRUE(queue(5, hex("85 02")));
+    ASSERT_TRUE(waitFor([&] { return sim.frames().size() == 4; }));
+    EXPECT_EQ(sim.frames()[3].wire, hex("09 05000000 0200 05 02"));
     EXPECT_EQ(sink.failed.size(), 1);
     EXPECT_FALSE(sim.protocolError());
 }
@@ -524,11 +529,15 @@ TEST_F(EcmServer, DiscoveredRecordWithoutIdentificationIsRemovedAfterTheGraceTim
     sim.discover(address, port, hex("0E 01 00 00 00"));
     sim.discover(address, port, hex("0E 02 00 00 00"));
     ASSERT_TRUE(waitFor([&] { return sim.discoveryAnswers().size() == 2; }));
+    // A third, discovered after the second: its grace ends after the
+    // second's.
+    sim.discover(address, port, hex("0E 03 00 00 00"));
+    ASSERT_TRUE(waitFor([&] { return sim.discoveryAnswers().size() == 3; }));
     ASSERT_NE(ecm().ECMFindRecord(1), nullptr);
     identifiedSim(2);
-    EXPECT_TRUE(waitFor([&] { return ecm().ECMFindRecord(1) == nullptr; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return ecm().ECMFindRecord(1) == nullptr && ecm().ECMFindRecord(3) == nullptr; }));
     EXPECT_TRUE(linePosted("ECM record removed (never identified after discovery), ID: 1"));
-    waitFor([] { return false; }, 300);
+    EXPECT_TRUE(linePosted("ECM record removed (never identified after discovery), ID: 3"));
     EXPECT_NE(ecm().ECMFindRecord(2), nullptr);
     EXPECT_FALSE(linePosted("never identified after discovery), ID: 2"));
 }

@@ -106,12 +106,14 @@ TEST_F(ThreadedServer, DefaultVersionAnswersAPollWithTheQueuedRecordThenTheSyncB
     sim.poll();
     ASSERT_TRUE(waitFor([&] { return sim.records().size() == 1; }));
     EXPECT_EQ(sim.records()[0].wire, hex("09 00 00 07 00 00 01 00 52"));
-    // Until the interface acknowledges, nothing else comes.
-    waitFor([] { return false; }, 300);
+    // Until the interface acknowledges, nothing else comes: the sync byte
+    // arrives after the acknowledgement left the interface.
     EXPECT_EQ(sim.syncCount(), 0);
+    const qint64 acknowledgedAt = sim.elapsedMs();
     sim.send(hex("00 00"));
     ASSERT_TRUE(waitFor([&] { return sim.syncCount() == 1; }));
     ASSERT_EQ(sim.items().size(), 2);
+    EXPECT_GE(sim.items()[1].atMs, acknowledgedAt);
     EXPECT_FALSE(sim.items()[0].sync);
 
     // A poll with nothing queued gets the sync byte alone.
@@ -808,8 +810,10 @@ TEST_F(ThreadedServer, ClosingWithConnectionsNotYetTakenInLeavesNoReaderAndTakes
     ASSERT_TRUE(waitOffMain([] { return TTCPIPServer::RunningReaders() == 20; }));
     server().Close();
     EXPECT_EQ(TTCPIPServer::RunningReaders(), 0);
-    for (int fd : fds) EXPECT_TRUE(closedByServer(fd, 2000));
-    waitFor([] { return false; }, 100);
+    for (int fd : fds) EXPECT_TRUE(closedByServer(fd, testsupport::WaitLimitMs));
+    // What the readers handed the main thread before they ended is
+    // delivered now: it takes nothing in.
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(server().clients().empty());
     EXPECT_EQ(EthernetConnections().Count(), 0);
     for (int fd : fds) ::close(fd);

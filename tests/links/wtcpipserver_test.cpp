@@ -441,10 +441,12 @@ TEST_F(InterfaceServer, AConnectionWhoseAnswersPileUpWaitsToBeReadUntilTheyGoOut
     for (int i = 0; i < 50000; ++i) side->queue(1)->Push(answer, 1);
     // What it sends now waits in the kernel: its till does not come up.
     hostile->write(links::MakeInDeviceUp(links::Dialect::Current, 9, 1));
-    ASSERT_TRUE(waitFor([&] { return side->readHeld; }, 5000));
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 1200) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(waitFor([&] { return side->readHeld; }));
+    // Two ticks send answers and find the queue still above half: held on,
+    // its till is not read.
+    const int queued = side->queuedRecords();
+    ASSERT_TRUE(waitFor([&] { return side->queuedRecords() <= queued - 2 * TWTCPIPServer::RecordsPerTick; }));
+    EXPECT_TRUE(side->readHeld);
     EXPECT_FALSE(online(9));
     EXPECT_EQ(hostile->state(), QAbstractSocket::ConnectedState);
     // Once its answers have gone (below half the bound) it is read again.

@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -57,10 +58,16 @@ protected:
             ASSERT_TRUE(stores->store(k).SaveFile());
     }
     // A run of the program whose clock starts at `at` and runs 30 times as
-    // fast, for about two minutes of its time.
-    void runFrom(const QString& at) {
+    // fast, until its minute run has saved the schedule file with the entry
+    // as `done` wants it (the tills it changed then are saved at the end).
+    void runFrom(const QString& at, const std::function<bool(const PriceLevelChangeStruct*)>& done) {
         start({"CORVIX_TEST_CLOCK=" + at + "*30"});
-        testsupport::waitFor([] { return false; }, 4000);
+        EXPECT_TRUE(testsupport::waitFor([&] {
+            auto stores = RecordStores::Create();
+            uint8_t* e = stores->store(StoreKind::PriceLevelChange).FindRecord(Entry);
+            const PriceLevelChangeStruct entry(platform::ByteView(e, e ? PriceLevelChangeStruct::Size : 0));
+            return done(e ? &entry : nullptr);
+        })) << "the schedule file did not change";
         stop();
         sim.reset();
         run.reset();
@@ -75,7 +82,7 @@ protected:
 // the entry has left the schedule file.
 TEST_F(ProgramSchedules, PriceLevelScheduleOpensAndEndsOnTheProgramsClock) {
     seed();
-    runFrom("2026-12-14T09:00:30");
+    runFrom("2026-12-14T09:00:30", [](const PriceLevelChangeStruct* e) { return e && e->inForce() == 1; });
     {
         auto stores = RecordStores::Create();
         for (uint16_t id : Tills) {
@@ -90,7 +97,7 @@ TEST_F(ProgramSchedules, PriceLevelScheduleOpensAndEndsOnTheProgramsClock) {
         for (uint16_t id : Tills) TillStruct(platform::ByteView(stores->tills().FindRecord(id), TillStruct::Size)).setUpdate(ukPriceLevelChange, 0);
         ASSERT_TRUE(stores->tills().SaveFile());
     }
-    runFrom("2026-12-14T16:59:30");
+    runFrom("2026-12-14T16:59:30", [](const PriceLevelChangeStruct* e) { return e == nullptr; });
     auto stores = RecordStores::Create();
     for (uint16_t id : Tills) {
         const TillStruct t(platform::ByteView(stores->tills().FindRecord(id), TillStruct::Size));
