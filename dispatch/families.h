@@ -13,7 +13,7 @@
 //
 // Threads: register before communications start and unregister (nullptr)
 // only after they have stopped; the dispatch reads the pointers on the main
-// thread and, for card requests of threaded-server tills, on reader threads.
+// thread and, for card requests of threaded-server tills, on its reader thread.
 // Every call below is made on the main thread unless its comment says so.
 // The registered objects outlive the communications.
 
@@ -162,7 +162,7 @@ public:
     // Starts the card-request worker, which answers the till itself and
     // stores a tip through the tip callback of its own family. Throws when
     // the worker cannot be made or started (the caller retries). May be
-    // called from a reader thread of the threaded till server.
+    // called from the reader thread of the threaded till server.
     virtual void StartCardRequest(const CardRequest& request) = 0;
     // Runs the request step of one card request on the calling thread (a
     // worker of the server's own, never the main thread) and answers the

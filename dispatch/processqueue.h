@@ -7,7 +7,7 @@
 // (the caller of runOnMain waits; the main thread runs no nested loop).
 //
 // Threads: Push from any thread (the main thread's link handlers and the
-// threaded server's reader threads); Pop on the processing thread. Each list
+// threaded server's reader thread); Pop on the processing thread. Each list
 // has its own lock and no operation holds two. The processor runs on the
 // main thread, never concurrently with the link handlers or the timers.
 //

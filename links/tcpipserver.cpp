@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <deque>
+#include <unordered_map>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QMetaObject>
@@ -43,29 +47,44 @@ TTCPReadConnection::TTCPReadConnection(int fd, const QString& peerAddress, int l
     for (auto& q : queues_) q = std::make_unique<links::TTCPIPQueueOld>();
 }
 
-// The reader holds its connection, so the last owner lets go only after the
-// reader ended.
+// The reader thread holds its connection until its reading ended, so the
+// last owner lets go only after the socket left the reader's watch.
 TTCPReadConnection::~TTCPReadConnection() { ::close(fd_); }
 
 links::TCPIPQueueBase* TTCPReadConnection::queue(int slot) {
     return slot >= 0 && slot < QueueCount ? queues_[size_t(slot)].get() : nullptr;
 }
 
-bool TTCPReadConnection::writeAll(const char* data, size_t size) {
+bool TTCPReadConnection::send(const char* data, size_t size) {
     std::lock_guard lk(writeMu_);
     size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::send(fd_, data + done, size - done, MSG_NOSIGNAL);
+    // Kept bytes go first: nothing overtakes them.
+    while (unsent_.isEmpty() && done < size) {
+        const ssize_t n = ::send(fd_, data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n <= 0) return false;
         done += size_t(n);
+    }
+    if (done < size) unsent_.append(data + done, qsizetype(size - done));
+    return true;
+}
+
+bool TTCPReadConnection::flush() {
+    std::lock_guard lk(writeMu_);
+    while (!unsent_.isEmpty()) {
+        const ssize_t n = ::send(fd_, unsent_.constData(), size_t(unsent_.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n <= 0) return false;
+        unsent_.remove(0, qsizetype(n));
     }
     return true;
 }
 
 bool TTCPReadConnection::trySend(const char* data, size_t size) {
     std::unique_lock lk(writeMu_, std::try_to_lock);
-    if (!lk.owns_lock()) return false;
+    if (!lk.owns_lock() || !unsent_.isEmpty()) return false;
     return ::send(fd_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(size);
 }
 
@@ -81,148 +100,120 @@ int TTCPReadConnection::queuedRecords() const {
     return n;
 }
 
-bool TTCPReadConnection::waitForQueueRoom(int bound) {
-    if (queuedRecords() < bound) return true;
-    readHeld = true;
-    bool open = true;
-    while (queuedRecords() > bound / 2) {
-        if (terminated.load()) {
-            open = false;
-            break;
-        }
-        ++heldLooks;
-        // Sleeps a slice, waking early when the peer hangs up; the bytes it
-        // sent meanwhile stay in the kernel.
-        pollfd p{fd_, POLLRDHUP, 0};
-        const int r = ::poll(&p, 1, 100);
-        if (r > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
-            open = false;
-            break;
-        }
-    }
-    readHeld = false;
-    return open;
-}
-
 int TTCPReadConnection::handedOver() const {
     std::lock_guard lk(handMu_);
     return handedOver_;
 }
 
 bool TTCPReadConnection::reserveHandOver(int bound) {
-    std::unique_lock lk(handMu_);
-    // Waits in slices, so an end raised without the lock is seen soon.
-    while (handedOver_ >= bound && !terminated.load())
-        handCv_.wait_for(lk, std::chrono::milliseconds(100));
-    if (terminated.load()) return false;
+    std::lock_guard lk(handMu_);
+    if (handedOver_ >= bound) {
+        wakeOnTaken_ = true;
+        return false;
+    }
     ++handedOver_;
     return true;
 }
 
-void TTCPReadConnection::handOverTaken() {
-    {
-        std::lock_guard lk(handMu_);
-        if (handedOver_ > 0) --handedOver_;
-    }
-    handCv_.notify_all();
+bool TTCPReadConnection::handOverTaken() {
+    std::lock_guard lk(handMu_);
+    if (handedOver_ > 0) --handedOver_;
+    const bool wake = wakeOnTaken_;
+    wakeOnTaken_ = false;
+    return wake;
 }
 
-void TTCPReadConnection::wakeReader() {
-    { std::lock_guard lk(handMu_); }
-    handCv_.notify_all();
-}
+// ---- the reading of one connection ----
 
-void TTCPReadConnection::admit() {
-    {
-        std::lock_guard lk(handMu_);
-        admit_ = true;
-    }
-    handCv_.notify_all();
-}
+using SteadyClock = std::chrono::steady_clock;
 
-bool TTCPReadConnection::waitAdmitted() {
-    std::unique_lock lk(handMu_);
-    while (!admit_ && !terminated.load()) handCv_.wait_for(lk, std::chrono::milliseconds(100));
-    return !terminated.load();
-}
-
-// ---- the reader thread ----
-
+// The reader of one connection as a thread with blocking reads would run it,
+// each of its waits a phase that the reader thread takes further when the
+// socket has something or the phase's time is up. Reader thread only.
 class TTCPRead {
 public:
     TTCPRead(TTCPIPServer& server, std::shared_ptr<TTCPReadConnection> c) : server_(server), c_(std::move(c)) {}
-    void ClientExecute();
+
+    const std::shared_ptr<TTCPReadConnection>& connection() const { return c_; }
+    // The socket said something: bytes came, or the peer hung up.
+    void readable(bool hungUp) {
+        drained_ = false;
+        hungUp_ = hungUp_ || hungUp;
+    }
+    // Goes as far as the socket and the clock let it; false once the
+    // reading ended (the disconnect is then queued to the main thread).
+    bool advance(SteadyClock::time_point now);
+    // When the phase's time is up (max: none).
+    SteadyClock::time_point due() const { return due_; }
+    bool paused() const { return phase_ == Phase::Paused; }
+    bool ended() const { return phase_ == Phase::Ended; }
 
 private:
+    enum class Phase { Admitting, Reading, Answering, AwaitingAck, Paused, HeldQueue, HeldHandOver, Ended };
+
     bool connected() const { return !c_->terminated.load() && !peerClosed_; }
     size_t buffered() const { return in_.size() - at_; }
-    // Data waits (or the connection ended); false after the whole silence.
-    // With takeFirst, what the socket already holds is taken without a wait
-    // first: the interface's next poll is usually there by then.
-    bool WaitForData(bool takeFirst = false);
-    // One receive into the buffer, waiting at most timeoutMs: the bytes
-    // read, 0 when the peer closed (or the socket failed), -1 on a time-out.
-    // Bytes already in the socket are taken without a wait.
-    int fill(int timeoutMs);
-    // One receive into the buffer: the bytes read, 0 when the peer closed
-    // (or the socket failed), -1 when nothing waits (only with MSG_DONTWAIT).
-    int receive(int flags);
-    // Exactly n bytes (the stream time-out for each read); false when fewer came.
-    bool readExact(uint8_t* out, size_t n);
-    // The next whole record; false when the connection must close.
-    bool readRecord(QByteArray& record);
-    void answerPoll();
+    // One receive into the buffer without waiting: the bytes read, 0 when
+    // the peer closed (or the socket failed), -1 when nothing waits.
+    int receive();
     // Bytes of the interface wait in the buffer or the socket (those in the
     // socket are taken into the buffer), or the peer closed.
-    bool moreWaiting();
+    bool moreWaiting() { return buffered() > 0 || receive() >= 0; }
+    void write(const char* data, size_t size);
     void close() {
         c_->closing = true;
         c_->shutdownSocket();
         peerClosed_ = true;
     }
+    // Waits for the interface's next record, for the whole silence.
+    void awaitRecord(SteadyClock::time_point now) {
+        phase_ = Phase::Reading;
+        recordBegun_ = false;
+        due_ = now + std::chrono::milliseconds(TTCPIPServer::WaitSlices * TTCPIPServer::WaitSliceMs);
+    }
+    // Reading: takes records while whole ones come; false to wait.
+    bool read(SteadyClock::time_point now);
+    void took(const QByteArray& record, SteadyClock::time_point now);
+    // The record goes to the main thread once there is room; false to wait.
+    bool handOver(SteadyClock::time_point now);
+    // Answering a poll: the next queued record, or the end of the answer.
+    void answer(SteadyClock::time_point now);
+    // AwaitingAck: false to wait.
+    bool acknowledged(SteadyClock::time_point now);
+    void endAnswer(SteadyClock::time_point now);
+    bool end();
+
+    static constexpr auto Never = SteadyClock::time_point::max();
 
     TTCPIPServer& server_;
     std::shared_ptr<TTCPReadConnection> c_;
+    Phase phase_ = Phase::Admitting;
+    SteadyClock::time_point due_ = Never;
     std::vector<uint8_t> in_;
     size_t at_ = 0;
     bool peerClosed_ = false;
+    // The socket was read empty and has said nothing since.
+    bool drained_ = false;
+    bool hungUp_ = false;
+    // Bytes left unsent by the socket, since when nothing more went.
+    size_t unsentBefore_ = 0;
+    SteadyClock::time_point sendStalled_{};
     // Records other than polls read since the last poll.
     int unpolled_ = 0;
     EthernetFrameBuffer frame_{links::Dialect::Threaded};
+    bool recordBegun_ = false;
+    // The record waiting for room to go to the main thread.
+    QByteArray held_;
+    int heldVersion_ = 0;
+    // The poll being answered: its link version, the records sent, the
+    // turns taken, and whether bytes of the acknowledgement came.
+    int answerVersion_ = 0;
+    int sent_ = 0, turns_ = 0;
+    bool ackBegun_ = false;
 };
 
-bool TTCPRead::WaitForData(bool takeFirst) {
-    if (buffered() > 0) return true;
-    if (takeFirst && connected() && receive(MSG_DONTWAIT) >= 0) return true;
-    // One wait for the whole silence: the end of the connection shuts the
-    // socket down, which wakes it, so an idle reader costs no wake-ups.
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(TTCPIPServer::WaitSlices * TTCPIPServer::WaitSliceMs);
-    for (;;) {
-        if (!connected()) return true;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) return false;
-        pollfd p{c_->fd(), POLLIN, 0};
-        const int r = ::poll(&p, 1, int(left));
-        if (r > 0) return true;
-        if (r == 0) return false;
-        if (errno != EINTR) return true;
-    }
-}
-
-int TTCPRead::fill(int timeoutMs) {
-    if (const int n = receive(MSG_DONTWAIT); n >= 0) return n;
-    pollfd p{c_->fd(), POLLIN, 0};
-    int r;
-    do {
-        r = ::poll(&p, 1, timeoutMs);
-    } while (r < 0 && errno == EINTR);
-    if (r == 0) return -1;
-    return receive(0);
-}
-
-int TTCPRead::receive(int flags) {
+int TTCPRead::receive() {
+    if (drained_) return -1;
     // What was taken goes: a stream whose reads end inside records would
     // otherwise keep every byte it ever sent.
     if (at_ > 0 && (at_ == in_.size() || at_ >= 64 * 1024)) {
@@ -232,172 +223,460 @@ int TTCPRead::receive(int flags) {
     uint8_t chunk[4096];
     ssize_t n;
     do {
-        n = ::recv(c_->fd(), chunk, sizeof chunk, flags);
+        n = ::recv(c_->fd(), chunk, sizeof chunk, MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
-    if (n < 0 && (flags & MSG_DONTWAIT) && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        drained_ = true;
+        return -1;
+    }
     if (n <= 0) {
         peerClosed_ = true;
         return 0;
     }
+    // A short read emptied the socket: what comes later says so.
+    if (size_t(n) < sizeof chunk) drained_ = true;
     in_.insert(in_.end(), chunk, chunk + n);
     return int(n);
 }
 
-bool TTCPRead::readExact(uint8_t* out, size_t n) {
-    while (buffered() < n) {
-        if (!connected() || fill(TTCPIPServer::StreamTimeoutMs) <= 0) return false;
-    }
-    std::copy_n(in_.begin() + qsizetype(at_), n, out);
-    at_ += n;
-    return true;
+void TTCPRead::write(const char* data, size_t size) {
+    if (!c_->send(data, size)) close();
 }
 
-bool TTCPRead::readRecord(QByteArray& record) {
-    frame_.setLinkVersion(c_->LinkVersion.load());
-    // The whole record within the frame time-out, from its first byte.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(server_.frameTimeoutMs_);
+bool TTCPRead::advance(SteadyClock::time_point now) {
     for (;;) {
-        size_t pos = at_;
-        const EthernetFrameBuffer::Step step = frame_.feed(in_.data(), in_.size(), pos);
-        at_ = pos;
-        if (step == EthernetFrameBuffer::Step::Record) {
-            record = frame_.record();
-            return true;
+        if (phase_ == Phase::Ended) return false;
+        if (c_->terminated.load()) return end();
+        // Nothing goes further while bytes wait for the socket.
+        if (c_->unsent() > 0) {
+            if (!c_->flush()) close();
+            const size_t left = c_->unsent();
+            if (left > 0 && connected()) {
+                if (left != unsentBefore_) {
+                    unsentBefore_ = left;
+                    sendStalled_ = now;
+                }
+                if (now - sendStalled_ < std::chrono::milliseconds(TTCPIPServer::StreamTimeoutMs)) return true;
+                PostConnectionLine(c_->peerAddress(),
+                                   QStringLiteral("Closing Ethernet connection (records not taken in time): ") +
+                                       ConnectionText(*c_));
+                close();
+            }
+            unsentBefore_ = 0;
         }
-        if (step == EthernetFrameBuffer::Step::FramingError) return false;
-        // Part of a record: the rest must follow before the deadline.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !connected()) {
-            if (connected())
+        switch (phase_) {
+        case Phase::Admitting:
+            if (!c_->mayRead()) return true;
+            awaitRecord(now);
+            continue;
+        case Phase::Reading:
+            if (!connected()) return end();
+            if (!read(now)) return true;
+            continue;
+        case Phase::Answering:
+            answer(now);
+            continue;
+        case Phase::AwaitingAck:
+            if (!acknowledged(now)) return true;
+            continue;
+        case Phase::Paused:
+            if (now < due_) return true;
+            awaitRecord(now);
+            continue;
+        case Phase::HeldQueue:
+            // Sleeps in slices, ending early when the peer hangs up; the
+            // bytes it sent meanwhile stay in the kernel.
+            if (hungUp_) {
+                c_->readHeld = false;
+                close();
+                return end();
+            }
+            if (c_->queuedRecords() > server_.maxQueuedRecords_ / 2) {
+                ++c_->heldLooks;
+                due_ = now + std::chrono::milliseconds(TTCPIPServer::HeldLookMs);
+                return true;
+            }
+            c_->readHeld = false;
+            phase_ = Phase::HeldHandOver;
+            continue;
+        case Phase::HeldHandOver:
+            if (!handOver(now)) return true;
+            continue;
+        case Phase::Ended:
+            return false;
+        }
+    }
+}
+
+bool TTCPRead::read(SteadyClock::time_point now) {
+    if (buffered() == 0) {
+        const int n = receive();
+        if (n == 0) return true; // the peer closed: the next turn ends the reading
+        if (n < 0) {
+            if (now < due_) return false;
+            // The silence, or a record not whole within the frame time-out.
+            if (recordBegun_)
                 PostConnectionLine(c_->peerAddress(),
                                    QStringLiteral("Closing Ethernet connection (record not completed in time): ") +
                                        ConnectionText(*c_));
-            return false;
+            close();
+            return true;
         }
-        const int n = fill(int(left.count()));
-        if (n < 0) continue;
-        if (n == 0) return false;
+    }
+    if (frame_.idle()) frame_.setLinkVersion(c_->LinkVersion.load());
+    size_t pos = at_;
+    const EthernetFrameBuffer::Step step = frame_.feed(in_.data(), in_.size(), pos);
+    at_ = pos;
+    if (step == EthernetFrameBuffer::Step::FramingError) {
+        close();
+        return true;
+    }
+    if (step == EthernetFrameBuffer::Step::NeedMore) {
+        // Part of a record: the whole of it within the frame time-out, from
+        // its first byte.
+        if (!recordBegun_) {
+            recordBegun_ = true;
+            due_ = now + std::chrono::milliseconds(server_.frameTimeoutMs_);
+        }
+        return true;
+    }
+    took(frame_.record(), now);
+    return true;
+}
+
+void TTCPRead::took(const QByteArray& record, SteadyClock::time_point now) {
+    awaitRecord(now);
+    const uint8_t kind = uint8_t(record[0]);
+    if (kind == links::inrecord::Poll) {
+        unpolled_ = 0;
+        answerVersion_ = c_->LinkVersion.load();
+        sent_ = turns_ = 0;
+        phase_ = Phase::Answering;
+        return;
+    }
+    if (kind == links::inrecord::Version) {
+        const links::EthernetInRecord r = links::DecodeInRecord(links::Dialect::Threaded, 0, record);
+        if (r.version > links::linkversion::FullTagsAbove) {
+            c_->LinkVersion = r.version;
+            PostConnectionLine(c_->peerAddress(), QStringLiteral(" Brontel Version ") + QString::number(r.version),
+                               platform::JournalOnly);
+        }
+        if (c_->LinkVersion.load() < CodeUpgradeVersion)
+            PostConnectionLine(c_->peerAddress(), QStringLiteral("Unable to do Code upgrades with this version of "
+                                                                 "ZUZuvuro. Requires v2.0.13+ or v2.1.0.1+"));
+        return;
+    }
+    const int version = c_->LinkVersion.load();
+    if (kind == links::inrecord::DeviceUp) {
+        const links::EthernetInRecord r = links::DecodeInRecord(links::Dialect::Threaded, version, record);
+        if (r.tillId == 0 || r.slot >= TTCPReadConnection::QueueCount) {
+            PostConnectionLine(c_->peerAddress(),
+                               QStringLiteral("Closing Ethernet connection (device up for till %1 slot %2): ")
+                                       .arg(r.tillId)
+                                       .arg(r.slot) +
+                                   ConnectionText(*c_));
+            close();
+            return;
+        }
+    }
+    held_ = record;
+    heldVersion_ = version;
+    // Answers an interface that does not poll leaves queued bound what it
+    // may send; at most HandOverBound records wait for the main thread.
+    // Past either the reader stops reading until there is room.
+    if (++unpolled_ >= TTCPIPServer::HoldAfterUnpolled && c_->queuedRecords() >= server_.maxQueuedRecords_) {
+        c_->readHeld = true;
+        phase_ = Phase::HeldQueue;
+        due_ = now;
+        return;
+    }
+    phase_ = Phase::HeldHandOver;
+}
+
+bool TTCPRead::handOver(SteadyClock::time_point now) {
+    if (!c_->reserveHandOver(TTCPIPServer::HandOverBound)) {
+        due_ = Never;
+        return false;
+    }
+    server_.toMain([s = &server_, c = c_, record = std::move(held_), version = heldVersion_] {
+        s->dispatch(c, record, version);
+    });
+    held_.clear();
+    awaitRecord(now);
+    return true;
+}
+
+void TTCPRead::answer(SteadyClock::time_point now) {
+    // Another record while the interface is there and its version takes
+    // several a poll; at 108 and below one at most answers a poll.
+    if (turns_ > 0 &&
+        !(connected() && answerVersion_ > ManyPerPollAbove && sent_ < TTCPIPServer::RecordsPerPoll))
+        return endAnswer(now);
+    ++turns_;
+    // With every queue empty the nine tries would find nothing and step
+    // the shared turn a whole round, back where it was: none is made.
+    if (!c_->anyQueued()) return endAnswer(now);
+    QByteArray queued;
+    int size = 0;
+    for (int tries = 0; tries < TTCPReadConnection::QueueCount && size == 0; ++tries)
+        size = c_->queue(server_.nextSlot())->Pop(queued);
+    if (size == 0) return endAnswer(now);
+    const QByteArray wire = links::RelayOldRecord(queued, answerVersion_);
+    if (wire.isEmpty()) return;
+    write(wire.constData(), size_t(wire.size()));
+    if (!connected()) return endAnswer(now);
+    ++sent_;
+    if (answerVersion_ >= AckFromVersion) {
+        phase_ = Phase::AwaitingAck;
+        ackBegun_ = false;
+        due_ = Never;
     }
 }
 
-void TTCPRead::answerPoll() {
-    const int version = c_->LinkVersion.load();
-    int sent = 0;
-    do {
-        // With every queue empty the nine tries would find nothing and step
-        // the shared turn a whole round, back where it was: none is made.
-        if (!c_->anyQueued()) break;
-        QByteArray queued;
-        int size = 0;
-        for (int tries = 0; tries < TTCPReadConnection::QueueCount && size == 0; ++tries)
-            size = c_->queue(server_.nextSlot())->Pop(queued);
-        if (size == 0) break;
-        const QByteArray wire = links::RelayOldRecord(queued, version);
-        if (wire.isEmpty()) continue;
-        if (!c_->writeAll(wire.constData(), size_t(wire.size()))) break;
-        ++sent;
-        if (version >= AckFromVersion) {
-            uint8_t ack[4];
-            if (!WaitForData()) {
-                close();
-                break;
-            }
-            if (!readExact(ack, version < LongAckFromVersion ? 2 : 4)) break;
+bool TTCPRead::acknowledged(SteadyClock::time_point now) {
+    const size_t need = answerVersion_ < LongAckFromVersion ? 2 : 4;
+    // The wait starts once the record has gone out whole: first for any
+    // byte (the silence), then for each of the rest (the stream time-out).
+    if (due_ == Never) {
+        ackBegun_ = buffered() > 0;
+        due_ = now + std::chrono::milliseconds(ackBegun_ ? TTCPIPServer::StreamTimeoutMs
+                                                         : TTCPIPServer::WaitSlices * TTCPIPServer::WaitSliceMs);
+    }
+    while (buffered() < need && connected()) {
+        const int n = receive();
+        if (n == 0) break;
+        if (n < 0) {
+            if (now < due_) return false;
+            // Nothing at all for the whole silence closes; an acknowledgement
+            // begun and not ended in time ends the answer.
+            if (!ackBegun_) close();
+            break;
         }
-    } while (connected() && version > ManyPerPollAbove && sent < TTCPIPServer::RecordsPerPoll);
-    if (sent > 0) server_.toMain([] { RefreshPortStatus(PortSlots().EthernetSlot()); });
+        ackBegun_ = true;
+        due_ = now + std::chrono::milliseconds(TTCPIPServer::StreamTimeoutMs);
+    }
+    if (buffered() < need) {
+        endAnswer(now);
+        return true;
+    }
+    // Its content is not used.
+    at_ += need;
+    phase_ = Phase::Answering;
+    return true;
+}
+
+void TTCPRead::endAnswer(SteadyClock::time_point now) {
+    if (sent_ > 0) server_.toMain([] { RefreshPortStatus(PortSlots().EthernetSlot()); });
     // The pause keeps an interface that polls without end from spinning the
     // reader; when it has already sent more, that is taken at once, or polls
     // that found nothing would pile up behind their pauses and hold back
     // everything sent after them. Decided before the sync byte goes, so that
     // a poll answering the sync always waits for the pause.
-    const bool pause = sent == 0 && !moreWaiting();
-    if ((version > ManyPerPollAbove || sent == 0) && connected()) {
+    const bool pause = sent_ == 0 && !moreWaiting();
+    if ((answerVersion_ > ManyPerPollAbove || sent_ == 0) && connected()) {
         const char sync = char(links::kSyncByte);
-        c_->writeAll(&sync, 1);
+        write(&sync, 1);
     }
-    if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(TTCPIPServer::IdleSleepMs));
+    awaitRecord(now);
+    if (pause) {
+        phase_ = Phase::Paused;
+        due_ = now + std::chrono::milliseconds(TTCPIPServer::IdleSleepMs);
+    }
 }
 
-bool TTCPRead::moreWaiting() {
-    return buffered() > 0 || receive(MSG_DONTWAIT) >= 0;
-}
-
-void TTCPRead::ClientExecute() {
-    int passes = 0;
-    try {
-        if (!c_->waitAdmitted()) peerClosed_ = true;
-        while (connected()) {
-            if (++passes > TTCPIPServer::PassLimit) {
-                close();
-                break;
-            }
-            if (!WaitForData(true)) {
-                close();
-                continue;
-            }
-            if (!connected()) break;
-            if (buffered() == 0) {
-                const int n = fill(TTCPIPServer::StreamTimeoutMs);
-                if (n == 0) break;
-                if (n < 0) continue;
-            }
-            passes = 0;
-            QByteArray record;
-            if (!readRecord(record)) {
-                close();
-                continue;
-            }
-            const uint8_t kind = uint8_t(record[0]);
-            if (kind == links::inrecord::Poll) {
-                unpolled_ = 0;
-                answerPoll();
-                continue;
-            }
-            if (kind == links::inrecord::Version) {
-                const links::EthernetInRecord r = links::DecodeInRecord(links::Dialect::Threaded, 0, record);
-                if (r.version > links::linkversion::FullTagsAbove) {
-                    c_->LinkVersion = r.version;
-                    PostConnectionLine(c_->peerAddress(),
-                                       QStringLiteral(" Brontel Version ") + QString::number(r.version),
-                                       platform::JournalOnly);
-                }
-                if (c_->LinkVersion.load() < CodeUpgradeVersion)
-                    PostConnectionLine(c_->peerAddress(),
-                                       QStringLiteral("Unable to do Code upgrades with this version of ZUZuvuro. "
-                                                      "Requires v2.0.13+ or v2.1.0.1+"));
-                continue;
-            }
-            const int version = c_->LinkVersion.load();
-            if (kind == links::inrecord::DeviceUp) {
-                const links::EthernetInRecord r = links::DecodeInRecord(links::Dialect::Threaded, version, record);
-                if (r.tillId == 0 || r.slot >= TTCPReadConnection::QueueCount) {
-                    PostConnectionLine(c_->peerAddress(),
-                                       QStringLiteral("Closing Ethernet connection (device up for till %1 slot %2): ")
-                                               .arg(r.tillId)
-                                               .arg(r.slot) +
-                                           ConnectionText(*c_));
-                    close();
-                    continue;
-                }
-            }
-            // Answers an interface that does not poll leaves queued bound
-            // what it may send; at most HandOverBound records wait for the
-            // main thread.
-            // Past either the reader stops reading until there is room.
-            if (++unpolled_ >= TTCPIPServer::HoldAfterUnpolled && !c_->waitForQueueRoom(server_.maxQueuedRecords_)) {
-                close();
-                break;
-            }
-            if (!c_->reserveHandOver(TTCPIPServer::HandOverBound)) break;
-            server_.toMain([s = &server_, c = c_, record, version] { s->dispatch(c, record, version); });
-        }
-    } catch (...) {
-        close();
-    }
+bool TTCPRead::end() {
+    phase_ = Phase::Ended;
+    due_ = Never;
     c_->closing = true;
+    c_->readHeld = false;
     server_.toMain([s = &server_, c = c_] { s->clientDisconnect(c); });
+    server_.readerEnded(c_);
+    return false;
+}
+
+// ---- the reader thread ----
+
+// Every connection of one server, read on one thread: the sockets are
+// watched edge-triggered (each new arrival says so once), the pauses after
+// empty polls wait in a line of their own (all the same length, so the line
+// is in time order), and every other time a connection waits for is looked
+// at on a sweep every WaitSliceMs.
+class TTCPReaders {
+public:
+    explicit TTCPReaders(TTCPIPServer& server) : server_(server) {}
+    ~TTCPReaders() { stop(); }
+
+    bool start(QString& error);
+    // Any thread: a connection to read once the main thread has taken it in.
+    void add(std::shared_ptr<TTCPReadConnection> c);
+    // Any thread: the reader looks at the connection again (taken in, room
+    // to hand over, closed).
+    void wake(const TTCPReadConnection& c);
+    // Ends the thread; the connections still read are dropped as they are.
+    void stop();
+
+private:
+    static constexpr uint64_t WakeKey = 0;
+    void run();
+    void step(TTCPRead& r, SteadyClock::time_point now);
+
+    TTCPIPServer& server_;
+    int epoll_ = -1, wakeFd_ = -1;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    std::mutex mu_;
+    std::vector<std::shared_ptr<TTCPReadConnection>> added_; // under mu_
+    std::vector<uint32_t> woken_;                            // under mu_
+    // Reader thread only.
+    std::unordered_map<uint32_t, std::unique_ptr<TTCPRead>> reads_;
+    std::deque<std::pair<SteadyClock::time_point, uint32_t>> pauses_;
+};
+
+bool TTCPReaders::start(QString& error) {
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (epoll_ < 0 || wakeFd_ < 0) {
+        error = QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u64 = WakeKey;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &e) != 0) {
+        error = QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    stopping_ = false;
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void TTCPReaders::add(std::shared_ptr<TTCPReadConnection> c) {
+    bool first;
+    {
+        std::lock_guard lk(mu_);
+        first = added_.empty() && woken_.empty();
+        added_.push_back(std::move(c));
+    }
+    if (first) (void)!::eventfd_write(wakeFd_, 1);
+}
+
+void TTCPReaders::wake(const TTCPReadConnection& c) {
+    bool first;
+    {
+        std::lock_guard lk(mu_);
+        first = added_.empty() && woken_.empty();
+        woken_.push_back(c.number());
+    }
+    if (first) (void)!::eventfd_write(wakeFd_, 1);
+}
+
+void TTCPReaders::stop() {
+    if (thread_.joinable()) {
+        stopping_ = true;
+        (void)!::eventfd_write(wakeFd_, 1);
+        thread_.join();
+    }
+    reads_.clear();
+    pauses_.clear();
+    {
+        std::lock_guard lk(mu_);
+        added_.clear();
+        woken_.clear();
+    }
+    if (epoll_ >= 0) ::close(epoll_);
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+    epoll_ = wakeFd_ = -1;
+}
+
+void TTCPReaders::step(TTCPRead& r, SteadyClock::time_point now) {
+    const SteadyClock::time_point dueBefore = r.due();
+    const bool pausedBefore = r.paused();
+    bool going = false;
+    try {
+        going = r.advance(now);
+    } catch (...) {
+        // An exception closes the connection and ends its reading.
+        r.connection()->closing = true;
+        r.connection()->terminated = true;
+        r.connection()->shutdownSocket();
+        going = r.advance(now);
+    }
+    if (!going) {
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, r.connection()->fd(), nullptr);
+        return;
+    }
+    // A pause begun now joins the line.
+    if (r.paused() && !(pausedBefore && dueBefore == r.due())) pauses_.emplace_back(r.due(), r.connection()->number());
+}
+
+void TTCPReaders::run() {
+    std::array<epoll_event, 256> events;
+    auto sweepAt = SteadyClock::now();
+    std::vector<std::shared_ptr<TTCPReadConnection>> added;
+    std::vector<uint32_t> woken;
+    const auto stepNumber = [&](uint32_t number, SteadyClock::time_point now) {
+        if (const auto it = reads_.find(number); it != reads_.end() && !it->second->ended()) step(*it->second, now);
+    };
+    while (!stopping_.load()) {
+        auto now = SteadyClock::now();
+        auto next = sweepAt;
+        if (!pauses_.empty()) next = std::min(next, pauses_.front().first);
+        const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+        const int n = ::epoll_wait(epoll_, events.data(), int(events.size()), int(std::max<int64_t>(0, waitMs)));
+        if (stopping_.load()) break;
+        now = SteadyClock::now();
+        bool woke = false;
+        for (int i = 0; i < n; ++i) {
+            if (events[size_t(i)].data.u64 == WakeKey) {
+                woke = true;
+                continue;
+            }
+            const auto it = reads_.find(uint32_t(events[size_t(i)].data.u64));
+            if (it == reads_.end() || it->second->ended()) continue;
+            it->second->readable((events[size_t(i)].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
+            step(*it->second, now);
+        }
+        if (woke) {
+            eventfd_t count;
+            (void)::eventfd_read(wakeFd_, &count);
+            {
+                std::lock_guard lk(mu_);
+                added.swap(added_);
+                woken.swap(woken_);
+            }
+            for (std::shared_ptr<TTCPReadConnection>& c : added) {
+                const uint32_t number = c->number();
+                const int fd = c->fd();
+                auto& r = reads_[number];
+                r = std::make_unique<TTCPRead>(server_, std::move(c));
+                epoll_event e{};
+                e.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+                e.data.u64 = number;
+                if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e) != 0) r->connection()->terminated = true;
+                r->readable(false);
+                step(*r, now);
+            }
+            added.clear();
+            for (uint32_t number : woken) stepNumber(number, now);
+            woken.clear();
+        }
+        while (!pauses_.empty() && pauses_.front().first <= now) {
+            const uint32_t number = pauses_.front().second;
+            pauses_.pop_front();
+            if (const auto it = reads_.find(number); it != reads_.end() && it->second->paused())
+                step(*it->second, now);
+        }
+        if (now >= sweepAt) {
+            sweepAt = now + std::chrono::milliseconds(TTCPIPServer::WaitSliceMs);
+            for (auto it = reads_.begin(); it != reads_.end();) {
+                TTCPRead& r = *it->second;
+                if (!r.ended() && (r.due() <= now || r.connection()->terminated.load())) step(r, now);
+                // The last touch of an ended connection: the reader lets go.
+                it = r.ended() ? reads_.erase(it) : std::next(it);
+            }
+        }
+    }
 }
 
 // ---- the server ----
@@ -462,6 +741,14 @@ bool TTCPIPServer::Listen(const Options& options, QString& error) {
         ::close(fd);
         return false;
     }
+    auto readers = std::make_unique<TTCPReaders>(*this);
+    if (!readers->start(error)) {
+        ::close(fd);
+        ::close(wakePipe_[0]);
+        ::close(wakePipe_[1]);
+        return false;
+    }
+    readers_ = std::move(readers);
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
@@ -525,8 +812,6 @@ void TTCPIPServer::listenLoop() {
 }
 
 void TTCPIPServer::startReader(int fd, const QString& address) {
-    timeval t{StreamTimeoutMs / 1000, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
     std::shared_ptr<TTCPReadConnection> c;
     try {
         c = std::make_shared<TTCPReadConnection>(fd, address, 0);
@@ -538,38 +823,30 @@ void TTCPIPServer::startReader(int fd, const QString& address) {
         std::lock_guard lk(pendingMu_);
         pending_.emplace(c->number(), c);
     }
-    // The main thread takes the connection in before anything the reader
-    // hands over: this is queued first.
-    toMain([this, c] { clientConnect(c); });
     ++runningReaders;
     ++liveReaders_;
-    const auto ended = [this, address] {
-        {
-            std::lock_guard lk(liveMu_);
-            if (--liveFrom_[address] <= 0) liveFrom_.remove(address);
-        }
-        --runningReaders;
-        // The last touch of the server: Close waits for this count.
-        --liveReaders_;
-    };
     {
         std::lock_guard lk(liveMu_);
         ++liveFrom_[address];
     }
-    try {
-        std::thread([this, c, ended] {
-            TTCPRead(*this, c).ClientExecute();
-            ended();
-        }).detach();
-    } catch (...) {
-        // No thread to be had: the connection goes as one that ended at once.
-        ended();
-        c->closing = true;
-        c->terminated = true;
-        c->shutdownSocket();
-        toMain([this, c] { clientDisconnect(c); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    readers_->add(c);
+    // The main thread takes the connection in before anything the reader
+    // hands over: this is queued first.
+    toMain([this, c] { clientConnect(c); });
+}
+
+void TTCPIPServer::wakeReader(const TTCPReadConnection& c) {
+    if (readers_) readers_->wake(c);
+}
+
+void TTCPIPServer::readerEnded(const std::shared_ptr<TTCPReadConnection>& c) {
+    {
+        std::lock_guard lk(liveMu_);
+        if (--liveFrom_[c->peerAddress()] <= 0) liveFrom_.remove(c->peerAddress());
     }
+    --runningReaders;
+    // The last touch of the server for the connection: Close waits for this count.
+    --liveReaders_;
 }
 
 void TTCPIPServer::clientConnect(const std::shared_ptr<TTCPReadConnection>& c) {
@@ -581,8 +858,8 @@ void TTCPIPServer::clientConnect(const std::shared_ptr<TTCPReadConnection>& c) {
     if (stopping_.load() || listenFd_ < 0 || c->closing.load()) {
         c->closing = true;
         c->terminated = true;
-        c->wakeReader();
         c->shutdownSocket();
+        wakeReader(*c);
         return;
     }
     const QString& address = c->peerAddress();
@@ -605,6 +882,7 @@ void TTCPIPServer::clientConnect(const std::shared_ptr<TTCPReadConnection>& c) {
     EthernetConnections().add(c.get());
     c->admitted = true;
     c->admit();
+    wakeReader(*c);
     RefreshPortStatus(PortSlots().EthernetSlot());
 }
 
@@ -617,7 +895,7 @@ std::vector<std::shared_ptr<TTCPReadConnection>> TTCPIPServer::clients() const {
 
 void TTCPIPServer::dispatch(const std::shared_ptr<TTCPReadConnection>& c, const QByteArray& record,
                             int linkVersion) {
-    c->handOverTaken();
+    if (c->handOverTaken()) wakeReader(*c);
     if (c->disconnected) return;
     try {
         const links::EthernetInRecord r = links::DecodeInRecord(links::Dialect::Threaded, linkVersion, record);
@@ -669,12 +947,10 @@ void TTCPIPServer::clientDisconnect(const std::shared_ptr<TTCPReadConnection>& c
     for (int s = 0; s < TTCPReadConnection::QueueCount; ++s)
         c->queue(s)->RemoveIf([](const QByteArray&) { return true; });
     c->terminated = true;
-    c->wakeReader();
     c->shutdownSocket();
-    // No wait here for the reader to end, which would put a thread's exit on
-    // the main thread for every connection of a burst that comes and goes:
-    // the reader ends on its own (it holds the connection), and Close waits
-    // for the last of them.
+    wakeReader(*c);
+    // No wait here for the reading to end: the reader thread ends it (it
+    // holds the connection), and Close waits for the last of them.
     if (const auto it = newestFrom_.find(c->peerAddress()); it != newestFrom_.end() && it.value() == c.get())
         newestFrom_.erase(it);
     clients_.erase(c->number());
@@ -701,13 +977,16 @@ void TTCPIPServer::Close() {
     for (const auto& [number, c] : pending) {
         c->closing = true;
         c->terminated = true;
-        c->wakeReader();
         c->shutdownSocket();
+        wakeReader(*c);
     }
     const auto open = clients();
     for (const auto& c : open) clientDisconnect(c);
-    // Readers of connections that ended earlier finish their last steps.
-    while (liveReaders_.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Connections that ended earlier finish their last steps.
+    if (readers_) {
+        while (liveReaders_.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        readers_.reset();
+    }
     stopping_ = false;
 }
 

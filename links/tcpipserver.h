@@ -2,10 +2,21 @@
 // TTCPIPServer: the threaded till server. Ethernet till interfaces of the
 // older dialect (services/ethernetrecord.h, Dialect::Threaded) connect to it.
 // A listening thread accepts; each connection gets nine send queues (one per
-// till slot) and one TTCPRead thread that reads the interface's records with
-// blocking reads and, when the interface polls (kind 10), writes out queued
-// records in the layout of the connection's link version, each followed by
-// the interface's acknowledgement, and the sync byte 10 after them.
+// till slot) and its reading state (TTCPRead), which reads the interface's
+// records and, when the interface polls (kind 10), writes out queued records
+// in the layout of the connection's link version, each followed by the
+// interface's acknowledgement, and the sync byte 10 after them.
+//
+// One reader thread serves every connection of the server: it waits on all
+// their sockets at once (epoll) and takes each connection a step further
+// whenever its socket or its clock allows, never blocking on one of them.
+// What each connection reads, writes and hands over, and in which order, is
+// what a thread of its own with blocking reads would do: every wait of that
+// reader (for data, for the rest of a record, for an acknowledgement, the
+// pause after a poll, a hold) is a state of the connection the thread looks
+// at again when its socket has something or its time is up. So an idle
+// interface that polls costs a few system calls a poll, not a thread woken
+// and put to sleep for each.
 //
 // The link version starts from the settings block's link version ("Brontel"
 // of "System Settings", 118 when absent); a version record above 120 raises
@@ -31,6 +42,11 @@
 // never held, however much the server has queued for it (a large update).
 // A peer that hangs up while held ends the reader.
 //
+// Nothing written waits on the peer: what its socket does not take at once
+// waits with the connection, which goes no further until it has gone out;
+// what it leaves unsent for the stream time-out (30 s) closes the connection,
+// as a record cut short would leave the interface out of step.
+//
 // Interfaces may be limited to an allow-list of addresses (machine setting
 // "System Settings" / "ThreadedTillServerHosts", as the interface server's
 // "EthernetInterfaceHosts": empty lets every address in); a connection from
@@ -47,29 +63,30 @@
 // kernel's backlog holds the rest, so a flood of connects cannot pile work
 // up in front of the records of the connections already open.
 //
-// Threading: the listening thread accepts and starts each connection's
-// reader; the reader reads nothing until the main thread has taken the
-// connection in (its link version, the line, the newest-per-address rule).
-// A reader ends on its own, holding its connection, and nobody waits for it
-// but Close. So a flood of connects and closes puts no thread start or join
-// on the main thread, and each connect and disconnect there finds the
-// address's connection through an index, not by walking all of them.
-// The reader threads touch no till record, database or widget.
-// Everything they hand over (accept, device up and down, messages, send
-// results, disconnect) is queued to the main thread in the order it was read
-// and handled there; a connection's events that arrive after it was closed
-// are dropped, so no till comes up on a connection that is gone. The queues
-// take pushes from any thread under their own locks.
+// Threading: the listening thread accepts and hands each connection to the
+// reader thread; that reads nothing of it until the main thread has taken
+// the connection in (its link version, the line, the newest-per-address
+// rule). A connection's reading ends on the reader thread, which then lets
+// go of it; nobody waits for that but Close. So a flood of connects and
+// closes puts no thread start or join anywhere, and each connect and
+// disconnect on the main thread finds the address's connection through an
+// index, not by walking all of them. The reader thread touches no till
+// record, database or widget. Everything it hands over (accept, device up
+// and down, messages, send results, disconnect) is queued to the main
+// thread in the order it was read and handled there; a connection's events
+// that arrive after it was closed are dropped, so no till comes up on a
+// connection that is gone. The queues take pushes from any thread under
+// their own locks.
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+#include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
@@ -82,8 +99,10 @@
 namespace links {
 
 class TTCPIPServer;
+class TTCPReaders;
 
-// One accepted connection: its socket, its nine queues and its reader.
+// One accepted connection: its socket, its nine queues and what the reader
+// thread and the main thread tell each other about it.
 class TTCPReadConnection : public EthernetConnection {
 public:
     static constexpr int QueueCount = 9;
@@ -96,14 +115,19 @@ public:
     bool routable() const override { return !closing.load(); }
 
     int fd() const { return fd_; }
-    // Writes all of it (under the connection's write lock); false when the
-    // socket took less.
-    bool writeAll(const char* data, size_t size);
-    // What goes out at once or not at all: no wait for the write lock (the
-    // reader may hold it, blocked on a peer that does not read) nor for room
-    // in the socket. For the sync byte sent as the server closes.
+    // Reader thread: sends what the socket takes now and keeps the rest,
+    // which goes out (in order, before anything later) through flush();
+    // false when the socket failed.
+    bool send(const char* data, size_t size);
+    // Reader thread: sends what was kept; false when the socket failed.
+    bool flush();
+    // Bytes kept for the socket (reader thread).
+    size_t unsent() const { return unsent_.size(); }
+    // What goes out at once or not at all: no wait for room in the socket,
+    // and nothing while bytes the reader sent are still kept. For the sync
+    // byte sent as the server closes (main thread).
     bool trySend(const char* data, size_t size);
-    // Ends the reader: both directions of the socket are shut down.
+    // Ends the reading: both directions of the socket are shut down.
     void shutdownSocket();
 
     std::atomic<int> LinkVersion;
@@ -114,11 +138,10 @@ public:
     bool disconnected = false;
     std::atomic<bool> terminated{false};
 
-    // The main thread took the connection in (or refused it): the reader
-    // may start reading. The reader waits for it; false when the connection
-    // ended first.
-    void admit();
-    bool waitAdmitted();
+    // The main thread took the connection in (or refused it): reading may
+    // start. The server then wakes the reader for it.
+    void admit() { admit_.store(true); }
+    bool mayRead() const { return admit_.load(); }
     // Main thread: the connection is registered and indexed.
     bool admitted = false;
     // Main thread: a message of a till unknown here was dropped and said so.
@@ -128,10 +151,6 @@ public:
     int queuedRecords() const;
     // Whether any slot's queue holds a record (no lock taken).
     bool anyQueued() const;
-    // Waits while the queues hold `bound` records or more, until they fall
-    // to half of it; false when the connection ended first (the server's
-    // end, or the peer hung up).
-    bool waitForQueueRoom(int bound);
     // Set while the reader waits for its queues to empty (tests read it).
     std::atomic<bool> readHeld{false};
     // The times the held reader looked at its queues and stayed held (tests
@@ -140,20 +159,20 @@ public:
 
     // Records handed to the main thread and not yet taken.
     int handedOver() const;
-    // Waits until fewer than bound are handed over (or the connection ends)
-    // and counts one more; false when the connection ended first.
+    // Counts one more handed over when fewer than bound are; otherwise
+    // false, and the next handOverTaken asks for the reader to be woken.
     bool reserveHandOver(int bound);
-    void handOverTaken();
-    // Wakes a reader waiting to hand over.
-    void wakeReader();
+    // Main thread: one was taken; true when the reader waits for it.
+    bool handOverTaken();
 
 private:
     int fd_;
     std::mutex writeMu_;
+    QByteArray unsent_; // under writeMu_
     mutable std::mutex handMu_;
-    std::condition_variable handCv_;
-    int handedOver_ = 0;
-    bool admit_ = false; // under handMu_
+    int handedOver_ = 0;        // under handMu_
+    bool wakeOnTaken_ = false;  // under handMu_
+    std::atomic<bool> admit_{false};
     std::array<std::unique_ptr<links::TTCPIPQueueOld>, QueueCount> queues_;
 };
 
@@ -180,12 +199,13 @@ class TTCPIPServer : public QObject {
     Q_OBJECT
 public:
     static constexpr quint16 DefaultPort = 8888;
-    // The reader's waits: 102 waits of 100 ms without a byte give up; a
-    // stream read or write times out after 30 s; an answer with nothing to
-    // send sleeps 20 ms unless the interface has sent more meanwhile; 1000
-    // passes in a row without a kind byte close.
+    // The reader's waits: 102 waits of 100 ms without a byte give up; an
+    // acknowledgement begun, or bytes the socket has not taken, time out
+    // after 30 s; an answer with nothing to send pauses 20 ms unless the
+    // interface has sent more meanwhile; a held connection looks at its
+    // queues again every 100 ms.
     static constexpr int WaitSliceMs = 100, WaitSlices = 102, StreamTimeoutMs = 30000, IdleSleepMs = 20,
-                         PassLimit = 1000, RecordsPerPoll = 100, HandOverBound = 64,
+                         HeldLookMs = 100, RecordsPerPoll = 100, HandOverBound = 64,
                          HoldAfterUnpolled = 2 * RecordsPerPoll, PendingBound = 64;
 
     struct Options {
@@ -207,7 +227,7 @@ public:
     explicit TTCPIPServer(QObject* parent = nullptr);
     ~TTCPIPServer() override;
 
-    // Listens and starts the listening thread; false with the reason.
+    // Listens and starts the listening and reader threads; false with the reason.
     bool Listen(const Options& options, QString& error);
     bool listening() const { return listenFd_ >= 0; }
     quint16 serverPort() const { return port_; }
@@ -217,7 +237,8 @@ public:
 
     // Connections in accept order (main thread).
     std::vector<std::shared_ptr<TTCPReadConnection>> clients() const;
-    // Reader threads still running (tests: none after Close).
+    // Connections whose reading has not ended, of every server (tests: none
+    // after Close).
     static int RunningReaders();
     // Accepted connections the main thread has not taken in yet (any thread).
     int pendingConnections() const;
@@ -227,9 +248,14 @@ public:
 
 private:
     friend class TTCPRead;
+    friend class TTCPReaders;
     void listenLoop();
-    // Listening thread: the connection and its reader.
+    // Listening thread: the connection, handed to the reader thread.
     void startReader(int fd, const QString& address);
+    // The reader thread looks at c again (none after Close).
+    void wakeReader(const TTCPReadConnection& c);
+    // Reader thread: the connection's reading ended.
+    void readerEnded(const std::shared_ptr<TTCPReadConnection>& c);
     // Listening thread: whether the cap lets a connection from address in.
     bool roomFor(const QString& address);
     // Listening thread: waits while PendingBound connections wait to be
@@ -255,8 +281,9 @@ private:
     QStringList allowedHosts_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> boundLooks_{0};
-    std::atomic<int> liveReaders_{0}; // reader threads of this server not yet ended
+    std::atomic<int> liveReaders_{0}; // connections of this server whose reading has not ended
     std::thread listener_;
+    std::unique_ptr<TTCPReaders> readers_;
     // Main thread: the connections taken in, by number (which is accept
     // order), and the newest of each address.
     std::map<uint32_t, std::shared_ptr<TTCPReadConnection>> clients_;
@@ -264,7 +291,7 @@ private:
     // Accepted by the listening thread, not yet taken in by the main thread.
     mutable std::mutex pendingMu_;
     std::map<uint32_t, std::shared_ptr<TTCPReadConnection>> pending_;
-    // Reader threads not yet ended, by peer address (under liveMu_).
+    // Connections whose reading has not ended, by peer address (under liveMu_).
     std::mutex liveMu_;
     QHash<QString, int> liveFrom_;
 };

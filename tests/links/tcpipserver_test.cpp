@@ -84,6 +84,23 @@ protected:
     static bool queue(uint16_t till, const QByteArray& message, int type = 18, int count = 0) {
         return queueFor(till, message, type, count, 0);
     }
+    // A new interface brings till 8 up and trades: three rounds of a message
+    // that reaches the dispatch and an answer that comes at the next poll.
+    void tradeOnANewConnection() {
+        ThreadedInterfaceSimulator& good = connectSim();
+        good.deviceUp(8, 0);
+        ASSERT_TRUE(waitFor([&] { return online(8); }));
+        for (int round = 0; round < 3; ++round) {
+            sink.messages.clear();
+            good.clear();
+            good.message(8, 0, QByteArray(1, char(0x0A)));
+            ASSERT_TRUE(waitFor([&] { return !sink.messages.isEmpty(); })) << round;
+            EXPECT_EQ(sink.messages.back().till, 8);
+            ASSERT_TRUE(queue(8, QByteArray(1, char(0x8A))));
+            good.poll();
+            EXPECT_TRUE(waitFor([&] { return !good.records().isEmpty() && good.syncCount() > 0; })) << round;
+        }
+    }
     bool linePosted(const QString& text) {
         for (const QString& l : platform::takeUnsunkActivity())
             if (l.contains(text)) return true;
@@ -292,9 +309,11 @@ TEST_F(ThreadedServer, ManyConnectionsWithRandomDisconnectsLeaveNoTillOnlineWith
 
 namespace {
 
-// A blocking-free raw client from that address.
-int rawConnectFrom(const QHostAddress& from, const QHostAddress& server, quint16 port) {
+// A blocking-free raw client from that address; with receiveBuffer its
+// socket takes in at most about that many bytes.
+int rawConnectFrom(const QHostAddress& from, const QHostAddress& server, quint16 port, int receiveBuffer = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(from.toIPv4Address());
@@ -673,20 +692,44 @@ TEST_F(ThreadedServer, AHeldConnectionLeavesAnotherInterfaceTrading) {
     ASSERT_EQ(::send(fd, stream.constData(), size_t(stream.size()), MSG_NOSIGNAL), stream.size());
     ASSERT_TRUE(waitFor([&] { return held->readHeld.load(); }));
 
-    ThreadedInterfaceSimulator& good = connectSim();
-    good.deviceUp(8, 0);
-    ASSERT_TRUE(waitFor([&] { return online(8); }));
-    for (int round = 0; round < 3; ++round) {
-        sink.messages.clear();
-        good.clear();
-        good.message(8, 0, QByteArray(1, char(0x0A)));
-        ASSERT_TRUE(waitFor([&] { return !sink.messages.isEmpty(); })) << round;
-        EXPECT_EQ(sink.messages.back().till, 8);
-        ASSERT_TRUE(queue(8, QByteArray(1, char(0x8A))));
-        good.poll();
-        EXPECT_TRUE(waitFor([&] { return !good.records().isEmpty() && good.syncCount() > 0; })) << round;
-    }
+    tradeOnANewConnection();
     EXPECT_TRUE(held->readHeld.load());
+    ::close(fd);
+}
+
+// An interface that polls for a large answer and then reads nothing leaves
+// the server's bytes in its socket: the connection waits for room on its
+// own, and every other interface goes on trading meanwhile.
+TEST_F(ThreadedServer, AnInterfaceThatStopsReadingHoldsUpNoOtherConnection) {
+    start();
+    const int fd = rawConnectFrom(testsupport::nextLoopbackAddress(), address, server().serverPort(), 4096);
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
+    const std::shared_ptr<TTCPReadConnection> stuck = server().clients()[0];
+    // Far more than the kernel holds between the two sockets.
+    const QByteArray answer = links::MakeOldTillMessage(0, 0, 1, 9, false, QByteArray(200, char(0x8A)));
+    constexpr int Piled = 40000;
+    for (int i = 0; i < Piled; ++i) stuck->queue(i % TTCPReadConnection::QueueCount)->Push(answer, 1);
+    // Polls, each with its acknowledgements sent ahead, and then silence.
+    QByteArray polls;
+    for (int p = 0; p < Piled / TTCPIPServer::RecordsPerPoll; ++p)
+        polls += hex("0A") + QByteArray(2 * TTCPIPServer::RecordsPerPoll, '\0');
+    for (qsizetype at = 0; at < polls.size();) {
+        const ssize_t n = ::send(fd, polls.constData() + at, size_t(polls.size() - at), MSG_NOSIGNAL);
+        if (n > 0) at += n;
+        else ASSERT_TRUE(waitFor([&] {
+            pollfd p{fd, POLLOUT, 0};
+            return ::poll(&p, 1, 0) == 1;
+        }));
+    }
+    ASSERT_TRUE(waitFor([&] { return stuck->queuedRecords() < Piled; }));
+
+    tradeOnANewConnection();
+    // Still far from sent: the socket was never read.
+    EXPECT_GT(stuck->queuedRecords(), 0);
+    EXPECT_FALSE(stuck->closing.load());
+    // Closing the server does not wait on it either.
+    servers.reset();
+    EXPECT_EQ(TTCPIPServer::RunningReaders(), 0);
     ::close(fd);
 }
 
