@@ -37,6 +37,9 @@
 #include "tests/framework/bo/samplekind.h"
 #include "tests/support/tempfolder.h"
 
+// Its own namespace: the benches compile in batches.
+namespace bocore_bench {
+
 using namespace framework::db;
 using namespace framework::bo;
 using botest::TmgrSample;
@@ -262,3 +265,5 @@ void BM_BoCorePopStak(benchmark::State& state) {
 BENCHMARK(BM_BoCorePopStak)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+} // namespace bocore_bench

@@ -29,6 +29,9 @@
 
 extern char** environ;
 
+// Its own namespace: the benches compile in batches.
+namespace cards_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -155,3 +158,5 @@ void BM_CardApproval_20TillsAtOnce(benchmark::State& state) {
 BENCHMARK(BM_CardApproval_20TillsAtOnce)->Unit(benchmark::kMillisecond)->Iterations(25)->UseRealTime();
 
 } // namespace
+
+} // namespace cards_bench

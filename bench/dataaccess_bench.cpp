@@ -110,6 +110,9 @@
 #include "platform/datetime.h"
 #include "platform/settings.h"
 
+// Its own namespace: the benches compile in batches.
+namespace dataaccess_bench {
+
 using namespace framework::db;
 
 namespace {
@@ -825,3 +828,5 @@ BENCHMARK(BM_DataAccessStockBatchAll)->Apply(stockSizes);
 BENCHMARK(BM_DataAccessStockBatchAllRaw)->Apply(stockSizes);
 
 } // namespace
+
+} // namespace dataaccess_bench

@@ -31,6 +31,9 @@
 #include "tests/support/tempfolder.h"
 #include "framework/db/procedures.h"
 
+// Its own namespace: the benches compile in batches.
+namespace events_bench {
+
 using namespace framework::db;
 using namespace framework::bo;
 
@@ -216,3 +219,5 @@ void BM_EventStandFiguresOnePass(benchmark::State& state) {
 BENCHMARK(BM_EventStandFiguresOnePass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
+
+} // namespace events_bench

@@ -37,6 +37,9 @@
 #include "tests/support/pty.h"
 #include "tests/support/tempfolder.h"
 
+// Its own namespace: the benches compile in batches.
+namespace events_forecast_bench {
+
 using namespace framework::db;
 using namespace framework::bo;
 
@@ -213,3 +216,5 @@ void BM_ForecastSettlementOnThePrinter(benchmark::State& state) {
 BENCHMARK(BM_ForecastSettlementOnThePrinter)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+
+} // namespace events_forecast_bench

@@ -22,6 +22,9 @@
 #include "tillstore/systemsettings.h"
 #include "tillstore/tillrecords.h"
 
+// Its own namespace: the benches compile in batches.
+namespace keypad_bench {
+
 namespace {
 
 using setup::keypad::TKeypadEditor;
@@ -142,3 +145,5 @@ void BM_ReadKeypadAndTillFilesRaw(benchmark::State& state) {
 BENCHMARK(BM_ReadKeypadAndTillFilesRaw)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace keypad_bench

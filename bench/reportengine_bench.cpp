@@ -17,6 +17,9 @@
 #include "libs/reportmodule/engine/engine.h"
 #include "tests/support/tempfolder.h"
 
+// Its own namespace: the benches compile in batches.
+namespace reportengine_bench {
+
 namespace {
 
 constexpr int Items = 100000, ItemsPerSale = 4;
@@ -141,3 +144,5 @@ void BM_ReportToPdfAgainstRawQueryAndDrawing(benchmark::State& state) {
 BENCHMARK(BM_ReportToPdfAgainstRawQueryAndDrawing)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
+
+} // namespace reportengine_bench

@@ -14,6 +14,9 @@
 #include "tillstore/clerkclock.h"
 #include "tillstore/datedfiles.h"
 
+// Its own namespace: the benches compile in batches.
+namespace reports_bench {
+
 namespace {
 
 using tillstore::DateRecord;
@@ -104,3 +107,5 @@ void BM_ConsolidatedReportRawRead(benchmark::State& state) {
 BENCHMARK(BM_ConsolidatedReportRawRead)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace reports_bench

@@ -40,6 +40,9 @@
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
 
+// Its own namespace: the benches compile in batches.
+namespace sales_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -280,3 +283,5 @@ void BM_LoopbackRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 
 } // namespace
+
+} // namespace sales_bench

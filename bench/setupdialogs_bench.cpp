@@ -59,6 +59,9 @@
 #include "tillstore/systemsettings.h"
 #include "tillstore/tillrecords.h"
 
+// Its own namespace: the benches compile in batches.
+namespace setupdialogs_bench {
+
 namespace {
 
 using tillstore::ListStruct;
@@ -444,3 +447,5 @@ BENCHMARK(BM_MemberIndexRebuild)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(19999)->
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace setupdialogs_bench

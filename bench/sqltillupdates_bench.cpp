@@ -35,6 +35,9 @@
 #include "updates/plusources.h"
 #include "updates/senders.h"
 
+// Its own namespace: the benches compile in batches.
+namespace sqltillupdates_bench {
+
 using namespace framework::db;
 
 namespace {
@@ -267,3 +270,5 @@ void BM_SqlTillUpdatesUnchangedCacheRawAnchor(benchmark::State& state) {
 BENCHMARK(BM_SqlTillUpdatesUnchangedCacheRawAnchor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace sqltillupdates_bench

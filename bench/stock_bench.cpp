@@ -34,6 +34,9 @@
 #include "objects/venue/venuekind.h"
 #include "tests/support/tempfolder.h"
 
+// Its own namespace: the benches compile in batches.
+namespace stock_bench {
+
 using namespace framework::db;
 using namespace framework::bo;
 
@@ -288,3 +291,5 @@ void BM_StockDisplayPass1000(benchmark::State& state) {
 BENCHMARK(BM_StockDisplayPass1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+} // namespace stock_bench

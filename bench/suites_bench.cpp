@@ -35,6 +35,9 @@
 #include "objects/venue/venuekind.h"
 #include "tests/support/tempfolder.h"
 
+// Its own namespace: the benches compile in batches.
+namespace suites_bench {
+
 using namespace framework::db;
 using namespace framework::bo;
 using namespace objects::suites;
@@ -382,3 +385,5 @@ void BM_SuitesCustomerSuiteStockLoad(benchmark::State& state) {
 BENCHMARK(BM_SuitesCustomerSuiteStockLoad)->ArgsProduct({{0, 1}, {20000}})->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+
+} // namespace suites_bench

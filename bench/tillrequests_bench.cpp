@@ -38,6 +38,9 @@
 #include "platform/programfolder.h"
 #include "tillstore/systemsettings.h"
 
+// Its own namespace: the benches compile in batches.
+namespace tillrequests_bench {
+
 using namespace framework::db;
 
 namespace {
@@ -304,3 +307,5 @@ void BM_TillRequests_ReceiptRawQt(benchmark::State& state) {
 BENCHMARK(BM_TillRequests_ReceiptRawQt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace
+
+} // namespace tillrequests_bench

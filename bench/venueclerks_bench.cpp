@@ -28,6 +28,9 @@
 #include "objects/venue/venuekind.h"
 #include "tests/support/tempfolder.h"
 
+// Its own namespace: the benches compile in batches.
+namespace venueclerks_bench {
+
 using namespace framework::db;
 using namespace framework::bo;
 using namespace objects::venue;
@@ -188,3 +191,5 @@ BENCHMARK(BM_VenueClerkHistoryFlat)
     ->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+
+} // namespace venueclerks_bench

@@ -31,6 +31,9 @@
 #include "objects/venue/venuestores.h"
 #include "tests/support/tempfolder.h"
 
+// Its own namespace: the benches compile in batches.
+namespace venueclerktypestores_bench {
+
 using namespace framework::db;
 using namespace framework::bo;
 using namespace objects::venue;
@@ -213,3 +216,5 @@ void BM_VenueClerkTypeStoreEightThreads(benchmark::State& state) {
 BENCHMARK(BM_VenueClerkTypeStoreEightThreads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+
+} // namespace venueclerktypestores_bench

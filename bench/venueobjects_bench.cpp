@@ -45,6 +45,9 @@
 #include "platform/settings.h"
 #include "tests/support/tempfolder.h"
 
+// Its own namespace: the benches compile in batches.
+namespace venueobjects_bench {
+
 using namespace framework::db;
 using namespace framework::bo;
 using namespace objects::venue;
@@ -475,3 +478,5 @@ void BM_VenueTipsVerified(benchmark::State& state) {
 BENCHMARK(BM_VenueTipsVerified)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+
+} // namespace venueobjects_bench

@@ -5,23 +5,6 @@ set(CORVIX_UNBATCHED
   backoffice/edopost.cpp
   backoffice/stockhandheld.cpp
   backoffice/tablemessages.cpp
-  bench/bocore_bench.cpp
-  bench/cards_bench.cpp
-  bench/dataaccess_bench.cpp
-  bench/events_bench.cpp
-  bench/events_forecast_bench.cpp
-  bench/keypad_bench.cpp
-  bench/reportengine_bench.cpp
-  bench/reports_bench.cpp
-  bench/sales_bench.cpp
-  bench/setupdialogs_bench.cpp
-  bench/sqltillupdates_bench.cpp
-  bench/stock_bench.cpp
-  bench/suites_bench.cpp
-  bench/tillrequests_bench.cpp
-  bench/venueclerks_bench.cpp
-  bench/venueclerktypestores_bench.cpp
-  bench/venueobjects_bench.cpp
   cards/ftransthread.cpp
   comms/setup/fCredit.cpp
   comms/setup/fCreditCardCheck.cpp
