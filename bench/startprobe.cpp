@@ -2,41 +2,52 @@
 // build (bin/corvix_startprobe), never by CI.
 //
 // The program folder holds full stores: 19,999 PLUs, 1,000 tills and 99
-// keypads, saved as the program saves them. A start is the real program
-// (file mode, offscreen) started with its close request already waiting:
-// SIGTERM is sent to it blocked, as a starter may hand it over, so the
-// program takes it once its handlers are in place, after the whole start,
-// and ends at the first turn of its event loop. Timed from the fork to the
-// end of the process.
+// keypads, saved as the program saves them, and the settings that put the
+// Ethernet tills' server (8885) on a free port of 127.0.0.1. A start is the
+// real program (file mode, offscreen), timed from the fork to its first
+// accept on that port: the probe connects as soon as the port listens and
+// sees the accept when the listening socket's queue is empty again (the
+// kernel's socket diagnostics); the program is then told to end (SIGTERM)
+// and waited for, untimed.
 //   first start:  a copy of a folder holding the record files and nothing
 //                 else (the local tables, the language database and the
 //                 rest are made by the start);
 //   second start: the same folder again, everything made.
-// The floor: this program started the same way as `--floor <folder>`, a
-// bare Qt program on the offscreen platform doing what any program that
-// shows a window of text does, and the raw read of the program's own data:
-// it reads every file of the folder whole (the local tables and the
-// language database included), shows a window holding one line of text in
-// the application's default font, as the program's main window shows its
-// texts, and ends once that window has been painted. So the floor pays the
-// font set-up, one font engine and one paint, as the program does, and
-// none of the program's own work. The first start has an anchor of its own
-// beside that floor: the floor's work plus the local databases a first
-// start makes (their tables, rows and indexes, learnt from a start before
-// the rounds), made afresh by plain SQLite calls, one prepared insert a
-// table, one transaction a database (see firstAnchorStart). Each round
-// runs the anchor, the floor, a first start and a second start one after
-// another, so all of them see the same load.
+// The floor: this program started the same way as `--floor <folder>
+// <port>`, a bare Qt program on the offscreen platform doing what any
+// program that shows a window of text and listens does, and the raw read of
+// the program's own data: it reads every file of the folder whole (the
+// local tables and the language database included), shows a window holding
+// one line of text in the application's default font, as the program's
+// main window shows its texts, and listens on the same port, taking the
+// connection at its event loop's first turn. So the floor pays the font
+// set-up, one font engine, the window and the listening socket, as the
+// program does, and none of the program's own work. The first start has an
+// anchor of its own beside that floor: the floor's work plus the local
+// databases a first start makes (their tables, rows and indexes, learnt
+// from a start before the rounds), made afresh by plain SQLite calls, one
+// prepared insert a table, one transaction a database (see
+// firstAnchorStart). Each round runs the anchor, the floor, a first start
+// and a second start one after another, so all of them see the same load.
 //
 // Options: --rounds N (7; medians)   --callgrind DIR (one round of each
-//          under callgrind instead: the instructions each executed, start to
-//          end; the profiles are kept in DIR as floor-first.out, first.out,
-//          floor-second.out and second.out for callgrind_annotate)
+//          under callgrind instead, counted to the end: the program started
+//          with SIGTERM already waiting, blocked, so that it ends at the
+//          first turn of its event loop, and the floor ending at its
+//          window's first paint; the profiles are kept in DIR as
+//          floor-first.out, first.out, floor-second.out and second.out for
+//          callgrind_annotate)
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -45,6 +56,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QDataStream>
@@ -52,10 +65,12 @@
 
 #include "bench/fixtures.h"
 #include "platform/programfolder.h"
+#include "platform/settings.h"
 #include "tests/program/programrun.h"
 #include "tillstore/programvalues.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/recordstores.h"
+#include "tillstore/systemsettings.h"
 #include "tillstore/tillrecords.h"
 
 namespace {
@@ -83,19 +98,33 @@ class FloorLine : public QLabel {
 public:
     using QLabel::QLabel;
 
+    // Set when the run ends at the first paint (a run counted to its end).
+    bool endAtPaint = false;
+
 protected:
     void paintEvent(QPaintEvent* e) override {
         QLabel::paintEvent(e);
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        if (endAtPaint) QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }
 };
 
-int floorStart(const QString& folder) {
-    const int read = floorRun(folder);
+// The window shown and the till port listened on, as the program's start
+// ends: the connection waiting is taken at the first turn of the event loop.
+// Without a port the run ends at the window's first paint instead.
+int floorWindow(int read, quint16 port) {
     FloorLine line(QStringLiteral("Corvix site server: 1,000 tills"));
+    line.endAtPaint = port == 0;
     line.show();
+    QTcpServer server;
+    if (port != 0 && !server.listen(QHostAddress::LocalHost, port)) return 1;
+    std::vector<QTcpSocket*> taken;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = server.nextPendingConnection()) taken.push_back(s);
+    });
     return QApplication::exec() == 0 ? read : 1;
 }
+
+int floorStart(const QString& folder, quint16 port) { return floorWindow(floorRun(folder), port); }
 
 // ---- the first start's anchor -------------------------------------------
 // What a first start makes in SQLite: every database file it leaves in the
@@ -290,7 +319,7 @@ bool makeDatabase(const QString& home, const LearntDatabase& d) {
 
 // The anchor's run: the learnt rows read in (timed apart, into `spent`),
 // the files read raw, the databases made, the window shown.
-int firstAnchorStart(const QString& folder, const QString& learnt, const QString& spent) {
+int firstAnchorStart(const QString& folder, const QString& learnt, const QString& spent, quint16 port) {
     const auto start = std::chrono::steady_clock::now();
     const std::vector<LearntDatabase> dbs = readLearnt(learnt);
     const double reading = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -300,18 +329,27 @@ int firstAnchorStart(const QString& folder, const QString& learnt, const QString
     const int read = floorRun(folder);
     for (const LearntDatabase& d : dbs)
         if (!makeDatabase(folder, d)) return 1;
-    FloorLine line(QStringLiteral("Corvix site server: 1,000 tills"));
-    line.show();
-    return QApplication::exec() == 0 ? read : 1;
+    return floorWindow(read, port);
 }
 
-// A folder with full stores saved in it and nothing else.
-bool makeStores(const QString& home) {
+// A folder with full stores saved in it and nothing else but the settings
+// that put the Ethernet tills' server (8885) on the probe's port of
+// 127.0.0.1.
+bool makeStores(const QString& home, quint16 port) {
     QDir().mkpath(home);
     const QString previous = platform::programFolder();
     platform::setProgramFolder(home);
     tillstore::SetBaseName(QStringLiteral("Corvix"));
-    bool ok = true;
+    platform::SettingsStore::reset();
+    tillstore::SystemSettingsStruct block;
+    block.SetDefaults();
+    block.setEthernetTills(1);
+    block.setSalesIntake(1);
+    bool ok = tillstore::SaveSystemSettings(block);
+    const QString key = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+    platform::SettingsStore::machine().writeString(key, QStringLiteral("EthernetInterfaceAddress"), QStringLiteral("127.0.0.1"));
+    platform::SettingsStore::machine().writeInteger(key, QStringLiteral("EthernetInterfacePort"), port);
+    platform::SettingsStore::reset();
     {
         auto stores = tillstore::RecordStores::Create();
         bench::FillPlus(stores->store(tillstore::StoreKind::PLU), bench::PluCount);
@@ -344,6 +382,7 @@ bool makeStores(const QString& home) {
         ok = ok && k.SaveFile();
     }
     platform::setProgramFolder(previous);
+    platform::SettingsStore::reset();
     return ok;
 }
 
@@ -393,6 +432,111 @@ double timedRun(const std::vector<QByteArray>& args, const QString& home, const 
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The connections waiting in the accept queue of the socket listening on
+// 127.0.0.1:port, as the kernel's socket diagnostics give it for a
+// listening socket (a dump of the listening TCP sockets, a few hundred at
+// most); -1 when no such socket listens.
+int waitingOn(quint16 port) {
+    const int nl = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (nl < 0) return -1;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    ask.request.sdiag_family = AF_INET;
+    ask.request.sdiag_protocol = IPPROTO_TCP;
+    ask.request.idiag_states = 1u << 10;  // TCP_LISTEN
+    int waiting = -1;
+    if (::send(nl, &ask, sizeof ask, 0) == ssize_t(sizeof ask)) {
+        alignas(nlmsghdr) char buf[16384];
+        bool done = false;
+        while (!done) {
+            const ssize_t got = ::recv(nl, buf, sizeof buf, 0);
+            if (got <= 0) break;
+            int n = int(got);
+            for (auto* h = reinterpret_cast<nlmsghdr*>(buf); NLMSG_OK(h, n); h = NLMSG_NEXT(h, n)) {
+                if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+                    done = true;
+                    break;
+                }
+                const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+                if (ntohs(m->id.idiag_sport) == port && m->id.idiag_src[0] == htonl(INADDR_LOOPBACK))
+                    waiting = int(m->idiag_rqueue);
+            }
+        }
+    }
+    ::close(nl);
+    return waiting;
+}
+
+// Runs argv with the program's environment and answers the seconds from the
+// fork to its first accept on the till port: a connection is made as soon
+// as the port listens, and the accept is seen when the listening socket's
+// queue is empty again. The process is then told to end (SIGTERM) and
+// waited for, untimed. Negative when it failed or ended badly.
+double timedToAccept(const std::vector<QByteArray>& args, const QString& home, const QString& runtime, quint16 port,
+                     bool exitsCleanly) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t p = ::fork();
+    if (p == 0) {
+        ::setenv("CORVIX_HOME", QFile::encodeName(home).constData(), 1);
+        ::setenv("TMPDIR", QFile::encodeName(runtime).constData(), 1);
+        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime).constData(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("CORVIX_SETTINGS");
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        std::vector<char*> argv;
+        for (const QByteArray& a : args) argv.push_back(const_cast<char*>(a.constData()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (p < 0) return -1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int fd = -1;
+    double seconds = -1;
+    int status = 0;
+    bool ended = false;
+    const timespec pause{0, 200000};
+    while (seconds < 0) {
+        if (::waitpid(p, &status, WNOHANG) == p) {
+            ended = true;
+            break;
+        }
+        if (fd < 0) {
+            fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+                ::close(fd);
+                fd = -1;
+                ::nanosleep(&pause, nullptr);
+                continue;
+            }
+        }
+        if (waitingOn(port) == 0)
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        else
+            ::nanosleep(&pause, nullptr);
+    }
+    if (fd >= 0) ::close(fd);
+    if (!ended) {
+        ::kill(p, SIGTERM);
+        if (::waitpid(p, &status, 0) != p) return -1;
+    }
+    // The program ends in order on SIGTERM; a bare floor is ended by it.
+    const bool clean = WIFEXITED(status) ? WEXITSTATUS(status) == 0
+                                         : !exitsCleanly && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+    return clean ? seconds : -1;
+}
+
 // The instructions of one run under callgrind, its profile kept as `out`
 // (0 when it failed).
 double instructions(std::vector<QByteArray> args, const QString& home, const QString& runtime, const QString& out) {
@@ -419,14 +563,14 @@ double loadAverage() {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 3 && QByteArray(argv[1]) == "--floor") {
+    if (argc == 4 && QByteArray(argv[1]) == "--floor") {
         QApplication app(argc, argv);
-        return floorStart(QString::fromLocal8Bit(argv[2]));
+        return floorStart(QString::fromLocal8Bit(argv[2]), quint16(atoi(argv[3])));
     }
-    if (argc == 5 && QByteArray(argv[1]) == "--first-anchor") {
+    if (argc == 6 && QByteArray(argv[1]) == "--first-anchor") {
         QApplication app(argc, argv);
         return firstAnchorStart(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                                QString::fromLocal8Bit(argv[4]));
+                                QString::fromLocal8Bit(argv[4]), quint16(atoi(argv[5])));
     }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -444,7 +588,13 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     const QString stores = work.path() + "/stores", runtime = work.path() + "/runtime";
     QDir().mkpath(runtime);
-    if (!makeStores(stores + "/")) {
+    // The till port: one the machine has free now.
+    quint16 port = 0;
+    {
+        QTcpServer free;
+        if (free.listen(QHostAddress::LocalHost, 0)) port = free.serverPort();
+    }
+    if (port == 0 || !makeStores(stores + "/", port)) {
         std::fprintf(stderr, "the stores could not be made\n");
         return 2;
     }
@@ -469,10 +619,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the folder could not be copied\n");
             return 2;
         }
-        const std::vector<QByteArray> floorOf = {self, "--floor", QFile::encodeName(home)};
+        // Counted to the end under callgrind (the floor then ends at its
+        // first paint and the program at its first turn), else to the
+        // first accept.
+        const std::vector<QByteArray> floorOf = {self, "--floor", QFile::encodeName(home),
+                                                 QByteArray::number(callgrind ? 0 : port)};
         const auto run = [&](const std::vector<QByteArray>& a, const char* name) {
             return callgrind ? instructions(a, home, runtime, profiles + "/" + name + ".out")
-                             : timedRun(a, home, runtime);
+                             : timedToAccept(a, home, runtime, port, a.front() == program);
         };
         if (!callgrind) {
             // The anchor works on a copy of its own: the first start's
@@ -482,9 +636,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "the folder could not be copied\n");
                 return 2;
             }
-            const double t = timedRun({self, "--first-anchor", QFile::encodeName(anchorHome), QFile::encodeName(learnt),
-                                       QFile::encodeName(spent)},
-                                      anchorHome, runtime);
+            const double t = timedToAccept({self, "--first-anchor", QFile::encodeName(anchorHome), QFile::encodeName(learnt),
+                                            QFile::encodeName(spent), QByteArray::number(port)},
+                                           anchorHome, runtime, port, false);
             anchorFirst.push_back(t < 0 ? -1 : t - programtest::fileOf(spent).toDouble());
             QDir(anchorHome).removeRecursively();
             if (anchorFirst.back() <= 0) {
