@@ -725,7 +725,10 @@ void BM_DataAccessMovementTenLines(benchmark::State& state) {
     state.counters["ours_cpu_ms"] = cpu.oursMedian() * 1000;
     state.counters["raw_cpu_ms"] = cpu.anchorMedian() * 1000;
     if (cpu.anchorMedian() > 0) state.counters["cpu_ratio"] = cpu.oursMedian() / cpu.anchorMedian();
-    state.SetLabel(state.range(0) ? "PostgreSQL" : "SQLite");
+    state.SetLabel(state.range(0) ? "PostgreSQL; ours: MovementOpen3, 10 MovementAddStock, MovementClose; raw: libpq, "
+                                    "16 prepared look-ups, the event and 10 prepared inserts in one transaction"
+                                  : "SQLite; ours: MovementOpen3, 10 MovementAddStock, MovementClose; raw: sqlite3, "
+                                    "16 prepared look-ups, the event and 10 prepared inserts in one transaction");
 }
 
 void BM_DataAccessCashCount(benchmark::State& state) {

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -230,7 +231,8 @@ std::vector<QString> tablesRead(int which) {
 void BM_SetupDialog_Open(benchmark::State& state) {
     Site& site = Site::shared();
     const DialogCase c = caseOf(int(state.range(0)));
-    state.SetLabel(Names[state.range(0)]);
+    state.SetLabel(std::string(Names[state.range(0)]) + "; ours: made, shown, painted over full stores; anchor: the same "
+                   "over the stores emptied" + (c.rawReads.empty() ? "" : ", its rows read by plain SQLite"));
     bench::Paired paired;
     long rss = 0;
     std::unique_ptr<bench::raw::Sqlite> db;
