@@ -401,32 +401,39 @@ bool copyFolder(const QString& from, const QString& to) {
     return true;
 }
 
-// Runs argv with the program's environment and SIGTERM waiting for it;
-// answers the seconds from the fork to its end (negative when it failed).
-double timedRun(const std::vector<QByteArray>& args, const QString& home, const QString& runtime) {
-    const auto start = std::chrono::steady_clock::now();
+// Forks argv with the program's environment (standard output dropped), and
+// SIGTERM already waiting for it, blocked, when asked; the child's ID.
+pid_t startChild(const std::vector<QByteArray>& args, const QString& home, const QString& runtime, bool endWaiting) {
     const pid_t p = ::fork();
-    if (p == 0) {
-        ::setenv("CORVIX_HOME", QFile::encodeName(home).constData(), 1);
-        ::setenv("TMPDIR", QFile::encodeName(runtime).constData(), 1);
-        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime).constData(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::unsetenv("CORVIX_SETTINGS");
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
+    if (p != 0) return p;
+    ::setenv("CORVIX_HOME", QFile::encodeName(home).constData(), 1);
+    ::setenv("TMPDIR", QFile::encodeName(runtime).constData(), 1);
+    ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime).constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("CORVIX_SETTINGS");
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    if (endWaiting) {
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGTERM);
         ::sigprocmask(SIG_BLOCK, &set, nullptr);
         ::raise(SIGTERM);
-        std::vector<char*> argv;
-        for (const QByteArray& a : args) argv.push_back(const_cast<char*>(a.constData()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
     }
+    std::vector<char*> argv;
+    for (const QByteArray& a : args) argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+// Runs argv with the program's environment and SIGTERM waiting for it;
+// answers the seconds from the fork to its end (negative when it failed).
+double timedRun(const std::vector<QByteArray>& args, const QString& home, const QString& runtime) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t p = startChild(args, home, runtime, true);
     int status = 0;
     if (p < 0 || ::waitpid(p, &status, 0) != p || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -480,23 +487,7 @@ int waitingOn(quint16 port) {
 double timedToAccept(const std::vector<QByteArray>& args, const QString& home, const QString& runtime, quint16 port,
                      bool exitsCleanly) {
     const auto start = std::chrono::steady_clock::now();
-    const pid_t p = ::fork();
-    if (p == 0) {
-        ::setenv("CORVIX_HOME", QFile::encodeName(home).constData(), 1);
-        ::setenv("TMPDIR", QFile::encodeName(runtime).constData(), 1);
-        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime).constData(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::unsetenv("CORVIX_SETTINGS");
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        std::vector<char*> argv;
-        for (const QByteArray& a : args) argv.push_back(const_cast<char*>(a.constData()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
+    const pid_t p = startChild(args, home, runtime, false);
     if (p < 0) return -1;
     sockaddr_in to{};
     to.sin_family = AF_INET;
