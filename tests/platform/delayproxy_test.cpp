@@ -292,3 +292,32 @@ TEST_F(DelayProxyTest, AClientsCloseReachesTheServerAfterItsBytes) {
     EXPECT_TRUE(sawClose(fd));
     EXPECT_TRUE(waitFor([&] { return echo.closed() == 1; }));
 }
+
+// A round trip is a client speaking after its server answered: requests
+// sent before any answer is read count once together, and each connection's
+// first bytes count.
+TEST_F(DelayProxyTest, TheClientsTurnsCountItsRoundTrips) {
+    open(0);
+    int fd = client();
+    ASSERT_GE(fd, 0);
+    for (const char* text : {"a", "b"}) {
+        sendText(fd, text);
+        ASSERT_EQ(receive(fd, 1), text);
+    }
+    EXPECT_EQ(proxy->clientTurns(), 2);
+
+    proxy->setMode(DelayProxy::Mode::BlackHole);
+    sendText(fd, "c");
+    ASSERT_TRUE(waitFor([&] { return proxy->bytesFromClients() == 3; }));
+    sendText(fd, "d");
+    ASSERT_TRUE(waitFor([&] { return proxy->bytesFromClients() == 4; }));
+    proxy->setMode(DelayProxy::Mode::Forward);
+    EXPECT_EQ(receive(fd, 2), "cd");
+    EXPECT_EQ(proxy->clientTurns(), 3);
+
+    int other = client();
+    ASSERT_GE(other, 0);
+    sendText(other, "e");
+    EXPECT_EQ(receive(other, 1), "e");
+    EXPECT_EQ(proxy->clientTurns(), 4);
+}

@@ -55,6 +55,7 @@ struct Connection {
     bool connected = false;
     Way up;      // client to target
     Way down;    // target to client
+    bool clientsTurn = true;   // the target answered since the client last sent
 };
 
 void closeFd(int& fd) {
@@ -87,6 +88,7 @@ struct DelayProxy::State {
     std::atomic<int64_t> fromClients{0};
     std::atomic<int64_t> toTarget{0};
     std::atomic<int64_t> toClients{0};
+    std::atomic<int64_t> turns{0};
 
     void poke() const {
         uint64_t one = 1;
@@ -188,6 +190,7 @@ int DelayProxy::acceptedConnections() const { return state_->accepted.load(); }
 int64_t DelayProxy::bytesFromClients() const { return state_->fromClients.load(); }
 int64_t DelayProxy::bytesToTarget() const { return state_->toTarget.load(); }
 int64_t DelayProxy::bytesToClients() const { return state_->toClients.load(); }
+int64_t DelayProxy::clientTurns() const { return state_->turns.load(); }
 
 const char* DelayProxy::modeName(Mode mode) {
     switch (mode) {
@@ -386,7 +389,14 @@ void DelayProxy::run() {
             Connection& c = s.connections[index];
             if (!events || c.client < 0) continue;
             if (!targetSide) {
-                if (events & (POLLIN | POLLHUP | POLLERR)) readInto(c.client, c.up, delay, &s.fromClients);
+                if (events & (POLLIN | POLLHUP | POLLERR)) {
+                    const int64_t before = s.fromClients.load();
+                    readInto(c.client, c.up, delay, &s.fromClients);
+                    if (s.fromClients.load() != before && c.clientsTurn) {
+                        c.clientsTurn = false;
+                        ++s.turns;
+                    }
+                }
                 if ((events & POLLOUT) && !writeDue(c.client, c.down, s.toClients)) closeConnection(c);
             } else if (c.target >= 0) {
                 if (c.connecting && (events & (POLLOUT | POLLERR | POLLHUP))) {
@@ -401,7 +411,11 @@ void DelayProxy::run() {
                     c.connected = true;
                     continue;
                 }
-                if (events & (POLLIN | POLLHUP | POLLERR)) readInto(c.target, c.down, delay, nullptr);
+                if (events & (POLLIN | POLLHUP | POLLERR)) {
+                    const size_t before = c.down.held.size();
+                    readInto(c.target, c.down, delay, nullptr);
+                    if (c.down.held.size() != before && !c.down.held.back().eof) c.clientsTurn = true;
+                }
                 if ((events & POLLOUT) && !writeDue(c.target, c.up, s.toTarget)) closeConnection(c);
             }
         }

@@ -70,6 +70,11 @@ public:
     int64_t bytesFromClients() const;    // read from the clients so far
     int64_t bytesToTarget() const;       // written to the target so far
     int64_t bytesToClients() const;      // written back to the clients so far
+    // The round trips the clients made so far: each time a client sent
+    // bytes after its server had answered it (a connection's first bytes
+    // count too). However TCP cuts what either side sends into chunks, a
+    // request sent whole before its answer is read counts once.
+    int64_t clientTurns() const;
 
     static const char* modeName(Mode mode);
 
