@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "dataaccess/iokinds.h"
@@ -487,81 +488,158 @@ std::vector<qint64> firstFreeIDs(TQtDatabaseDirector& d, const std::vector<std::
 }
 
 // The posted count, with the sale it counts (sp_tblCapturedSale_Next's
-// statement); a count that is not written loses the sale nothing.
-void countPosted(TQtDatabaseDirector& d) {
-    const QString sql = QStringLiteral("update tblCapturedSaleState set Posted = Posted + 1, LastUpdate = ? where ID = 1");
-    const TSqlValues now{SqlDate(platform::toDateTimeValue(platform::clock().now()))};
-    auto q = d.Run(sql, now);
-    if (q->IsSuccessful() && q->GetRowsAffected() == 0 &&
-        d.Run(QStringLiteral("insert into tblCapturedSaleState (ID, Posted, Failed, LastUpdate) values (1, 0, 0, ?)"), now)
+// statement), among the posting's writes; when it finds no row to count in,
+// the row is made and counted in. A count that is not written loses the
+// sale nothing.
+const QString kCountPosted = QStringLiteral("update tblCapturedSaleState set Posted = Posted + 1, LastUpdate = ? where ID = 1");
+void countPostedInNewRow(TQtDatabaseDirector& d, const TSqlValues& now) {
+    if (d.Run(QStringLiteral("insert into tblCapturedSaleState (ID, Posted, Failed, LastUpdate) values (1, 0, 0, ?)"), now)
             ->IsSuccessful())
-        d.Run(sql, now);
+        d.Run(kCountPosted, now);
 }
 
-void write(TQtDatabaseDirector& d, const QString& sql, const TSqlValues& values, int bit, const char* what) {
-    if (!d.Run(sql, values)->IsSuccessful())
-        throw TSaveFailure(bit, QString::fromLatin1(what));
-}
+// Writes of the posting whose answer is only whether they were taken, sent
+// together (TQtDatabaseDirector::RunWrites), each with the part of the sale
+// and the text its refusal is told with.
+struct TPostingWrites {
+    std::vector<std::pair<QString, TSqlValues>> statements;
+    std::vector<std::pair<int, const char*>> parts;
 
-// Rows of one table in as few inserts as the count's binary digits: 32 rows
-// to a statement at most, then 16, 8, 4, 2 and 1, so a sale of ten lines
-// takes two statements (8 and 2 rows), and the statements of every size of
-// sale are the same six shapes (kept prepared by the connection). A refused
-// insert throws as a refused row does.
-void writeRows(TQtDatabaseDirector& d, const QString& head, const QString& row, size_t count,
-               const std::function<void(size_t, TSqlValues&)>& values, int bit, const char* what) {
-    size_t done = 0;
-    while (done < count) {
-        const size_t n = framework::bo::RowsInNextInsert(count - done);
-        TSqlValues v;
-        for (size_t k = 0; k < n; ++k)
-            values(done + k, v);
-        write(d, framework::db::RowsText(head, row, n), v, bit, what);
-        done += n;
+    void add(const QString& sql, TSqlValues values, int bit, const char* what) {
+        statements.emplace_back(sql, std::move(values));
+        parts.emplace_back(bit, what);
     }
-}
+    // Rows of one table in as few inserts as the count's binary digits: 32
+    // rows to a statement at most, then 16, 8, 4, 2 and 1, so a sale of ten
+    // lines takes two statements (8 and 2 rows), and the statements of
+    // every size of sale are the same six shapes (kept prepared by the
+    // connection).
+    void addRows(const QString& head, const QString& row, size_t count,
+                 const std::function<void(size_t, TSqlValues&)>& values, int bit, const char* what) {
+        size_t done = 0;
+        while (done < count) {
+            const size_t n = framework::bo::RowsInNextInsert(count - done);
+            TSqlValues v;
+            for (size_t k = 0; k < n; ++k)
+                values(done + k, v);
+            add(framework::db::RowsText(head, row, n), std::move(v), bit, what);
+            done += n;
+        }
+    }
+};
 } // namespace
 
-int TCapturedSale::CopyToSale(objects::suites::TSale* sale) {
+namespace {
+// What the back office's sale refers to, by the kinds of row the posting
+// reads in one statement.
+enum TReferenceKind : qint32 { rkTill = 1, rkClerk, rkMember, rkLocation, rkMedia, rkStock, rkEvent, rkStored };
+} // namespace
+
+int TCapturedSale::CopyToSale(objects::suites::TSale* sale, qint32* stored) {
     if (!sale)
         return 0;
     sale->Clear();
     sale->CreateSubjects();
     sale->SaleNumber = QString::number(Sale.SaleID);
-    LoadVenueByLogicalID(sale->Till, Sale.TillID);
-    sale->Clerk.LoadByLogicalID(Sale.ClerkID);
-    sale->Member.ID = rowIDOf(QStringLiteral("select ID from tblMember where LogicalID = ?"), Sale.MemberID);
-    if (sale->Member.ID != 0)
-        sale->Member.Load();
-    LoadVenueByLogicalID(sale->Location, Sale.LocationID);
     sale->SaleDate = Sale.SaleDate;
     sale->TableNumber = Sale.TableNumber;
-    // The lines' stock rows by PLU, in one statement (the first row of a PLU
-    // held twice).
-    std::map<qint32, qint32> stockRows;
-    {
-        TSqlValues plus;
+
+    // The row keys of what the sale refers to, in one statement, one row
+    // each (the first row by key where a number is held twice, as a load by
+    // that number takes one): the till, clerk, member and location, each
+    // payment's media and each line's stock by PLU, and the event at the
+    // location and time. A number 0 names no till, location or media; the
+    // location and the media are those not deleted. A round trip a row
+    // would cost a posting across a network.
+    QStringList parts;
+    TSqlValues values;
+    const auto add = [&](TReferenceKind kind, const QString& key, const QString& rows, const TSqlValues& v) {
+        parts << QStringLiteral("select %1, %2, min(ID) from %3").arg(kind).arg(key, rows);
+        values.insert(values.end(), v.begin(), v.end());
+    };
+    const QString liveLocation = QStringLiteral("tblLocation where LogicalID = ? and COALESCE(IsDeleted, 'N') = 'N'");
+    if (KnownTillRowID < 0 && Sale.TillID != 0)
+        add(rkTill, QStringLiteral("0"), QStringLiteral("tblTill where LogicalID = ?"), {SqlInt(Sale.TillID)});
+    add(rkClerk, QStringLiteral("0"), QStringLiteral("tblClerk where LogicalID = ?"), {SqlInt(Sale.ClerkID)});
+    add(rkMember, QStringLiteral("0"), QStringLiteral("tblMember where LogicalID = ?"), {SqlInt(Sale.MemberID)});
+    if (Sale.LocationID != 0)
+        add(rkLocation, QStringLiteral("0"), liveLocation, {SqlInt(Sale.LocationID)});
+    const auto byNumber = [&](TReferenceKind kind, const QString& column, const QString& table, const QString& live,
+                              const std::vector<qint32>& numbers) {
+        TSqlValues v;
         QStringList marks;
-        for (const TSaleItemHolder& h : Items)
-            if (stockRows.emplace(h.StockID, 0).second) {
+        std::set<qint32> seen;
+        for (qint32 n : numbers)
+            if (seen.insert(n).second) {
                 marks << QStringLiteral("?");
-                plus.push_back(SqlInt(h.StockID));
+                v.push_back(SqlInt(n));
             }
-        if (!plus.empty()) {
-            auto q = globalinterface().Datasource().Global()->Run(
-                QStringLiteral("select PLU, min(ID) from tblStock where PLU in (%1) group by PLU").arg(marks.join(QStringLiteral(", "))),
-                plus);
-            if (q && q->IsSuccessful())
-                for (q->First(); !q->GetEOF(); q->Next())
-                    stockRows[q->Field(0).AsInteger()] = q->Field(1).AsInteger();
+        if (v.empty())
+            return;
+        add(kind, column,
+            QStringLiteral("%1 where %2 in (%3)%4 group by %2").arg(table, column, marks.join(QStringLiteral(", ")), live), v);
+    };
+    std::vector<qint32> media, plus;
+    for (const TSaleTransactionHolder& h : Transactions)
+        if (h.MediaID != 0)
+            media.push_back(h.MediaID);
+    for (const TSaleItemHolder& h : Items)
+        plus.push_back(h.StockID);
+    byNumber(rkMedia, QStringLiteral("LogicalID"), QStringLiteral("tblMedia"), QStringLiteral(" and COALESCE(IsDeleted, 'N') = 'N'"),
+             media);
+    byNumber(rkStock, QStringLiteral("PLU"), QStringLiteral("tblStock"), QString(), plus);
+    {
+        // The event's rows carry E.ID: its first by key is the one the sale's
+        // own search takes.
+        TSqlValues v{SqlInt(Sale.LocationID)};
+        const QString location =
+            Sale.LocationID != 0 ? QStringLiteral("(select min(ID) from ") + liveLocation + QLatin1Char(')') : QStringLiteral("?");
+        for (const TSqlValue& x : objects::suites::TSale::EventAtTimeValues(Sale.SaleDate))
+            v.push_back(x);
+        parts << QStringLiteral("select %1, 0, min(E.ID) ").arg(rkEvent) + objects::suites::TSale::EventAtTimeRows(location);
+        values.insert(values.end(), v.begin(), v.end());
+    }
+    if (stored) {
+        *stored = 0;
+        add(rkStored, QStringLiteral("0"),
+            QStringLiteral("tblCapturedSaleNew where TillLogicalID = ? and SaleNumber = ? and SaleDate = ?"),
+            {SqlInt(Sale.TillID), SqlInt(Sale.SaleID), SqlDate(Sale.SaleDate)});
+    }
+    auto q = globalinterface().Datasource().Global()->Run(parts.join(QStringLiteral(" union all ")), values);
+    if (!q || !q->IsSuccessful())
+        return sdSale;
+    qint32 till = KnownTillRowID >= 0 ? KnownTillRowID : 0, clerk = 0, member = 0, location = 0, event = 0;
+    std::map<qint32, qint32> mediaRows, stockRows;
+    for (q->First(); !q->GetEOF(); q->Next()) {
+        const qint32 key = q->Field(1).AsInteger(), id = q->Field(2).AsInteger();
+        switch (q->Field(0).AsInteger()) {
+        case rkTill: till = id; break;
+        case rkClerk: clerk = id; break;
+        case rkMember: member = id; break;
+        case rkLocation: location = id; break;
+        case rkMedia: mediaRows[key] = id; break;
+        case rkStock: stockRows[key] = id; break;
+        case rkEvent: event = id; break;
+        case rkStored:
+            if (stored)
+                *stored = id;
+            break;
+        default: break;
         }
     }
+    sale->Till.ID = till;
+    sale->Till.LogicalID = Sale.TillID;
+    sale->Clerk.ID = clerk;
+    sale->Member.ID = member;
+    sale->Location.ID = location;
+    sale->Location.LogicalID = Sale.LocationID;
+    sale->SetEventID(event);
     for (const TSaleItemHolder& h : Items) {
         objects::suites::TSaleItem* i = sale->Items->Add();
-        const qint32 stock = stockRows[h.StockID];
+        const auto row = stockRows.find(h.StockID);
         // A line of an unknown PLU keeps its price, its quantity and the PLU,
         // marked 'E' as the sale imports mark such lines.
-        if (!LoadVenueByID(*i->Quantity.Stock, stock)) {
+        if (!LoadVenueByID(*i->Quantity.Stock, row != stockRows.end() ? row->second : 0)) {
             i->Quantity.Stock->ID = 0;
             i->Quantity.Stock->PLU = h.StockID;
             i->Adjusted = QStringLiteral("E");
@@ -575,7 +653,10 @@ int TCapturedSale::CopyToSale(objects::suites::TSale* sale) {
     }
     for (const TSaleTransactionHolder& h : Transactions) {
         objects::suites::TSaleTransaction* t = sale->Transactions->Add();
-        LoadVenueByLogicalID(t->Media, h.MediaID);
+        const auto row = mediaRows.find(h.MediaID);
+        t->Media.Clear();
+        t->Media.ID = row != mediaRows.end() ? row->second : 0;
+        t->Media.LogicalID = h.MediaID;
         t->Amount = h.Amount;
     }
     sale->Items->SetChanged();
@@ -605,14 +686,25 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
     if (Sale.SaleID < 1)
         return sdSaleNumber;
     TdsdZavarUviager& ds = globalinterface().Datasource();
-    // A till that sends a sale again (it saw no answer) is told it is stored.
-    auto same = ds.Global()->Run(QStringLiteral("select ID from tblCapturedSaleNew where TillLogicalID = ? and "
-                                                "SaleNumber = ? and SaleDate = ?"),
-                                 {SqlInt(Sale.TillID), SqlInt(Sale.SaleID), SqlDate(Sale.SaleDate)});
-    if (!same || !same->IsSuccessful())
+    // The back office's own sale, with its lines and payments, read before
+    // the posting's transaction in one statement with whether the back
+    // office holds the sale already: a till that sends a sale again (it saw
+    // no answer) is told it is stored.
+    objects::suites::TSale sale;
+    qint32 stored = 0;
+    try {
+        if (CopyToSale(&sale, &stored) != 0)
+            return sdSale;
+    } catch (const std::exception& e) {
+        globalinterface().Log(QStringLiteral("SaveToDatabase : sale %1 of till %2 not stored: %3")
+                                  .arg(Sale.SaleID)
+                                  .arg(Sale.TillID)
+                                  .arg(QString::fromLocal8Bit(e.what())));
+        NotifyDatabase(false);
         return sdSale;
-    if (!same->IsEmpty()) {
-        Sale.CapturedSaleID = same->FieldByName(QStringLiteral("ID")).AsInteger();
+    }
+    if (stored != 0) {
+        Sale.CapturedSaleID = stored;
         return 0;
     }
     tagReachedZero_ = false;
@@ -640,56 +732,6 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         clockStep();
         venue::TTag charged;
         const double before = tagStep(charged);
-        const qint64 id = free[0];
-        write(g,
-              QStringLiteral("insert into tblCapturedSaleNew (ID, TillID, SaleNumber, SaleDate, ConvertState, TillLogicalID, "
-                             "LocationLogicalID, ClerkLogicalID, TableNumber, AccountID, MemberID, TagCharge, CreditCard, "
-                             "Posted, TagBalance, PointsBalance, PointsEarned, Notes, Reserved) values "
-                             "(?, ?, ?, ?, 'N', ?, ?, ?, ?, ?, ?, ?, ?, 'N', ?, ?, ?, '', 0)"),
-              {SqlInt(id),
-               SqlInt(KnownTillRowID >= 0 ? KnownTillRowID
-                                          : rowIDOf(QStringLiteral("select ID from tblTill where LogicalID = ?"), Sale.TillID)),
-               SqlInt(Sale.SaleID), SqlDate(Sale.SaleDate), SqlInt(Sale.TillID), SqlInt(Sale.LocationID), SqlInt(Sale.ClerkID),
-               SqlInt(Sale.TableNumber), SqlInt(Sale.AccountID), SqlInt(Sale.MemberID), SqlFloat(TagChargeTotal),
-               SqlText(Sale.CreditCard), SqlFloat(before), SqlFloat(Sale.PointsBalance), SqlFloat(Sale.PointsEarned)},
-              sdSale, "the sale row could not be saved");
-        Sale.CapturedSaleID = qint32(id);
-        bit = sdItem;
-        if (!Items.empty()) {
-            qint64 next = free[1];
-            writeRows(g,
-                      QStringLiteral("insert into tblCapturedSaleNewItem (ID, CapturedSaleID, ClerkID, StockID, PriceLevelID, "
-                                     "Quantity, Price, TaxInclusive, TaxExclusive, Discount, StringData, Points) values "),
-                      QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), Items.size(),
-                      [&](size_t n, TSqlValues& v) {
-                          const TSaleItemHolder& i = Items[n];
-                          for (const TSqlValue& x :
-                               {SqlInt(next++), SqlInt(id), SqlInt(i.ClerkID), SqlInt(i.StockID), SqlInt(i.PriceLevelID),
-                                SqlFloat(i.Quantity), SqlFloat(i.Price), SqlFloat(i.TaxInclusive), SqlFloat(i.TaxExclusive),
-                                SqlFloat(i.Discount), SqlText(i.StringData), SqlFloat(i.Points)})
-                              v.push_back(x);
-                      },
-                      sdItem, "an item could not be saved");
-        }
-        bit = sdTransaction;
-        if (!Transactions.empty()) {
-            qint64 next = free[Items.empty() ? 1 : 2];
-            writeRows(g,
-                      QStringLiteral("insert into tblCapturedSaleNewTransaction (ID, CapturedSaleID, MediaID, Amount, TagID, "
-                                     "MemberID, Points) values "),
-                      QStringLiteral("(?, ?, ?, ?, ?, ?, ?)"), Transactions.size(),
-                      [&](size_t n, TSqlValues& v) {
-                          const TSaleTransactionHolder& t = Transactions[n];
-                          for (const TSqlValue& x : {SqlInt(next++), SqlInt(id), SqlInt(t.MediaID), SqlFloat(t.Amount),
-                                                     SqlInt(t.TagID), SqlInt(t.MemberID), SqlFloat(t.Points)})
-                              v.push_back(x);
-                      },
-                      sdTransaction, "a payment could not be saved");
-        }
-        // The back office's own sale, with its lines and payments.
-        objects::suites::TSale sale;
-        CopyToSale(&sale);
-        sale.GenerateEventFromTime();
         sale.SetNew();
         {
             // A failed save throws below, and the posting's rollback takes
@@ -701,7 +743,63 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
             throw TSaveFailure(sdSale, QStringLiteral("the sale could not be saved"));
         chargeStep(charged, sale);
         SaveTagsToDatabase();
-        countPosted(g);
+        // The captured rows and the posted count, in one round trip where
+        // the engine is a network hop away.
+        TPostingWrites writes;
+        const qint64 id = free[0];
+        writes.add(
+            QStringLiteral("insert into tblCapturedSaleNew (ID, TillID, SaleNumber, SaleDate, ConvertState, TillLogicalID, "
+                           "LocationLogicalID, ClerkLogicalID, TableNumber, AccountID, MemberID, TagCharge, CreditCard, "
+                           "Posted, TagBalance, PointsBalance, PointsEarned, Notes, Reserved) values "
+                           "(?, ?, ?, ?, 'N', ?, ?, ?, ?, ?, ?, ?, ?, 'N', ?, ?, ?, '', 0)"),
+            {SqlInt(id),
+             SqlInt(KnownTillRowID >= 0 ? KnownTillRowID
+                                        : rowIDOf(QStringLiteral("select ID from tblTill where LogicalID = ?"), Sale.TillID)),
+             SqlInt(Sale.SaleID), SqlDate(Sale.SaleDate), SqlInt(Sale.TillID), SqlInt(Sale.LocationID), SqlInt(Sale.ClerkID),
+             SqlInt(Sale.TableNumber), SqlInt(Sale.AccountID), SqlInt(Sale.MemberID), SqlFloat(TagChargeTotal),
+             SqlText(Sale.CreditCard), SqlFloat(before), SqlFloat(Sale.PointsBalance), SqlFloat(Sale.PointsEarned)},
+            sdSale, "the sale row could not be saved");
+        if (!Items.empty()) {
+            qint64 next = free[1];
+            writes.addRows(
+                QStringLiteral("insert into tblCapturedSaleNewItem (ID, CapturedSaleID, ClerkID, StockID, PriceLevelID, "
+                               "Quantity, Price, TaxInclusive, TaxExclusive, Discount, StringData, Points) values "),
+                QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), Items.size(),
+                [&](size_t n, TSqlValues& v) {
+                    const TSaleItemHolder& i = Items[n];
+                    for (const TSqlValue& x :
+                         {SqlInt(next++), SqlInt(id), SqlInt(i.ClerkID), SqlInt(i.StockID), SqlInt(i.PriceLevelID),
+                          SqlFloat(i.Quantity), SqlFloat(i.Price), SqlFloat(i.TaxInclusive), SqlFloat(i.TaxExclusive),
+                          SqlFloat(i.Discount), SqlText(i.StringData), SqlFloat(i.Points)})
+                        v.push_back(x);
+                },
+                sdItem, "an item could not be saved");
+        }
+        if (!Transactions.empty()) {
+            qint64 next = free[Items.empty() ? 1 : 2];
+            writes.addRows(QStringLiteral("insert into tblCapturedSaleNewTransaction (ID, CapturedSaleID, MediaID, Amount, TagID, "
+                                          "MemberID, Points) values "),
+                           QStringLiteral("(?, ?, ?, ?, ?, ?, ?)"), Transactions.size(),
+                           [&](size_t n, TSqlValues& v) {
+                               const TSaleTransactionHolder& t = Transactions[n];
+                               for (const TSqlValue& x : {SqlInt(next++), SqlInt(id), SqlInt(t.MediaID), SqlFloat(t.Amount),
+                                                          SqlInt(t.TagID), SqlInt(t.MemberID), SqlFloat(t.Points)})
+                                   v.push_back(x);
+                           },
+                           sdTransaction, "a payment could not be saved");
+        }
+        const size_t rows = writes.statements.size();
+        const TSqlValues now{SqlDate(platform::toDateTimeValue(platform::clock().now()))};
+        writes.statements.emplace_back(kCountPosted, now);
+        int refused = -1;
+        const std::vector<int> written = g.RunWrites(writes.statements, refused);
+        if (refused >= 0 && size_t(refused) < rows) {
+            bit = writes.parts[size_t(refused)].first;
+            throw TSaveFailure(bit, QString::fromLatin1(writes.parts[size_t(refused)].second));
+        }
+        if (refused < 0 && written.back() == 0)
+            countPostedInNewRow(g, now);
+        Sale.CapturedSaleID = qint32(id);
         tx.Commit();
     } catch (const TSaveFailure& f) {
         Sale.CapturedSaleID = 0;

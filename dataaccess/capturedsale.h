@@ -144,8 +144,12 @@ public:
     int SaveTagsToDatabase();
     static bool NotifyDatabase(bool success);
 
-    // The back office's sale of these holders (nothing saved); 0.
-    int CopyToSale(objects::suites::TSale* sale);
+    // The back office's sale of these holders, its event the one at the
+    // location and time (nothing saved): 0, or sdSale when what it refers to
+    // could not be read. Given `stored`, the same read answers there the
+    // row of this sale when the back office holds it already (the same
+    // till, number and date), else 0.
+    int CopyToSale(objects::suites::TSale* sale, qint32* stored = nullptr);
 
     bool WriteReceipt(TSaleReceipt& receipt);
     void WriteReceiptDetailed(TSaleReceipt& receipt);

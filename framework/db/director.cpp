@@ -1212,6 +1212,56 @@ std::unique_ptr<TBASEQuery> TQtDatabaseDirector::Run(const QString& sql, const T
     return q;
 }
 
+std::vector<int> TQtDatabaseDirector::RunWrites(const std::vector<std::pair<QString, TSqlValues>>& writes, int& refused) {
+    refused = -1;
+    if (writes.size() > 1 && Dialect().Backend() == TBackend::PostgreSQL && SettingsError.isEmpty()) {
+        // A failure here is met again below, one write at a time, where it is
+        // noted for what it is; one that does not come again is no outage.
+        const bool outageBefore = ThreadMetOutage();
+        try {
+            QSqlDatabase db = ThreadConnection();
+            const QString connection = db.connectionName();
+            bool together = InTransactionOn(connection);
+            for (const auto& w : writes)
+                together = together && !w.second.empty() && PreparableWrite(w.first) && !LooksLikeRead(w.first);
+            if (together) {
+                renewStatementGuard(db, Dialect(), connection);
+                try {
+                    if (std::optional<std::vector<int>> done = RunPostgresGuardedWrites(db, Dialect(), writes)) {
+                        if (DbServices().LogWanted())
+                            for (const auto& w : writes)
+                                log(QStringLiteral("[") + Name + QStringLiteral("] SQL : ") + w.first);
+                        return *done;
+                    }
+                } catch (const TDbException&) {
+                    // Back to the savepoint, the writes undone; one at a time
+                    // below, the refused one meets its refusal again.
+                    try {
+                        ExecStatement(db, Dialect(), StatementGuardRollback(connection), {});
+                    } catch (const TDbException&) {
+                        // A lost connection has taken the transaction with it.
+                        StatementGuardGone(connection);
+                    }
+                }
+            }
+        } catch (const TDbException&) {
+            // The connection could not be had: the first write below says so.
+        }
+        if (!outageBefore)
+            ClearThreadOutage();
+    }
+    std::vector<int> affected;
+    for (size_t i = 0; i < writes.size(); ++i) {
+        auto q = Run(writes[i].first, writes[i].second);
+        if (!q->IsSuccessful()) {
+            refused = int(i);
+            break;
+        }
+        affected.push_back(q->GetRowsAffected());
+    }
+    return affected;
+}
+
 QStringList TQtDatabaseDirector::TableNames() {
     QStringList names;
     try {

@@ -178,6 +178,15 @@ public:
     // Runs one bound statement through ExecuteQuery; the query is answered
     // open after a select.
     std::unique_ptr<TBASEQuery> Run(const QString& sql, const TSqlValues& values = {}, bool forceSelect = false);
+    // Runs writes of rows whose answer is only the rows each wrote (no rows
+    // returned), in their order, and answers those counts; stops at the
+    // first write refused, whose place goes to `refused` (-1 when none), the
+    // writes after it not run. Inside a transaction on PostgreSQL they go
+    // in one round trip, under the statement savepoint as one guarded write;
+    // a refusal there takes them all back and runs them again one at a time
+    // as Run does, so that the refused one is met, told and classified as
+    // on its own. Elsewhere they run one at a time.
+    std::vector<int> RunWrites(const std::vector<std::pair<QString, TSqlValues>>& writes, int& refused);
 
     bool IsConnected() const { return connected_; }
 

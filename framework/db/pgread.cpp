@@ -763,4 +763,69 @@ std::unique_ptr<TRowCursor> RunPostgresGuardedWrite(QSqlDatabase& db, const TSql
     }
 }
 
+std::optional<std::vector<int>> RunPostgresGuardedWrites(QSqlDatabase& db, const TSqlDialect& dialect,
+                                                         const std::vector<std::pair<QString, TSqlValues>>& writes) {
+    PGconn* conn = connectionOf(db);
+    if (!conn)
+        return std::nullopt;
+    size_t valueCount = 0;
+    for (const auto& w : writes)
+        valueCount += w.second.size();
+    if (valueCount > kDescribedValues)
+        return std::nullopt;
+    static const QString release = QStringLiteral("RELEASE SAVEPOINT ") + kStatementSavepoint;
+    static const QString set = QStringLiteral("SAVEPOINT ") + kStatementSavepoint;
+    const QString connection = db.connectionName();
+    clearPending(conn);
+    TConnectionStatements& statements = statementsOf(connection, conn);
+    // Room for all still to be prepared first, so that preparing one never
+    // lets another of them go.
+    QSet<QString> texts{release, set};
+    for (const auto& w : writes)
+        texts.insert(w.first);
+    qsizetype missing = 0;
+    for (const QString& t : std::as_const(texts))
+        missing += qsizetype(!statements.byText.contains(t));
+    makeRoom(conn, statements, missing);
+    std::vector<std::shared_ptr<TPrepared>> prepared;
+    std::vector<TBound> bound(writes.size());
+    for (size_t i = 0; i < writes.size(); ++i) {
+        prepared.push_back(keptStatement(conn, dialect, statements, writes[i].first));
+        if (!bindValues(conn, dialect, writes[i].second, prepared.back()->parameters, bound[i]))
+            return std::nullopt;
+        // A text parameter ends at a NUL: such a text is the driver's.
+        for (qsizetype k = 0; k < bound[i].texts.size(); ++k)
+            if (bound[i].formats[k] == 0 && bound[i].values[k] && bound[i].texts[k].contains('\0'))
+                return std::nullopt;
+    }
+    const std::shared_ptr<TPrepared> letGo = keptStatement(conn, dialect, statements, release);
+    const std::shared_ptr<TPrepared> setAgain = keptStatement(conn, dialect, statements, set);
+    std::vector<int> affected;
+    QSqlError error;
+    // One result a write, then the savepoint's two.
+    const bool ran = runPipeline(
+        conn, "Unable to create query", error,
+        [&] {
+            for (size_t i = 0; i < writes.size(); ++i)
+                if (!PQsendQueryPrepared(conn, prepared[i]->name.constData(), int(writes[i].second.size()),
+                                         bound[i].values.constData(), bound[i].lengths.constData(),
+                                         bound[i].formats.constData(), 0))
+                    return false;
+            return PQsendQueryPrepared(conn, letGo->name.constData(), 0, nullptr, nullptr, nullptr, 0) &&
+                   PQsendQueryPrepared(conn, setAgain->name.constData(), 0, nullptr, nullptr, nullptr, 0);
+        },
+        [&](PGresult* r) {
+            if (affected.size() < writes.size()) {
+                const char* tuples = PQcmdTuples(r);
+                affected.push_back(QByteArray::fromRawData(tuples, qsizetype(std::strlen(tuples))).toInt());
+            }
+            return false;
+        });
+    if (!ran)
+        throw TDbException(dialect.Classify(error));
+    if (affected.size() != writes.size())
+        throw TDbException(dialect.Classify(statementError(conn, nullptr, "Unable to create query")));
+    return affected;
+}
+
 } // namespace framework::db

@@ -18,6 +18,9 @@
 // earlier one left unread, as the driver does before each statement.
 
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -56,5 +59,16 @@ std::unique_ptr<TRowCursor> OpenPostgresRows(QSqlDatabase& db, const TSqlDialect
 // holds, or whose tables changed, is prepared again and run once more.
 std::unique_ptr<TRowCursor> RunPostgresGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
                                                     const TSqlValues& values);
+
+// Several writes of rows inside the caller's transaction in one round trip:
+// each kept prepared with its values bound as RunPostgresGuardedWrite binds
+// them, all sent in one pipeline, then the statement savepoint let go and
+// set again. Answers the rows each wrote, in their order; none, with nothing
+// run, when any one's values are left to the driver. Only for writes that
+// return no rows. The first refused write ends the pipeline (the writes
+// after it are not run) and throws TDbException, the transaction left for
+// the caller's rollback to the savepoint.
+std::optional<std::vector<int>> RunPostgresGuardedWrites(QSqlDatabase& db, const TSqlDialect& dialect,
+                                                         const std::vector<std::pair<QString, TSqlValues>>& writes);
 
 } // namespace framework::db

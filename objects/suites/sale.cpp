@@ -449,15 +449,22 @@ bool TSale::GenerateLocationFromTill() {
     return ok;
 }
 
+QString TSale::EventAtTimeRows(const QString& location) {
+    // An end below 1 (before 31 Dec 1899) is still open.
+    return QStringLiteral("from tblEvent E join tblEventLocation EL on EL.EventID = E.ID join tblEventHistory EH "
+                          "on EH.EventID = E.ID where EL.LocationID = %1 and EH.StartTime <= ? and (EH.EndTime is null or "
+                          "EH.EndTime < ? or EH.EndTime > ?)")
+        .arg(location);
+}
+
+TSqlValues TSale::EventAtTimeValues(double saleDate) { return {SqlDate(saleDate), SqlDate(1.0), SqlDate(saleDate)}; }
+
 bool TSale::GenerateEventFromTime() {
-    // The event with a stand at the location and a history period holding
-    // the sale's time; an end below 1 (before 31 Dec 1899) is still open.
+    TSqlValues values{SqlInt(Location.ID)};
+    for (const TSqlValue& v : EventAtTimeValues(SaleDate))
+        values.push_back(v);
     const QVariant id = venue::QueryScalar(
-        *DB,
-        QStringLiteral("select E.ID from tblEvent E join tblEventLocation EL on EL.EventID = E.ID join tblEventHistory EH "
-                       "on EH.EventID = E.ID where EL.LocationID = ? and EH.StartTime <= ? and (EH.EndTime is null or "
-                       "EH.EndTime < ? or EH.EndTime > ?) order by E.ID"),
-        {SqlInt(Location.ID), SqlDate(SaleDate), SqlDate(1.0), SqlDate(SaleDate)});
+        *DB, QStringLiteral("select E.ID ") + EventAtTimeRows(QStringLiteral("?")) + QStringLiteral(" order by E.ID"), values);
     if (!id.isValid() || id.isNull() || id.toInt() <= 0)
         return false;
     rows::TEvent found;
@@ -466,6 +473,12 @@ bool TSale::GenerateEventFromTime() {
     Event.Assign(&found);
     eventLoaded_ = Event.ID;
     return true;
+}
+
+void TSale::SetEventID(qint32 id) {
+    Event.Clear();
+    Event.ID = id;
+    eventLoaded_ = 0;
 }
 
 QString TSale::InformationString() {

@@ -233,6 +233,17 @@ public:
     void GenerateValidClerk();
     bool GenerateLocationFromTill();
     bool GenerateEventFromTime();
+    // What GenerateEventFromTime reads, for a caller that reads it within a
+    // statement of its own: the rows after "select E.ID " of the events with
+    // a stand at the location (the expression given: a "?" or a select of
+    // the location's row key) and a history period holding the time, the
+    // time's three values after the location's (EventAtTimeValues); the
+    // sale's event is the first of them by ID.
+    static QString EventAtTimeRows(const QString& location);
+    static framework::db::TSqlValues EventAtTimeValues(double saleDate);
+    // The event of that row key as the sale's, as GenerateEventFromTime
+    // sets the one it finds, its row loaded when first used; 0 for none.
+    void SetEventID(qint32 id);
     QString InformationString();
 
     // Receipts (salereceipt.cpp). The writers answer false as the family does.

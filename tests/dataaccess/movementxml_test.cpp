@@ -10,6 +10,9 @@
 #include <QSqlQuery>
 
 #include "dataaccess/movementxml.h"
+#include "framework/db/registrydirector.h"
+#include "platform/settings.h"
+#include "tests/support/delayproxy.h"
 #include "tests/support/waitfor.h"
 #include "tests/dataaccess/hostfixture.h"
 
@@ -441,6 +444,53 @@ TEST_P(KLSSales, AFailureOfTheBackOfficeItselfIsNoRefusal) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, MovementDocuments, DB_ENGINES);
 INSTANTIATE_TEST_SUITE_P(Engines, KLSSales, DB_ENGINES);
+
+// The library's back office reached through a proxy that counts the round
+// trips: a server a network hop away costs a posting its round trips, each
+// the distance twice.
+class KLSSalesAtADistance : public KLSSales {
+protected:
+    void SetUp() override {
+        KLSSales::SetUp();
+        if (HasFatalFailure()) return;
+        const auto pg = dbtest::Pg();
+        ASSERT_TRUE(pg);
+        testsupport::DelayProxy::Options o;
+        o.targetHost = pg->host.toStdString();
+        o.targetPort = uint16_t(pg->port);
+        proxy = std::make_unique<testsupport::DelayProxy>(o);
+        std::string why;
+        ASSERT_TRUE(proxy->start(&why)) << why;
+        q().Finalize();
+        platform::SettingsStore::machine().writeString(framework::db::kPalomirKey, QStringLiteral("ServerName"),
+                                                       QStringLiteral("127.0.0.1:%1").arg(proxy->port()));
+        ASSERT_TRUE(q().Initialize()) << Message().toStdString();
+    }
+    std::unique_ptr<testsupport::DelayProxy> proxy;
+};
+
+// An ordinary sale once the connection is warm (the first postings
+// prepare the statements a posting keeps, and read the options and the
+// stock references): from the till's check to the commit in a fixed
+// handful of round trips, and every row of it stored.
+TEST_P(KLSSalesAtADistance, APostingTakesAFewRoundTrips) {
+    for (uint32_t sale : {70, 71})
+        ASSERT_EQ(Submit(Sale(sale)), 0) << Message().toStdString();
+    const int64_t before = proxy->clientTurns();
+    ASSERT_EQ(Submit(Sale(72)), 0) << Message().toStdString();
+    const int64_t trips = proxy->clientTurns() - before;
+    RecordProperty("posting_round_trips", int(trips));
+    EXPECT_LE(trips, 12);
+    EXPECT_EQ(Sales_(), 3);
+    for (const char* table : {"tblCapturedSaleNewItem", "tblCapturedSaleNewTransaction", "tblSaleItem", "tblSaleTransaction"})
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from ") + QLatin1String(table)), 6) << table;
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSale where EventID = 701 and LocationID = 101 and TillID = 201 "
+                                    "and ClerkID = 301")),
+              3);
+    EXPECT_EQ(Number(QStringLiteral("select Posted from tblCapturedSaleState")), 3);
+}
+INSTANTIATE_TEST_SUITE_P(Server, KLSSalesAtADistance, ::testing::Values(framework::db::TBackend::PostgreSQL),
+                         dbtest::ParamName);
 
 } // namespace
 } // namespace hosttest

@@ -203,6 +203,39 @@ TEST_P(DirectorTest, AFailedWriteInsideATransactionLeavesItUsable) {
     EXPECT_EQ(Raw(QStringLiteral("select Name from tblSample where ID = 1")).toString(), QStringLiteral("one"));
 }
 
+// Writes run together answer the rows each wrote. One refused stops them
+// there: the writes before it stand, those after it are not run, the
+// refusal is classified as the write's own (a duplicate key is no outage),
+// and the transaction goes on; committed, it keeps what was taken.
+TEST_P(DirectorTest, WritesRunTogetherAnswerEachCountAndStopAtTheOneRefused) {
+    insert(1, QStringLiteral("one"));
+    const QString add = QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, ? )");
+    const QString rename = QStringLiteral("update tblSample set Name = ? where ID > ?");
+    {
+        TDbTransaction tx(*db_);
+        int refused = 0;
+        EXPECT_EQ(db_->RunWrites({{add, {SqlInt(2), SqlText(QStringLiteral("two"))}},
+                                  {rename, {SqlText(QStringLiteral("many")), SqlInt(0)}},
+                                  {rename, {SqlText(QStringLiteral("none")), SqlInt(9)}}},
+                                 refused),
+                  (std::vector<int>{1, 2, 0}));
+        EXPECT_EQ(refused, -1);
+        ClearThreadOutage();
+        EXPECT_EQ(db_->RunWrites({{add, {SqlInt(3), SqlText(QStringLiteral("three"))}},
+                                  {add, {SqlInt(1), SqlText(QStringLiteral("again"))}},
+                                  {add, {SqlInt(4), SqlText(QStringLiteral("four"))}}},
+                                 refused),
+                  (std::vector<int>{1}));
+        EXPECT_EQ(refused, 1);
+        EXPECT_FALSE(ThreadMetOutage());
+        ASSERT_TRUE(db_->Run(add, {SqlInt(5), SqlText(QStringLiteral("five"))})->IsSuccessful());
+        tx.Commit();
+    }
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample")).toInt(), 4);
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample where Name = 'many'")).toInt(), 2);
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample where ID = 4")).toInt(), 0);
+}
+
 // A savepoint a caller sends as a statement inside a transaction is its
 // own: a write after it does not end it, and rolling back to it undoes
 // only what came after it.
