@@ -1,8 +1,8 @@
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include "backoffice/salereceipt.h"
+#include "tests/support/waitfor.h"
 
 using namespace backoffice;
 using sales::loyalty::KLSSale;
@@ -93,9 +93,7 @@ TEST(SaleReceipts, TheWorkerHandsOneSummaryLineOrTheDetailedReceiptToTheSaleProc
     calls = 0;
     ASSERT_TRUE(thread.Run());
     thread.AddKelvoSale(std::make_unique<KLSSale>(sale()));
-    QElapsedTimer t;
-    t.start();
-    while (calls == 0 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(testsupport::waitFor([&] { return calls > 0; }));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(thread.Wait(2000));
 }

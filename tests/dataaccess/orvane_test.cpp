@@ -8,13 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "dataaccess/orvanesales.h"
 #include "dataaccess/orvaneupdates.h"
 #include "platform/settings.h"
 #include "tests/dataaccess/hostfixture.h"
 #include "tests/dataaccess/paradoxwriter.h"
+#include "tests/support/waitfor.h"
 
 namespace hosttest {
 namespace {
@@ -62,9 +62,7 @@ protected:
     void import() {
         EXPECT_EQ(q().fn<uint8_t (*)(const char*)>("ProcessOrvaneSales")(imports->path().toLocal8Bit().constData()), 1);
         auto running = q().fn<int32_t (*)()>("OrvaneSalesImportsRunning");
-        for (int i = 0; i < 3000 && running() > 0; ++i)
-            QThread::msleep(10);
-        ASSERT_EQ(running(), 0) << "the import did not end";
+        ASSERT_TRUE(testsupport::waitFor([&] { return running() == 0; })) << "the import did not end";
     }
     qint64 Sales() { return Number("select count(*) from tblSale"); }
     std::unique_ptr<QTemporaryDir> imports, temp;
@@ -230,8 +228,7 @@ protected:
     // Runs the scripts through the export and waits for the completion.
     void write(const QString& folder) {
         q().fn<void (*)(const char*, TCompletionProcedure)>("ProcessOrvaneUpdates")(folder.toLocal8Bit().constData(), completed);
-        for (int i = 0; i < 3000 && completions.load() == 0; ++i)
-            QThread::msleep(10);
+        ASSERT_TRUE(testsupport::waitFor([&] { return completions.load() > 0; })) << "the completion procedure was not called";
         ASSERT_EQ(completions.load(), 1) << "the completion procedure was not called";
     }
     QString script(const char* name = "site_update_1") const {

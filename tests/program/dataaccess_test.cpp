@@ -201,12 +201,8 @@ TEST_P(ProgramDataAccess, ATillOnlineReachesTheBackOfficeAndAQueuedUpdateReaches
     queue(1, 27, "", 100);
     ASSERT_EQ(rows(QStringLiteral("select count(*) from tblTillUpdate where TillID = 201 and Updating = 'N'")), 1);
     pass();
-    QElapsedTimer t;
-    t.start();
-    while (rows(QStringLiteral("select count(*) from tblTillUpdate where TillID = 201 and Updating = 'N'")) != 0 &&
-           t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(rows(QStringLiteral("select count(*) from tblTillUpdate where TillID = 201 and Updating = 'N'")), 0)
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return rows(QStringLiteral("select count(*) from tblTillUpdate where TillID = 201 and Updating = 'N'")) == 0; }))
         << "the program's procedure took the row";
 }
 
