@@ -37,7 +37,7 @@ bool ownManager = false;
 class BackOfficeTillUpdateRequests final : public tillstore::TillUpdateRequests {
 public:
     void SetTillUpdateForAllTills(int updateType, const QString& objectText) override {
-        updates::SQLDataAccessCore::SetTillUpdate(0, updateType, objectText);
+        services::CallDataAccess([updateType, objectText] { updates::SQLDataAccessCore::SetTillUpdate(0, updateType, objectText); });
     }
     void RequestTillUpdatesNow() override { services::RequestTillUpdatesNow(); }
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <QCoreApplication>
 #include <QThread>
 
 #include "backoffice/builders.h"
@@ -81,7 +82,9 @@ bool TThreadSQLTillUpdate::Start(updates::TillUpdateThreadSlot& slot, const upda
     });
     if (!thread) return false;
     thread->setObjectName(SQLUpdateContext);
-    // The thread frees itself once it has ended.
+    // The thread frees itself once it has ended, on the main loop: the job
+    // is started from the pass that took its row, on any thread.
+    if (QCoreApplication* app = QCoreApplication::instance()) thread->moveToThread(app->thread());
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     const int id = services::RegisterWorker(services::WorkerEntry{
         SQLUpdateContext, [job] { job->Terminate(); },
@@ -103,6 +106,8 @@ bool TThreadSQLTillUpdate::OnMain(const std::function<void()>& fn) {
     }
     return platform::runOnMain(fn);
 }
+
+bool TThreadSQLTillUpdate::InTurn(const std::function<void()>& fn) { return services::CallDataAccessInTurn(fn); }
 
 void TThreadSQLTillUpdate::Execute() {
     // Give the main thread, which carries all link traffic, its start first.
@@ -175,18 +180,18 @@ void TThreadSQLTillUpdate::CloseUpdate(int32_t updateId, bool passed, bool clear
         if (closed_) return;
         closed_ = true;
     }
-    OnMain([&] { updates::CloseTillUpdateRecord(updateId, passed); });
+    InTurn([&] { updates::CloseTillUpdateRecord(updateId, passed); });
     if (clearStatus) PostStatusLine(QString());
 }
 
 void TThreadSQLTillUpdate::QueueTillUpdate(uint16_t tillId, int32_t updateType, int priorityFlag, const QString& text) {
-    OnMain([&] { SQL::SetTillUpdate2(tillId, updateType, text, priorityFlag != 0); });
+    InTurn([&] { SQL::SetTillUpdate2(tillId, updateType, text, priorityFlag != 0); });
 }
 
 void TThreadSQLTillUpdate::SetTillInformation(uint16_t tillId, const QString& text) {
     SQL::TillInformation info;
     info.version = text;
-    OnMain([&] { SQL::TillInformationSet(tillId, info); });
+    InTurn([&] { SQL::TillInformationSet(tillId, info); });
 }
 
 void TThreadSQLTillUpdate::DequeueTill(const SRMStruct* endpoint, uint16_t tillId) {
@@ -201,7 +206,7 @@ void TThreadSQLTillUpdate::DequeueTill(const SRMStruct* endpoint, uint16_t tillI
 }
 
 void TThreadSQLTillUpdate::FlagFullUpdate(uint16_t tillId, uint16_t terminalType, int32_t updateId, int priorityFlag) {
-    OnMain([&] {
+    InTurn([&] {
         const bool prio = priorityFlag != 0;
         if (terminalType != ttDoorOpener && terminalType != ttController && terminalType != ttBrask) {
             SQL::SetTillUpdate2(tillId, 21, QString(), prio);
@@ -213,7 +218,7 @@ void TThreadSQLTillUpdate::FlagFullUpdate(uint16_t tillId, uint16_t terminalType
         SQL::SetTillUpdate2(tillId, 8, QString(), prio);
     });
     if (updateId == r_.updateId) closed_ = true;
-    OnMain([&] { SQL::UpdateClose(updateId, 1); });
+    InTurn([&] { SQL::UpdateClose(updateId, 1); });
 }
 
 bool TThreadSQLTillUpdate::NoTillResets() {

@@ -2,10 +2,14 @@
 // The SQL-mode till update thread: carries out one back-office till update
 // (one tblTillUpdate row) for one till and ends. It reads what the update
 // needs from the back office on a director of its own ("PQ_SQLUpdateLoop"),
-// builds the till's messages and hands each of them, every close of the
-// update row, every data-access call and every read of the main window's
-// switches to the main thread as a blocking call (platform::runOnMain); it
-// waits for each without pumping events itself and holds no lock meanwhile.
+// builds the till's messages and hands each of them and every read of the
+// main window's switches to the main thread as a blocking call
+// (platform::runOnMain). Every data-access call (the closes of the update
+// row, the rows it queues, the till's information) is made on the
+// data-access worker in its turn among the main thread's calls
+// (services::CallDataAccessInTurn), so the main thread never waits on the
+// back office for the job. It waits for each without pumping events itself
+// and holds no lock meanwhile.
 //
 // The row ends one of three ways: closed by the job as passed or failed;
 // closed by the send confirmation of the job's final message (tag1 0, tag2
@@ -16,7 +20,9 @@
 // thread releases it as its last step, after asking the module for more
 // updates. The thread runs below the main thread (a raised nice value),
 // registered with the program's workers so shutdown can stop it (a stopped
-// thread's main-thread calls answer false and the row stays open).
+// thread's main-thread and data-access calls answer false and the row
+// stays open). It may be started from any thread (the pass that took its
+// row runs on the data-access worker or the module's timer thread).
 
 #include <atomic>
 #include <cstdint>
@@ -99,7 +105,8 @@ public:
     bool Terminated() const { return terminated_.load(); }
     void Terminate() { terminated_ = true; }
 
-    // ---- synchronised operations (each a blocking main-thread call)
+    // ---- synchronised operations (each a blocking main-thread or
+    // data-access call)
     bool SendCounted(int kind, int* counter, int tag2, uint16_t tillId, const SRMStruct* endpoint, int length,
                      const uint8_t* data) override;
     bool Send(int kind, int tag1, const SRMStruct* endpoint, const uint8_t* data, int length, uint16_t tillId,
@@ -120,6 +127,9 @@ public:
     // Runs fn on the main thread and waits; false when it could not run
     // (shutdown). An exception of fn reaches the caller.
     bool OnMain(const std::function<void()>& fn);
+    // Makes the data-access call fn on the data-access worker and waits, as
+    // OnMain does (at once when the job runs on the main thread).
+    bool InTurn(const std::function<void()>& fn);
 
     // The update message protocol's end: with nothing sent the row is
     // closed as passed at once, else the one-byte 'J' (tag1 0) is queued.

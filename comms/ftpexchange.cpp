@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/localtables.h"
 #include "platform/programfolder.h"
+#include "services/modulebinder.h"
 #include "services/registry.h"
 #include "setup/rpl/rplimport.h"
 #include "tillstore/devicerecords.h"
@@ -114,13 +115,19 @@ FtpExchangeServices programServices() {
         return stores ? &stores->store(tillstore::StoreKind::FTPSite) : nullptr;
     };
     s.runRplFile = [](const QString& path) { setup::rpl::RunRPLFile(path); };
+    // The imports start on the data-access worker: the module's lock may be
+    // held by a call waiting on the back office.
     s.processUpdates = [](const QString& folder, std::function<void()> done) {
         pendingUpdatesDone() = std::move(done);
-        updates::SQLDataAccessCore::ProcessOrvaneUpdates(QDir::toNativeSeparators(folder), updatesWritten);
+        services::CallDataAccess([folder = QDir::toNativeSeparators(folder)] {
+            updates::SQLDataAccessCore::ProcessOrvaneUpdates(folder, updatesWritten);
+        });
     };
     s.processSales = [](const QString& folder) {
         if (updates::SQLDataAccessCore::LoadFunction("ProcessOrvaneSales", updates::DataAccessLibraryPath(), true))
-            updates::SQLDataAccessCore::ProcessOrvaneSales(QDir::toNativeSeparators(folder));
+            services::CallDataAccess([folder = QDir::toNativeSeparators(folder)] {
+                updates::SQLDataAccessCore::ProcessOrvaneSales(folder);
+            });
         else
             platform::postActivity(
                 QStringLiteral("FTP: The sales import is not available: the collected sales wait in ") + folder,

@@ -240,10 +240,12 @@ class MainWindowTillServices : public tillstore::TillOnlineServices {
 public:
     // In SQL mode the online list reports each till coming and going to the
     // back office's online-till list through the data-access library.
+    // A till coming or going reaches the back office through the
+    // data-access worker, in the order the online list saw them.
     void XMLTillOnline(const QString& datapacket) override {
         using Fn = int32_t (*)(const char*);
         if (auto fn = reinterpret_cast<Fn>(services::LoadDataAccessFunction("XMLTillOnline")))
-            fn(platform::toCp1252(datapacket).constData());
+            services::CallDataAccess([fn, packet = platform::toCp1252(datapacket)] { fn(packet.constData()); });
     }
     void ShowTillsOnline() override {
         if (QThread::currentThread() == qApp->thread()) links::ShowTillsOnline();

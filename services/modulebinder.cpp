@@ -5,6 +5,7 @@
 
 #include "platform/activity.h"
 #include "platform/libraries.h"
+#include "platform/mainthread.h"
 #include "platform/programfolder.h"
 #include "tillstore/systemsettings.h"
 
@@ -109,7 +110,25 @@ void RequestTillUpdatesNow() {
         b.tried = true;
         b.fn = LoadModuleFunctionAs<Fn>(b.name, platform::programFolder() + QStringLiteral("Quenby.dll"), false);
     }
-    if (b.fn) b.fn();
+    if (b.fn) CallDataAccess(b.fn);
+}
+
+SerialWorker& DataAccessWorker() {
+    static SerialWorker worker(QStringLiteral("Data access"));
+    return worker;
+}
+
+void CallDataAccess(std::function<void()> call) {
+    if (platform::isMainThread() && !platform::shutdownBegun() && DataAccessWorker().Hand(call)) return;
+    call();
+}
+
+bool CallDataAccessInTurn(const std::function<void()>& call) {
+    if (platform::isMainThread()) {
+        call();
+        return true;
+    }
+    return DataAccessWorker().HandAndWait(call);
 }
 
 } // namespace services

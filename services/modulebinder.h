@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "services/workers.h"
+
 namespace services {
 
 struct ModuleBinder {
@@ -53,9 +55,27 @@ Fn LoadModuleFunctionAs(const char* exportName, const QString& library, bool qui
     return reinterpret_cast<Fn>(LoadModuleFunction(exportName, library, quiet));
 }
 
-// Asks the data-access module for till updates at once: all updates when the
-// selective-update word is set, else the priority messages only. A missing
-// export makes it do nothing.
+// The main thread's calls of the data-access library go to one worker,
+// "Data access", which makes them one at a time in the order they were
+// handed over: the main thread never waits on the back office, nor on the
+// module's lock another thread's call holds.
+//
+// CallDataAccess takes a call whose answer its caller does not use. On the
+// main thread it is handed over and the caller goes on; anywhere else it is
+// made at once (a worker may wait, and a call made inside one of the
+// library's own calls, the update procedure, must not wait for the worker);
+// once shutdown has begun the main thread makes it itself.
+// CallDataAccessInTurn is a worker's call that keeps its place among the
+// main thread's: made on the data-access worker while the caller waits
+// (its exception rethrown there), at once on the main thread; false when it
+// was not made (shutdown).
+void CallDataAccess(std::function<void()> call);
+bool CallDataAccessInTurn(const std::function<void()>& call);
+SerialWorker& DataAccessWorker();
+
+// Asks the data-access module for till updates: all updates when the
+// selective-update word is set, else the priority messages only, through
+// CallDataAccess. A missing export makes it do nothing.
 void RequestTillUpdatesNow();
 
 } // namespace services

@@ -1,12 +1,18 @@
 #include "services/workers.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <QCoreApplication>
 #include <QThread>
 
 #include "platform/activity.h"
+#include "platform/mainthread.h"
 
 namespace services {
 
@@ -49,6 +55,8 @@ bool StartRegisteredWorker(const QString& name, std::function<void()> body, std:
     });
     if (!thread) return false;
     thread->setObjectName(name);
+    // Its deleteLater runs on the main loop, whichever thread started it.
+    if (QCoreApplication* app = QCoreApplication::instance()) thread->moveToThread(app->thread());
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     const int id = RegisterWorker(WorkerEntry{
         name,
@@ -63,6 +71,125 @@ bool StartRegisteredWorker(const QString& name, std::function<void()> body, std:
     if (!workerId->compare_exchange_strong(expected, id)) UnregisterWorker(id);
     thread->start();
     return true;
+}
+
+// One thread's queue; the thread keeps it while it runs.
+struct SerialWorker::Run {
+    std::mutex mu;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> calls;
+    size_t underWay = 0;
+    bool stop = false, ended = false;
+    std::atomic<std::thread::id> thread{};
+
+    void run(const QString& name) {
+        thread = std::this_thread::get_id();
+        std::unique_lock lk(mu);
+        for (;;) {
+            wake.wait(lk, [this] { return stop || !calls.empty(); });
+            if (calls.empty()) break;
+            std::function<void()> call = std::move(calls.front());
+            calls.pop_front();
+            underWay = 1;
+            lk.unlock();
+            try {
+                call();
+            } catch (const std::exception& e) {
+                platform::postActivity(name + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()), platform::JournalOnly);
+            } catch (...) {
+                platform::postActivity(name + QStringLiteral(": a call failed"), platform::JournalOnly);
+            }
+            lk.lock();
+            underWay = 0;
+        }
+        ended = true;
+    }
+};
+
+SerialWorker::SerialWorker(QString name) : name_(std::move(name)) {}
+
+SerialWorker::~SerialWorker() {
+    std::lock_guard lk(mu_);
+    if (!run_) return;
+    {
+        std::lock_guard rl(run_->mu);
+        run_->stop = true;
+    }
+    run_->wake.notify_all();
+}
+
+bool SerialWorker::Hand(std::function<void()> call) {
+    std::lock_guard lk(mu_);
+    if (run_) {
+        std::unique_lock rl(run_->mu);
+        if (!run_->ended) {
+            run_->calls.push_back(std::move(call));
+            rl.unlock();
+            run_->wake.notify_all();
+            return true;
+        }
+    }
+    if (platform::shutdownBegun()) return false;
+    auto run = std::make_shared<Run>();
+    run->calls.push_back(std::move(call));
+    const QString name = name_;
+    if (!StartRegisteredWorker(
+            name, [run, name] { run->run(name); },
+            [run] {
+                {
+                    std::lock_guard rl(run->mu);
+                    run->stop = true;
+                }
+                run->wake.notify_all();
+            }))
+        return false;
+    run_ = std::move(run);
+    return true;
+}
+
+bool SerialWorker::HandAndWait(const std::function<void()>& call) {
+    if (OnWorkerThread()) {
+        call();
+        return true;
+    }
+    struct Done {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool done = false;
+        std::exception_ptr error;
+    };
+    auto d = std::make_shared<Done>();
+    // The call is made before this returns: the drain at a stop makes every
+    // call handed, so the reference stays good.
+    if (!Hand([d, &call] {
+            std::exception_ptr error;
+            try {
+                call();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard lk(d->mu);
+            d->error = error;
+            d->done = true;
+            d->cv.notify_all();
+        }))
+        return false;
+    std::unique_lock lk(d->mu);
+    d->cv.wait(lk, [&] { return d->done; });
+    if (d->error) std::rethrow_exception(d->error);
+    return true;
+}
+
+bool SerialWorker::OnWorkerThread() const {
+    std::lock_guard lk(mu_);
+    return run_ && run_->thread.load() == std::this_thread::get_id();
+}
+
+size_t SerialWorker::Waiting() const {
+    std::lock_guard lk(mu_);
+    if (!run_) return 0;
+    std::lock_guard rl(run_->mu);
+    return run_->calls.size() + run_->underWay;
 }
 
 int RegisteredWorkerCount() {

@@ -11,7 +11,10 @@
 // waits at most the time it is given and answers whether the thread ended.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +42,40 @@ void UnregisterWorker(int id);
 bool StartRegisteredWorker(const QString& name, std::function<void()> body,
                            std::function<void()> requestStop = {});
 int RegisteredWorkerCount();
+
+// A worker that makes the calls handed to it one at a time, in the order
+// they were handed, on one thread of its own, so a connection a call opens
+// there serves the calls after it. Hand never waits, from any thread. The
+// thread starts with the first call handed (again after a stop) and is
+// registered as `name` while it runs. Told to stop (StopAllWorkers), it
+// makes the calls already handed, then ends; once shutdown has begun
+// (platform::beginShutdown) no call starts it again. An exception of a
+// handed call is named in the journal with the worker's name.
+class SerialWorker {
+public:
+    explicit SerialWorker(QString name);
+    // Tells the thread to stop; it keeps what it needs until it ends.
+    ~SerialWorker();
+    SerialWorker(const SerialWorker&) = delete;
+    SerialWorker& operator=(const SerialWorker&) = delete;
+
+    // False, and the call is not made, when no thread could be made or
+    // shutdown has begun with the thread ended.
+    bool Hand(std::function<void()> call);
+    // Hands the call and waits until it has been made; its exception is
+    // rethrown here. On the worker's own thread the call is made at once.
+    // A worker's road, never the main thread's. False when not handed.
+    bool HandAndWait(const std::function<void()>& call);
+    bool OnWorkerThread() const;
+    // Calls handed and not yet made, the one under way among them.
+    size_t Waiting() const;
+
+private:
+    struct Run;
+    const QString name_;
+    mutable std::mutex mu_;
+    std::shared_ptr<Run> run_;
+};
 
 // Asks every worker to stop, then joins them within `limit` in all. The
 // registry is empty afterwards. Answers the names of the workers that did

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -24,10 +25,12 @@
 #include "components/recentedit.h"
 #include "components/treelistwrapper.h"
 #include "links/ethernetlinks.h"
+#include "platform/mainthread.h"
 #include "platform/settings.h"
 #include "platform/settingsgroup.h"
 #include "platform/translate.h"
 #include "services/mainstate.h"
+#include "services/modulebinder.h"
 #include "services/programhooks.h"
 #include "platform/localtables.h"
 #include "tillstore/attacheddata.h"
@@ -773,6 +776,8 @@ void TfrmUpdate::loadBackOfficeRows() {
 bool TfrmUpdate::applyBackOfficeRequests() {
     const QString text = txtUpdate->text();
     bool made = false;
+    // The rows go to the module on the data-access worker, in this order.
+    using services::CallDataAccess;
     const auto requests = [&](int32_t till, uint32_t flags, const std::vector<const UpdateData*>& rows) {
         const bool priority = has(flags, ubPriority);
         const auto online = [&](const auto& f) {
@@ -783,7 +788,7 @@ bool TfrmUpdate::applyBackOfficeRequests() {
         };
         const auto dropQueue = [](uint16_t id, SRMStruct& ep) { DequeueTill(id, &ep); };
         if (has(flags, ubPending)) {
-            SQLDataAccessCore::RemoveTillUpdate(till, 0);
+            CallDataAccess([till] { SQLDataAccessCore::RemoveTillUpdate(till, 0); });
             made = true;
             online(dropQueue);
         }
@@ -791,7 +796,7 @@ bool TfrmUpdate::applyBackOfficeRequests() {
         if (has(flags, ubCalibration))
             online([](uint16_t id, SRMStruct& ep) { SendCalibrationRequest(id, ep, links::DefaultTillDeviceType()); });
         if (has(flags, ubFull)) {
-            SQLDataAccessCore::SetTillUpdate2(till, 18, QString(), priority);
+            CallDataAccess([till, priority] { SQLDataAccessCore::SetTillUpdate2(till, 18, QString(), priority); });
             made = true;
             return;
         }
@@ -803,14 +808,16 @@ bool TfrmUpdate::applyBackOfficeRequests() {
         for (const auto& [bit, type] : Types) {
             if (!has(flags, bit)) continue;
             const bool withText = bit == ubStock || bit == ubMember || bit == ubClerk;
-            SQLDataAccessCore::SetTillUpdate2(till, type, withText ? text : QString(), priority);
+            CallDataAccess([till, type, objectText = withText ? text : QString(), priority] {
+                SQLDataAccessCore::SetTillUpdate2(till, type, objectText, priority);
+            });
             made = true;
         }
     };
     // Code upgrades of the mismatch page first, at priority.
     for (const auto& row : mismatch_) {
         if (row->UpdateMark.isEmpty()) continue;
-        SQLDataAccessCore::SetTillUpdate2(int32_t(row->ID), tillstore::ukCodeUpgrade, QString(), true);
+        CallDataAccess([id = int32_t(row->ID)] { SQLDataAccessCore::SetTillUpdate2(id, tillstore::ukCodeUpgrade, QString(), true); });
         made = true;
     }
     // Every till, not only every row the filter shows, must be selected.
@@ -830,7 +837,7 @@ bool TfrmUpdate::applyBackOfficeRequests() {
     for (CodeModelGroup* g : {&dextrel, &sorrel}) {
         for (const auto& row : g->rows) {
             if (!row->ResetMark.isEmpty()) {
-                SQLDataAccessCore::SetTillUpdate2(int32_t(row->ID), tillstore::ukCodeReset, QString(), true);
+                CallDataAccess([id = int32_t(row->ID)] { SQLDataAccessCore::SetTillUpdate2(id, tillstore::ukCodeReset, QString(), true); });
                 made = true;
             }
             if (row->UpgradeMark.isEmpty()) continue;
@@ -840,8 +847,10 @@ bool TfrmUpdate::applyBackOfficeRequests() {
             SQLDataAccessCore::TillInformation info;
             info.ramFile = path;
             info.ramVersion = QString::number(uint32_t(build) * 65536u + version);
-            SQLDataAccessCore::TillInformationSet(int32_t(row->ID), info);
-            SQLDataAccessCore::SetTillUpdate2(int32_t(row->ID), tillstore::ukCodeUpgrade, QString(), true);
+            CallDataAccess([id = int32_t(row->ID), info] {
+                SQLDataAccessCore::TillInformationSet(id, info);
+                SQLDataAccessCore::SetTillUpdate2(id, tillstore::ukCodeUpgrade, QString(), true);
+            });
             made = true;
         }
     }
@@ -1186,15 +1195,30 @@ void TfrmUpdate::applyCodeMarks() {
 }
 
 void TfrmUpdate::RefreshOnlineStates() {
-    // In SQL mode a till online at another server is listed by the back office.
-    std::vector<int32_t> elsewhere;
+    // In SQL mode a till online at another server is listed by the back
+    // office: the list is read on the data-access worker and the states are
+    // shown again once it is here; meanwhile the last list read stands.
     if (ServingBackOffice()) {
-        const int32_t batch = SQLDataAccessCore::TillOnlineBatchRequestAll();
-        int32_t id = 0;
-        while (SQLDataAccessCore::TillOnlineBatchGet(batch, &id) != 0) elsewhere.push_back(id);
-        SQLDataAccessCore::TillOnlineBatchClose(batch);
-        std::sort(elsewhere.begin(), elsewhere.end());
+        QPointer<TfrmUpdate> self(this);
+        services::CallDataAccess([self] {
+            std::vector<int32_t> elsewhere;
+            const int32_t batch = SQLDataAccessCore::TillOnlineBatchRequestAll();
+            int32_t id = 0;
+            while (SQLDataAccessCore::TillOnlineBatchGet(batch, &id) != 0) elsewhere.push_back(id);
+            SQLDataAccessCore::TillOnlineBatchClose(batch);
+            std::sort(elsewhere.begin(), elsewhere.end());
+            platform::postToMain([self, elsewhere = std::move(elsewhere)] {
+                if (!self) return;
+                self->elsewhere_ = elsewhere;
+                self->showOnlineStates();
+            });
+        });
     }
+    showOnlineStates();
+}
+
+void TfrmUpdate::showOnlineStates() {
+    const std::vector<int32_t>& elsewhere = elsewhere_;
     // The mismatch list keeps the states it was made with.
     bool changed = false;
     for (auto* rows : {&tills_, &dextrel.rows, &sorrel.rows}) {
@@ -1387,8 +1411,8 @@ void TfrmUpdate::ApplyChanges() {
         // The back office's rows go to the data-access module, which hands
         // them to the update procedure at its next round.
         if (applyBackOfficeRequests()) {
-            if (chkEnableUpdates->isChecked()) SQLDataAccessCore::RequestTillUpdates2();
-            else SQLDataAccessCore::ProcessPriorityUpdates2();
+            services::CallDataAccess(chkEnableUpdates->isChecked() ? SQLDataAccessCore::RequestTillUpdates2
+                                                                    : SQLDataAccessCore::ProcessPriorityUpdates2);
         }
     } else {
         applyCodeMarks();

@@ -136,7 +136,10 @@ public:
 
     // A till recorded while the window is open.
     void AddTill(const tillstore::TillStruct* till);
-    // The rows' states from the online-till list, repainted.
+    // The rows' states from the online-till list, repainted. In SQL mode the
+    // tills online at other servers follow once the back office's list has
+    // been read (on the data-access worker); until then the last list read
+    // stands.
     void RefreshOnlineStates();
     void ApplyChanges();
     // The "Updates" cell text of a flag word.
@@ -184,6 +187,7 @@ private:
     void populateMismatch(QTreeWidgetItem* item, const UpdateData& row) const;
     void repaintTills();
     void repaintMismatch();
+    void showOnlineStates();
     void applyFileModeFlags();
     void cmbApplyClick();
     bool confirmCodeUpgrade(bool rom = false);
@@ -194,6 +198,8 @@ private:
     bool reflecting_ = false;
     std::vector<std::unique_ptr<UpdateData>> tills_;
     std::vector<std::unique_ptr<UpdateData>> mismatch_;
+    // The tills online at other servers, sorted, as last read.
+    std::vector<int32_t> elsewhere_;
     std::vector<std::unique_ptr<UpdateData>> boot_;
     bool bootDateSet_ = false;
     // One per list; the cold-boot list's is made on its first load.

@@ -112,14 +112,16 @@ void InstallIntoProgram() {
         SQL::SetUpdateProcedure3(SQLTillUpdateProcedure);
         SQL::SetUpdateInformation2();
     };
-    h.reportUpdateState = [](bool anyBit) { SQL::UpdateState(anyBit ? 1 : 0, 0); };
+    h.reportUpdateState = [](bool anyBit) { services::CallDataAccess([anyBit] { SQL::UpdateState(anyBit ? 1 : 0, 0); }); };
     h.lorvetCheckVersion = SQL::LorvetCheckVersion;
     h.lorvetInit = SQL::LorvetInit;
     h.lorvetFinit = SQL::LorvetFinit;
     h.reportTillOffline = [](uint16_t tillId) {
-        SQL::TillInformation info;
-        info.screenSnoop = QStringLiteral("N");
-        SQL::TillInformationSet(tillId, info);
+        services::CallDataAccess([tillId] {
+            SQL::TillInformation info;
+            info.screenSnoop = QStringLiteral("N");
+            SQL::TillInformationSet(tillId, info);
+        });
     };
     services::MainServices().openFerrow = SQL::OpenFerrow;
     // The update senders obey the main window's update menu.

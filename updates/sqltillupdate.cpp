@@ -3,6 +3,7 @@
 #include "services/mainstate.h"
 #include "tillstore/activetills.h"
 #include "platform/cp1252.h"
+#include "platform/mainthread.h"
 #include "updates/backoffice.h"
 #include "updates/sqldataaccesscore.h"
 
@@ -17,10 +18,15 @@ bool reachedWithoutList(int32_t tillId, int32_t terminalType) {
 
 QString text(const char* s) { return s ? platform::fromCp1252(QByteArray(s)) : QString(); }
 
+// The main window's state is the main thread's: the procedure, called
+// inside the module's pass on whichever thread runs it, hands the change
+// over and never waits for the main thread there.
 void clearSalesCheck() {
-    services::MainWindowState& state = services::MainState();
-    state.salesChecked = false;
-    if (state.view) state.view->setMenuChecked(QStringLiteral("Sales2"), false);
+    platform::postToMain([] {
+        services::MainWindowState& state = services::MainState();
+        state.salesChecked = false;
+        if (state.view) state.view->setMenuChecked(QStringLiteral("Sales2"), false);
+    });
 }
 } // namespace
 
@@ -38,6 +44,11 @@ extern "C" uint8_t SQLTillUpdateProcedure(int32_t updateId, int32_t tillId, int3
                                           const char* priceLevelList, const char* extraText) {
     SQLTillUpdateRequest r;
     r.endpoint.TillID = uint16_t(tillId);
+    // A closing program starts no job: its online list and stores go.
+    if (platform::shutdownBegun()) {
+        CloseTillUpdateRecord(updateId, false);
+        return 0;
+    }
     if (!reachedWithoutList(tillId, terminalType)) {
         tillstore::TActiveTills* online = tillstore::OnlineTills();
         if (!online || !online->FindTill(uint16_t(tillId), r.endpoint) || !r.endpoint.portInRange()) {

@@ -7,16 +7,21 @@
 // or turns it down.
 //
 // Results: 1 turned down (the module offers the next queued update); 0 taken,
-// or the thread slot busy (the module offers nothing more this round). A
-// turned-down or busy-slot update is closed in the back office as failed;
-// the module's queue decides when it comes again.
+// or the thread slot busy, or the program closing (the module offers nothing
+// more this round). A turned-down, busy-slot or closing update is closed in
+// the back office as failed; the module's queue decides when it comes again.
 //
 // The thread is started through the back office's update source
 // (updates/backoffice.h); it clears the slot when it ends. Without a source
 // that can start it, the update is closed as failed and the slot stays free.
 //
-// The procedure is called on the thread the main window drives the module's
-// update handler from (the main thread); the texts are valid only during the
+// The procedure is called inside the module's passes, on the thread that
+// runs the pass: the data-access worker (services::CallDataAccess) for the
+// passes the program asks for, the module's own timer thread for its timed
+// pass. It holds the module's lock meanwhile, so it never waits for the main
+// thread: the online-till list is read under its own lock, the main
+// window's sales check is handed to the main thread, and its closes are
+// made at once on the calling thread. The texts are valid only during the
 // call and are copied. The slot may be released from the update thread.
 
 #include <atomic>

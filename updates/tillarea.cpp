@@ -1,6 +1,7 @@
 #include "updates/tillarea.h"
 
 #include "platform/hooks.h"
+#include "services/modulebinder.h"
 #include "tillstore/bitsets.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -87,11 +88,11 @@ int32_t BackOfficeUpdateSource::ClerkTypeLevels(UpdateThread*, int32_t type) {
 }
 
 void BackOfficeUpdateSource::QueueTillUpdate(uint16_t tillId, int kind, const QString& idList) {
-    SQLDataAccessCore::SetTillUpdate(tillId, kind, idList);
+    services::CallDataAccess([tillId, kind, idList] { SQLDataAccessCore::SetTillUpdate(tillId, kind, idList); });
 }
 
 void BackOfficeUpdateSource::CloseUpdate(int32_t updateRecordId, uint8_t flag) {
-    SQLDataAccessCore::UpdateClose(updateRecordId, flag);
+    services::CallDataAccess([updateRecordId, flag] { SQLDataAccessCore::UpdateClose(updateRecordId, flag); });
 }
 
 uint8_t MapPriceLevelToTill(int level, const PriceLevelSet& set) {

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "dispatch/families.h"
+#include "services/modulebinder.h"
 #include "services/programhooks.h"
 #include "updates/fPrinterError.h"
 #include "updates/fSRDisp.h"
@@ -28,8 +29,9 @@ public:
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) refresh();
         else QMetaObject::invokeMethod(QCoreApplication::instance(), refresh, Qt::QueuedConnection);
     }
+    // The main thread's send results close their rows on the data-access worker.
     void CloseTillUpdateRecord(uint32_t dbTag, int flag) override {
-        updates::CloseTillUpdateRecord(int32_t(dbTag), flag != 0);
+        services::CallDataAccess([dbTag, flag] { updates::CloseTillUpdateRecord(int32_t(dbTag), flag != 0); });
     }
     bool StartRAMCodeDownload(uint32_t dbTag, const TillStruct& till, const SRMStruct& endpoint) override {
         try {

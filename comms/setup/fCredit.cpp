@@ -30,6 +30,7 @@
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/updateflags.h"
+#include "services/modulebinder.h"
 #include "updates/sqldataaccesscore.h"
 
 namespace comms::setup {
@@ -350,9 +351,12 @@ void TfrmCredit::cmbOKClick() {
     // 10-12.
     tillstore::RecordStores* stores = tillstore::RecordStores::instance();
     if (sql) {
-        if (itemChange || systemChange) updates::SQLDataAccessCore::SetTillUpdate2(1, 27, QString(), true);
-        if (systemChange) updates::SQLDataAccessCore::SetTillUpdate(0, 7, QString());
-        if (itemChange) updates::SQLDataAccessCore::SetTillUpdate(0, 5, QString());
+        // The rows go to the module on the data-access worker.
+        services::CallDataAccess([itemChange, systemChange] {
+            if (itemChange || systemChange) updates::SQLDataAccessCore::SetTillUpdate2(1, 27, QString(), true);
+            if (systemChange) updates::SQLDataAccessCore::SetTillUpdate(0, 7, QString());
+            if (itemChange) updates::SQLDataAccessCore::SetTillUpdate(0, 5, QString());
+        });
     } else if (stores) {
         if (systemChange) tillstore::SetTerminals_SystemFlag(stores->tills());
         if (itemChange) tillstore::SetTerminalsAreaFlag(0, stores->tills());

@@ -22,6 +22,7 @@
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/updateflags.h"
+#include "services/modulebinder.h"
 #include "updates/sqldataaccesscore.h"
 
 namespace comms::setup {
@@ -271,9 +272,12 @@ void TfrmOLoyalty::cmbOKClick() {
     tillstore::SaveSystemSettings(s);
     // 9.
     if (s.sqlMode() != 0) {
-        if (areaChange) updates::SQLDataAccessCore::SetTillUpdate(0, 5, QString());
-        if (systemChange) updates::SQLDataAccessCore::SetTillUpdate(0, 7, QString());
-        if (membersChange) updates::SQLDataAccessCore::SetTillUpdate(0, 11, QString());
+        // The rows go to the module on the data-access worker.
+        services::CallDataAccess([areaChange, systemChange, membersChange] {
+            if (areaChange) updates::SQLDataAccessCore::SetTillUpdate(0, 5, QString());
+            if (systemChange) updates::SQLDataAccessCore::SetTillUpdate(0, 7, QString());
+            if (membersChange) updates::SQLDataAccessCore::SetTillUpdate(0, 11, QString());
+        });
     } else if (tillstore::RecordStores* stores = tillstore::RecordStores::instance()) {
         if (areaChange) tillstore::SetTerminalsAreaFlag(0, stores->tills());
         if (systemChange) tillstore::SetTerminals_SystemFlag(stores->tills());

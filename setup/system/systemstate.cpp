@@ -14,6 +14,7 @@
 #include "tillstore/tillcommit.h"
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
+#include "services/modulebinder.h"
 #include "updates/keypadgraphiccache.h"
 #include "updates/sqldataaccesscore.h"
 
@@ -99,6 +100,12 @@ void SystemSave::makeLive(StoreKind kind) {
 
 namespace {
 
+// A row of the kind for every till, queued in the back office through the
+// data-access worker.
+void queueForAllTills(int kind) {
+    services::CallDataAccess([kind] { updates::SQLDataAccessCore::SetTillUpdate(0, kind, QString()); });
+}
+
 // The save steps of the frame itself.
 class FrameSavePage : public SystemPage {
 public:
@@ -125,13 +132,13 @@ public:
             break;
         case SaveStep::TillSettings:
             if (!s.flags.tillSettings) break;
-            if (s.sqlMode()) save.afterCommit.push_back([] { updates::SQLDataAccessCore::SetTillUpdate(0, 8, QString()); });
+            if (s.sqlMode()) save.afterCommit.push_back([] { queueForAllTills(8); });
             else tillstore::SetTerminalsTillFlag(tills);
             break;
         case SaveStep::SettingsFile:
             save.commit.writeSettings(s.settings);
             if (!s.flags.settings) break;
-            if (s.sqlMode()) save.afterCommit.push_back([] { updates::SQLDataAccessCore::SetTillUpdate(0, 7, QString()); });
+            if (s.sqlMode()) save.afterCommit.push_back([] { queueForAllTills(7); });
             else tillstore::SetTerminals_SystemFlag(tills);
             break;
         case SaveStep::TillCommit:

@@ -192,7 +192,8 @@ TEST_P(ProgramDataAccess, ATillOnlineReachesTheBackOfficeAndAQueuedUpdateReaches
     ASSERT_NE(online, nullptr);
     tillstore::SRMStruct entry;
     ASSERT_TRUE(online->TillOnline(entry, 2, 1, true, 0, QStringLiteral("127.0.0.2")));
-    EXPECT_EQ(rows(QStringLiteral("select count(*) from tblTillOnline where TillLogicalID = 2")), 1);
+    // Reported on the data-access worker.
+    EXPECT_TRUE(testsupport::waitFor([&] { return rows(QStringLiteral("select count(*) from tblTillOnline where TillLogicalID = 2")) == 1; }));
     EXPECT_EQ(UpdateTimerActive(), 1) << "the SQL-mode start switches the handler's timer on";
 
     auto queue = bound<decltype(&::SetTillUpdate2)>("SetTillUpdate2");

@@ -904,8 +904,13 @@ TEST_P(ProgramSqlSales, ResetSalesForEveryTillQueuesTheBackOfficeUpdate) {
     tillstore::RecordStores* stores = tillstore::RecordStores::instance();
     ASSERT_NE(stores, nullptr);
     tillstore::SetTerminalsResetSalesFlag(stores->tills());
-    EXPECT_GE(number(QStringLiteral("select count(*) from tblTillUpdate where TillID = 207 and UpdateTypeID = 15")), 1)
-        << journal().toStdString();
+    // The row goes to the back office on the data-access worker, and the
+    // request after it may serve it at once: the row queued, or its job's
+    // line for the till.
+    EXPECT_TRUE(waitFor([&] {
+        return number(QStringLiteral("select count(*) from tblTillUpdate where TillID = 207 and UpdateTypeID = 15")) >= 1 ||
+               journalHas(QStringLiteral("Reset till data, 7"));
+    })) << journal().toStdString();
 }
 
 // A full reset of an online till first drops what is queued for it on its

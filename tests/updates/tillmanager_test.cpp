@@ -27,6 +27,7 @@
 #include "platform/libraries.h"
 #include "updates/sqldataaccesscore.h"
 #include "platform/settings.h"
+#include "services/modulebinder.h"
 #include "services/programhooks.h"
 #include "tests/support/fixedclock.h"
 #include "tillstore/clerkclock.h"
@@ -666,7 +667,10 @@ protected:
         qunsetenv("STANDIN_LOG");
         qunsetenv("STANDIN_ONLINE");
     }
+    // The library's calls so far, once the data-access worker has made
+    // every call the window handed it.
     QStringList calls() {
+        EXPECT_TRUE(testsupport::waitFor([] { return services::DataAccessWorker().Waiting() == 0; }));
         QStringList out = QString::fromLatin1(home.read("calls.log")).split('\n');
         out.removeAll(QString());
         out.removeAll(QStringLiteral("Quenby:unload"));
@@ -694,8 +698,8 @@ TEST_F(SqlModeTillManager, RowsComeFromTheBackOfficeWithTheirOnlineState) {
     // The back office's online list decides "Elsewhere" when refreshed.
     qputenv("STANDIN_ONLINE", "10");
     w.RefreshOnlineStates();
+    EXPECT_TRUE(testsupport::waitFor([&] { return onlineOf(rowOf(w.ggTill, 10, 1)) == QStringLiteral("Elsewhere"); }));
     EXPECT_EQ(onlineOf(rowOf(w.ggTill, 9, 1)), QStringLiteral("Offline"));
-    EXPECT_EQ(onlineOf(rowOf(w.ggTill, 10, 1)), QStringLiteral("Elsewhere"));
     EXPECT_EQ(onlineOf(rowOf(w.ggTill, 3, 1)), QStringLiteral("Online"));
 }
 

@@ -12,8 +12,10 @@
 
 #include "comms/setup/fCredit.h"
 #include "platform/libraries.h"
+#include "services/modulebinder.h"
 #include "services/registry.h"
 #include "tests/comms/setup/commssite.h"
+#include "tests/support/waitfor.h"
 #include "updates/activityerror.h"
 #include "updates/sqldataaccesscore.h"
 
@@ -234,7 +236,10 @@ protected:
         qunsetenv("STANDIN_LOG");
         tillstore::SystemSettings().setSqlMode(0);
     }
+    // The library's calls so far, once the data-access worker has made
+    // every call the dialog handed it.
     QStringList calls() const {
+        EXPECT_TRUE(testsupport::waitFor([] { return services::DataAccessWorker().Waiting() == 0; }));
         QStringList out = QString::fromLatin1(site.folder.read("calls.log")).split('\n');
         out.removeAll(QString());
         return out;

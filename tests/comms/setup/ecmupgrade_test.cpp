@@ -65,6 +65,8 @@ TEST(EcmCodeUpgrade, TheCodeFileReachesTheEcmWholeByTftpAndTheSentLineIsPosted) 
     for (int i = 0; i < 1300; ++i) code.append(char(i * 7));
     home.write("ecm210.bin", code);
 
+    // Workers of the tests before this one may still be there.
+    const int workers = services::RegisteredWorkerCount();
     Upgrade u;
     ASSERT_TRUE(StartEcmCodeUpgrade("127.0.0.1", home.file("ecm210.bin") + " {ROM}", u.done()));
     ASSERT_TRUE(testsupport::waitFor([&] { return u.ended; }, 20000));
@@ -73,7 +75,7 @@ TEST(EcmCodeUpgrade, TheCodeFileReachesTheEcmWholeByTftpAndTheSentLineIsPosted) 
     ASSERT_TRUE(got.open(QIODevice::ReadOnly));
     EXPECT_EQ(got.readAll(), code);
     EXPECT_TRUE(platform::takeUnsunkActivity().contains("Sent ECM Code upgrade"));
-    EXPECT_EQ(services::RegisteredWorkerCount(), 0);
+    EXPECT_EQ(services::RegisteredWorkerCount(), workers) << "the upgrade's worker is gone";
 }
 
 TEST(EcmCodeUpgrade, AMissingOrEmptyCodeFileFailsAtOnceAndSendsNothing) {
