@@ -7,8 +7,6 @@
 #include <mutex>
 #include <thread>
 #include <QCoreApplication>
-#include <QThread>
-#include <QTimer>
 
 #include "dataaccess/iokinds.h"
 #include "dataaccess/module.h"
@@ -83,15 +81,15 @@ bool dayActive(int start, int end, int day) {
 }
 } // namespace
 
-// The timer of a host without a Qt application: ticks every interval while
-// started, the interval counted afresh from each start (a pass restarts it,
-// as it restarts the QTimer); the tick runs on this timer's thread.
-class TTillUpdateHandler::THostlessTimer {
+// The handler's timer: ticks every interval while started, the interval
+// counted afresh from each start (a pass restarts it); the tick runs on this
+// timer's own thread.
+class TTillUpdateHandler::TTimerThread {
 public:
-    THostlessTimer(std::function<void()> tick, int intervalMs) : tick_(std::move(tick)), intervalMs_(intervalMs) {
+    TTimerThread(std::function<void()> tick, int intervalMs) : tick_(std::move(tick)), intervalMs_(intervalMs) {
         thread_ = std::thread([this] { run(); });
     }
-    ~THostlessTimer() {
+    ~TTimerThread() {
         {
             std::lock_guard lock(mu_);
             quit_ = true;
@@ -118,10 +116,12 @@ private:
         cv_.notify_all();
     }
     void run() {
-        // Its passes are the host's timed work: they wait on the back office
-        // no longer than the host's own calls do (and the host's calls wait
-        // for them).
-        platform::markHostMainThread();
+        // In a host with no main loop its passes are the host's timed work:
+        // they wait on the back office no longer than the host's own calls
+        // do (and the host's calls wait for them). A Qt host's main thread
+        // never waits for them: there they wait as any worker does.
+        if (!qApp)
+            platform::markHostMainThread();
         std::unique_lock lock(mu_);
         while (!quit_) {
             if (!active_) {
@@ -150,61 +150,31 @@ private:
 
 TTillUpdateHandler::TTillUpdateHandler() = default;
 
-TTillUpdateHandler::~TTillUpdateHandler() {
-    EndTimerThread();
-    // A timer lives and dies on the main thread; at process exit it may be gone.
-    if (timer_ && (!qApp || timer_->thread() != QThread::currentThread()))
-        (void)timer_.release();
-}
+TTillUpdateHandler::~TTillUpdateHandler() { EndTimerThread(); }
 
-void TTillUpdateHandler::EndTimerThread() { hostless_.reset(); }
+void TTillUpdateHandler::EndTimerThread() { timer_.reset(); }
 
-bool TTillUpdateHandler::GetActive() const {
-    if (hostless_)
-        return hostless_->Active();
-    return timer_ && timer_->isActive();
-}
+bool TTillUpdateHandler::GetActive() const { return timer_ && timer_->Active(); }
 int TTillUpdateHandler::GetDelay() const { return delaySeconds_; }
 
 void TTillUpdateHandler::SetDelay(int seconds) {
     delaySeconds_ = seconds;
-    if (hostless_)
-        hostless_->SetInterval(seconds * 1000);
-    if (timer_ && timer_->thread() == QThread::currentThread())
-        timer_->setInterval(seconds * 1000);
+    if (timer_)
+        timer_->SetInterval(seconds * 1000);
 }
 
 void TTillUpdateHandler::SetTimerEnabled(bool on) {
-    if (!qApp) {
-        if (!hostless_ && on)
-            hostless_ = std::make_unique<THostlessTimer>(
-                [this] {
-                    if (Tick)
-                        Tick();
-                },
-                delaySeconds_ * 1000);
-        if (hostless_) {
-            hostless_->SetInterval(delaySeconds_ * 1000);
-            on ? hostless_->Start() : hostless_->Stop();
-        }
-        return;
+    if (!timer_ && on)
+        timer_ = std::make_unique<TTimerThread>(
+            [this] {
+                if (Tick)
+                    Tick();
+            },
+            delaySeconds_ * 1000);
+    if (timer_) {
+        timer_->SetInterval(delaySeconds_ * 1000);
+        on ? timer_->Start() : timer_->Stop();
     }
-    if (QThread::currentThread() != qApp->thread()) {
-        QMetaObject::invokeMethod(qApp, [this, on] { SetTimerEnabled(on); }, Qt::QueuedConnection);
-        return;
-    }
-    if (!timer_) {
-        timer_ = std::make_unique<QTimer>();
-        QObject::connect(timer_.get(), &QTimer::timeout, [this] {
-            if (Tick)
-                Tick();
-        });
-    }
-    timer_->setInterval(delaySeconds_ * 1000);
-    if (on)
-        timer_->start();
-    else
-        timer_->stop();
 }
 
 template <class F>
@@ -213,24 +183,17 @@ void TTillUpdateHandler::pass(F body) {
         return;
     Busy = true;
     const bool wasOn = GetActive();
-    const bool ownTimer = timer_ && timer_->thread() == QThread::currentThread();
-    if (wasOn && ownTimer)
-        timer_->stop();
     try {
         body();
         CheckError();
     } catch (...) {
         Busy = false;
-        if (wasOn && ownTimer)
-            timer_->start();
         throw;
     }
     Busy = false;
-    if (wasOn && ownTimer)
-        timer_->start();
     // The next tick comes a whole interval after this pass.
-    if (wasOn && hostless_)
-        hostless_->Start();
+    if (wasOn && timer_)
+        timer_->Start();
 }
 
 void TTillUpdateHandler::PerformExecuteUpdate(bool) {

@@ -24,14 +24,15 @@
 // never taken and may go at once.
 //
 // Threads: passes run on the thread that calls them, under the module's
-// lock; the timer is a QTimer of the main thread, whose tick runs the
-// priority pass (the host's SQL-mode start-up switches it on). A host with
-// no Qt application has no main loop to run it: there the timer is a
-// thread of the handler's own, whose ticks run the same pass (and call the
-// update procedure) on that thread, under the module's lock. A tick that
-// finds the lock held by another thread's call does not wait for it: its
-// pass is left to the next tick. The busy flag keeps a tick from starting
-// a pass inside a pass.
+// lock. The timer (the host's SQL-mode start-up switches it on) is a thread
+// of the handler's own in every host, whose ticks run the priority pass
+// (and call the update procedure) on that thread, under the module's lock:
+// a host's main thread never waits on the back office for a tick. In a
+// host with no Qt application that thread does the host's main-thread work
+// (its waits keep the main thread's bound); in a Qt host it waits as any
+// worker does. A tick that finds the lock held by another thread's call
+// does not wait for it: its pass is left to the next tick. The busy flag
+// keeps a tick from starting a pass inside a pass.
 
 #include <functional>
 #include <set>
@@ -40,8 +41,6 @@
 #include <QString>
 
 #include "dataaccess/quenby.h"
-
-class QTimer;
 
 namespace dataaccess {
 
@@ -78,13 +77,13 @@ public:
     void SetActive(bool value) { PriorityOnly = !value; }
     int GetDelay() const;
     void SetDelay(int seconds);
-    // Switches the timer on or off (main thread; posted there from another).
+    // Switches the timer on or off (any thread).
     void SetTimerEnabled(bool on);
     // What a tick runs; the module installs the locked form.
     std::function<void()> Tick;
-    // Ends the timer thread of a host without a Qt application, waiting for
-    // a tick under way (never called under the module's lock: the tick
-    // takes it). The module does so before its own state goes.
+    // Ends the timer thread, waiting for a tick under way (never called
+    // under the module's lock: the tick takes it). The module does so
+    // before its own state goes.
     void EndTimerThread();
 
     // The tick's pass: held-back rows may go again, then the priority pass
@@ -117,9 +116,8 @@ private:
     static bool stillUpdating(qint32 id);
     template <class F>
     void pass(F body);
-    std::unique_ptr<QTimer> timer_;
-    class THostlessTimer;
-    std::unique_ptr<THostlessTimer> hostless_;
+    class TTimerThread;
+    std::unique_ptr<TTimerThread> timer_;
     int delaySeconds_ = 60;
     // The row being handed over, and the rows held back until the tick.
     qint32 inCall_ = 0;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <QCoreApplication>
 #include <QTimer>
@@ -21,14 +22,26 @@ struct Delivery {
     QString ids;
     QByteArray bytes, levels;
 };
+// The handler's timer calls the procedure on a thread of its own.
+std::mutex deliveredMu;
 std::vector<Delivery> delivered;
 std::function<bool(const Delivery&)> answer;
+
+void setAnswer(std::function<bool(const Delivery&)> a) {
+    std::lock_guard lk(deliveredMu);
+    answer = std::move(a);
+}
 
 uint8_t procedure(int32_t update, int32_t till, int32_t, int32_t, int32_t type, int32_t priority, const char* ids,
                   const char* levels, const char*) {
     const Delivery d{update, till, type, priority, QString::fromLatin1(ids), QByteArray(ids), QByteArray(levels)};
-    delivered.push_back(d);
-    return answer ? uint8_t(answer(d)) : 1;
+    std::function<bool(const Delivery&)> a;
+    {
+        std::lock_guard lk(deliveredMu);
+        delivered.push_back(d);
+        a = answer;
+    }
+    return a ? uint8_t(a(d)) : 1;
 }
 
 class Handler : public HostTest {
@@ -43,10 +56,11 @@ protected:
     void TearDown() override {
         q().UpdateTimer(0);
         q().SetUpdateProcedure3(nullptr);
-        answer = nullptr;
+        setAnswer(nullptr);
         HostTest::TearDown();
     }
     std::vector<int32_t> Ids() const {
+        std::lock_guard lk(deliveredMu);
         std::vector<int32_t> out;
         for (const Delivery& d : delivered)
             out.push_back(d.update);
@@ -276,7 +290,7 @@ TEST_P(Handler, ARowFailedAfterItWasTakenWaitsForTheTimedPass) {
     q().ProcessPriorityUpdates2();
     EXPECT_EQ(Ids(), (std::vector<int32_t>{71, 72})) << "the failed row is held back, a new row goes";
     EXPECT_EQ(q().UpdateClose(72, 1), 1);
-    answer = nullptr;
+    setAnswer(nullptr);
     q().UpdateState(0, 1); // a tick a second, every row at the tick's pass
     q().UpdateTimer(1);
     ASSERT_TRUE(testsupport::waitFor([&] { return Ids().size() == 3; }, 10000));
@@ -284,21 +298,22 @@ TEST_P(Handler, ARowFailedAfterItWasTakenWaitsForTheTimedPass) {
 }
 
 // Another thread inside a long call (a posting waiting on a slow back
-// office) holds the module: the main thread's tick leaves its pass to a
-// later tick instead of waiting, and that later tick delivers the row.
+// office) holds the module: the timer's tick leaves its pass to a later
+// tick instead of waiting, the main thread goes on meanwhile, and that
+// later tick delivers the row.
 TEST_P(Handler, ATickWhileAnotherThreadHoldsTheModuleReturnsAndALaterTickDelivers) {
     q().UpdateState(0, 1); // a tick a second
     q().UpdateTimer(1);
     Queue(81, 201, 9, 100);
     std::promise<void> entered, release;
     std::atomic<bool> releasedByTest{false};
-    answer = [&](const Delivery&) {
+    setAnswer([&](const Delivery&) {
         entered.set_value();
         // Its own limit only ends a test that has already failed.
         releasedByTest = release.get_future().wait_for(std::chrono::milliseconds(2 * testsupport::WaitLimitMs)) ==
                          std::future_status::ready;
         return false; // took it, no more now
-    };
+    });
     std::thread holder([this] { q().ProcessPriorityUpdates2(); });
     ASSERT_EQ(entered.get_future().wait_for(std::chrono::milliseconds(testsupport::WaitLimitMs)), std::future_status::ready);
     Queue(82, 201, 9, 100);
@@ -312,7 +327,7 @@ TEST_P(Handler, ATickWhileAnotherThreadHoldsTheModuleReturnsAndALaterTickDeliver
     EXPECT_TRUE(answered);
     EXPECT_TRUE(releasedByTest) << "the main thread waited for the other thread's call";
     ASSERT_EQ(Ids(), (std::vector<int32_t>{81}));
-    answer = nullptr;
+    setAnswer(nullptr);
     EXPECT_TRUE(testsupport::waitFor([&] { return Ids().size() == 2; }));
     EXPECT_EQ(Ids().back(), 82) << "the row the held tick left goes at a later tick";
 }
