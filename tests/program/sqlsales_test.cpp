@@ -232,15 +232,7 @@ protected:
     // Tills of the back office at location 1, besides till 7, up on the
     // interface beside it.
     void moreTillsOnline(const std::vector<uint16_t>& tills) {
-        for (uint16_t t : tills)
-            ASSERT_TRUE(director
-                            ->Run(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, "
-                                                 "TerminalTypeID, MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) "
-                                                 "values (%1, %2, 'Till %2', 101, 0, '600', 1, 0, 0, 'N', '', 0)")
-                                      .arg(200 + t)
-                                      .arg(t))
-                            ->IsSuccessful());
-        for (size_t i = 0; i < tills.size(); ++i) sim->deviceUp(tills[i], uint8_t(i + 2));
+        ASSERT_NO_FATAL_FAILURE(programtest::addTillsOnline(*director, *sim, tills));
         ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblTillOnline"), qint64(tills.size()) + 1))
             << journal().toStdString();
     }

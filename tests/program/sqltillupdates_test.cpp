@@ -8,12 +8,19 @@
 // starts.
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -38,6 +45,7 @@
 #include "objects/venue/venuekind.h"
 #include "platform/settings.h"
 #include "services/modulebinder.h"
+#include "services/programhooks.h"
 #include "shell/editions.h"
 #include "tillstore/tillrecords.h"
 #include "updates/sqldataaccesscore.h"
@@ -45,6 +53,7 @@
 #include "tests/program/inprocess.h"
 #include "tests/program/tillonline.h"
 #include "tests/program/sqlbackoffice.h"
+#include "tests/support/delayproxy.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
@@ -598,5 +607,208 @@ TEST_P(ProgramSqlTillUpdates, AHandheldsKeypadUpdateSendsTheMenusOfItsMenuKeypad
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlTillUpdates, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
                          [](const auto& info) { return info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL"; });
+
+// The back office a network hop away: the program reaches the server
+// through a proxy that holds every chunk the given time each way.
+class ProgramSqlTillUpdatesFar : public ProgramSqlTillUpdates {
+protected:
+    void SetUp() override {
+        ProgramSqlTillUpdates::SetUp();
+        if (HasFatalFailure()) return;
+        testsupport::DelayProxy::Options o;
+        o.targetHost = qEnvironmentVariable("CORVIX_PG_HOST").toStdString();
+        o.targetPort = uint16_t(qEnvironmentVariable("CORVIX_PG_PORT").toUInt());
+        proxy = std::make_unique<testsupport::DelayProxy>(o);
+        std::string why;
+        ASSERT_TRUE(proxy->start(&why)) << why;
+        platform::SettingsStore::machine().writeString(framework::db::kPalomirKey, QStringLiteral("ServerName"),
+                                                       QStringLiteral("127.0.0.1:%1").arg(proxy->port()));
+    }
+    void TearDown() override {
+        ProgramSqlTillUpdates::TearDown();
+        proxy.reset();
+    }
+    // Tills of the back office at location 1, besides till 7, up on the
+    // interface beside it.
+    void moreTillsOnline(const std::vector<uint16_t>& tills) {
+        ASSERT_NO_FATAL_FAILURE(programtest::addTillsOnline(*director, *sim, tills));
+        ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline")) == qint64(tills.size()) + 1; }))
+            << state().toStdString();
+    }
+    // The snoop messages a till got.
+    int snoops(uint16_t till) {
+        int n = 0;
+        for (const auto& r : sim->records())
+            if (r.kind == 9 && r.tillId == till && r.message == QByteArray("\x70\x56\x0A", 3)) ++n;
+        return n;
+    }
+    int presenceReplies(uint16_t till) {
+        int n = 0;
+        for (const auto& r : sim->records())
+            if (r.tillId == till && r.message == QByteArray(1, char(0x8A))) ++n;
+        return n;
+    }
+    std::unique_ptr<testsupport::DelayProxy> proxy;
+};
+
+// Tills' snoop requests ("1,5") fill the update queue; at each distance the
+// queue is served to the end while a till that is not updated checks its
+// presence all the while and the main thread's longest gap is recorded.
+TEST_P(ProgramSqlTillUpdatesFar, ABusyUpdateQueueAtADistance) {
+    const std::vector<uint16_t> tills{7, 8, 9};
+    constexpr uint16_t PresenceTill = 11;
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    ASSERT_NO_FATAL_FAILURE(moreTillsOnline({8, 9, PresenceTill}));
+    constexpr int rowsPerTill = 1;
+    for (int delay : {0, 60, 150}) {
+        SCOPED_TRACE(delay);
+        proxy->setDelayMs(0);
+        std::map<uint16_t, int> before;
+        for (uint16_t t : tills) {
+            before[t] = snoops(t);
+            for (int i = 0; i < rowsPerTill; ++i) ::SetTillUpdate2(t, 23, "1,5", 100);
+        }
+        proxy->setDelayMs(delay);
+        QElapsedTimer since, clock;
+        since.start();
+        clock.start();
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
+        tick.start(20);
+        std::vector<qint64> presence;
+        int seen = presenceReplies(PresenceTill);
+        qint64 sentAt = clock.elapsed();
+        sim->message(PresenceTill, 0, QByteArray(1, char(0x0A)));
+        services::RequestTillUpdatesNow();
+        const bool served = waitFor([&] {
+            confirmAll();
+            const int replies = presenceReplies(PresenceTill);
+            if (replies > seen) {
+                seen = replies;
+                presence.push_back(clock.elapsed() - sentAt);
+                sentAt = clock.elapsed();
+                sim->message(PresenceTill, 0, QByteArray(1, char(0x0A)));
+            }
+            for (uint16_t t : tills)
+                if (snoops(t) < before[t] + rowsPerTill) return false;
+            return number(QStringLiteral("select count(*) from tblTillUpdate where UpdateTypeID = 23")) == 0;
+        }, 600000);
+        tick.stop();
+        longest = std::max(longest, since.elapsed());
+        ASSERT_TRUE(served) << state().toStdString();
+        std::sort(presence.begin(), presence.end());
+        const auto at = [&](double q) { return presence.empty() ? -1 : int(presence[size_t(q * double(presence.size() - 1))]); };
+        const QString prefix = QStringLiteral("at_%1ms_").arg(delay);
+        RecordProperty((prefix + QStringLiteral("main_thread_longest_gap_ms")).toStdString(), int(longest));
+        RecordProperty((prefix + QStringLiteral("presence_round_trip_ms_median")).toStdString(), at(0.5));
+        RecordProperty((prefix + QStringLiteral("presence_round_trip_ms_p99")).toStdString(), at(0.99));
+        RecordProperty((prefix + QStringLiteral("presence_checks")).toStdString(), int(presence.size()));
+        RecordProperty((prefix + QStringLiteral("queue_served_ms")).toStdString(), int(clock.elapsed()));
+    }
+}
+
+// While the link to the back office holds everything it is sent, the main
+// thread goes on: each of its roads to the data-access library (the
+// updates the window asks for, the close a till's confirmation makes, a
+// till coming online, the update switches, the module's own timed pass)
+// starts a call that waits in the link, and a till's presence check is
+// answered each time. Once the link forwards again, each call is made:
+// the row the request took reaches its till after every presence reply.
+TEST_P(ProgramSqlTillUpdatesFar, TheTillsAreAnsweredWhileEveryDataAccessCallWaitsOnTheBackOffice) {
+    constexpr uint16_t PresenceTill = 11, LateTill = 12;
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    ASSERT_NO_FATAL_FAILURE(moreTillsOnline({PresenceTill}));
+    // Till 12 is in the back office, and comes online later.
+    ASSERT_TRUE(director->Run(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, Version, TerminalTypeID) "
+                                             "values (212, 12, 'Till 12', 101, '600', 1)"))
+                    ->IsSuccessful());
+    // A tax row served to its 'J', whose confirmation waits; and a snoop row
+    // queued, for the request made while the link holds.
+    const qint64 tax = queue(2, "");
+    ASSERT_TRUE(waitFor([&] { return lastOf(tax) && lastOf(tax)->message == QByteArray("J"); })) << state().toStdString();
+    ::SetTillUpdate2(TillId, 23, "1,5", 100);
+    const int snoopsBefore = snoops(TillId);
+
+    // Should the main thread wait in the link, the link forwards again after
+    // a while: the replies then come too late, after the link forwarded.
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+    std::atomic<bool> released{false};
+    proxy->setMode(testsupport::DelayProxy::Mode::BlackHole);
+    std::thread releaser([&] {
+        std::unique_lock lk(mu);
+        if (!cv.wait_for(lk, std::chrono::milliseconds(testsupport::WaitLimitAfter(60000)), [&] { return done; })) {
+            released = true;
+            proxy->setMode(testsupport::DelayProxy::Mode::Forward);
+        }
+    });
+    struct Join {
+        std::mutex& mu;
+        std::condition_variable& cv;
+        bool& done;
+        std::thread& t;
+        ~Join() {
+            {
+                std::lock_guard lk(mu);
+                done = true;
+            }
+            cv.notify_all();
+            if (t.joinable()) t.join();
+        }
+    } join{mu, cv, done, releaser};
+
+    // The first road's call reaches the link and waits there; the roads
+    // after it wait their turn behind it. A presence check is answered
+    // after each.
+    // The number of the till's records once each reply was in.
+    std::vector<int> repliedBy;
+    const auto answered = [&](const char* road, const std::function<void()>& take, bool first = false) {
+        SCOPED_TRACE(road);
+        const int64_t held = proxy->bytesFromClients();
+        take();
+        if (first) {
+            ASSERT_TRUE(waitFor([&] { return proxy->bytesFromClients() > held; })) << "nothing reached the link";
+        }
+        const int replies = presenceReplies(PresenceTill);
+        sim->message(PresenceTill, 0, QByteArray(1, char(0x0A)));
+        ASSERT_TRUE(waitFor([&] { return presenceReplies(PresenceTill) > replies; }));
+        EXPECT_FALSE(released.load()) << "answered only once the link forwarded again";
+        repliedBy.push_back(int(sim->records().size()));
+    };
+    ASSERT_NO_FATAL_FAILURE(answered("the window's request", [] { services::RequestTillUpdatesNow(); }, true));
+    ASSERT_NO_FATAL_FAILURE(answered("a confirmation's close", [&] { confirmAll(); }));
+    ASSERT_NO_FATAL_FAILURE(answered("a till online", [&] { sim->deviceUp(LateTill, 3); }));
+    ASSERT_NO_FATAL_FAILURE(answered("the update switches", [] { services::Hooks().reportUpdateState(true); }));
+    EXPECT_GE(services::DataAccessWorker().Waiting(), 4u) << "the request held, the three after it in their turn";
+    EXPECT_EQ(snoops(TillId), snoopsBefore) << "the snoop row was served with the link holding";
+
+    proxy->setMode(testsupport::DelayProxy::Mode::Forward);
+    ASSERT_TRUE(waitFor([&] {
+        confirmAll();
+        return snoops(TillId) > snoopsBefore && rowGone(tax) &&
+               number(QStringLiteral("select count(*) from tblTillOnline where TillLogicalID = 12")) == 1;
+    })) << state().toStdString();
+    int snoopAt = 0;
+    for (int i = 0; i < sim->records().size(); ++i)
+        if (sim->records()[i].tillId == TillId && sim->records()[i].message == QByteArray("\x70\x56\x0A", 3)) snoopAt = i;
+    EXPECT_GE(snoopAt, repliedBy.back()) << "the row's message came after every presence reply";
+
+    // The module's timed pass, a tick a second, on its own thread.
+    ::UpdateState(1, 1);
+    ::SetTillUpdate2(TillId, 23, "1,5", 100);
+    proxy->setMode(testsupport::DelayProxy::Mode::BlackHole);
+    ASSERT_NO_FATAL_FAILURE(answered("the timed pass", [] {}, true));
+    proxy->setMode(testsupport::DelayProxy::Mode::Forward);
+    ASSERT_TRUE(waitFor([&] {
+        confirmAll();
+        return snoops(TillId) > snoopsBefore + 1;
+    })) << state().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ProgramSqlTillUpdatesFar, ::testing::Values(TBackend::PostgreSQL),
+                         [](const auto&) { return "PostgreSQL"; });
 
 } // namespace
