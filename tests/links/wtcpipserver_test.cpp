@@ -591,7 +591,10 @@ TEST_F(InterfaceServer, SlowRecordAndSilentConnectionAreClosedAndAnIdentifiedOne
     auto slow = rawClient(address, port);
     auto silent = rawClient(address, port);
     auto known = rawClient(address, port);
-    ASSERT_TRUE(waitFor([&] { return clientCount() == 3; }));
+    // Silent too, and taken in after the identified one: its identify time
+    // ends after that one's would.
+    auto later = rawClient(address, port);
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 4; }));
     known->write(hex("0B D2 00"));
     // A whole record, then the first byte of the next one, and one more every 100 ms.
     slow->write(hex("0B D2 00 04"));
@@ -603,13 +606,12 @@ TEST_F(InterfaceServer, SlowRecordAndSilentConnectionAreClosedAndAnIdentifiedOne
         [&] {
             if (sent < rest.size() && t.elapsed() > 100 * (sent + 1)) slow->write(rest.mid(sent++, 1));
             return slow->state() == QAbstractSocket::UnconnectedState;
-        },
-        3000));
+        }));
     EXPECT_LT(sent, rest.size());
     EXPECT_FALSE(online(7));
-    EXPECT_TRUE(closedByServer(*silent, 3000));
+    EXPECT_TRUE(closedByServer(*silent, testsupport::WaitLimitMs));
     EXPECT_TRUE(linePosted("Closing Ethernet connection (record not completed in time)"));
-    waitFor([] { return false; }, 200);
+    EXPECT_TRUE(closedByServer(*later, testsupport::WaitLimitMs));
     EXPECT_EQ(known->state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(clientCount(), 1);
 }
