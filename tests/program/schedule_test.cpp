@@ -62,15 +62,20 @@ protected:
     // as `done` wants it (the tills it changed then are saved at the end).
     void runFrom(const QString& at, const std::function<bool(const PriceLevelChangeStruct*)>& done) {
         start({"CORVIX_TEST_CLOCK=" + at + "*30"});
-        EXPECT_TRUE(testsupport::waitFor([&] {
+        EXPECT_TRUE(scheduleFileShows(done)) << "the schedule file did not change";
+        stop();
+        sim.reset();
+        run.reset();
+    }
+    // Waits until a minute run of the program has saved the schedule file
+    // with the entry as `done` wants it (null: the entry has left it).
+    static bool scheduleFileShows(const std::function<bool(const PriceLevelChangeStruct*)>& done) {
+        return testsupport::waitFor([&] {
             auto stores = RecordStores::Create();
             uint8_t* e = stores->store(StoreKind::PriceLevelChange).FindRecord(Entry);
             const PriceLevelChangeStruct entry(platform::ByteView(e, e ? PriceLevelChangeStruct::Size : 0));
             return done(e ? &entry : nullptr);
-        })) << "the schedule file did not change";
-        stop();
-        sim.reset();
-        run.reset();
+        });
     }
 };
 
@@ -146,8 +151,10 @@ namespace {
 const QString SystemKey = "Software\\Kelvo POS\\Corvix\\System Settings";
 
 // The status-bar sales totals of an earlier run, reset daily at the first
-// minute run of the day (reset time 1), last reset long ago.
-class ProgramStatusBarReset : public TillInterfaceRun {
+// minute run of the day (reset time 1), last reset long ago. The schedule's
+// entry, open since 09:00, goes in force at that same minute run and shows
+// it ran.
+class ProgramStatusBarReset : public ProgramSchedules {
 protected:
     void configureMachine() override {
         platform::SettingsStore& m = platform::SettingsStore::machine();
@@ -163,8 +170,10 @@ protected:
 // The first minute run resets the totals the program started with and
 // keeps the moment, which the program saves at its end.
 TEST_F(ProgramStatusBarReset, TotalsResetAtTheFirstMinuteRunOfTheDay) {
+    seed();
     start({"CORVIX_TEST_CLOCK=2026-12-14T09:00:50*10"});
-    testsupport::waitFor([] { return false; }, 3000);   // a minute and more of its time
+    EXPECT_TRUE(scheduleFileShows([](const PriceLevelChangeStruct* e) { return e && e->inForce() == 1; }))
+        << "no minute run";
     stop();
     platform::SettingsStore::reset();
     const platform::SettingsStore& m = platform::SettingsStore::machine();
