@@ -9,6 +9,12 @@
 #include <QLineEdit>
 #include <QInputMethodEvent>
 #include <QClipboard>
+#include <QAbstractScrollArea>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTextDocumentFragment>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -336,32 +342,105 @@ bool isGuardedEntry(QObject* o) {
     return false;
 }
 
+// The entry an event is for: the entry itself, or the entry whose viewport
+// it reaches (a multi-line entry takes its mouse and drops there).
+QWidget* guardedEntryOf(QObject* o) {
+    if (isGuardedEntry(o)) return static_cast<QWidget*>(o);
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w && w->parentWidget() && isGuardedEntry(w->parentWidget())) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
+        if (area && area->viewport() == w) return area;
+    }
+    return nullptr;
+}
+
+QString clipboardText(QClipboard::Mode mode) {
+    const QClipboard* c = QGuiApplication::clipboard();
+    if (!c || (mode == QClipboard::Selection && !c->supportsSelection())) return {};
+    return c->text(mode);
+}
+
+// The text a drop would put into `entry`.
+QString droppedText(QWidget* entry, const QMimeData* data) {
+    if (!data) return {};
+    QString text = data->text();
+    auto* rich = qobject_cast<QTextEdit*>(entry);
+    if (rich && rich->acceptRichText() && data->hasHtml())
+        text += QTextDocumentFragment::fromHtml(data->html()).toPlainText();
+    return text;
+}
+
+// Names at the entry what it refused; false when all of `incoming` can be stored.
+bool refuse(QWidget* entry, const QString& incoming) {
+    const QString refused = UnstorableCharacters(incoming);
+    if (refused.isEmpty()) return false;
+    QToolTip::showText(entry->mapToGlobal(QPoint(0, entry->height())), UnstorableHint(refused), entry);
+    return true;
+}
+
 class CodePageFilter : public QObject {
 public:
     using QObject::QObject;
 
 protected:
+    // Text comes into an entry by typing, composing, the paste keys, the
+    // context menu's Paste, a middle click (the selection) or a drop: each is
+    // refused whole when it holds a character the record files cannot store.
     bool eventFilter(QObject* o, QEvent* e) override {
-        QString incoming;
         switch (e->type()) {
-        case QEvent::KeyPress: {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->matches(QKeySequence::Paste)) {
-                if (const QClipboard* c = QGuiApplication::clipboard()) incoming = c->text();
+        case QEvent::KeyPress:
+        case QEvent::InputMethod: {
+            QString incoming;
+            if (e->type() == QEvent::InputMethod) {
+                incoming = static_cast<QInputMethodEvent*>(e)->commitString();
             } else {
-                incoming = k->text();
+                auto* k = static_cast<QKeyEvent*>(e);
+                incoming = k->matches(QKeySequence::Paste) ? clipboardText(QClipboard::Clipboard) : k->text();
             }
-            break;
+            return !incoming.isEmpty() && isGuardedEntry(o) && refuse(static_cast<QWidget*>(o), incoming);
         }
-        case QEvent::InputMethod: incoming = static_cast<QInputMethodEvent*>(e)->commitString(); break;
+        case QEvent::MouseButtonRelease: {
+            if (static_cast<QMouseEvent*>(e)->button() != Qt::MiddleButton) return false;
+            QWidget* entry = guardedEntryOf(o);
+            return entry && refuse(entry, clipboardText(QClipboard::Selection));
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            QWidget* entry = guardedEntryOf(o);
+            auto* drop = static_cast<QDropEvent*>(e);
+            if (!entry) return false;
+            const QString incoming = droppedText(entry, drop->mimeData());
+            if (UnstorableCharacters(incoming).isEmpty()) return false;
+            drop->ignore();
+            if (e->type() != QEvent::DragMove) refuse(entry, incoming);
+            return true;
+        }
+        case QEvent::Show:
+            if (auto* menu = qobject_cast<QMenu*>(o)) guardPasteAction(menu);
+            return false;
         default: return false;
         }
-        if (incoming.isEmpty() || !isGuardedEntry(o)) return false;
-        const QString refused = UnstorableCharacters(incoming);
-        if (refused.isEmpty()) return false;
-        auto* w = static_cast<QWidget*>(o);
-        QToolTip::showText(w->mapToGlobal(QPoint(0, w->height())), UnstorableHint(refused), w);
-        return true;
+    }
+
+private:
+    // An entry's own context menu: its Paste pastes only what can be stored.
+    static void guardPasteAction(QMenu* menu) {
+        QWidget* entry = guardedEntryOf(menu->parentWidget());
+        if (!entry || menu->property("codePageGuarded").toBool()) return;
+        menu->setProperty("codePageGuarded", true);
+        // Known by its shortcut, whatever the language of its caption.
+        const QString keys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction* a : menu->actions()) {
+            if (a->objectName() != QLatin1String("edit-paste") && a->text().section(QLatin1Char('\t'), 1) != keys) continue;
+            // (Both forms of the signal: an entry may take either.)
+            QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+            QObject::disconnect(a, SIGNAL(triggered()), nullptr, nullptr);
+            QObject::connect(a, &QAction::triggered, entry, [entry] {
+                if (!refuse(entry, clipboardText(QClipboard::Clipboard)))
+                    QMetaObject::invokeMethod(entry, "paste");
+            });
+        }
     }
 };
 

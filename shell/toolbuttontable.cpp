@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <QApplication>
 #include <QHash>
 #include <QFontMetrics>
@@ -250,9 +251,20 @@ void ApplyToolButtonStyle(QToolButton* button, bool sqlMode, bool textBelow) {
     const QSize picture = ToolButtonPictureSize(textBelow);
     button->setIconSize(picture);
     QFont font = button->parentWidget() ? button->parentWidget()->font() : QApplication::font(button);
-    const int room = width - kToolButtonFrame - (textBelow || button->icon().isNull() ? 0 : picture.width() + 4);
-    font.setPointSizeF(FittedCaptionPointSize(font, button->text(), room));
-    button->setFont(font);
+    const auto fitted = [&](const QToolButton* b) {
+        const int room = width - kToolButtonFrame - (textBelow || b->icon().isNull() ? 0 : picture.width() + 4);
+        return FittedCaptionPointSize(font, b->text(), room);
+    };
+    // The bar's buttons write their captions in one size: the largest at
+    // which every caption fits its button.
+    std::vector<QToolButton*> bar{button};
+    if (qobject_cast<components::TToolbarButton97*>(button) && button->parentWidget())
+        for (auto* other : button->parentWidget()->findChildren<components::TToolbarButton97*>(Qt::FindDirectChildrenOnly))
+            if (other != button && other->size() == button->size()) bar.push_back(other);
+    qreal size = fitted(button);
+    for (const QToolButton* b : bar) size = std::min(size, fitted(b));
+    font.setPointSizeF(size);
+    for (QToolButton* b : bar) b->setFont(font);
 }
 
 qreal FittedCaptionPointSize(const QFont& font, const QString& caption, int room) {

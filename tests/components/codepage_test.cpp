@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -81,6 +85,58 @@ TEST(CodePage, APasteHoldingUnstorableCharactersIsRefusedWhole) {
     QGuiApplication::clipboard()->setText(Kept);
     QTest::keySequence(f.line, QKeySequence::Paste);
     EXPECT_EQ(f.line->text(), Kept);
+}
+
+// The entry's own context menu pastes as the paste keys do.
+TEST(CodePage, TheContextMenusPasteRefusesThemToo) {
+    for (const bool multiLine : {false, true}) {
+        SCOPED_TRACE(multiLine ? "memo" : "line");
+        Form f;
+        QWidget* entry = multiLine ? static_cast<QWidget*>(f.memo) : f.line;
+        const auto text = [&] { return multiLine ? f.memo->toPlainText() : f.line->text(); };
+        for (const QString& clip : {Typed, Kept}) {
+            QGuiApplication::clipboard()->setText(clip);
+            QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(2, 2), entry->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(multiLine ? f.memo->viewport() : entry, &menuAsked);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            const QString keys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+            QAction* paste = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text().section(QLatin1Char('\t'), 1) == keys) paste = a;
+            ASSERT_TRUE(paste);
+            paste->trigger();
+            menu->close();
+        }
+        EXPECT_EQ(text(), Kept) << "the first paste refused whole, the second taken";
+    }
+}
+
+// Text dropped on an entry, or pasted from the selection by a middle click,
+// is refused whole as a paste is.
+TEST(CodePage, ADropOrAMiddleClickRefusesThemToo) {
+    for (const bool multiLine : {false, true}) {
+        SCOPED_TRACE(multiLine ? "memo" : "line");
+        Form f;
+        QWidget* target = multiLine ? f.memo->viewport() : static_cast<QWidget*>(f.line);
+        const auto text = [&] { return multiLine ? f.memo->toPlainText() : f.line->text(); };
+        QMimeData data;
+        data.setText(Typed);
+        const QPoint at(4, 4);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_FALSE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_FALSE(drop.isAccepted());
+        EXPECT_EQ(text(), QString());
+        EXPECT_EQ(QToolTip::text(), UnstorableHint(QStringLiteral("\u015f\u98df\u54c1")));
+        QClipboard* clip = QGuiApplication::clipboard();
+        if (!clip->supportsSelection()) continue;
+        clip->setText(Typed, QClipboard::Selection);
+        QTest::mouseClick(target, Qt::MiddleButton, Qt::NoModifier, at);
+        EXPECT_EQ(text(), QString());
+    }
 }
 
 // A grid's cell editor is an entry of its dialog like any other.

@@ -272,6 +272,28 @@ TEST(ToolButtonSize, AButtonsCaptionIsWrittenAtItsFittedSize) {
     }
 }
 
+// The bar's buttons write their captions in one size, the largest at which
+// every caption fits its button, however long each is.
+TEST(ToolButtonSize, TheBarsButtonsShareOneCaptionSize) {
+    QWidget bar;
+    QFont font = bar.font();
+    font.setPointSizeF(9);
+    bar.setFont(font);
+    const QStringList captions = {QStringLiteral("Tills"), QStringLiteral("Locations"), QStringLiteral("Exit")};
+    std::vector<components::TToolbarButton97*> buttons;
+    for (const QString& caption : captions) {
+        auto* b = new components::TToolbarButton97(&bar);
+        b->setText(caption);
+        ApplyToolButtonStyle(b, false, true);
+        buttons.push_back(b);
+    }
+    const int room = ToolButtonWidth(false, true) - kToolButtonFrame;
+    qreal least = font.pointSizeF();
+    for (const QString& caption : captions) least = std::min(least, FittedCaptionPointSize(font, caption, room));
+    ASSERT_LT(least, font.pointSizeF()) << "a caption that must shrink";
+    for (components::TToolbarButton97* b : buttons) EXPECT_EQ(b->font().pointSizeF(), least) << b->text().toStdString();
+}
+
 namespace {
 
 struct CommandHost : ToolCommandHost {
