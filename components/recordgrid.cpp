@@ -212,7 +212,8 @@ TOvcCustomTable1::TOvcCustomTable1(QWidget* parent) : QWidget(parent) {
 
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TOvcCustomTable1::HeadingClick);
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int w) {
-        if (size_t(c) < ColumnList.size()) ColumnList[size_t(c)]->Width = w;
+        // A hidden column reports no width: it keeps the one it shows with.
+        if (size_t(c) < ColumnList.size() && w > 0) ColumnList[size_t(c)]->Width = w;
         layoutFilterStrip();
     });
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {

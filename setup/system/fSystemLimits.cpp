@@ -95,7 +95,10 @@ public:
         }
         form->addRow(rgbDollarEntry);
         QObject::connect(txtMaxTender, &QSpinBox::editingFinished, txtMaxTender, [this] { txtMaxTenderChange(); });
-        QObject::connect(entry_, &QButtonGroup::idClicked, rgbDollarEntry, [this](int id) {
+        // Stored from the buttons' state however it was changed; the page's
+        // own setting of the stored mode changes nothing.
+        QObject::connect(entry_, &QButtonGroup::idToggled, rgbDollarEntry, [this](int id, bool on) {
+            if (!on) return;
             const uint8_t mode = id == 0 ? 1 : 0;
             if (mode == s_.settings.dollarEntryMode()) return;
             s_.settings.setDollarEntryMode(mode);

@@ -172,7 +172,7 @@ public:
             grid->addWidget(row.modify, r * 2, 4);
             grid->addWidget(row.now, r * 2, 5);
             grid->addWidget(row.label, r * 2 + 1, 0, 1, 6);
-            QObject::connect(row.check, &QCheckBox::clicked, row.check, [this, r] { cleanUpChanged(r); });
+            QObject::connect(row.check, &QCheckBox::toggled, row.check, [this, r] { cleanUpChanged(r); });
             QObject::connect(row.days, &QSpinBox::valueChanged, row.days, [this, r] {
                 if (!loading_) cleanUpChanged(r);
             });
@@ -206,7 +206,7 @@ public:
         bgrid->addWidget(abnBackup, 2, 2);
         lay->addWidget(backup);
         lay->addStretch();
-        QObject::connect(chkManBackup, &QCheckBox::clicked, chkManBackup, [this] { backupChanged(); });
+        QObject::connect(chkManBackup, &QCheckBox::toggled, chkManBackup, [this] { backupChanged(); });
         QObject::connect(btnManBackup, &QPushButton::clicked, btnManBackup, [this] { modify(3); });
         QObject::connect(btnManBackupNow, &QPushButton::clicked, btnManBackupNow, [this] { runNow(3); });
         QObject::connect(abnBackup, &QToolButton::clicked, abnBackup, [this] { browseBackup(); });

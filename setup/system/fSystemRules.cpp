@@ -8,6 +8,7 @@
 // gauge shows what is used. Every change gives the tills the category
 // update.
 #include <memory>
+#include <QScopedValueRollback>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -139,9 +140,15 @@ public:
         ggCombos->Loaded();
         perc_.exceptions->Loaded();
         amount_.exceptions->Loaded();
-        QObject::connect(ruleTypes_, &QButtonGroup::idClicked, radRuleType, [this](int) { radRuleTypeClick(); });
+        // Stored from the buttons' state however it was changed; what the
+        // page sets while it shows a rule is the rule's.
+        QObject::connect(ruleTypes_, &QButtonGroup::idToggled, radRuleType, [this](int, bool on) {
+            if (on && !showing_) radRuleTypeClick();
+        });
         for (CategoryControls* c : {&perc_, &amount_})
-            QObject::connect(c->special, &QCheckBox::clicked, c->special, [this, c](bool) { specialClick(*c); });
+            QObject::connect(c->special, &QCheckBox::toggled, c->special, [this, c](bool) {
+                if (!showing_) specialClick(*c);
+            });
     }
 
     void Show(const ListItem&) override {
@@ -468,7 +475,10 @@ private:
             blank_.Clear();
         }
         const int32_t type = item ? ruleOf(item).ruleType() : blank_.ruleType();
-        if (QAbstractButton* b = ruleTypes_->button(RuleTypeToRadioIndex(type))) b->setChecked(true);
+        {
+            const QScopedValueRollback<bool> showing(showing_, true);
+            if (QAbstractButton* b = ruleTypes_->button(RuleTypeToRadioIndex(type))) b->setChecked(true);
+        }
         radRuleTypeClick();
         RefreshRuleGauge();
     }
@@ -485,6 +495,7 @@ private:
     }
 
     void LoadRuleParameters(void* item) {
+        const QScopedValueRollback<bool> showing(showing_, true);
         pgeRules->setCurrentIndex(ruleTypes_->checkedId() < 0 ? 2 : ruleTypes_->checkedId());
         clearDetails();
         if (!item) return;
@@ -574,6 +585,7 @@ private:
     TfrmSystem& d_;
     SystemSetupState& s_;
     QButtonGroup* ruleTypes_ = nullptr;
+    bool showing_ = false;   // the page is showing a rule
     CategoryControls perc_, amount_;
     std::vector<std::pair<uint32_t, QString>> plus_;
     bool plusRead_ = false;

@@ -193,9 +193,11 @@ void TfrmClerk::buildClerkPage() {
     remote->hide();   // the form keeps remote viewing hidden
 
     auto bitClick = [this](QCheckBox* box, int bit) {
-        connect(box, &QCheckBox::clicked, this, [this, box, bit] {
+        // Stored however the box was changed; what showing a clerk sets is
+        // the clerk's.
+        connect(box, &QCheckBox::toggled, this, [this, box, bit] {
             uint8_t* p = currentClerk();
-            if (!box->hasFocus() || !p) return;
+            if (showing_ || !p) return;
             const ClerkStruct c = clerkClerk(p);
             const bool on = (c.Mode() >> bit) & 1;
             if (on == box->isChecked()) return;

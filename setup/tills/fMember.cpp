@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <QScopedValueRollback>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,8 +214,14 @@ void TfrmMember::buildForm() {
 
     connect(txtLoyNo, &QLineEdit::editingFinished, this, &TfrmMember::txtLoyNoExit);
     connect(txtAccLimit, &QLineEdit::editingFinished, this, &TfrmMember::txtAccLimitExit);
-    connect(chkMemLoy, &QCheckBox::clicked, this, [this] { activeClick(chkMemLoy, true); });
-    connect(chkMemAcc, &QCheckBox::clicked, this, [this] { activeClick(chkMemAcc, false); });
+    // Stored however the box was changed (a click, a key, an accessibility
+    // action); what showing a member sets is the member's.
+    connect(chkMemLoy, &QCheckBox::toggled, this, [this] {
+        if (!showingMember_) activeClick(chkMemLoy, true);
+    });
+    connect(chkMemAcc, &QCheckBox::toggled, this, [this] {
+        if (!showingMember_) activeClick(chkMemAcc, false);
+    });
     connect(cbxMemberType, qOverload<int>(&QComboBox::activated), this, [this](int at) {
         const tillstore::TAttachedData* d = tillstore::AttachedDataOf(cbxMemberType, at);
         if (d && MemberWorkingSet::SetMemberType(current(), uint16_t(d->ID))) tblMember->FlagActiveUpdate(0, false);
@@ -333,6 +340,7 @@ void TfrmMember::showTotals(double points, int64_t balance) {
 }
 
 void TfrmMember::ShowMemberDetails(uint8_t* record) {
+    const QScopedValueRollback<bool> showing(showingMember_, true);
     tillstore::Record<CustomerStruct> none;
     none.Clear();
     const CustomerStruct c = record ? custMember(record) : CustomerStruct(none.view());

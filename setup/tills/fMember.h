@@ -103,6 +103,7 @@ private:
     // Until the member list has first loaded; the pages' state it asked for
     // meanwhile.
     bool opening_ = true, pagesOn_ = true;
+    bool showingMember_ = false;   // a member's details are being shown
 };
 
 void OpenMemberDialog(QWidget* owner);

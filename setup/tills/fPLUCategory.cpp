@@ -124,13 +124,14 @@ void TfrmPLU::buildCategoryPage() {
     ggModList->setObjectName(QStringLiteral("ggModList"));
     right->addWidget(ggModList, 1);
 
-    // The check boxes act on the operator's click only; showing a category
-    // sets them without marking anything.
-    connect(chkFractional, &QCheckBox::clicked, this, [this](bool on) { flagCategoryControl(chkFractional, 20, 0, on); });
-    connect(chkAutoAdd, &QCheckBox::clicked, this, [this](bool on) { flagCategoryControl(chkAutoAdd, 22, 0, on); });
-    connect(chkInstruction, &QCheckBox::clicked, this,
+    // The check boxes store what they show however it was changed (a click,
+    // a key, an accessibility action); showing a category sets them with
+    // their signals blocked, marking nothing.
+    connect(chkFractional, &QCheckBox::toggled, this, [this](bool on) { flagCategoryControl(chkFractional, 20, 0, on); });
+    connect(chkAutoAdd, &QCheckBox::toggled, this, [this](bool on) { flagCategoryControl(chkAutoAdd, 22, 0, on); });
+    connect(chkInstruction, &QCheckBox::toggled, this,
             [this](bool on) { flagCategoryControl(chkInstruction, 21, 2, on); });
-    connect(chkNonSale, &QCheckBox::clicked, this, [this](bool on) { flagCategoryControl(chkNonSale, 26, 2, on); });
+    connect(chkNonSale, &QCheckBox::toggled, this, [this](bool on) { flagCategoryControl(chkNonSale, 26, 2, on); });
     connect(cbxGroup, &QComboBox::currentIndexChanged, this, [this] { comboChanged(cbxGroup, 32, 2, false); });
     connect(cbxLink1, &QComboBox::currentIndexChanged, this, [this] { comboChanged(cbxLink1, 28, 2, true); });
     connect(cbxLink2, &QComboBox::currentIndexChanged, this, [this] { comboChanged(cbxLink2, 30, 2, false); });

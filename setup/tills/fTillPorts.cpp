@@ -535,6 +535,8 @@ void TfrmTills::PortRowChange(uint8_t* record, bool changeMark) {
     show(10, printer);
     show(11, tillRecord && viewTillTillPorts(tillRecord).deviceType() == 2 && viewTillTillPorts(tillRecord).codeVersion() >= 585 && printer);
     show(12, typeNow == cPT11);
+    // The last column fills what the others leave, now that they changed.
+    ggPorts->GenericResize(false);
 }
 
 void TfrmTills::LoadCategoryList() {

@@ -19,6 +19,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QHeaderView>
+#include <QStyle>
+#include <QHash>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
@@ -190,7 +195,13 @@ TfrmTills::TfrmTills(QWidget* owner, localdb::LocalData* data)
     connect(Button1, &QPushButton::clicked, this, &TfrmTills::Label1Click);
     connect(mitSnoop, &QAction::triggered, this, &TfrmTills::mitSnoopClick);
     connect(Snapshot1, &QAction::triggered, this, &TfrmTills::Snapshot1Click);
-    resize(900, 600);
+    // One size in every state: the category print group shows and hides
+    // with the port, and the form neither grows when it first shows nor
+    // hides a printing port's columns behind a scroll bar. (A size the
+    // operator left is restored over it, never below it.)
+    const QSize least = openSize();
+    setMinimumSize(least);
+    resize(least);
     Loaded();
 }
 
@@ -352,26 +363,85 @@ void TfrmTills::buildForm() {
     Button1->setGeometry(8, 11, 80, 25);
 }
 
-void TfrmTills::makeCategoryGroup() {
-    QWidget* pane = portsRow_->parentWidget();
-    auto* group = new QGroupBox(QStringLiteral(" &Category Print"), pane);
+namespace {
+
+// The category print group's list and button, laid out in `group`; the list
+// as wide as its longest fixed entry with its check and a scroll bar.
+void fillCategoryGroup(QGroupBox* group, QListView*& list, QPushButton*& all) {
     group->setObjectName(QStringLiteral("grpCategory"));
     auto* cl = new QVBoxLayout(group);
-    auto* list = new QListView(group);
+    list = new QListView(group);
     list->setObjectName(QStringLiteral("clbCategory"));
-    list->setModel(categoryChecks_);
+    const QFontMetrics fm(list->font());
+    list->setFixedWidth(fm.horizontalAdvance(TranslateText("<Category from remote>")) + 2 * fm.height() +
+                          list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
     cl->addWidget(list);
-    auto* all = new QPushButton(QStringLiteral("Select All"), group);
+    all = new QPushButton(QStringLiteral("Select All"), group);
     all->setObjectName(QStringLiteral("btnSelectAll"));
     all->setAutoDefault(false);
     cl->addWidget(all);
+}
+
+// The ports grid's columns that a printing port does not show: the Windows
+// printer's list, the error detection of some tills, the EFTPOS master of a
+// PT11.
+constexpr int RarePortColumns[] = {2, 11, 12};
+
+} // namespace
+
+QSize TfrmTills::openSize() const {
+    // The group is made when a port first shows it: a stand-in of the same
+    // make is measured (once per font).
+    static QHash<QString, QSize> measured;
+    const QString key = font().key();
+    auto found = measured.find(key);
+    if (found == measured.end()) {
+        QGroupBox stand(QStringLiteral(" &Category Print"));
+        stand.setFont(font());
+        QListView* list = nullptr;
+        QPushButton* all = nullptr;
+        fillCategoryGroup(&stand, list, all);
+        found = measured.insert(key, stand.minimumSizeHint());
+    }
+    const QSize group = *found;
+    QTableView* v = ggPorts->view();
+    int columns = 2 * v->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v) +
+                  (v->verticalHeader()->isHidden() ? 0 : v->verticalHeader()->sizeHint().width());
+    // (A hidden column keeps the width it shows with.)
+    // (The last column fills what the others leave: room for it, at the
+    // least a column can be.)
+    columns += v->horizontalHeader()->minimumSectionSize() + 3;
+    for (int c = 0; c + 1 < ggPorts->ColCount(); ++c)
+        if (std::find(std::begin(RarePortColumns), std::end(RarePortColumns), c) == std::end(RarePortColumns))
+            columns += ggPorts->ColumnList[size_t(c)]->Width;
+    // Beside the grid in the ports row, under the till pane; the rest of the
+    // form as it is.
+    const QSize form = minimumSizeHint();
+    const QSize row = portsRow_->minimumSize();
+    const auto* panes = static_cast<const QWidget*>(portsRow_->parentWidget()->parentWidget());
+    const int panesWide = panes->minimumSizeHint().width();
+    const int spacing = std::max(0, portsRow_->spacing());
+    const int width = form.width() - panesWide + std::max(panesWide, columns + spacing + group.width());
+    const int height = form.height() + std::max(0, group.height() - row.height());
+    // No larger than the screen (a small one scrolls the grid instead).
+    const QSize room = screen() ? screen()->availableGeometry().size() : QSize(width, height);
+    return QSize(std::max(900, std::min(width, room.width())), std::max(600, std::min(height, room.height())));
+}
+
+void TfrmTills::makeCategoryGroup() {
+    QWidget* pane = portsRow_->parentWidget();
+    auto* group = new QGroupBox(QStringLiteral(" &Category Print"), pane);
+    QListView* list = nullptr;
+    QPushButton* all = nullptr;
+    fillCategoryGroup(group, list, all);
+    list->setModel(categoryChecks_);
     grpCategory = group;
     clbCategory = list;
     btnSelectAll = all;
     // Hidden until a port shows it, as every port without a print list
     // leaves it.
     group->setVisible(false);
-    portsRow_->addWidget(group, 1);
+    portsRow_->addWidget(group, 0);
     connect(all, &QPushButton::clicked, this, &TfrmTills::selectAllClicked);
     // The caption walk of the form's load may have passed already.
     components::TranslateCaptionOnce(group);
@@ -559,6 +629,8 @@ QString TfrmTills::LegendLetter(uint8_t* copyRecord) const {
 }
 
 void TfrmTills::ShowTillDetails() {
+    // What the form sets here is the till's, not the operator's.
+    const QScopedValueRollback<bool> showing(showingTill_, true);
     tillstore::Record<TillStruct> none;
     none.SetDefaults();
     uint8_t* record = CurrentTill();
@@ -630,7 +702,7 @@ void TfrmTills::leavingTill(uint8_t* record) {
 // ---------------------------------------------------------------- check boxes
 
 void TfrmTills::setUpdateWord(QCheckBox* box, bool& wide, int kind) {
-    if (!box->hasFocus()) return;
+    if (showingTill_) return;
     if (chkAllTills->isChecked()) wide = box->isChecked();
     else if (uint8_t* r = CurrentTill()) {
         ws_.SetUpgradeKind(r, kind, box->isChecked());
@@ -640,19 +712,23 @@ void TfrmTills::setUpdateWord(QCheckBox* box, bool& wide, int kind) {
 }
 
 void TfrmTills::wireChecks() {
-    connect(chkCodeUp, &QCheckBox::clicked, this, [this] {
+    // The boxes store what they show however it was changed (a click, a key,
+    // an accessibility action); what the form shows for a till is not an edit.
+    connect(chkCodeUp, &QCheckBox::toggled, this, [this] {
+        if (showingTill_) return;
         btnFWUpdate->setEnabled(chkCodeUp->isChecked());
         setUpdateWord(chkCodeUp, ws_.Wide().codeUpgrade, tillstore::ukCodeUpgrade);
     });
-    connect(chkFUpdate, &QCheckBox::clicked, this,
+    connect(chkFUpdate, &QCheckBox::toggled, this,
             [this] { setUpdateWord(chkFUpdate, ws_.Wide().force, tillstore::ukForceUpdate); });
-    connect(chkReset, &QCheckBox::clicked, this, [this] { setUpdateWord(chkReset, ws_.Wide().reset, tillstore::ukCodeReset); });
-    connect(chkUnsuspend, &QCheckBox::clicked, this, [this] {
-        if (chkUnsuspend->hasFocus() && chkAllTills->isChecked()) ws_.Wide().unsuspend = chkUnsuspend->isChecked();
+    connect(chkReset, &QCheckBox::toggled, this, [this] { setUpdateWord(chkReset, ws_.Wide().reset, tillstore::ukCodeReset); });
+    connect(chkUnsuspend, &QCheckBox::toggled, this, [this] {
+        if (showingTill_) return;
+        if (chkAllTills->isChecked()) ws_.Wide().unsuspend = chkUnsuspend->isChecked();
         RefreshUpdateColumn();
     });
-    connect(chkAllTills, &QCheckBox::clicked, this, [this] {
-        if (!chkAllTills->hasFocus() || !CurrentTill()) return;
+    connect(chkAllTills, &QCheckBox::toggled, this, [this] {
+        if (showingTill_ || !CurrentTill()) return;
         if (chkAllTills->isChecked()) {
             TillWorkingSet::AllTills& wide = ws_.Wide();
             wide.codeUpgrade = chkCodeUp->isChecked();
@@ -665,7 +741,9 @@ void TfrmTills::wireChecks() {
         RefreshUpdateColumn();
     });
     categoryChecks_->OnUserCheck = [this](int row) {
-        if (QListView* list = clbCategory.get(); list && list->hasFocus()) categoryClicked(row);
+        // Only the list's own edits come here (a click, a key, an
+        // accessibility action); the form fills it without them.
+        if (clbCategory.built()) categoryClicked(row);
     };
 }
 

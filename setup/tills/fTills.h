@@ -24,6 +24,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include "components/fDialog.h"
@@ -171,6 +172,8 @@ protected:
 private:
     void buildForm();
     void makeCategoryGroup();
+    // The form's size at the open, the least it keeps in every state.
+    QSize openSize() const;
     void wireTillList();
     void wirePorts();
     void wireChecks();
@@ -198,6 +201,7 @@ private:
     bool selectAll_ = true;
     bool checked_ = false;
     bool loadingTills_ = false;   // the till list is being loaded at the open
+    bool showingTill_ = false;    // the details are being shown for a till
     CheckListModel* categoryChecks_ = nullptr;
     // Where the category print group goes: the ports pane's row, and the
     // control it follows in the focus chain.

@@ -3,7 +3,6 @@
 // real local tables; its stock pages write the tables at once.
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QApplication>
 #include <functional>
 #include <QTabBar>
@@ -19,6 +18,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "tests/support/accessibility.h"
 #include "components/gridcells.h"
 #include "setup/tills/fArea.h"
 #include "tests/setup/tills/productsite.h"
@@ -647,9 +647,7 @@ TEST(LocationDialog, AChoiceMadeThroughAccessibilityIsStored) {
             selectRow(d.dlg.ggAreaList, 3);
             QAbstractButton* b = c.control(d.dlg);
             ASSERT_TRUE(b);
-            QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(b);
-            ASSERT_TRUE(ai && ai->actionInterface());
-            ai->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            ASSERT_TRUE(testsupport::toggleByAccessibility(b));
             ASSERT_TRUE(b->isChecked());
             d.ok();
         }

@@ -10,6 +10,7 @@
 
 #include "setup/tills/fMember.h"
 #include "tests/setup/tills/membersite.h"
+#include "tests/support/accessibility.h"
 
 using namespace tillstest;
 using setup::tills::TfrmMember;
@@ -219,4 +220,24 @@ TEST(MemberDialog, TheDetailsPageIsBuiltWhenFirstShownWithTheCurrentMemberAndIts
     }
     EXPECT_EQ(cust(site.customers().FindRecord(12)).otherPhone(), QStringLiteral("999"));
     EXPECT_EQ(cust(site.customers().FindRecord(20)).address(), QStringLiteral("1 High Street"));
+}
+
+// The active boxes store what they show however they were changed: toggled
+// through the accessibility interface (no click, no focus) as by a click.
+TEST(MemberDialog, AnActiveBoxToggledThroughAccessibilityIsStored) {
+    MemberSite site;
+    const bool loyalty = cust(site.customers().FindRecord(12)).loyaltyMember() != 0;
+    const bool account = cust(site.customers().FindRecord(12)).accountHolder() != 0;
+    {
+        Dialog d(site);
+        selectRow(d.dlg.tblMember, 12);
+        ASSERT_EQ(d.dlg.chkMemLoy->isChecked(), loyalty);
+        ASSERT_TRUE(testsupport::toggleByAccessibility(d.dlg.chkMemLoy));
+        ASSERT_TRUE(testsupport::toggleByAccessibility(d.dlg.chkMemAcc));
+        d.ok();
+        EXPECT_TRUE(d.errors.isEmpty());
+    }
+    const CustomerStruct c = cust(site.customers().FindRecord(12));
+    EXPECT_EQ(c.loyaltyMember() != 0, !loyalty);
+    EXPECT_EQ(c.accountHolder() != 0, !account);
 }

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/translate.h"
 #include "tests/setup/tills/productsite.h"
+#include "tests/support/accessibility.h"
 #include "tillstore/updateflags.h"
 
 using namespace tillstest;
@@ -657,4 +658,25 @@ TEST(ProductDialog, ThePriceGridShowsWhatItsEditorsShow) {
     const QFontMetrics fm(d.ui.ggPLVs->view()->font());
     for (const char* text : {"0.00", "-100.00", "100.00"})
         EXPECT_GE(d.ui.ggPLVs->view()->columnWidth(2), fm.horizontalAdvance(QString::fromLatin1(text)) + 8) << text;
+}
+
+// A category's boxes store what they show however they were changed: toggled
+// through the accessibility interface (no click, no focus) as by a click.
+TEST(ProductDialog, ACategoryBoxToggledThroughAccessibilityIsStored) {
+    ProductSite site;
+    const auto stored = [&] {
+        const uint8_t* c = site.stores().store(tillstore::StoreKind::Category).FindRecord(2);
+        return c ? platform::ByteView(const_cast<uint8_t*>(c), tillstore::CategoryStruct::Size).u8(26) : 0xFF;
+    };
+    const uint8_t before = stored();
+    ASSERT_NE(before, 0xFF);
+    {
+        Dialog d(site);
+        d.page(d.ui.tabCategory);
+        selectRow(d.ui.ggCatList, 2);
+        ASSERT_TRUE(testsupport::toggleByAccessibility(d.ui.chkNonSale));
+        d.ok();
+        EXPECT_TRUE(d.errors.isEmpty());
+    }
+    EXPECT_EQ(stored(), before ? 0 : 1);
 }

@@ -24,6 +24,7 @@
 #include "platform/translate.h"
 #include "setup/tills/fTillFlags.h"
 #include "setup/tills/fTills.h"
+#include "tests/support/accessibility.h"
 #include "tests/setup/tills/productsite.h"
 #include "tillstore/activetills.h"
 #include "tillstore/keypadrecord.h"
@@ -565,6 +566,56 @@ TEST(TillDialog, CategoryPrintGroupMadeWhenFirstShownKeepsTheFormsPlace) {
 
     selectRow(d.dlg.ggTillList, 1);
     EXPECT_TRUE(d.dlg.grpCategory->isHidden());
+}
+
+// The form opens at the one size it keeps for every till: a port that shows
+// the category print list does not make it grow, a till without one does not
+// make it shrink.
+TEST(TillDialog, OneSizeWhetherTheCategoryPrintListShowsOrNot) {
+    TillSite site;
+    usePort(site.till(2), 0, 1, 0x1);
+    Dialog d(site);
+    d.dlg.show();
+    selectRow(d.dlg.ggTillList, 1);
+    QApplication::processEvents();
+    const QSize opened = d.dlg.size();
+    selectRow(d.dlg.ggTillList, 2);
+    QApplication::processEvents();
+    ASSERT_TRUE(d.dlg.grpCategory.built());
+    EXPECT_TRUE(d.dlg.grpCategory->isVisible());
+    EXPECT_EQ(d.dlg.size(), opened);
+    selectRow(d.dlg.ggTillList, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(d.dlg.size(), opened);
+}
+
+// The update boxes store what they show however they were changed: toggled
+// through the accessibility interface (no click, no focus) as by a click.
+TEST(TillDialog, AnUpdateBoxToggledThroughAccessibilityIsStored) {
+    struct Case {
+        const char* name;
+        QCheckBox* setup::tills::TfrmTills::*box;
+        int kind;
+    } cases[] = {{"Force update", &setup::tills::TfrmTills::chkFUpdate, tillstore::ukForceUpdate},
+                 {"Reset code", &setup::tills::TfrmTills::chkReset, tillstore::ukCodeReset}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TillSite site;
+        Dialog d(site);
+        d.dlg.show();
+        selectRow(d.dlg.ggTillList, 1);
+        QCheckBox* box = d.dlg.*c.box;
+        ASSERT_TRUE(box->isEnabled());
+        ASSERT_FALSE(box->isChecked());
+        ASSERT_TRUE(testsupport::toggleByAccessibility(box));
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_EQ(tillView(d.copyOf(1)).update(c.kind), 1);
+        // Shown again for the till, the box stores nothing of its own.
+        selectRow(d.dlg.ggTillList, 2);
+        selectRow(d.dlg.ggTillList, 1);
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_EQ(tillView(d.copyOf(2)).update(c.kind), 0);
+    }
 }
 
 // The till list's and the ports grid's context menus, made at their first
