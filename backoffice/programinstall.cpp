@@ -1,6 +1,7 @@
 #include "backoffice/programinstall.h"
 
 #include <memory>
+#include <mutex>
 
 #include "backoffice/builders.h"
 #include "backoffice/edothread.h"
@@ -14,9 +15,13 @@
 #include "framework/db/appservices.h"
 #include "framework/db/procedures.h"
 #include "framework/db/schema.h"
+#include "framework/db/sqlvalue.h"
+#include "framework/db/zavaruviager.h"
 #include "links/mainlinks.h"
 #include "objects/stock/stock.h"
 #include "objects/venue/systemoption.h"
+#include "platform/mainthread.h"
+#include "services/backofficestart.h"
 #include "services/modulebinder.h"
 #include "services/programhooks.h"
 #include "setup/system/programinstall.h"
@@ -50,35 +55,58 @@ std::optional<QString> BackOfficeSystemOption(int option) {
     return value;
 }
 
-bool OpenProgramBackOffice() {
-    if (framework::AppMgr && framework::db::ApplicationDatasource()) return true;
-    // The data-access library keeps its own copy of these layers: the
-    // program's copy gets a connection of its own here.
+namespace {
+// The data-access library keeps its own copy of these layers: the
+// program's copy is registered on the main thread, before the back-office
+// start's steps read it side by side.
+void RegisterProgramLayer() {
     static std::once_flag once;
     std::call_once(once, [] {
         framework::db::RegisterFrameworkProcedures();
         framework::db::RegisterFrameworkQueries();
         framework::db::DeclareFrameworkTables();
     });
-    bool ok = false;
-    try {
+}
+} // namespace
+
+bool OpenProgramBackOffice(QString* why) {
+    RegisterProgramLayer();
+    // The manager is made on the main thread, whose windows and services
+    // use it; the login and the checks of its start run where this is
+    // called (the back-office start's worker), tried again while they fail.
+    framework::db::TQtDatabaseDirector* global = nullptr;
+    const auto make = [&global] {
         if (!framework::AppMgr) {
             framework::AppMgr = new framework::TApplicationManager();
             ownManager = true;
         }
-        framework::AppMgr->DatasourceDirector = std::make_unique<framework::db::TZavarUviagerConnection>();
-        framework::AppMgr->ApplicationName = QStringLiteral("Corvix");
+        if (!framework::db::ApplicationDatasource()) {
+            auto connection = std::make_unique<framework::db::TZavarUviagerConnection>();
+            // The start names its failure itself and asks nobody.
+            connection->Director->AskWhenUnreached = false;
+            framework::AppMgr->DatasourceDirector = std::move(connection);
+            framework::AppMgr->ApplicationName = QStringLiteral("Corvix");
+        }
+        framework::db::TdsdZavarUviager* ds = framework::db::ApplicationDatasource();
+        global = ds ? ds->Global() : nullptr;
+        // The main thread's statements never wait on the network: a worker
+        // logs in for it.
+        if (global) global->NoLockWaitOnMainThread = true;
+    };
+    if (!platform::runOnMain(make) || !global) return false;
+    bool ok = false;
+    try {
         ok = framework::AppMgr->Run();
+    } catch (const std::exception& e) {
+        if (why) *why = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        ok = false;
     }
     if (!ok) {
-        tillstore::PostActivityLine(
-            QStringLiteral("Error: the back office could not be reached, SQL till updates wait"), platform::Ordinary);
-        if (ownManager) framework::FreeAppMgr();
-        ownManager = false;
+        if (why && why->isEmpty()) *why = framework::db::MaskSecrets(global->LastError.trimmed());
+        return false;
     }
-    return ok;
+    global->PrepareMainThreadLogin();
+    return true;
 }
 
 void InstallIntoProgram() {
@@ -114,7 +142,10 @@ void InstallIntoProgram() {
     auto before = std::make_shared<platform::Hook<void()>>(h.sqlEditionSetup);
     h.sqlEditionSetup = [before] {
         if (*before) (*before)();
-        OpenProgramBackOffice();
+        RegisterProgramLayer();
+        services::AddBackOfficeStartStep({QStringLiteral("the program's back-office connection"), [](QString& why) {
+                                              return OpenProgramBackOffice(&why);
+                                          }});
     };
     // At the end, after the workers have stopped: the connection goes with
     // the program (a later start in the same process reads its settings anew).

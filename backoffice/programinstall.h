@@ -14,9 +14,12 @@ namespace backoffice {
 void InstallIntoProgram();
 
 // The program's own application manager and back-office connection (its
-// "GLOBAL" director), made once; false when the back office cannot be
-// reached (nothing is kept then).
-bool OpenProgramBackOffice();
+// "GLOBAL" director): the manager made on the main thread, the connection
+// started (its login, version check and workstation) on the calling
+// worker. False, with the back office's reason in `why`, when the back
+// office cannot be reached: the manager is kept, and a later call tries
+// the connection again.
+bool OpenProgramBackOffice(QString* why = nullptr);
 
 // A back-office system option's value in SQL mode; nothing in file mode, or
 // when the back office has no such option or holds it empty (the reader

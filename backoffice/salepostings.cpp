@@ -9,6 +9,7 @@
 #include "sales/saleintake.h"
 #include "sales/salerecords.h"
 #include "updates/sqldataaccesscore.h"
+#include "services/backofficestart.h"
 #include "services/workers.h"
 
 namespace backoffice {
@@ -20,6 +21,9 @@ struct SalePostings::Worker {
     std::condition_variable wake;
     std::deque<Job> jobs;
     bool stop = false, done = false;
+    // Set once the back-office start is done: the sales handed over before
+    // are held until then, never posted to a module that is not up.
+    bool started = false;
 
     void run(const Post& post, const std::shared_ptr<SalePostings*>& alive) {
         // The till sends its sale again: that is the try again, not a wait
@@ -32,7 +36,7 @@ struct SalePostings::Worker {
             Job job;
             {
                 std::unique_lock lk(mu);
-                wake.wait(lk, [this] { return stop || !jobs.empty(); });
+                wake.wait(lk, [this] { return stop || (started && !jobs.empty()); });
                 if (stop) break;
                 job = std::move(jobs.front());
                 jobs.pop_front();
@@ -111,6 +115,15 @@ bool SalePostings::Hand(const sales::SaleToPost& sale) {
                 }))
             return false;
         worker_ = w;
+        services::WhenBackOfficeStarted([weak = std::weak_ptr<Worker>(w)] {
+            if (std::shared_ptr<Worker> started = weak.lock()) {
+                {
+                    std::lock_guard lk(started->mu);
+                    started->started = true;
+                }
+                started->wake.notify_all();
+            }
+        });
     }
     answers_.emplace(job.id, sale.whenDone);
     {

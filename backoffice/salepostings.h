@@ -16,6 +16,10 @@
 // platform::runOnMain, and answers as a sale store answers (true: the sale
 // may leave its buffer).
 //
+// The worker posts nothing before the back-office start is done
+// (services/backofficestart.h): the sales handed over meanwhile wait, in
+// their order, unanswered, and are posted as soon as it is.
+//
 // A statement of the worker that meets another connection's lock fails
 // after the engine's own wait (framework/db/director.h SetThreadFailsOnLock,
 // the data-access library's FailOnLock): the till sends its sale again,

@@ -35,6 +35,7 @@
 #include "sales/saleintake.h"
 #include "sales/salejournal.h"
 #include "sales/salerecords.h"
+#include "services/backofficestart.h"
 #include "services/cardmask.h"
 #include "tillstore/activetills.h"
 #include "tillstore/datedfiles.h"
@@ -1240,6 +1241,9 @@ public:
             *sale.sale.held = true;
             return true;
         }
+        // Before the back-office start is done a sale that cannot wait for
+        // it stays in its buffer, as in any outage.
+        if (!services::BackOfficeStarted()) return false;
         return post(direct_, sale);
     }
     void started() {

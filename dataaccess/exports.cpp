@@ -2,8 +2,10 @@
 // arguments (texts from Windows-1252, a null text as empty), refuses a date
 // or quantity that is not a finite number, forwards to the module and turns
 // any exception into the result 1010 with its text.
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <type_traits>
@@ -18,6 +20,7 @@
 #include "framework/db/director.h"
 #include "framework/db/zavaruviager.h"
 #include "platform/cp1252.h"
+#include "platform/mainthread.h"
 
 #define QUENBY_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -31,6 +34,13 @@ std::recursive_mutex& moduleLock() {
     return m;
 }
 
+// A length byte, then at most 255 characters (Windows-1252).
+void shortString(char* buffer, const QString& text) {
+    const QByteArray b = platform::toCp1252(text).left(255);
+    buffer[0] = char(uint8_t(b.size()));
+    std::memcpy(buffer + 1, b.constData(), size_t(b.size()));
+}
+
 QString text(const char* p) { return p ? platform::fromCp1252(p, qsizetype(std::strlen(p))) : QString(); }
 
 bool finite(std::initializer_list<double> values) {
@@ -38,6 +48,47 @@ bool finite(std::initializer_list<double> values) {
         if (!std::isfinite(v))
             return false;
     return true;
+}
+
+// Set while Initialize runs on a thread other than the host's main thread
+// (a host that starts the library in the background, as the program does):
+// that start holds the lock while it waits on the back office, and the
+// host's main thread never waits for it then.
+std::atomic<bool> startingElsewhere{false};
+
+// The settings the host's main thread makes while a start elsewhere holds
+// the lock: that start makes them, in their order, once its own work is
+// done and before it lets the lock go. Guarded by deferredLock, as is the
+// end of startingElsewhere.
+std::mutex& deferredLock() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::function<void(TDataAccessModuleInterface&)>>& deferredSettings() {
+    static std::vector<std::function<void(TDataAccessModuleInterface&)>> v;
+    return v;
+}
+
+// Takes the lock for a call. On the host's main thread while a start
+// elsewhere holds it: false at once, and a setting given is left to that
+// start. The flag is read and the lock tried under deferredLock, so a start
+// that begins meanwhile is never waited for.
+bool lockForCall(std::unique_lock<std::recursive_mutex>& g,
+                 std::function<void(TDataAccessModuleInterface&)>* setting = nullptr) {
+    if (!platform::isHostMainThread()) {
+        g.lock();
+        return true;
+    }
+    std::lock_guard<std::mutex> d(deferredLock());
+    if (!startingElsewhere) {
+        g.lock();
+        return true;
+    }
+    if (g.try_lock())
+        return true;
+    if (setting)
+        deferredSettings().push_back(std::move(*setting));
+    return false;
 }
 
 // TimerTick: the handler's own tick, which needs the back office and leaves
@@ -52,14 +103,16 @@ bool guard(const char* name, Needs needs, std::initializer_list<double> numbers,
     // pass; held, the tick is left to the next one, whose pass takes every
     // row this one would have.
     std::unique_lock g(moduleLock(), std::defer_lock);
+    TDataAccessModuleInterface& m = globalinterface();
+    const QString n = QLatin1String(name);
     if (needs == TimerTick) {
         if (!g.try_lock())
             return false;
-    } else {
-        g.lock();
+    } else if (!lockForCall(g)) {
+        // The module is not initialised before that start ends.
+        m.SetResult(n + QStringLiteral(" Failed - the data-access module is not initialized."), dataaccess::rInitFailed);
+        return false;
     }
-    TDataAccessModuleInterface& m = globalinterface();
-    const QString n = QLatin1String(name);
     // BackOfficeConnected reads whether this call met an outage.
     framework::db::ClearThreadOutage();
     // Each call answers for itself: a call whose body sets no result of its
@@ -101,22 +154,74 @@ void run(const char* name, F body) {
     guard(name, BackOffice, {}, body);
 }
 
+// A setting of the module, which needs no back office: made on the host's
+// main thread while a start elsewhere holds the lock, it is left to that
+// start (the body owns copies of what it needs) and answers done.
+void setting(const char* name, std::function<void(TDataAccessModuleInterface&)> body) {
+    std::unique_lock g(moduleLock(), std::defer_lock);
+    std::function<void(TDataAccessModuleInterface&)> left = body;
+    if (!lockForCall(g, &left)) {
+        globalinterface().SetResult(QLatin1String(name) + QStringLiteral(" OK."), dataaccess::rSuccess);
+        return;
+    }
+    guard(name, NoBackOffice, {}, body);
+}
+
+// Makes the settings left to this start; the start's thread holds the lock.
+void makeDeferredSettings(TDataAccessModuleInterface& m) {
+    for (;;) {
+        std::vector<std::function<void(TDataAccessModuleInterface&)>> todo;
+        {
+            std::lock_guard<std::mutex> d(deferredLock());
+            todo.swap(deferredSettings());
+            if (todo.empty()) {
+                startingElsewhere = false;
+                return;
+            }
+        }
+        for (auto& body : todo) {
+            try {
+                body(m);
+            } catch (...) {
+                // A setting that fails here fails as it would have on the
+                // host's thread: nothing else depends on it.
+            }
+        }
+    }
+}
+
 } // namespace
 
 // ---- frame ------------------------------------------------------------------
 
 QUENBY_EXPORT uint8_t Initialize(void) {
-    return call<uint8_t>("Initialize", 0, NoBackOffice, {}, [](TDataAccessModuleInterface& m) { return uint8_t(m.Initialize()); });
+    const bool elsewhere = !platform::isHostMainThread();
+    if (elsewhere) {
+        std::lock_guard<std::mutex> d(deferredLock());
+        startingElsewhere = true;
+    }
+    return call<uint8_t>("Initialize", 0, NoBackOffice, {}, [elsewhere](TDataAccessModuleInterface& m) {
+        const uint8_t ok = uint8_t(m.Initialize());
+        if (elsewhere) {
+            const int32_t id = m.ResultID();
+            const QString text = m.LastResultText();
+            makeDeferredSettings(m);
+            m.SetResult(text, id);
+        }
+        return ok;
+    });
 }
 QUENBY_EXPORT void Finalize(void) { run("Finalize", NoBackOffice, {}, [](TDataAccessModuleInterface& m) { m.Finalize(); }); }
 QUENBY_EXPORT uint8_t LocalInit(void) { return Initialize(); }
 QUENBY_EXPORT void LocalFinit(void) {}
 QUENBY_EXPORT int32_t ResultID(void) {
-    std::lock_guard g(moduleLock());
+    // Results are the calling thread's own.
     return globalinterface().ResultID();
 }
 QUENBY_EXPORT uint8_t BackOfficeConnected(void) {
-    std::lock_guard g(moduleLock());
+    std::unique_lock g(moduleLock(), std::defer_lock);
+    if (!lockForCall(g))
+        return 0;
     TDataAccessModuleInterface& m = globalinterface();
     // The question's own failures are no call's.
     struct Cleared {
@@ -148,23 +253,30 @@ QUENBY_EXPORT void FailOnLock(uint8_t on) { framework::db::SetThreadFailsOnLock(
 QUENBY_EXPORT void ResultMessage(char* buffer) {
     if (!buffer)
         return;
-    std::lock_guard g(moduleLock());
-    const QByteArray b = platform::toCp1252(globalinterface().ResultMessage()).left(255);
-    buffer[0] = char(uint8_t(b.size()));
-    std::memcpy(buffer + 1, b.constData(), size_t(b.size()));
+    std::unique_lock g(moduleLock(), std::defer_lock);
+    // During a start elsewhere the prefix is that start's: the thread's own
+    // text goes without it.
+    const TDataAccessModuleInterface& m = globalinterface();
+    shortString(buffer, lockForCall(g) ? m.ResultMessage() : m.LastResultText());
 }
-QUENBY_EXPORT void SetLog(int32_t on) { run("SetLog", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.SetLog(on); }); }
+QUENBY_EXPORT void InitializeFailure(char* buffer) {
+    if (!buffer)
+        return;
+    std::unique_lock g(moduleLock(), std::defer_lock);
+    shortString(buffer, lockForCall(g) ? globalinterface().StartFailure : QString());
+}
+QUENBY_EXPORT void SetLog(int32_t on) { setting("SetLog", [=](TDataAccessModuleInterface& m) { m.SetLog(on); }); }
 QUENBY_EXPORT void DataAccessModuleMode(int32_t mode) {
-    run("DataAccessModuleMode", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.DataAccessModuleMode(mode); });
+    setting("DataAccessModuleMode", [=](TDataAccessModuleInterface& m) { m.DataAccessModuleMode(mode); });
 }
 QUENBY_EXPORT void SetOutputProcedure(TOutputProcedure p) {
-    run("SetOutputProcedure", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.OutputProcedure = p; });
+    setting("SetOutputProcedure", [=](TDataAccessModuleInterface& m) { m.OutputProcedure = p; });
 }
 QUENBY_EXPORT void SetSaleOutputProcedure(TSaleOutputProcedure p) {
-    run("SetSaleOutputProcedure", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.SaleOutputProcedure = p; });
+    setting("SetSaleOutputProcedure", [=](TDataAccessModuleInterface& m) { m.SaleOutputProcedure = p; });
 }
 QUENBY_EXPORT void SetCreditCardExpenseProcedure(TCreditCardExpenseProcedure p) {
-    run("SetCreditCardExpenseProcedure", NoBackOffice, {}, [&](TDataAccessModuleInterface&) {
+    setting("SetCreditCardExpenseProcedure", [=](TDataAccessModuleInterface&) {
         if (!p) {
             dataaccess::CreditCardExpense() = nullptr;
             return;
@@ -177,7 +289,7 @@ QUENBY_EXPORT void SetCreditCardExpenseProcedure(TCreditCardExpenseProcedure p) 
     });
 }
 QUENBY_EXPORT void SetReceiptDetailed(uint8_t on) {
-    run("SetReceiptDetailed", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.ReceiptDetailed = on != 0; });
+    setting("SetReceiptDetailed", [=](TDataAccessModuleInterface& m) { m.ReceiptDetailed = on != 0; });
 }
 // The host calls it just before it lets the library go, at its exit: the
 // module is finalised there (its back office closed, its workers ended),
@@ -296,19 +408,19 @@ QUENBY_EXPORT void TillUpdateFlagReset(int32_t till) {
     run("TillUpdateFlagReset", [&](TDataAccessModuleInterface& m) { m.TillUpdateFlagReset(till); });
 }
 QUENBY_EXPORT void SetUpdateProcedure(TUpdateProcedure p) {
-    run("SetUpdateProcedure", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateProcedure = m.Handler.Procedure1 = p; });
+    setting("SetUpdateProcedure", [=](TDataAccessModuleInterface& m) { m.UpdateProcedure = m.Handler.Procedure1 = p; });
 }
 QUENBY_EXPORT void SetUpdateProcedure2(TUpdateProcedure2 p) {
-    run("SetUpdateProcedure2", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateProcedure2 = m.Handler.Procedure2 = p; });
+    setting("SetUpdateProcedure2", [=](TDataAccessModuleInterface& m) { m.UpdateProcedure2 = m.Handler.Procedure2 = p; });
 }
 QUENBY_EXPORT void SetUpdateProcedure3(TUpdateProcedure3 p) {
-    run("SetUpdateProcedure3", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateProcedure3 = m.Handler.Procedure3 = p; });
+    setting("SetUpdateProcedure3", [=](TDataAccessModuleInterface& m) { m.UpdateProcedure3 = m.Handler.Procedure3 = p; });
 }
 QUENBY_EXPORT void SetUpdateInformation(int32_t v) {
-    run("SetUpdateInformation", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateLimit = m.Handler.UpdateLimit = v; });
+    setting("SetUpdateInformation", [=](TDataAccessModuleInterface& m) { m.UpdateLimit = m.Handler.UpdateLimit = v; });
 }
 QUENBY_EXPORT void SetUpdateInformation2(int32_t v) {
-    run("SetUpdateInformation2", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) {
+    setting("SetUpdateInformation2", [=](TDataAccessModuleInterface& m) {
         m.UpdateMode = m.Handler.HandlerMode = 2;
         m.UpdateLimit = m.Handler.UpdateLimit = v;
         if (m.Initialized())
@@ -355,7 +467,7 @@ QUENBY_EXPORT int32_t UpdateCloseTill(int32_t till, uint8_t success) {
     });
 }
 QUENBY_EXPORT void UpdateState(uint8_t active, int32_t delay) {
-    run("UpdateState", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) {
+    setting("UpdateState", [=](TDataAccessModuleInterface& m) {
         if (delay > 0) {
             m.UpdateDelay = delay;
             m.Handler.SetDelay(delay);
@@ -365,7 +477,7 @@ QUENBY_EXPORT void UpdateState(uint8_t active, int32_t delay) {
     });
 }
 QUENBY_EXPORT void UpdateTimer(uint8_t on) {
-    run("UpdateTimer", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) {
+    setting("UpdateTimer", [=](TDataAccessModuleInterface& m) {
         installTick(m);
         m.Handler.SetTimerEnabled(on != 0);
     });
@@ -545,7 +657,12 @@ QUENBY_EXPORT double GetYearToDateStart(void) { return getDate("GetYearToDateSta
 
 QUENBY_EXPORT const char* TableGetValue(const char* table, const char* field, const char* condition) {
     const QString t = text(table), f = text(field), c = text(condition);
-    std::lock_guard g(moduleLock());
+    std::unique_lock g(moduleLock(), std::defer_lock);
+    if (!lockForCall(g)) {
+        globalinterface().SetResult(QStringLiteral("TableGetValue Failed - the data-access module is not initialized."),
+                                    dataaccess::rInitFailed);
+        return "";
+    }
     TDataAccessModuleInterface& m = globalinterface();
     m.TableValue = call<QByteArray>("TableGetValue", QByteArray(), BackOffice, {}, [&](TDataAccessModuleInterface& mm) {
         return platform::toCp1252(mm.TableGetValue(t, f, c));

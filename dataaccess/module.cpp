@@ -48,6 +48,7 @@ void TBASEModuleInterface::SetResult(const QString& message, int32_t id) {
 }
 int32_t TBASEModuleInterface::ResultID() const { return threadResult.id; }
 QString TBASEModuleInterface::ResultMessage() const { return MessagePrefix + threadResult.message; }
+QString TBASEModuleInterface::LastResultText() const { return threadResult.message; }
 
 QString PadRight(const QString& s, int width) { return s.leftJustified(width, QLatin1Char(' ')); }
 QString PadLeft(const QString& s, int width) { return s.rightJustified(width, QLatin1Char(' ')); }
@@ -163,6 +164,8 @@ bool TDataAccessModuleInterface::Initialize() {
     bool ok = false;
     // The host waits for this call: on its main thread too, it logs in.
     framework::db::TMainThreadStart start;
+    framework::db::TQtDatabaseDirector* global = nullptr;
+    StartFailure.clear();
     try {
         MessagePrefix = QStringLiteral("DataAccessModule : ");
         framework::AppMgr = new framework::TApplicationManager();
@@ -172,8 +175,9 @@ bool TDataAccessModuleInterface::Initialize() {
         auto connection = std::make_unique<TZavarUviagerConnection>();
         // The host calls on its main thread (the program's sales among them):
         // a lock held there is an outage at once, never a wait.
-        if (framework::db::TQtDatabaseDirector* g = connection->Director->Global())
-            g->NoLockWaitOnMainThread = true;
+        global = connection->Director->Global();
+        if (global)
+            global->NoLockWaitOnMainThread = true;
         framework::AppMgr->DatasourceDirector = std::move(connection);
         framework::AppMgr->ApplicationName = QStringLiteral("Data Access Module");
         framework::AppMgr->AuthorName = QStringLiteral("Corvix");
@@ -184,10 +188,19 @@ bool TDataAccessModuleInterface::Initialize() {
         // (the program's main thread among them) never waits on a dialog.
         ok = framework::AppMgr->Run();
         framework::AppMgr->ErrorHandler->DefaultDelay = 3;
+        // Started on a worker of the host: the host's main thread gets its
+        // own connection now, not at its first call.
+        if (ok && global)
+            global->PrepareMainThreadLogin();
+    } catch (const std::exception& e) {
+        ok = false;
+        StartFailure = QString::fromLocal8Bit(e.what());
     } catch (...) {
         ok = false;
     }
     if (!ok) {
+        if (global && !global->LastError.trimmed().isEmpty())
+            StartFailure = framework::db::MaskSecrets(global->LastError.trimmed());
         // A module without its connection serves nothing: it stays
         // uninitialised, so the host may try again.
         SetResult(QStringLiteral("Initialization Failed."), rInitFailed);

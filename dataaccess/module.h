@@ -49,6 +49,7 @@ public:
     void SetResult(const QString& message, int32_t id);
     int32_t ResultID() const;
     QString ResultMessage() const; // prefix + message
+    QString LastResultText() const; // the message without the prefix
     QString MessagePrefix;
     // " (" + n + ")"
     static QString RepInt(qint64 n) { return QStringLiteral(" (%1)").arg(n); }
@@ -84,6 +85,9 @@ public:
     bool Initialize();
     void Finalize();
     bool Initialized() const;
+    // Why the last Initialize failed (the back office's own text); empty
+    // after one that worked.
+    QString StartFailure;
     void DataAccessModuleMode(int32_t mode);
     void SetLog(int32_t on);
 

@@ -6,6 +6,8 @@
 #include "dataaccess/quenby.h"
 #include "framework/db/setupstep.h"
 #include "objects/events/eventkinds.h"
+#include "platform/cp1252.h"
+#include "services/backofficestart.h"
 #include "services/programhooks.h"
 
 namespace dataaccess {
@@ -22,7 +24,16 @@ void InstallIntoProgram() {
     h.sqlEditionSetup = [binding] {
         if (*binding)
             (*binding)();
-        StartDataAccessModule();
+        // On the back-office start's worker, tried again until the back
+        // office takes it.
+        services::AddBackOfficeStartStep({QStringLiteral("the data-access module"), [](QString& why) {
+                                              if (StartDataAccessModule())
+                                                  return true;
+                                              char buffer[256] = {};
+                                              InitializeFailure(buffer);
+                                              why = platform::fromCp1252(buffer + 1, uint8_t(buffer[0]));
+                                              return false;
+                                          }});
     };
 }
 
@@ -36,7 +47,7 @@ bool StartDataAccessModule() {
     // and the tills come after this.
     framework::db::WidenBackOfficeAtStart();
     // The till update handler's timer runs the priority pass on the main
-    // thread from here on.
+    // thread from here on (switched on there when this runs elsewhere).
     UpdateTimer(1);
     return true;
 }

@@ -12,6 +12,15 @@
  * Before Initialize (and after Finalize) every call that needs the back
  * office answers a failure (1001) and does nothing.
  *
+ * A host may call Initialize on a worker thread (the program does: its
+ * back office may be far away or not there yet), and again after one that
+ * failed. While such a start runs, the host's main thread never waits for
+ * it: a call there that needs the back office answers 1001 at once, a
+ * setting that needs none (the procedures, the update information and
+ * state, the timer, the log and mode switches) answers 0 and is made by
+ * the start as it ends, in the order made; with the start done, the main
+ * thread's own connection is ready.
+ *
  * Types (the program's binder calls with exactly these): int32_t integers; doubles for amounts, quantities and date-times
  * (days since 30 December 1899, the time of day as the fraction); flags
  * are one byte (0 false); texts are zero-terminated Windows-1252, copied at
@@ -60,6 +69,10 @@ void LocalFinit(void);
 int32_t ResultID(void);
 /* 256 bytes: a length byte, then at most 255 characters. */
 void ResultMessage(char* buffer);
+/* Why the last Initialize failed, as the back office said it (a refused
+ * connection, a login time-out ...), in the layout of ResultMessage; empty
+ * after one that worked, and while a start runs on another thread. */
+void InitializeFailure(char* buffer);
 /* 1 when the back office answers a statement on the calling thread's
  * connection (opened when it is not open yet); 0 when it cannot be reached,
  * the library is not initialized, or the back office itself failed the

@@ -2,6 +2,8 @@
 #include "shell/fmain.h"
 
 #include <chrono>
+#include <map>
+#include <optional>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -13,6 +15,7 @@
 #include "platform/programfolder.h"
 #include "platform/translate.h"
 #include "services/activityqueue.h"
+#include "services/backofficestart.h"
 #include "shell/editions.h"
 #include "shell/fMainLaunch.h"
 #include "shell/fMainUi.h"
@@ -151,10 +154,27 @@ void ApplySQLEditionSettings(TfrmMain* window) {
     if (!s) return;
     call(services::Hooks().sqlEditionSetup);
     SaveGlobalSettings();
-    const auto& lookup = services::Hooks().systemOption;
-    tillstore::ApplyBackOfficeCardSettings(settings, [&lookup](int option) -> std::optional<QString> {
-        return lookup ? lookup(option) : std::nullopt;
+    // The back office's card options read as their defaults until it has
+    // given them, as for options it does not give: once the back-office
+    // start is done they are read on its worker and copied in (and saved)
+    // on the main thread. The tills that came online before the back
+    // office was reached are reported to it then too.
+    tillstore::ApplyBackOfficeCardSettings(settings, [](int) -> std::optional<QString> { return std::nullopt; });
+    services::WhenBackOfficeStarted([] {
+        if (tillstore::TActiveTills* online = tillstore::OnlineTills()) online->ReportToBackOffice();
+        std::map<int, std::optional<QString>> options;
+        tillstore::SystemSettingsStruct scratch;
+        tillstore::ApplyBackOfficeCardSettings(scratch, [&options](int option) -> std::optional<QString> {
+            const auto& lookup = services::Hooks().systemOption;
+            return options[option] = lookup ? lookup(option) : std::nullopt;
+        });
+        platform::runOnMain([&options] {
+            tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+            tillstore::ApplyBackOfficeCardSettings(block, [&options](int option) { return options[option]; });
+            tillstore::SaveSystemSettings(block);
+        });
     });
+    services::StartBackOfficeSteps();
 }
 
 void TfrmMain::ApplySQLEditionSettings() { shell::ApplySQLEditionSettings(this); }

@@ -23,6 +23,7 @@
 #include "platform/settings.h"
 #include "setup/rpl/tilltextfile.h"
 #include "services/activityqueue.h"
+#include "services/backofficestart.h"
 #include "shell/editions.h"
 #include "shell/fmain.h"
 #include "services/onlyonerunning.h"
@@ -161,6 +162,8 @@ std::unique_ptr<TfrmMain> StartProgram(const QStringList& arguments) {
     // calls refused and the port events muted: this run's workers and ports
     // are served again.
     platform::resumeRunning();
+    // So is the back office: this run starts it afresh.
+    services::ResetBackOfficeStart();
     ShuttingDown = 0;
     services::ProgramHooks& hooks = services::Hooks();
     const QString executableName = ExecutableBaseName(QCoreApplication::applicationFilePath());

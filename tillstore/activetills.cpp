@@ -97,6 +97,17 @@ ListStruct* TActiveTills::store() const { return tillStore_ ? tillStore_ : Proce
 
 bool TActiveTills::sqlReporting() const { return kind_ == OnlineList && SqlModeActive(); }
 
+void TActiveTills::ReportToBackOffice() const {
+    if (!sqlReporting()) return;
+    std::vector<uint16_t> tills;
+    {
+        Lock lk(mutex_);
+        for (const auto& e : entries_) tills.push_back(e->TillID);
+    }
+    send(HostOfflinePacket(host_));
+    for (uint16_t till : tills) send(TillOnlinePacket(till, host_));
+}
+
 void TActiveTills::send(const QString& packet) const {
     if (services_) services_->XMLTillOnline(packet);
 }

@@ -95,6 +95,11 @@ public:
     const QString& host() const { return host_; }
     void setSeenTills(TActiveTills* seen);
     void setServices(TillOnlineServices* services);
+    // SQL mode, the online list: tells the back office afresh that this
+    // host's tills are the ones online now (the host's rows cleared, each
+    // till's row made), for a back office that was not reached when they
+    // came. Nothing elsewhere.
+    void ReportToBackOffice() const;
 
     int Count() const;
     // Copies entry `index` and answers true; false past the end. The index

@@ -453,10 +453,7 @@ thread_local int mainThreadStarts = 0;
 // a growing pause until the server takes the login or the settings it was
 // given change; the open connection is handed to the main thread.
 void StartMainThreadLogin(const std::shared_ptr<TDatabaseDirector::Shared>& shared, const TConnectionSpec& spec,
-                          quint64 generation) {
-    // The host's main thread is the caller's (a Qt thread object stands for
-    // it in a host without Qt, too).
-    QThread* mainThread = QThread::currentThread();
+                          quint64 generation, QThread* mainThread) {
     std::thread([shared, spec, generation, mainThread] {
         auto& login = shared->mainLogin;
         const TSqlDialect& dialect = DialectOf(spec.backend);
@@ -506,6 +503,25 @@ void StartMainThreadLogin(const std::shared_ptr<TDatabaseDirector::Shared>& shar
     }).detach();
 }
 } // namespace
+
+bool TDatabaseDirector::PrepareMainThreadLogin() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!NoLockWaitOnMainThread || !app || platform::isHostMainThread())
+        return false;
+    const TConnectionSpec spec = Spec();
+    if (spec.backend != TBackend::PostgreSQL)
+        return true;
+    std::unique_lock<std::mutex> g(shared_->lock);
+    auto& login = shared_->mainLogin;
+    if (login.generation != shared_->generation && !(login.ready && login.connection.generation == shared_->generation)) {
+        login.generation = shared_->generation;
+        login.failure.clear();
+        StartMainThreadLogin(shared_, spec, shared_->generation, app->thread());
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(qMax(1, spec.connectTimeoutSeconds) + 1);
+    login.changed.wait_until(g, until, [&] { return shared_->closed || login.ready || !login.failure.isEmpty(); });
+    return login.ready;
+}
 
 TMainThreadStart::TMainThreadStart() { ++mainThreadStarts; }
 TMainThreadStart::~TMainThreadStart() { --mainThreadStarts; }
@@ -775,7 +791,9 @@ QSqlDatabase TDatabaseDirector::ThreadConnection() {
                 if (login.generation != shared_->generation) {
                     login.generation = shared_->generation;
                     login.failure.clear();
-                    StartMainThreadLogin(shared_, spec, shared_->generation);
+                    // The host's main thread is the caller's (a Qt thread
+                    // object stands for it in a host without Qt, too).
+                    StartMainThreadLogin(shared_, spec, shared_->generation, QThread::currentThread());
                 }
             }
             throw TDbException({TDbErrorClass::Connection,

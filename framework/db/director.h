@@ -72,6 +72,14 @@ public:
     // once as a connection error (an outage) naming the last failure.
     bool NoLockWaitOnMainThread = false;
     int MainThreadLockWaitMs = 250;
+    // From a worker, with NoLockWaitOnMainThread set, in a Qt host: has the
+    // worker log in for the main thread now (unless that login is under way
+    // or made for the settings as they stand) and waits for it, at most the
+    // connection's time-out; true when the main thread's connection is
+    // ready. A host that starts its connection on a worker calls it, so
+    // that the main thread's first statement finds its connection. False
+    // at once elsewhere.
+    bool PrepareMainThreadLogin();
     // The wait between two attempts of a locked statement (500 ms); a test
     // may count the waits instead.
     std::function<void(int ms)> RetryWait;

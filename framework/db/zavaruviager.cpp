@@ -85,12 +85,14 @@ bool TdsdZavarUviager::InitialiseConnection() {
         again = false;
         if (g->Connect()) {
             valid = SkipVersionCheck || ValidateDatabaseVersion();
-            if (!valid && attempts < 3) {
+            if (!valid && attempts < 3 && AskWhenUnreached) {
                 SetupConnectionRegistrySettings(true);
                 again = true;
             }
             continue;
         }
+        if (!AskWhenUnreached)
+            break;
         services.Show(QStringLiteral("Error: Could not connect to the Global Database ") + g->Location +
                           QStringLiteral(".\r\rMessage : ") + g->LastError + QStringLiteral("\r\r"),
                       0);

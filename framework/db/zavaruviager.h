@@ -48,6 +48,11 @@ public:
 
     TVeyraRegistryDirector ConnectionSettings;
     bool SkipVersionCheck = false;
+    // Cleared by a start that runs in the background and tries again by
+    // itself: a connection that fails, or a back office of another
+    // version, is neither shown nor asked about (the start names it in the
+    // journal), and one attempt is made.
+    bool AskWhenUnreached = true;
 
     TQtDatabaseDirector* Global() const;
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <QApplication>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 #include "modules/location/locationdata.h"
 #include "modules/location/locationrvw.h"
 #include "objects/venue/venuekind.h"
+#include "platform/mainthread.h"
 #include "platform/programfolder.h"
 
 namespace modules::location {
@@ -50,11 +52,25 @@ bool startFramework(TBaseVeyraModuleInterface& m) {
     ::framework::AppMgr->VersionDirector->SetFileName(modulePath());
     ::framework::AppMgr->LogDirector->SetTrace();
     ::framework::AppMgr->LogDirector->Active = true;
-    ::framework::AppMgr->DatasourceDirector = std::make_unique<::framework::db::TZavarUviagerConnection>();
+    auto connection = std::make_unique<::framework::db::TZavarUviagerConnection>();
+    // Started on a worker (the program's back-office start, which names a
+    // failure and tries again): nobody is asked, and the main thread's
+    // statements (the dialogs') never log in or wait on the network there.
+    ::framework::db::TQtDatabaseDirector* global = connection->Director->Global();
+    const bool elsewhere = !platform::isMainThread();
+    if (elsewhere) {
+        connection->Director->AskWhenUnreached = false;
+        if (global)
+            global->NoLockWaitOnMainThread = true;
+    }
+    ::framework::AppMgr->DatasourceDirector = std::move(connection);
     ::framework::AppMgr->ApplicationName = m.ModuleName;
     ::framework::AppMgr->AuthorName = m.VendorText;
     ::framework::AppMgr->ApplicationType = ::framework::TApplicationType(applicationType);
-    return ::framework::AppMgr->Run();
+    const bool ok = ::framework::AppMgr->Run();
+    if (ok && elsewhere && global)
+        global->PrepareMainThreadLogin();
+    return ok;
 }
 } // namespace
 
@@ -99,16 +115,32 @@ bool TBaseVeyraModuleInterface::Initialize() {
     }
     try {
         Initialized = StartFramework()(*this);
-        if (!closeTimer_) {
-            closeTimer_ = new QTimer();
-            closeTimer_->setInterval(1000);
-            QObject::connect(closeTimer_, &QTimer::timeout, [this] { OnTimerReadyToClose(); });
-        }
-        closeTimer_->start();
+        // The timer belongs to the main thread, whose loop runs it.
+        if (qApp && QThread::currentThread() != qApp->thread())
+            QMetaObject::invokeMethod(qApp, [this] { startCloseTimer(); }, Qt::QueuedConnection);
+        else
+            startCloseTimer();
     } catch (...) {
         SetResult(QStringLiteral("Initialization Failed."), rmInitFailed);
     }
+    // Nothing of a failed start stays: the next Initialize starts afresh.
+    if (!Initialized && ::framework::AppMgr) {
+        try {
+            ::framework::FreeAppMgr();
+        } catch (...) {
+            ::framework::AppMgr = nullptr;
+        }
+    }
     return Initialized;
+}
+
+void TBaseVeyraModuleInterface::startCloseTimer() {
+    if (!closeTimer_) {
+        closeTimer_ = new QTimer();
+        closeTimer_->setInterval(1000);
+        QObject::connect(closeTimer_, &QTimer::timeout, [this] { OnTimerReadyToClose(); });
+    }
+    closeTimer_->start();
 }
 
 void TBaseVeyraModuleInterface::Finalize() {

@@ -13,8 +13,15 @@
 // TLocationModuleInterface ("Location Manager") runs the location module's
 // review dialog (TddLocationModuleRvw). GlobalLocationModule() is the one
 // object of this process (of this copy of the module: the shared library
-// holds its own). Main thread only.
+// holds its own). Main thread only, but for Initialize: the program starts
+// the module on a worker, since its framework logs in to the back office.
+// There the close timer is made and started on the main thread, the
+// framework's connection neither shows nor asks anything when it fails,
+// and the main thread's own connection is logged in for it before
+// Initialize answers. A start that failed leaves no framework behind, so
+// Initialize may be called again.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,7 +72,9 @@ public:
     QString ModuleName = QStringLiteral("Veyra Module");
     QString VendorText = QStringLiteral("Corvix back-office modules");
     int32_t DialogCount = 0;
-    bool Initialized = false;
+    // Set once the framework has started (read by the host's main thread
+    // while a start runs on a worker).
+    std::atomic<bool> Initialized{false};
 
     virtual bool DialogAllowed() { return DialogCount < 1; }
     virtual bool DialogReadyToClose() { return false; }
@@ -94,6 +103,7 @@ protected:
     void runGuarded(bool modal);
 
 private:
+    void startCloseTimer();
     QTimer* closeTimer_ = nullptr;
 };
 

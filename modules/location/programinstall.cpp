@@ -4,6 +4,8 @@
 
 #include "modules/location/corvixmodule.h"
 #include "modules/location/locationdata.h"
+#include "platform/cp1252.h"
+#include "services/backofficestart.h"
 #include "services/programhooks.h"
 
 namespace modules::location {
@@ -15,7 +17,17 @@ void InstallIntoProgram() {
     h.sqlEditionSetup = [setup] {
         if (*setup)
             (*setup)();
-        LocationModuleLocalInit();
+        // On the back-office start's worker, tried again until it starts.
+        services::AddBackOfficeStartStep({QStringLiteral("the location module"), [](QString& why) {
+                                              if (LocationModuleLocalInit())
+                                                  return true;
+                                              int32_t id = 0;
+                                              char message[256] = {};
+                                              GetResult(&id, message);
+                                              if (id != 0)
+                                                  why = platform::fromCp1252(message + 1, uint8_t(message[0]));
+                                              return false;
+                                          }});
     };
     auto finalise = std::make_shared<platform::Hook<void()>>(h.finaliseModuleInterfaces);
     h.finaliseModuleInterfaces = [finalise] {

@@ -7,16 +7,20 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <QDir>
+#include <QFile>
 
 #include "platform/activity.h"
 #include "platform/programfolder.h"
 #include "services/activityqueue.h"
+#include "services/backofficestart.h"
 #include "shell/entry/programinstall.h"
 #include "shell/fMainUi.h"
 #include "shell/fmain.h"
 #include "shell/startup.h"
 #include "tillstore/programvalues.h"
 #include "tillstore/systemsettings.h"
+#include "tests/support/waitfor.h"
 
 namespace programtest {
 
@@ -29,11 +33,38 @@ inline InProcessSaved& inProcessSaved() {
     return saved;
 }
 
-inline void startInProcess(std::unique_ptr<shell::TfrmMain>& window) {
+// Whether today's journal holds `text`.
+inline bool journalHolds(const QByteArray& text) {
+    const QDir folder(platform::programFolder());
+    for (const QString& name : folder.entryList({QStringLiteral("*.atw")}, QDir::Files)) {
+        QFile f(folder.filePath(name));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
+            return true;
+    }
+    return false;
+}
+
+// In SQL mode the back office is started on a worker while the program
+// runs: the tests go on once that start is done (its settings made on the
+// main thread too), or once the journal names its failure.
+inline void waitForBackOfficeStart() {
+    if (tillstore::SystemSettings().sqlMode() == 0)
+        return;
+    ASSERT_TRUE(testsupport::waitFor([] {
+        return services::BackOfficeStarted() || journalHolds("the back office could not be reached");
+    }));
+    QCoreApplication::processEvents();
+}
+
+// `awaitBackOffice` false: the test goes on at once, with the back-office
+// start under way.
+inline void startInProcess(std::unique_ptr<shell::TfrmMain>& window, bool awaitBackOffice = true) {
     inProcessSaved() = {tillstore::BaseName(), platform::programFolder()};
     shell::InstallProgram();
     window = shell::StartProgram({QStringLiteral("corvix")});
     ASSERT_NE(shell::MainUi(), nullptr);
+    if (awaitBackOffice)
+        waitForBackOfficeStart();
 }
 
 inline void endInProcess(std::unique_ptr<shell::TfrmMain>& window) {

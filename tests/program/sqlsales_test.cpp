@@ -46,7 +46,9 @@
 #include "platform/libraries.h"
 #include "platform/settings.h"
 #include "sales/salerecords.h"
+#include "services/backofficestart.h"
 #include "services/modulebinder.h"
+#include "services/programhooks.h"
 #include "shell/editions.h"
 #include "tests/program/inprocess.h"
 #include "tests/program/tillonline.h"
@@ -1581,6 +1583,19 @@ INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlSales, ::testing::Values(TBackend::S
 // the database's connections and drop those it has.
 class ProgramSqlSalesOutage : public ProgramSqlSales {
 public:
+    void TearDown() override {
+        ProgramSqlSales::TearDown();
+        services::SetBackOfficeStartPauseMs(2000);
+    }
+    // The server behind a proxy `delayMs` away each way.
+    static testsupport::DelayProxy::Options farServer(int delayMs) {
+        testsupport::DelayProxy::Options o;
+        o.targetHost = qEnvironmentVariable("CORVIX_PG_HOST").toStdString();
+        o.targetPort = uint16_t(qEnvironmentVariable("CORVIX_PG_PORT").toUInt());
+        o.delayMs = delayMs;
+        return o;
+    }
+    void startRefused(testsupport::DelayProxy& proxy);
     void allowConnections(bool on) {
         QSqlQuery q(QSqlDatabase::database(QStringLiteral("sqlsale.admin")));
         EXPECT_TRUE(q.exec(QStringLiteral("alter database %1 allow_connections %2").arg(database, on ? "true" : "false")))
@@ -1752,6 +1767,111 @@ TEST_P(ProgramSqlSalesOutage, SalesAtADistanceArePostedOnceThroughACut) {
         recordFigures(s, QStringLiteral("at_%1ms_").arg(d.delayMs));
         first = uint16_t(last + 2);
     }
+}
+
+// The back office 60 ms away each way and refusing its connections when
+// the program starts: the till server listens at once and answers the
+// till, the start's failure is named once, and the till's sales are held,
+// unacknowledged, never refused. Once the link answers the start is done
+// by itself, without a restart: the held sales are posted once each, the
+// recovery is named once, and the update queue is served.
+// The back office 60 ms away each way behind `proxy`, refusing its
+// connections: the program started with the start under way, the till up
+// on its link and its presence check answered, the start's failure named.
+void ProgramSqlSalesOutage::startRefused(testsupport::DelayProxy& proxy) {
+    // The program's whole schema, so that the start has nothing to widen.
+    shell::InstallProgram();
+    {
+        const framework::db::TSetupResult r = framework::db::SetupBackOfficeSchema(*director);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+    }
+    services::SetBackOfficeStartPauseMs(200);
+    proxy.setMode(testsupport::DelayProxy::Mode::Refuse);
+    platform::SettingsStore::machine().writeString(framework::db::kPalomirKey, QStringLiteral("ServerName"),
+                                                   QStringLiteral("127.0.0.1:%1").arg(proxy.port()));
+    ASSERT_NO_FATAL_FAILURE(programtest::startInProcess(window, false));
+    sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
+    confirmed = 0;
+    sim->connectTo(server, port);
+    ASSERT_TRUE(waitFor([&] { return sim->connected(); }));
+    sim->deviceUp(TillId, 1);
+    sim->message(TillId, 0, QByteArray(1, char(0x0A)));
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& r : sim->records())
+            if (r.tillId == TillId && r.message == QByteArray(1, char(0x8A))) return true;
+        return false;
+    })) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return activityHas(QStringLiteral("the back office could not be reached (start of ")); }))
+        << journal().toStdString();
+    EXPECT_FALSE(services::BackOfficeStarted());
+}
+
+TEST_P(ProgramSqlSalesOutage, AStartTheBackOfficeRefusesHoldsTheSalesAndPostsThemOnceTheLinkHeals) {
+    testsupport::DelayProxy proxy(farServer(60));
+    std::string why;
+    ASSERT_TRUE(proxy.start(&why)) << why;
+    ASSERT_NO_FATAL_FAILURE(startRefused(proxy));
+    // Sale 1 is posted when sale 2 comes: held while the start fails.
+    sendSale(cashSale(1));
+    sendSale(cashSale(2));
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 1,")); })) << journal().toStdString();
+    // Sale 1 was taken into the till's buffer; sale 2 waits for its posting.
+    EXPECT_EQ(lastAcknowledged(), 1) << journal().toStdString();
+    QElapsedTimer healed;
+    proxy.setMode(testsupport::DelayProxy::Mode::Forward);
+    healed.start();
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 1"), 1, 60000))
+        << journal().toStdString();
+    RecordProperty("healing_to_posting_ms", int(healed.elapsed()));
+    ASSERT_TRUE(waitFor([&] { return lastAcknowledged() == 2; })) << journal().toStdString();
+    lastSold = 2;
+    sellNext(cashSale(3));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 2"), 1)) << journal().toStdString();
+    for (int sale : {1, 2})
+        EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale)), 1) << sale;
+    EXPECT_TRUE(nothingKeptAside()) << journal().toStdString();
+    // The till that came before the back office is online there now, and
+    // a row of its update queue is served.
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblTillOnline"), 1)) << journal().toStdString();
+    ::SetTillUpdate2(TillId, 13, "1", 100);
+    services::RequestTillUpdatesNow();
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblTillUpdate where TillID = 207"), 0)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return activityHas(QStringLiteral("The back office answers again (")); })) << journal().toStdString();
+    QString all;
+    for (const QString& f : QDir(home.path()).entryList({QStringLiteral("*.atw")}, QDir::Files)) all += QString::fromLatin1(home.read(f));
+    EXPECT_EQ(all.count(QStringLiteral("the back office could not be reached")), 1) << all.toStdString();
+    EXPECT_EQ(all.count(QStringLiteral("The back office answers again")), 1) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("not initialized"))) << all.toStdString();
+}
+
+// The program closes while its start still fails, holding a till's sale:
+// nothing is lost. Started again with the link answering, the sale the
+// till's buffer kept is posted once, and the till's next sale after it.
+TEST_P(ProgramSqlSalesOutage, ARestartDuringAFailingStartLosesNoSale) {
+    testsupport::DelayProxy proxy(farServer(60));
+    std::string why;
+    ASSERT_TRUE(proxy.start(&why)) << why;
+    ASSERT_NO_FATAL_FAILURE(startRefused(proxy));
+    sendSale(cashSale(1));
+    sendSale(cashSale(2));
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 1,")); })) << journal().toStdString();
+    sim.reset();
+    programtest::endInProcess(window);
+    backoffice::ResetSaleBindings();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew")), 0);
+    proxy.setMode(testsupport::DelayProxy::Mode::Forward);
+    confirmed = 0;
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    // The till sends its unanswered sale again, then the next.
+    lastSold.reset();
+    sellNext(cashSale(2));
+    sellNext(cashSale(3));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (1, 2)"), 2, 60000))
+        << journal().toStdString();
+    for (int sale : {1, 2})
+        EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale)), 1) << sale;
+    EXPECT_TRUE(nothingKeptAside()) << journal().toStdString();
+    EXPECT_FALSE(activityHas(QStringLiteral("not initialized"))) << journal().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, ProgramSqlSalesOutage, ::testing::Values(TBackend::PostgreSQL),
