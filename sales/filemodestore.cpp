@@ -453,7 +453,9 @@ void StoreSaleInLocalTables(platform::LocalDatabase& db, platform::LocalQuery& q
 // stream of sales it is never all moved at a moment the main thread could
 // start it afresh, so the main thread moves the rest itself now and then.
 // Its commits leave that to a longer log than the engine's default: the
-// move is then rarer, and small, as the worker has done most of it.
+// move is then rarer, and small, as the worker has done most of it. While
+// the connection's moves are handed off (a drop-file import), the page
+// count only says when the import's worker moves it.
 constexpr int DefaultLogPages = 1000;  // the engine's own
 constexpr int SaleLogPages = 4000;
 constexpr int SyncedIdleMs = 100;
@@ -625,7 +627,7 @@ void FileModeSaleStore::HoldSyncedCommits(platform::LocalDatabase& db, bool rela
     if (relaxed && !keepsLog(db)) relaxed = false;
     db.exec(relaxed ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL"));
     syncedRelaxed_ = relaxed;
-    db.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(SaleLogPages));
+    platform::SetLocalLogPages(db, SaleLogPages);
     // Opening the connection for those statements may have moved the
     // generation on; what counts is the one the setting was made in.
     syncedGeneration_ = platform::LocalDatabase::connectionGeneration();
@@ -658,7 +660,7 @@ void FileModeSaleStore::ReleaseSyncedCommits(bool idleOnly) {
                       syncedThread_ == QThread::currentThread();
     if (same) {
         try {
-            db->exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(DefaultLogPages));
+            platform::SetLocalLogPages(*db, DefaultLogPages);
             db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         } catch (const std::exception&) {
             if (idleOnly) return;

@@ -20,6 +20,7 @@
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "platform/translate.h"
+#include "services/locallogmoves.h"
 #include "setup/rpl/rplfields.h"
 #include "setup/rpl/rpllinekinds.h"
 #include "setup/rpl/rpllookups.h"
@@ -286,6 +287,22 @@ public:
             complete();
         else
             abandon();
+        logMoves_.reset();
+    }
+
+    // A run in slices leaves the moves of the local tables' log to a worker
+    // (locallogmoves.h): its commits, and the sales' between them, then pay
+    // none of them on the main thread.
+    void moveLogOffThread() {
+        if (localdb::LocalData* data = localdb::ProgramLocalData())
+            logMoves_ = std::make_unique<services::LocalLogMoves>(data->Database1);
+    }
+    // The next slice, once the move the last one made due is done.
+    void afterSlice(std::function<void()> next) {
+        if (logMoves_)
+            logMoves_->whenSettled(std::move(next));
+        else
+            QTimer::singleShot(0, qApp, std::move(next));
     }
 
 private:
@@ -633,6 +650,7 @@ private:
     qint64 refusedSize_ = 0;
     int lineMessages_ = 0;
     qint64 linesLeftOut_ = 0;
+    std::unique_ptr<services::LocalLogMoves> logMoves_;
 };
 
 std::unique_ptr<ImportRun> current;
@@ -651,7 +669,7 @@ void finishCurrent(ImportRun::Stop stop = ImportRun::Stop::None) {
 void runSlice() {
     if (!current) return;
     if (!current->step(sliceMs)) {
-        QTimer::singleShot(0, qApp, runSlice);
+        current->afterSlice(runSlice);
         return;
     }
     finishCurrent();
@@ -848,6 +866,7 @@ void RunProgramRPLFile() {
         finishCurrent();
         return;
     }
+    current->moveLogOffThread();
     runSlice();
 }
 

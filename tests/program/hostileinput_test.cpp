@@ -15,6 +15,8 @@
 #include <vector>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "platform/localtables.h"
@@ -179,20 +181,41 @@ TEST_F(HostileInput, ADropFileRenamedOverOneBeingImportedIsImportedNext) {
 // sync worker takes no lock a slice could hold). A sale is sent once the
 // import has begun, and its answer comes while the program still holds the
 // file: a sale that waited for the import would be answered only after it.
+// The round trips of the sales before the import and during it are
+// recorded as the test's figures.
 TEST_F(HostileInput, ASaleDuringALargeImportIsAnsweredWithoutWaitingForTheImport) {
     start();
     ASSERT_TRUE(trades());
+    QElapsedTimer clock;
+    const auto timedTrade = [&](std::vector<qint64>& into) {
+        clock.start();
+        const bool answered = trades();
+        into.push_back(clock.elapsed());
+        return answered;
+    };
+    std::vector<qint64> before, during;
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(timedTrade(before));
     const std::unique_ptr<QFile> big = dropKept("big.part", productLines(600000, "; end\r\n"));
     ASSERT_TRUE(testsupport::waitFor([&] { return heldByTheProgram(big->handle()); }, 30000))
         << "the import did not start";
     int answeredDuring = 0;
     while (heldByTheProgram(big->handle())) {
-        ASSERT_TRUE(trades());
+        ASSERT_TRUE(timedTrade(during));
         if (heldByTheProgram(big->handle())) ++answeredDuring;
     }
     ASSERT_TRUE(imported());
     EXPECT_GE(answeredDuring, 1) << "no sale was answered while the import ran";
     EXPECT_TRUE(trades());
+    for (auto& [name, v] : {std::pair{"before_import", &before}, std::pair{"during_import", &during}}) {
+        std::sort(v->begin(), v->end());
+        RecordProperty(std::string("sale_round_trip_ms_median_") + name, int(v->at(v->size() / 2)));
+        RecordProperty(std::string("sale_round_trip_ms_worst_") + name, int(v->back()));
+    }
+    RecordProperty("sales_during_import", int(during.size()));
+    qint64 logBytes = 0;
+    QDirIterator logs(home.path(), {QStringLiteral("*.db-wal")}, QDir::Files, QDirIterator::Subdirectories);
+    while (logs.hasNext()) logBytes = std::max(logBytes, QFileInfo(logs.next()).size());
+    RecordProperty("local_log_bytes_after_import", int(logBytes));
 }
 
 // 70,000 junk lines journal 300 line messages and one line with the count

@@ -5,15 +5,21 @@
 #include "tests/setup/rpl/rplfixture.h"
 
 #include <mutex>
+#include <QDateTime>
+#include <QFileInfo>
 
 #include "localdb/localdata.h"
 #include "localdb/programinstall.h"
+#include "platform/locallog.h"
+#include "services/locallogmoves.h"
+#include "services/workers.h"
 #include "services/programhooks.h"
 #include "setup/rpl/rplexport.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/updateflags.h"
+#include "tests/support/waitfor.h"
 #include "updates/plusources.h"
 
 using namespace setup::rpl;
@@ -132,6 +138,59 @@ TEST_F(RplLocalTablesTest, TheAnalysisEditionMirrorsPluGroupAndCategoryChanges) 
     EXPECT_TRUE(rows("select ID from tblGroup where ID = 2").isEmpty());
     runFile("dP, -1\n");
     EXPECT_TRUE(rows("select ID from tblPLU").isEmpty());
+}
+
+// A drop file imported in slices leaves the moves of the local tables' log
+// to a worker: the main thread's connection makes none itself (its own
+// automatic move is off at every turn of the event loop while the run
+// goes on), the worker's moves rise, and the log is begun afresh again and
+// again rather than growing with the run. Once the run ends the connection
+// moves its own log again, at the page count it had.
+TEST_F(RplLocalTablesTest, ADropFileImportMovesTheLogOnAWorkerNotOnTheMainThread) {
+    open(3);
+    platform::LocalDatabase& db = localdb::ProgramLocalData()->Database1;
+    // A short log, so that a small file makes many moves.
+    platform::SetLocalLogPages(db, 50);
+    const auto pragma = [&](const char* name) { return rows(QStringLiteral("PRAGMA ") + name).value(0).toInt(); };
+    ASSERT_EQ(pragma("wal_autocheckpoint"), 50);
+    QByteArray content;
+    for (int i = 0; i < 40000; ++i) {
+        const QByteArray id = QByteArray::number(i % 4000 + 1);
+        content += "eP, " + id + ", \"Item " + id + " " + QByteArray::number(i) + "\", 2.50\n";
+    }
+    QFile f(rpl(content));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    f.close();
+    SetRPLSliceMilliseconds(2);
+    const int workersBefore = services::RegisteredWorkerCount();
+    const int movesBefore = services::LocalLogMoves::movesMade();
+    const long long framesBefore = services::LocalLogMoves::framesMoved();
+    RunProgramRPLFile();
+    ASSERT_TRUE(RPLImportRunning());
+    int turns = 0;
+    QList<int> ownMoves;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            if (!RPLImportRunning()) return true;
+            ++turns;
+            ownMoves << pragma("wal_autocheckpoint");
+            return false;
+        },
+        60000));
+    SetRPLSliceMilliseconds(20);
+    ASSERT_TRUE(journalled().contains("Processed RPL file"));
+    EXPECT_EQ(rows("select Description from tblPLU where ID = 4000"), QStringList({"Item 4000 39999"}));
+    EXPECT_GT(turns, 0);
+    EXPECT_EQ(ownMoves, QList<int>(turns, 0)) << "the main thread's connection moved its own log";
+    EXPECT_EQ(pragma("wal_autocheckpoint"), 50);
+    // The worker's last move follows the end of the run.
+    ASSERT_TRUE(testsupport::waitFor([&] { return services::RegisteredWorkerCount() == workersBefore; }));
+    const int moves = services::LocalLogMoves::movesMade() - movesBefore;
+    const long long moved = services::LocalLogMoves::framesMoved() - framesBefore;
+    EXPECT_GE(moves, 3);
+    const qint64 logFrames = QFileInfo(db.filePath() + "-wal").size() / pragma("page_size");
+    EXPECT_GT(moved, 3 * logFrames) << "the log grew with the run: " << logFrames << " frames, " << moved << " moved";
 }
 
 // A price level name line writes its row as the system setup writes every
