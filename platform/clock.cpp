@@ -9,11 +9,32 @@
 namespace platform {
 
 namespace {
-Clock& realClock() { static Clock c; return c; }
+class SystemClock final : public Clock {
+public:
+    QTime timeOfDay() const override {
+        struct Second {
+            qint64 at = -1;
+            QTime time;
+        };
+        thread_local Second last;
+        const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+        if (second != last.at) {
+            const QTime t = QDateTime::fromSecsSinceEpoch(second).time();
+            last = {second, t};
+        }
+        return last.time;
+    }
+};
+Clock& realClock() { static SystemClock c; return c; }
 std::atomic<Clock*> current{nullptr};
 } // namespace
 
 QDateTime Clock::now() const { return QDateTime::currentDateTime(); }
+
+QTime Clock::timeOfDay() const {
+    const QTime t = now().time();
+    return QTime(t.hour(), t.minute(), t.second());
+}
 
 uint32_t Clock::ticks() const {
     using namespace std::chrono;

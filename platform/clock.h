@@ -12,6 +12,10 @@ public:
     virtual ~Clock() = default;
     virtual QDateTime now() const;       // local wall time
     virtual uint32_t ticks() const;      // milliseconds, wrapping
+    // The local time of day to the second, as now() gives it. The system's
+    // clock turns the time into local time once a second on each thread,
+    // not at every call (a sale stamps a score of journal lines).
+    virtual QTime timeOfDay() const;
 };
 
 Clock& clock();

@@ -81,6 +81,11 @@ QByteArray toCp1252(const QString& text) {
     out.resize(text.size());
     char* to = out.data();
     for (QChar ch : text) {
+        // Plain ASCII, nearly every text, goes across as it stands.
+        if (ch.unicode() < 0x80) {
+            *to++ = char(ch.unicode());
+            continue;
+        }
         const int b = unicodeToCp1252(ch.unicode());
         *to++ = b < 0 ? '?' : char(b);
     }

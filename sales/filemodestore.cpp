@@ -310,8 +310,11 @@ uint16_t postedClerk(platform::LocalQuery& q, uint16_t tillId, uint16_t saleNumb
 
 // Inserts one row; answers its ID.
 qint64 insertRow(platform::LocalDatabase& db, const QString& sql, const QVariantList& values) {
-    db.exec(sql, values);
-    return db.statement(sql).lastInsertId().toLongLong();
+    platform::LocalStatement& st = db.statement(sql);
+    if (values.size() != st.parameterCount()) throw platform::LocalTableError(QStringLiteral("Parameter count mismatch"));
+    for (int i = 0; i < int(values.size()); ++i) st.bind(i + 1, values[i]);
+    st.run();
+    return st.lastInsertId().toLongLong();
 }
 
 // Rows of one insert text go several to a statement, up to this many: a
@@ -738,10 +741,16 @@ void FileModeSaleStore::ForgetSynced(platform::LocalDatabase& db) {
 }
 
 bool FileModeSaleStore::deleteWorkRows(platform::LocalDatabase& db, const std::vector<qint64>& ids) {
-    QStringList list;
-    for (qint64 id : ids) list << QString::number(id);
     try {
-        db.exec(QStringLiteral("delete from tblSalePostingWork where ID in (%1)").arg(list.join(QLatin1Char(','))));
+        // One compiled statement run for each row, all in one transaction:
+        // a text that names the rows would be compiled afresh every time.
+        SaleTransaction tx(db);
+        platform::LocalStatement& forget = db.statement(QStringLiteral("delete from tblSalePostingWork where ID = ?"));
+        for (qint64 id : ids) {
+            forget.bind(1, QVariant(id));
+            forget.run();
+        }
+        tx.commit();
         return true;
     } catch (const std::exception& e) {
         platform::postJournalOnly(

@@ -284,7 +284,7 @@ QString ActivityJournalPath() {
 }
 
 QByteArray ActivityJournalLine(const QString& text) {
-    const QTime t = platform::clock().now().time();
+    const QTime t = platform::clock().timeOfDay();
     // "[hh:mm:ss] " by hand: a sale journals several lines.
     char prefix[] = "[00:00:00] ";
     const auto two = [&prefix](int at, int v) {

@@ -68,6 +68,24 @@ TEST(Clock, TickDifferencesSurviveTheWrap) {
     EXPECT_EQ(ticksSince(0xFFFFFFFEu), 7u);
 }
 
+// The time of day the journal stamps, to the second: the system's clock
+// gives the second its wall time is in, read between two wall-clock reads;
+// a substituted clock gives its own time of day.
+TEST(Clock, TimeOfDayIsTheWallClocksToTheSecond) {
+    const auto second = [](const QTime& t) { return QTime(t.hour(), t.minute(), t.second()); };
+    for (int i = 0; i < 3; ++i) {
+        const QTime before = second(platform::clock().now().time());
+        const QTime t = platform::clock().timeOfDay();
+        const QTime after = second(platform::clock().now().time());
+        EXPECT_TRUE(t == before || t == after) << t.toString().toStdString();
+    }
+    struct Fixed : Clock {
+        QDateTime now() const override { return QDateTime(QDate(2026, 3, 29), QTime(23, 59, 58, 750)); }
+    } fixed;
+    ScopedClock scope(&fixed);
+    EXPECT_EQ(platform::clock().timeOfDay(), QTime(23, 59, 58));
+}
+
 // The program's start names the system's zone file in TZ, so the C library
 // reads it once instead of looking at it on every wall-clock read. Local
 // time must come out as before, daylight saving included, and a zone the
