@@ -80,6 +80,8 @@ public:
     bool CancelledFromHere() const override { return cancelledHere_; }
 
     bool Answering() const { return answering_; }
+    // Answering, with the modem's set-up answered: a ring now is taken.
+    bool WaitingForRings() const { return answering_ && step_ == Step::WaitRings; }
 
     // The digits and dial modifiers of a number, or nothing when it holds a
     // character no dial string has (blanks, '-', '(' and ')' are dropped).

@@ -335,8 +335,8 @@ TEST_F(Dialler, AnAnsweringPortTakesCallsAgainAfterItHangsUp) {
     EXPECT_FALSE(DialUp(nullptr, false));
     ASSERT_TRUE(m.slot->TapiDevice);
     ASSERT_TRUE(waitFor([&] { return m.modem->commands().size() == 1; }));   // its initialisation
-    ASSERT_TRUE(waitFor([&] { return static_cast<AtModemDevice*>(m.slot->TapiDevice)->Answering(); }));
-    waitFor([] { return false; }, 200);
+    const auto waitingForRings = [&] { return static_cast<AtModemDevice*>(m.slot->TapiDevice)->WaitingForRings(); };
+    ASSERT_TRUE(waitFor(waitingForRings));
     m.modem->ring();
     ASSERT_TRUE(saw("Connected at 33600"));
     EXPECT_EQ(m.modem->answered(), 1);
@@ -344,9 +344,9 @@ TEST_F(Dialler, AnAnsweringPortTakesCallsAgainAfterItHangsUp) {
 
     // Dropped from here: the reset message starts answering again.
     m.slot->HangUp();
-    ASSERT_TRUE(saw("Connection terminated", 20000));
-    ASSERT_TRUE(waitFor([&] { return m.modem->commands().size() >= 4; }, 20000));   // +++ is no line: init, ATA, ATH0, init
-    waitFor([] { return false; }, 300);
+    ASSERT_TRUE(saw("Connection terminated"));
+    ASSERT_TRUE(waitFor([&] { return m.modem->commands().size() >= 4; }));   // +++ is no line: init, ATA, ATH0, init
+    ASSERT_TRUE(waitFor(waitingForRings));
     m.modem->ring();
     ASSERT_TRUE(waitFor([&] { return m.modem->answered() == 2; }))
         << m.modem->commands().join('|').toStdString() << " / " << m.modem->violations().join('|').toStdString();

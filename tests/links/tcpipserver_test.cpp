@@ -357,6 +357,9 @@ bool closedByServer(int fd, int timeoutMs) {
 
 } // namespace
 
+// More than the kernel holds for one connection on loopback.
+constexpr size_t StreamCapBytes = size_t(64) << 20;
+
 // A connection streaming records while the main thread is busy: the reader
 // hands over at most its bound and then stops reading, so the sender's
 // writes block; once the main thread takes them, reading resumes.
@@ -367,23 +370,18 @@ TEST_F(ThreadedServer, StreamingReaderStopsAtItsHandOverBoundAndResumesWhenTaken
     const std::shared_ptr<TTCPReadConnection> c = server().clients()[0];
     QByteArray block;
     while (block.size() < 64 * 1024) block += hex("05 09 00 00");
-    // The main thread takes nothing here: keep writing until the socket refuses.
-    QElapsedTimer t;
-    t.start();
-    int refusedInARow = 0;
+    // The main thread takes nothing here: the reader hands over its bound
+    // and stops reading, so what the sender writes after that stays in the
+    // kernel's buffers, a few megabytes at most, until the socket refuses.
     size_t written = 0;
-    while (refusedInARow < 10 && t.elapsed() < 10000) {
+    bool refused = false;
+    EXPECT_TRUE(waitOffMain([&] {
         const ssize_t n = ::send(fd, block.constData(), size_t(block.size()), MSG_NOSIGNAL);
-        if (n > 0) {
-            written += size_t(n);
-            refusedInARow = 0;
-        } else {
-            ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << errno;
-            ++refusedInARow;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    EXPECT_EQ(refusedInARow, 10) << "the sender was never held back after " << written << " bytes";
+        if (n > 0) written += size_t(n);
+        refused = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        return c->handedOver() == TTCPIPServer::HandOverBound && (refused || written > StreamCapBytes);
+    }));
+    EXPECT_TRUE(refused) << "the sender was never held back after " << written << " bytes";
     EXPECT_EQ(c->handedOver(), TTCPIPServer::HandOverBound);
     // The main thread takes them: the reader reads again and the sender may write.
     bool wroteAgain = false;
