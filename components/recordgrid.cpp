@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -467,6 +468,17 @@ void TOvcCustomTable1::createCellComponent(int index, TGridData& col) {
         const QFontMetrics fm(view_->horizontalHeader()->font());
         width = std::max(width, fm.horizontalAdvance(col.Heading.toLower()) + 2 * HeadingMargin +
                                     (SupressSort ? 0 : SortArrowWidth) + 2);
+    }
+    // A time or a date shows whole: its column is at least as wide as the
+    // widest it can be, as drawn in the grid's font.
+    if (col.Type == wpTime || col.Type == wpDate) {
+        const QFontMetrics fm(view_->font());
+        int digit = 0;
+        for (char d = '0'; d <= '9'; ++d) digit = std::max(digit, fm.horizontalAdvance(QLatin1Char(d)));
+        const int widest = col.Type == wpTime ? 6 * digit + 2 * fm.horizontalAdvance(QLatin1Char(':'))
+                                              : 8 * digit + 2 * fm.horizontalAdvance(QLatin1Char('/'));
+        const int margin = view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+        width = std::max(width, widest + 2 * margin + 2);
     }
     view_->setColumnWidth(index, width);
     col.Width = view_->columnWidth(index);

@@ -419,3 +419,30 @@ TEST(RecordGridLook, RowsDraggedByTheirHandleChangePlaces) {
     drag(g.cell(0, 1).center(), g.cell(2, 1).center());
     EXPECT_EQ(g.keys(), (QStringList{"30", "20", "10"}));
 }
+
+// A time or a date column shows its widest value whole, however narrow its
+// definition ("00:0..." was cut in a column of 50).
+TEST(RecordGridLook, TimesAndDatesShowWhole) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    QByteArray record(16, '\0');
+    platform::ByteView(record).setU16(0, 1);
+    platform::ByteView(record).setI32(4, 23 * 3600 + 59 * 60 + 59);
+    TOvcCustomTable1 grid;
+    grid.setObjectName(QStringLiteral("ggTimes"));
+    grid.OnDefineColumns = [](TOvcCustomTable1* t) {
+        t->AddCellComponent(QStringLiteral("ID"), wpPrimary, 0);
+        t->AddCellComponent(QStringLiteral("T"), wpTime, 4, 30);
+        t->AddCellComponent(QStringLiteral("D"), wpDate, 8, 30);
+    };
+    grid.OnLoadData = [&](TOvcCustomTable1* t) { t->AddTList(1, reinterpret_cast<uint8_t*>(record.data())); };
+    grid.resize(400, 200);
+    grid.show();
+    grid.Loaded();
+    const QFontMetrics fm(grid.view()->font());
+    for (int col : {1, 2}) {
+        const QString shown = grid.model()->index(0, col).data().toString();
+        ASSERT_FALSE(shown.isEmpty()) << col;
+        EXPECT_LE(fm.horizontalAdvance(shown) + 8, grid.ColWidth(col)) << shown.toStdString();
+    }
+}
