@@ -349,3 +349,36 @@ TEST(ReportDefinition, FaultsNameTheFileAndThePlace) {
 }
 
 } // namespace
+
+// The price lists' level headings ("Price Level 10" and the like) are wider
+// than their columns: they wrap onto the lines their field holds, and no
+// heading runs into the next.
+TEST(ReportDefinition, ThePriceListsLevelHeadingsFitTheirColumns) {
+    QImage points(1, 1, QImage::Format_RGB32);   // the page's unit: one point
+    points.setDotsPerMeterX(2835);
+    points.setDotsPerMeterY(2835);
+    for (const char* file : {"_45BK_9.bkr", "_45BK_10.bkr", "_45BK_11.bkr"}) {
+        SCOPED_TRACE(file);
+        const Definition d = loadDefinition(QStringLiteral(REPORT_DEFINITIONS) + QLatin1String(file));
+        int headings = 0;
+        for (const SectionDef& s : d.main.sections) {
+            if (s.kind != SectionDef::Kind::PageHeader) continue;
+            for (const ElementDef& e : s.elements) {
+                if (!e.source.contains(QLatin1String("13StrPriceLevel"))) continue;
+                ++headings;
+                QFont f(QStringLiteral("Liberation Sans"));
+                f.setPointSizeF(e.fontSize);
+                f.setBold(e.bold);
+                const QFontMetricsF fm(f, &points);
+                ASSERT_GT(e.rect.height(), e.fontSize * 1.8) << "a field that wraps";
+                const QRectF needs = fm.boundingRect(QRectF(QPointF(), e.rect.size()),
+                                                     Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap,
+                                                     QStringLiteral("Price Level 10"));
+                EXPECT_LE(needs.width(), e.rect.width());
+                EXPECT_LE(needs.height(), e.rect.height());
+                EXPECT_LE(e.rect.bottom(), s.height);
+            }
+        }
+        EXPECT_EQ(headings, 4);
+    }
+}
