@@ -460,24 +460,28 @@ qint64 firstFreeID(TQtDatabaseDirector& d, const QString& table, int bit) {
 
 // The first free ID of each captured-sale table a sale writes, as
 // firstFreeID takes them, in two round trips however many tables: one lock
-// of them all (the dialect's lock names a list as it names one table) and
-// one statement reading every table's highest ID. A lock or read refused
-// takes them one table at a time, so the failure names the table and bit it
-// always named.
-std::vector<qint64> firstFreeIDs(TQtDatabaseDirector& d, const std::vector<std::pair<QString, int>>& tables) {
+// of them all (the dialect's lock names a list as it names one table),
+// with the tables of `alsoLocked` after them, and one statement reading
+// every captured table's highest ID. A lock or read refused takes them one
+// table at a time, so the failure names the table and bit it always named;
+// `lockedAlso` says whether the tables after them were locked too.
+std::vector<qint64> firstFreeIDs(TQtDatabaseDirector& d, const std::vector<std::pair<QString, int>>& tables,
+                                 const QStringList& alsoLocked, bool& lockedAlso) {
     std::vector<qint64> ids;
-    if (tables.size() > 1) {
+    lockedAlso = false;
+    if (tables.size() + size_t(alsoLocked.size()) > 1) {
         QStringList names, reads;
         for (const auto& [table, bit] : tables) {
             names << table;
             reads << QStringLiteral("(select COALESCE(max(ID), 0) + 1 from %1)").arg(table);
         }
-        const QString lock = d.Dialect().LockTable(names.join(QStringLiteral(", ")));
+        const QString lock = d.Dialect().LockTable((names + alsoLocked).join(QStringLiteral(", ")));
         if (lock.isEmpty() || d.Run(lock)->IsSuccessful()) {
             auto q = d.Run(QStringLiteral("select ") + reads.join(QStringLiteral(", ")));
             if (q && q->IsSuccessful() && !q->IsEmpty()) {
                 for (int i = 0; i < int(tables.size()); ++i)
                     ids.push_back(q->Field(i).AsInt64());
+                lockedAlso = !lock.isEmpty();
                 return ids;
             }
         }
@@ -488,15 +492,11 @@ std::vector<qint64> firstFreeIDs(TQtDatabaseDirector& d, const std::vector<std::
 }
 
 // The posted count, with the sale it counts (sp_tblCapturedSale_Next's
-// statement), among the posting's writes; when it finds no row to count in,
-// the row is made and counted in. A count that is not written loses the
-// sale nothing.
-const QString kCountPosted = QStringLiteral("update tblCapturedSaleState set Posted = Posted + 1, LastUpdate = ? where ID = 1");
-void countPostedInNewRow(TQtDatabaseDirector& d, const TSqlValues& now) {
-    if (d.Run(QStringLiteral("insert into tblCapturedSaleState (ID, Posted, Failed, LastUpdate) values (1, 0, 0, ?)"), now)
-            ->IsSuccessful())
-        d.Run(kCountPosted, now);
-}
+// count): one more, its row made when there is none. A count that is not
+// written loses the sale nothing.
+const QString kCountPosted =
+    QStringLiteral("insert into tblCapturedSaleState (ID, Posted, Failed, LastUpdate) values (1, 1, 0, ?) on conflict (ID) "
+                   "do update set Posted = tblCapturedSaleState.Posted + 1, LastUpdate = excluded.LastUpdate");
 
 // Writes of the posting whose answer is only whether they were taken, sent
 // together (TQtDatabaseDirector::RunWrites), each with the part of the sale
@@ -726,12 +726,16 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
             tables.emplace_back(QStringLiteral("tblCapturedSaleNewItem"), sdItem);
         if (!Transactions.empty())
             tables.emplace_back(QStringLiteral("tblCapturedSaleNewTransaction"), sdTransaction);
-        const std::vector<qint64> free = firstFreeIDs(g, tables);
+        // The back office's sale table is locked with them, after them, as
+        // its save would lock it.
+        bool saleTableLocked = false;
+        const std::vector<qint64> free = firstFreeIDs(g, tables, {QString(objects::suites::kSaleTable)}, saleTableLocked);
         if (objects::SystemOptionValueByID(184) == QStringLiteral("T"))
             loyaltyStep();
         clockStep();
         venue::TTag charged;
         const double before = tagStep(charged);
+        sale.SaleTableLocked = saleTableLocked;
         sale.SetNew();
         {
             // A failed save throws below, and the posting's rollback takes
@@ -743,8 +747,8 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
             throw TSaveFailure(sdSale, QStringLiteral("the sale could not be saved"));
         chargeStep(charged, sale);
         SaveTagsToDatabase();
-        // The captured rows and the posted count, in one round trip where
-        // the engine is a network hop away.
+        // The captured rows, the posted count and the commit, in one round
+        // trip where the engine is a network hop away.
         TPostingWrites writes;
         const qint64 id = free[0];
         writes.add(
@@ -789,18 +793,17 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
                            sdTransaction, "a payment could not be saved");
         }
         const size_t rows = writes.statements.size();
-        const TSqlValues now{SqlDate(platform::toDateTimeValue(platform::clock().now()))};
-        writes.statements.emplace_back(kCountPosted, now);
+        writes.statements.emplace_back(kCountPosted, TSqlValues{SqlDate(platform::toDateTimeValue(platform::clock().now()))});
+        // The commit goes with them.
         int refused = -1;
-        const std::vector<int> written = g.RunWrites(writes.statements, refused);
+        tx.CommitAfter(writes.statements, refused);
         if (refused >= 0 && size_t(refused) < rows) {
             bit = writes.parts[size_t(refused)].first;
             throw TSaveFailure(bit, QString::fromLatin1(writes.parts[size_t(refused)].second));
         }
-        if (refused < 0 && written.back() == 0)
-            countPostedInNewRow(g, now);
+        if (refused >= 0)
+            tx.Commit();
         Sale.CapturedSaleID = qint32(id);
-        tx.Commit();
     } catch (const TSaveFailure& f) {
         Sale.CapturedSaleID = 0;
         globalinterface().Log(QStringLiteral("SaveToDatabase : sale %1 of till %2 not stored: %3")

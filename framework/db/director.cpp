@@ -1230,44 +1230,56 @@ std::unique_ptr<TBASEQuery> TQtDatabaseDirector::Run(const QString& sql, const T
     return q;
 }
 
-std::vector<int> TQtDatabaseDirector::RunWrites(const std::vector<std::pair<QString, TSqlValues>>& writes, int& refused) {
-    refused = -1;
-    if (writes.size() > 1 && Dialect().Backend() == TBackend::PostgreSQL && SettingsError.isEmpty()) {
-        // A failure here is met again below, one write at a time, where it is
-        // noted for what it is; one that does not come again is no outage.
-        const bool outageBefore = ThreadMetOutage();
-        try {
-            QSqlDatabase db = ThreadConnection();
-            const QString connection = db.connectionName();
-            bool together = InTransactionOn(connection);
-            for (const auto& w : writes)
-                together = together && !w.second.empty() && PreparableWrite(w.first) && !LooksLikeRead(w.first);
-            if (together) {
-                renewStatementGuard(db, Dialect(), connection);
+std::optional<std::vector<int>> TQtDatabaseDirector::RunWritesTogether(
+    const std::vector<std::pair<QString, TSqlValues>>& writes, bool commit, bool& ended) {
+    ended = false;
+    if (writes.size() < (commit ? 1u : 2u) || Dialect().Backend() != TBackend::PostgreSQL || !SettingsError.isEmpty())
+        return std::nullopt;
+    // A failure here is met again one write at a time, where it is noted for
+    // what it is; one that does not come again is no outage.
+    const bool outageBefore = ThreadMetOutage();
+    try {
+        QSqlDatabase db = ThreadConnection();
+        const QString connection = db.connectionName();
+        bool together = InTransactionOn(connection);
+        for (const auto& w : writes)
+            together = together && !w.second.empty() && PreparableWrite(w.first) && !LooksLikeRead(w.first);
+        if (together) {
+            renewStatementGuard(db, Dialect(), connection);
+            try {
+                if (std::optional<std::vector<int>> done = RunPostgresGuardedWrites(db, Dialect(), writes, commit, ended)) {
+                    if (DbServices().LogWanted())
+                        for (const auto& w : writes)
+                            log(QStringLiteral("[") + Name + QStringLiteral("] SQL : ") + w.first);
+                    return done;
+                }
+            } catch (const TDbException&) {
+                if (ended)
+                    throw;
+                // Back to the savepoint, the writes undone.
                 try {
-                    if (std::optional<std::vector<int>> done = RunPostgresGuardedWrites(db, Dialect(), writes)) {
-                        if (DbServices().LogWanted())
-                            for (const auto& w : writes)
-                                log(QStringLiteral("[") + Name + QStringLiteral("] SQL : ") + w.first);
-                        return *done;
-                    }
+                    ExecStatement(db, Dialect(), StatementGuardRollback(connection), {});
                 } catch (const TDbException&) {
-                    // Back to the savepoint, the writes undone; one at a time
-                    // below, the refused one meets its refusal again.
-                    try {
-                        ExecStatement(db, Dialect(), StatementGuardRollback(connection), {});
-                    } catch (const TDbException&) {
-                        // A lost connection has taken the transaction with it.
-                        StatementGuardGone(connection);
-                    }
+                    // A lost connection has taken the transaction with it.
+                    StatementGuardGone(connection);
                 }
             }
-        } catch (const TDbException&) {
-            // The connection could not be had: the first write below says so.
         }
-        if (!outageBefore)
-            ClearThreadOutage();
+    } catch (const TDbException&) {
+        if (ended)
+            throw;
+        // The connection could not be had: the first write on its own says so.
     }
+    if (!outageBefore)
+        ClearThreadOutage();
+    return std::nullopt;
+}
+
+std::vector<int> TQtDatabaseDirector::RunWrites(const std::vector<std::pair<QString, TSqlValues>>& writes, int& refused) {
+    refused = -1;
+    bool ended = false;
+    if (std::optional<std::vector<int>> done = RunWritesTogether(writes, false, ended))
+        return *done;
     std::vector<int> affected;
     for (size_t i = 0; i < writes.size(); ++i) {
         auto q = Run(writes[i].first, writes[i].second);

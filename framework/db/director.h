@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -195,6 +196,13 @@ public:
     // as Run does, so that the refused one is met, told and classified as
     // on its own. Elsewhere they run one at a time.
     std::vector<int> RunWrites(const std::vector<std::pair<QString, TSqlValues>>& writes, int& refused);
+    // RunWrites' single round trip (TDbTransaction::CommitAfter's, with the
+    // commit): the counts when the writes (and the commit) were taken in it;
+    // none when they cannot go together or one was refused, the writes then
+    // undone and the transaction open for them to run one at a time. A
+    // refused commit throws TDbException with `ended` set.
+    std::optional<std::vector<int>> RunWritesTogether(const std::vector<std::pair<QString, TSqlValues>>& writes, bool commit,
+                                                      bool& ended);
 
     bool IsConnected() const { return connected_; }
 

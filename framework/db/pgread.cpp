@@ -764,7 +764,9 @@ std::unique_ptr<TRowCursor> RunPostgresGuardedWrite(QSqlDatabase& db, const TSql
 }
 
 std::optional<std::vector<int>> RunPostgresGuardedWrites(QSqlDatabase& db, const TSqlDialect& dialect,
-                                                         const std::vector<std::pair<QString, TSqlValues>>& writes) {
+                                                         const std::vector<std::pair<QString, TSqlValues>>& writes,
+                                                         bool commit, bool& ended) {
+    ended = false;
     PGconn* conn = connectionOf(db);
     if (!conn)
         return std::nullopt;
@@ -775,12 +777,13 @@ std::optional<std::vector<int>> RunPostgresGuardedWrites(QSqlDatabase& db, const
         return std::nullopt;
     static const QString release = QStringLiteral("RELEASE SAVEPOINT ") + kStatementSavepoint;
     static const QString set = QStringLiteral("SAVEPOINT ") + kStatementSavepoint;
+    static const QString commitText = QStringLiteral("COMMIT");
     const QString connection = db.connectionName();
     clearPending(conn);
     TConnectionStatements& statements = statementsOf(connection, conn);
     // Room for all still to be prepared first, so that preparing one never
     // lets another of them go.
-    QSet<QString> texts{release, set};
+    QSet<QString> texts = commit ? QSet<QString>{commitText} : QSet<QString>{release, set};
     for (const auto& w : writes)
         texts.insert(w.first);
     qsizetype missing = 0;
@@ -798,11 +801,13 @@ std::optional<std::vector<int>> RunPostgresGuardedWrites(QSqlDatabase& db, const
             if (bound[i].formats[k] == 0 && bound[i].values[k] && bound[i].texts[k].contains('\0'))
                 return std::nullopt;
     }
-    const std::shared_ptr<TPrepared> letGo = keptStatement(conn, dialect, statements, release);
-    const std::shared_ptr<TPrepared> setAgain = keptStatement(conn, dialect, statements, set);
+    // After the writes: the savepoint let go and set again, or the commit.
+    std::vector<std::shared_ptr<TPrepared>> after;
+    for (const QString& t : commit ? QStringList{commitText} : QStringList{release, set})
+        after.push_back(keptStatement(conn, dialect, statements, t));
     std::vector<int> affected;
     QSqlError error;
-    // One result a write, then the savepoint's two.
+    // One result a write, then those of the statements after them.
     const bool ran = runPipeline(
         conn, "Unable to create query", error,
         [&] {
@@ -811,8 +816,10 @@ std::optional<std::vector<int>> RunPostgresGuardedWrites(QSqlDatabase& db, const
                                          bound[i].values.constData(), bound[i].lengths.constData(),
                                          bound[i].formats.constData(), 0))
                     return false;
-            return PQsendQueryPrepared(conn, letGo->name.constData(), 0, nullptr, nullptr, nullptr, 0) &&
-                   PQsendQueryPrepared(conn, setAgain->name.constData(), 0, nullptr, nullptr, nullptr, 0);
+            for (const std::shared_ptr<TPrepared>& p : after)
+                if (!PQsendQueryPrepared(conn, p->name.constData(), 0, nullptr, nullptr, nullptr, 0))
+                    return false;
+            return true;
         },
         [&](PGresult* r) {
             if (affected.size() < writes.size()) {
@@ -821,8 +828,11 @@ std::optional<std::vector<int>> RunPostgresGuardedWrites(QSqlDatabase& db, const
             }
             return false;
         });
-    if (!ran)
+    if (!ran) {
+        // Every write taken and the transaction gone: the commit was refused.
+        ended = commit && affected.size() == writes.size() && PQtransactionStatus(conn) == PQTRANS_IDLE;
         throw TDbException(dialect.Classify(error));
+    }
     if (affected.size() != writes.size())
         throw TDbException(dialect.Classify(statementError(conn, nullptr, "Unable to create query")));
     return affected;

@@ -63,12 +63,15 @@ std::unique_ptr<TRowCursor> RunPostgresGuardedWrite(QSqlDatabase& db, const TSql
 // Several writes of rows inside the caller's transaction in one round trip:
 // each kept prepared with its values bound as RunPostgresGuardedWrite binds
 // them, all sent in one pipeline, then the statement savepoint let go and
-// set again. Answers the rows each wrote, in their order; none, with nothing
-// run, when any one's values are left to the driver. Only for writes that
-// return no rows. The first refused write ends the pipeline (the writes
-// after it are not run) and throws TDbException, the transaction left for
-// the caller's rollback to the savepoint.
+// set again, or (commit) the transaction committed. Answers the rows each
+// wrote, in their order; none, with nothing run, when any one's values are
+// left to the driver. Only for writes that return no rows. The first
+// refused write ends the pipeline (the writes after it, and the commit, are
+// not run) and throws TDbException, the transaction left for the caller's
+// rollback to the savepoint; a refused commit throws with `ended` set, the
+// transaction over.
 std::optional<std::vector<int>> RunPostgresGuardedWrites(QSqlDatabase& db, const TSqlDialect& dialect,
-                                                         const std::vector<std::pair<QString, TSqlValues>>& writes);
+                                                         const std::vector<std::pair<QString, TSqlValues>>& writes,
+                                                         bool commit, bool& ended);
 
 } // namespace framework::db

@@ -669,6 +669,27 @@ void TDbTransaction::Commit() {
     close();
 }
 
+std::vector<int> TDbTransaction::CommitAfter(const std::vector<std::pair<QString, TSqlValues>>& writes, int& refused) {
+    refused = -1;
+    if (savepoint_.isEmpty()) {
+        bool ended = false;
+        try {
+            if (std::optional<std::vector<int>> done = director_.RunWritesTogether(writes, true, ended)) {
+                close();
+                return *done;
+            }
+        } catch (const TDbException&) {
+            // The commit refused: the transaction is over.
+            close();
+            throw;
+        }
+    }
+    std::vector<int> done = director_.RunWrites(writes, refused);
+    if (refused < 0)
+        Commit();
+    return done;
+}
+
 TRows SingleValue(const QString& column, const QVariant& value) {
     TRows r;
     r.columns << column;

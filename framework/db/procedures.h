@@ -144,6 +144,10 @@ public:
     TDbTransaction(const TDbTransaction&) = delete;
     TDbTransaction& operator=(const TDbTransaction&) = delete;
     void Commit();
+    // Runs the writes as TQtDatabaseDirector::RunWrites does, then commits
+    // when none was refused; on PostgreSQL the commit goes in the writes'
+    // round trip. A refusal leaves the transaction open, as RunWrites does.
+    std::vector<int> CommitAfter(const std::vector<std::pair<QString, TSqlValues>>& writes, int& refused);
 
 private:
     void close();

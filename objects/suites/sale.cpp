@@ -520,6 +520,7 @@ void TSale::AssignRest(const TSale& s) {
 
 void TSale::ClearRest() {
     DetailedReceipt = false;
+    SaleTableLocked = false;
     eventLoaded_ = locationLoaded_ = tillLoaded_ = clerkLoaded_ = memberLoaded_ = 0;
     if (Items)
         Items->Clear();
@@ -642,7 +643,7 @@ void TSale::Save() {
         collect(Transactions.get());
     }
     const bool ok = venue::InOneTransaction(*DB, [&] {
-        if (wasNew && !DB->IsDeleted()) {
+        if (wasNew && !DB->IsDeleted() && !SaleTableLocked) {
             // The highest ID plus one is taken and used under this lock, so
             // two posting threads never take the same number.
             if (auto* d = venue::QtDirectorOf(*DB)) {

@@ -206,6 +206,9 @@ public:
     qint32 TableNumber = 0;
     QStringList Notes;
     bool DetailedReceipt = false;
+    // Set by a caller whose open transaction holds the sale table's lock
+    // already: a new sale's save does not take it again.
+    bool SaleTableLocked = false;
     std::unique_ptr<TmgrSaleItem> Items;
     std::unique_ptr<TmgrSaleTransaction> Transactions;
     TTagHolder Account;

@@ -480,7 +480,7 @@ TEST_P(KLSSalesAtADistance, APostingTakesAFewRoundTrips) {
     ASSERT_EQ(Submit(Sale(72)), 0) << Message().toStdString();
     const int64_t trips = proxy->clientTurns() - before;
     RecordProperty("posting_round_trips", int(trips));
-    EXPECT_LE(trips, 12);
+    EXPECT_LE(trips, 10);
     EXPECT_EQ(Sales_(), 3);
     for (const char* table : {"tblCapturedSaleNewItem", "tblCapturedSaleNewTransaction", "tblSaleItem", "tblSaleTransaction"})
         EXPECT_EQ(Number(QStringLiteral("select count(*) from ") + QLatin1String(table)), 6) << table;

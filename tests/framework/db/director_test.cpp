@@ -236,6 +236,43 @@ TEST_P(DirectorTest, WritesRunTogetherAnswerEachCountAndStopAtTheOneRefused) {
     EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample where ID = 4")).toInt(), 0);
 }
 
+// A transaction's last writes with its commit: taken, they are committed;
+// one refused leaves the transaction open with the writes before it, to be
+// committed or dropped. On the server a commit refused at its end (a check
+// put off until then) ends the transaction with nothing kept.
+TEST_P(DirectorTest, CommitAfterWritesCommitsThemOrLeavesTheTransactionOpen) {
+    const QString add = QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, ? )");
+    const auto row = [](int id) { return TSqlValues{SqlInt(id), SqlText(QStringLiteral("r%1").arg(id))}; };
+    insert(1, QStringLiteral("one"));
+    int refused = 0;
+    {
+        TDbTransaction tx(*db_);
+        EXPECT_EQ(tx.CommitAfter({{add, row(2)}, {add, row(3)}}, refused), (std::vector<int>{1, 1}));
+        EXPECT_EQ(refused, -1);
+    }
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample")).toInt(), 3);
+    {
+        TDbTransaction tx(*db_);
+        EXPECT_EQ(tx.CommitAfter({{add, row(4)}, {add, row(1)}}, refused), (std::vector<int>{1}));
+        EXPECT_EQ(refused, 1);
+        EXPECT_TRUE(db_->Run(add, row(5))->IsSuccessful()) << "the transaction goes on";
+    }
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample")).toInt(), 3) << "dropped, not committed";
+    if (backend() != TBackend::PostgreSQL)
+        return;
+    ASSERT_TRUE(db_->Run(QStringLiteral("create table tblLater ( ID integer primary key, Code integer, "
+                                        "constraint later_code unique (Code) deferrable initially deferred )"))
+                    ->IsSuccessful());
+    const QString later = QStringLiteral("insert into tblLater ( ID, Code ) values ( ?, ? )");
+    {
+        TDbTransaction tx(*db_);
+        EXPECT_THROW(tx.CommitAfter({{later, {SqlInt(1), SqlInt(7)}}, {later, {SqlInt(2), SqlInt(7)}}}, refused),
+                     TDbException);
+    }
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblLater")).toInt(), 0);
+    EXPECT_TRUE(db_->Run(later, {SqlInt(3), SqlInt(8)})->IsSuccessful()) << "the connection is usable";
+}
+
 // A savepoint a caller sends as a statement inside a transaction is its
 // own: a write after it does not end it, and rolling back to it undoes
 // only what came after it.
