@@ -3,6 +3,7 @@
 #include <mutex>
 #include <sqlite3.h>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include "platform/localtables.h"
 
@@ -10,11 +11,13 @@ namespace platform {
 
 namespace {
 
-sqlite3* engineHandle(LocalDatabase& db) {
-    const QVariant v = db.connection().driver()->handle();
+sqlite3* engineHandle(const QSqlDatabase& connection) {
+    if (!connection.driver()) return nullptr;
+    const QVariant v = connection.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
 }
+sqlite3* engineHandle(LocalDatabase& db) { return engineHandle(db.connection()); }
 
 // The one connection whose moves are handed off, and to whom. The hook
 // runs on that connection's thread; the lock keeps a hand-off that ends
@@ -58,7 +61,7 @@ void SetLocalLogPages(LocalDatabase& db, int pages) {
     sqlite3_wal_autocheckpoint(handle, pages);
 }
 
-LocalLogHandOff::LocalLogHandOff(LocalDatabase& db, std::function<void(int frames)> due) : db_(db) {
+LocalLogHandOff::LocalLogHandOff(LocalDatabase& db, std::function<void(int frames)> due) {
     sqlite3* handle = nullptr;
     try {
         handle = engineHandle(db);
@@ -87,20 +90,22 @@ LocalLogHandOff::LocalLogHandOff(LocalDatabase& db, std::function<void(int frame
 LocalLogHandOff::~LocalLogHandOff() {
     if (!handle_) return;
     HandedOff& h = handedOff();
-    int pages = 0;
-    {
-        std::lock_guard lock(h.mutex);
-        pages = h.pages;
+    std::lock_guard lock(h.mutex);
+    // A connection that closed meanwhile took its settings with it.
+    if (h.handle != handle_) return;
+    h.handle = nullptr;
+    h.due = nullptr;
+    sqlite3_wal_autocheckpoint(handle_, h.pages);
+}
+
+void LocalConnectionClosing(const QSqlDatabase& connection) {
+    sqlite3* handle = engineHandle(connection);
+    HandedOff& h = handedOff();
+    std::lock_guard lock(h.mutex);
+    if (handle && h.handle == handle) {
         h.handle = nullptr;
         h.due = nullptr;
     }
-    // A connection opened anew meanwhile moves its log as the engine does.
-    sqlite3* now = nullptr;
-    try {
-        now = engineHandle(db_);
-    } catch (const std::exception&) {
-    }
-    if (now == handle_) sqlite3_wal_autocheckpoint(handle_, pages);
 }
 
 LocalLogMover::LocalLogMover(const QString& file) : file_(file) {}

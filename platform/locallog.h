@@ -14,6 +14,7 @@
 #include <functional>
 #include <QString>
 
+class QSqlDatabase;
 struct sqlite3;
 
 namespace platform {
@@ -60,9 +61,11 @@ public:
     bool handing() const { return handle_ != nullptr; }
 
 private:
-    LocalDatabase& db_;
     sqlite3* handle_ = nullptr;
 };
+// Called by LocalDatabase as one of its connections closes: a hand-off on
+// it ends there (the engine forgets the connection's settings with it).
+void LocalConnectionClosing(const QSqlDatabase& connection);
 
 // A connection of its own to a local database file, for a thread that only
 // moves the log into the database: it reads no table and writes none, so

@@ -19,6 +19,7 @@
 #include "platform/activity.h"
 #include "platform/decimaltext.h"
 #include "platform/files.h"
+#include "platform/locallog.h"
 #include "platform/localrows.h"
 
 namespace platform {
@@ -388,6 +389,7 @@ void LocalDatabase::closeThreadConnection() {
     if (!QSqlDatabase::contains(cname)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(cname, false);
+        LocalConnectionClosing(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(cname);
