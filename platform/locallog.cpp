@@ -28,9 +28,10 @@ struct HandedOff {
     int pages = 1000;
     std::function<void(int)> due;
 };
+// Never freed: a connection may close during the program's exit.
 HandedOff& handedOff() {
-    static HandedOff h;
-    return h;
+    static HandedOff* h = new HandedOff;
+    return *h;
 }
 
 int dueAfterCommit(void*, sqlite3* handle, const char*, int frames) {
