@@ -33,8 +33,10 @@ StartState& state() {
     return s;
 }
 
-// The callables run before the start reads as done, so that what they
-// make (the settings they copy in) is there once it does.
+// The callables run side by side (one that waits on the back office holds
+// no other back: the sale postings go on at once) and before the start
+// reads as done, so that what they make (the settings they copy in) is
+// there once it does.
 void runStarted() {
     StartState& s = state();
     for (;;) {
@@ -47,7 +49,18 @@ void runStarted() {
             }
             todo.swap(s.whenStarted);
         }
-        for (auto& fn : todo) fn();
+        const auto run = [](const std::function<void()>& fn) {
+            try {
+                fn();
+            } catch (...) {
+                // What follows the start is its callable's own: a failure
+                // there leaves the start done.
+            }
+        };
+        std::vector<std::thread> running;
+        for (size_t i = 1; i < todo.size(); ++i) running.emplace_back(run, std::cref(todo[i]));
+        run(todo[0]);
+        for (std::thread& t : running) t.join();
     }
 }
 
@@ -72,16 +85,26 @@ void runSteps(std::deque<BackOfficeStartStep> steps) {
     }
     const int longest = pauseMs * 30;
     bool failed = false;
+    // Until one step has succeeded the steps run one after another: the
+    // first to reach the back office writes this computer's workstation
+    // row, which the others then find (side by side, each would add one).
+    bool oneDone = false;
     for (;;) {
-        // Each round tries every step not done yet, side by side: each
-        // waits on the network (its own logins and checks), none on
-        // another, and one that fails holds none of the others back.
+        // Each round tries every step not done yet; once one has succeeded
+        // the rest run side by side, each waiting on the network (its own
+        // logins and checks), none on another. One that fails holds none
+        // of the others back.
         std::vector<QString> why(steps.size());
         std::vector<char> ok(steps.size(), 0);
         std::vector<std::thread> tries;
-        for (size_t i = 1; i < steps.size(); ++i)
-            tries.emplace_back([&, i] { ok[i] = tryStep(steps[i], why[i]); });
-        if (!steps.empty()) ok[0] = tryStep(steps[0], why[0]);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (oneDone) {
+                tries.emplace_back([&, i] { ok[i] = tryStep(steps[i], why[i]); });
+                continue;
+            }
+            ok[i] = tryStep(steps[i], why[i]);
+            oneDone = ok[i] != 0;
+        }
         for (std::thread& t : tries) t.join();
         QStringList names;
         QString firstWhy;

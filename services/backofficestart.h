@@ -7,8 +7,11 @@
 // the data-access module, the program's own connection) adds its step
 // during the SQL-mode start-up step, on the main thread; the shell then
 // starts them (StartBackOfficeSteps). One registered worker, "Back-office
-// start", runs the steps side by side, each on a thread of its own that it
-// joins (the steps must not share state that is not safe across threads).
+// start", runs the steps one after another until one has succeeded (the
+// first to reach the back office writes what the others then find, such
+// as this computer's workstation row), and the rest side by side, each on
+// a thread of its own that it joins (the steps must not share state that
+// is not safe across threads).
 // The steps that fail are tried again after a pause that doubles from 2 s
 // to a minute, until every step has succeeded; the first failure is named in the
 // activity journal once (NameBackOfficeOutage) and the success after it
@@ -16,8 +19,8 @@
 // reason when it fails; it must not ask the operator anything.
 //
 // Once every step has succeeded the callables given to
-// WhenBackOfficeStarted run, on the worker, in the order given, and then
-// the start is done (BackOfficeStarted). Work that needs the started back office (the sale postings)
+// WhenBackOfficeStarted run side by side, on threads the worker joins,
+// and then the start is done (BackOfficeStarted). Work that needs the started back office (the sale postings)
 // waits for this instead of failing meanwhile: a sale is held, never
 // refused, while the start is under way. Told to stop at shutdown, the
 // worker ends after the step under way (a login waits at most the
