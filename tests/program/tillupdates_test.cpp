@@ -510,9 +510,13 @@ TEST_F(ProgramTillUpdates, PendingMembersAndTaxesGoOutInTheirMessages) {
         EXPECT_EQ(taxes[0].mid(2, 2), QByteArray::fromHex("e803"));
         EXPECT_EQ(taxes[0].mid(57, 2), QByteArray::fromHex("2602"));
         EXPECT_EQ(taxes.last(), QByteArray("J"));
-        // The other till comes after this one in the same pass; one more
-        // pass or two for a slow machine.
-        testsupport::waitFor([] { return false; }, 2500);
+        // The other till comes after this one in the same pass: once its
+        // member counter is down on disk, the pass has been by it.
+        EXPECT_TRUE(testsupport::waitFor([&] {
+            int32_t counter = -1;
+            readTill([&](const tillstore::TillStruct& till) { counter = till.update(tillstore::ukMembers); }, OtherTill);
+            return counter == 0;
+        })) << "the pass did not reach the other till";
         for (const auto& r : sim->records())
             EXPECT_FALSE(r.kind == 9 && r.tillId == OtherTill && r.type == uint32_t(tillstore::ukMembers))
                 << r.message.toHex().toStdString();
