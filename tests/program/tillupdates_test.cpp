@@ -152,13 +152,8 @@ protected:
     // Connects an interface to the running program and brings the till up.
     std::unique_ptr<InterfaceSimulator> bringTillUp() {
         auto sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
-        sim->connectTo(server, port);
         // The server listens once the main window has started communications.
-        if (!waitFor([&] { return sim->connected(); }, 3000)) {
-            sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
-            sim->connectTo(server, port);
-            EXPECT_TRUE(waitFor([&] { return sim->connected(); }));
-        }
+        EXPECT_TRUE(programtest::connectWhileStarting(*sim, server, port));
         sim->deviceUp(TillId, 1);
         return sim;
     }
