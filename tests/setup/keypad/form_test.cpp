@@ -2,6 +2,7 @@
 // type list and pages, the keypad popup, the key group, the form's minimum
 // size and the arrow keys.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -355,4 +356,43 @@ TEST(KeypadForm, ReopenedWithTwoKeypadsTheTabsShowAtOnce) {
         << "tab strip " << d->tbcKeypad->height() << " high";
     EXPECT_GT(d->tbcKeypad->tabRect(0).height(), 0);
     EXPECT_EQ(d->tbcKeypad->currentIndex(), d->cbxKeyPad->currentIndex());
+}
+
+// The keypad menu ("..."), worked by keys: it lists Add, Delete, Copy and
+// Print in that order, each Down highlights the next, and Enter does what
+// the highlighted entry says.
+TEST(KeypadForm, TheKeypadMenuByKeysDoesWhatItsHighlightSays) {
+    struct Case {
+        int downs;
+        QAction* TfrmKeypad::*expected;
+    } cases[] = {{2, &TfrmKeypad::pmiPKeyadDelete}, {3, &TfrmKeypad::pmiPKeypadCopy}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.downs);
+        KeypadSite site;
+        OpenForm d(site);
+        d->show();
+        QList<QAction*> order;
+        for (QAction* a : d->ppmKeypad->actions())
+            if (a->isVisible() && !a->isSeparator()) order << a;
+        ASSERT_EQ(order, (QList<QAction*>{d->pmiPKeypadAdd->menuAction(), d->pmiPKeyadDelete, d->pmiPKeypadCopy,
+                                          d->Print1}));
+        QString asked;
+        d->Confirm = [&](const QString& text, const QString&) {
+            asked = text;
+            return false;
+        };
+        const int keypads = d->cbxKeyPad->count();
+        QTest::mouseClick(d->btnKeypadOptions, Qt::LeftButton);
+        ASSERT_EQ(QApplication::activePopupWidget(), d->ppmKeypad);
+        for (int i = 0; i < c.downs; ++i) QTest::keyClick(d->ppmKeypad, Qt::Key_Down);
+        EXPECT_EQ(d->ppmKeypad->activeAction(), d.form.get()->*c.expected);
+        QTest::keyClick(d->ppmKeypad, Qt::Key_Return);
+        if (c.expected == &TfrmKeypad::pmiPKeyadDelete) {
+            EXPECT_EQ(asked, QStringLiteral("Delete this item?"));
+            EXPECT_EQ(d->cbxKeyPad->count(), keypads);
+        } else {
+            EXPECT_TRUE(asked.isEmpty());
+            EXPECT_EQ(d->cbxKeyPad->count(), keypads + 1) << "copied";
+        }
+    }
 }
