@@ -276,18 +276,7 @@ void DeclareBuilderRows() {
 bool LoadTillAreaFromSQL(TThreadSQLTillUpdate& t, const AreaStruct& area, const TillStruct* till) {
     area.bytes().fill(0, AreaStruct::Size, 0);
     const std::optional<int32_t> location = TillLocationID(SQLUpdateContext, t.TillID());
-    if (!location) return false;
-    auto row = LoadRowOn(SQLUpdateContext, objects::rows::LocationSpec(), {{QStringLiteral("ID"), SqlInt(*location)}});
-    if (!row || row->Int(QStringLiteral("LogicalID")) == 0) return false;
-    area.setNumber(uint16_t(row->Int(QStringLiteral("LogicalID"))));
-    area.setName(row->Text(QStringLiteral("Description")).left(16));
-    // The tax update sends a suite-catering location blank entries.
-    if (row->Flag(QStringLiteral("IsSuiteCatering"))) area.setFamilyNumber(256);
-    // The area update of a seated till sends the ranges of this assignment.
-    area.setSeatConfiguration(row->Int(QStringLiteral("SeatAssignmentID")));
-    FillLocationLinkSet(SQLUpdateContext, t.TillID(), lkMemberType, area.data() + AreaStruct::MemberTypeSet);
-    FillLocationLinkSet(SQLUpdateContext, t.TillID(), lkCategory, area.data() + AreaStruct::CategorySet);
-    FillLocationLinkSet(SQLUpdateContext, t.TillID(), lkClerkType, area.data() + AreaStruct::ClerkTypeSet);
+    if (!location || !CopyLocationToArea(SQLUpdateContext, *location, area)) return false;
     uint16_t word = 0;
     for (int i = 0; i < t.ActivePriceLevels().count; ++i) tillstore::SetFlag16(t.ActivePriceLevels().levels[size_t(i)], word);
     area.setActivePriceLevels(word);

@@ -10,6 +10,7 @@
 #include "objects/venue/locationtype.h"
 #include "objects/venue/terminaltype.h"
 #include "objects/venue/till.h"
+#include "objects/venue/tillkinds.h"
 #include "platform/cp1252.h"
 #include "tillstore/bitsets.h"
 
@@ -75,10 +76,17 @@ const TRowSpec& LocationLinkSpec(int linkKind) {
     return linkKind == lkCategory ? category : linkKind == lkMemberType ? memberType : clerkType;
 }
 
+const TRowSpec& LocationPriceLevelLinkSpec() {
+    static const TRowSpec s{objects::venue::LocationPriceLevelSpec().table,
+                            {{objects::venue::LocationPriceLevelSpec().ownerColumn, TColumnKind::Integer},
+                             {objects::venue::LocationPriceLevelSpec().linkedColumn, TColumnKind::Integer}}};
+    return s;
+}
+
 void DeclareBackOfficeRows() {
     for (const TRowSpec* s : {&BackOfficeTillSpec(), &TillPortSpec(), &TillPortCategorySpec(),
                               &LocationLinkSpec(lkCategory), &LocationLinkSpec(lkMemberType),
-                              &LocationLinkSpec(lkClerkType), &LogicalOnly("tblClerkType"),
+                              &LocationLinkSpec(lkClerkType), &LocationPriceLevelLinkSpec(), &LogicalOnly("tblClerkType"),
                               &LogicalOnly("tblMemberType")})
         DeclareRowTable(*s);
     DeclareKeptSalePostTable();
@@ -246,11 +254,10 @@ std::vector<qint32> linkedNumbers(const QString& director, int32_t locationId) {
 }
 } // namespace
 
-void FillLocationLinkSet(const QString& director, uint16_t tillId, int linkKind, uint8_t* set) {
+void FillLocationLinkSetOf(const QString& director, std::optional<int32_t> location, int linkKind, uint8_t* set) {
     tillstore::InitBitSet256(set, false);
     for (unsigned n = 0; n < 255; ++n)
         tillstore::SetBit(n, set);
-    const std::optional<int32_t> location = TillLocationID(director, tillId);
     if (!location)
         return;
     using namespace objects::venue;
@@ -260,6 +267,46 @@ void FillLocationLinkSet(const QString& director, uint16_t tillId, int linkKind,
     for (const qint32 n : numbers)
         if (n >= 0 && n < 255)
             tillstore::ClearBit(unsigned(n), set);
+}
+
+void FillLocationLinkSet(const QString& director, uint16_t tillId, int linkKind, uint8_t* set) {
+    FillLocationLinkSetOf(director, TillLocationID(director, tillId), linkKind, set);
+}
+
+bool CopyLocationToArea(const QString& director, int32_t locationId, const tillstore::AreaStruct& area) {
+    area.bytes().fill(0, tillstore::AreaStruct::Size, 0);
+    auto row = LoadRowOn(director, LocationSpec(), {{QStringLiteral("ID"), SqlInt(locationId)}});
+    if (!row || row->Int(kLogicalID) == 0)
+        return false;
+    area.setNumber(uint16_t(row->Int(kLogicalID)));
+    area.setName(row->Text(QStringLiteral("Description")).left(16));
+    // The tax update sends a suite-catering location blank entries.
+    if (row->Flag(QStringLiteral("IsSuiteCatering")))
+        area.setFamilyNumber(256);
+    // The area update of a seated till sends the ranges of this assignment.
+    area.setSeatConfiguration(row->Int(QStringLiteral("SeatAssignmentID")));
+    FillLocationLinkSetOf(director, locationId, lkMemberType, area.data() + tillstore::AreaStruct::MemberTypeSet);
+    FillLocationLinkSetOf(director, locationId, lkCategory, area.data() + tillstore::AreaStruct::CategorySet);
+    FillLocationLinkSetOf(director, locationId, lkClerkType, area.data() + tillstore::AreaStruct::ClerkTypeSet);
+    return true;
+}
+
+bool LoadAreaRecordByLocationID(const QString& director, uint16_t locationNumber, const tillstore::AreaStruct& area) {
+    area.bytes().fill(0, tillstore::AreaStruct::Size, 0);
+    if (locationNumber == 0)
+        return false;
+    auto location = LoadRowOn(director, LocationSpec(), {{kLogicalID, SqlInt(locationNumber)}});
+    if (!location || !CopyLocationToArea(director, location->ID, area))
+        return false;
+    // The price levels linked to the location.
+    uint16_t word = 0;
+    for (const auto& link : LoadRowsOn(director, LocationPriceLevelLinkSpec(), {{QStringLiteral("LocationID"), SqlInt(location->ID)}})) {
+        const qint32 level = link->Int(QStringLiteral("PriceLevelID"));
+        if (level > 0 && level < 16)
+            tillstore::SetFlag16(unsigned(level), word);
+    }
+    area.setActivePriceLevels(word);
+    return true;
 }
 
 } // namespace backoffice

@@ -29,6 +29,8 @@ using objects::rows::TVenueRow;
 const objects::rows::TRowSpec& BackOfficeTillSpec();
 const objects::rows::TRowSpec& TillPortSpec();
 const objects::rows::TRowSpec& LocationLinkSpec(int linkKind);
+// The location's price levels (tblLocationPriceLevel), by their two numbers.
+const objects::rows::TRowSpec& LocationPriceLevelLinkSpec();
 void DeclareBackOfficeRows();
 
 // The row the row kind describes, loaded on the director; none when there is none.
@@ -57,6 +59,16 @@ enum : int { lkCategory = 9, lkMemberType = 11, lkClerkType = 12 };
 // till's location cleared; an unknown till or one without a location keeps
 // bits 0..254. `set` holds 32 bytes.
 void FillLocationLinkSet(const QString& director, uint16_t tillId, int linkKind, uint8_t* set);
+// The same for the location of that row ID (none: bits 0..254).
+void FillLocationLinkSetOf(const QString& director, std::optional<int32_t> location, int linkKind, uint8_t* set);
+
+// The location of that row ID into the record, cleared first: number, name,
+// the suite-catering mark, the seat assignment ID and the three link sets.
+// False when there is no such location or it has no number.
+bool CopyLocationToArea(const QString& director, int32_t locationId, const tillstore::AreaStruct& area);
+// The location of that number as the area record, with the price levels
+// linked to it active. False (the record cleared) when there is none.
+bool LoadAreaRecordByLocationID(const QString& director, uint16_t locationNumber, const tillstore::AreaStruct& area);
 
 // The till's location ID; none when the till or its location is missing.
 std::optional<int32_t> TillLocationID(const QString& director, uint16_t tillId);

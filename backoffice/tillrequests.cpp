@@ -1,23 +1,92 @@
 #include "backoffice/tillrequests.h"
 
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "backoffice/memberrequest.h"
 #include "backoffice/salereceipt.h"
 #include "backoffice/stockhandheld.h"
+#include "backoffice/tillrecords.h"
 #include "dispatch/families.h"
 #include "objects/venue/tip.h"
+#include "platform/mainthread.h"
+#include "services/modulebinder.h"
 #include "services/programhooks.h"
 #include "services/workers.h"
 #include "tillstore/sharedhelpers.h"
+#include "updates/sqldataaccesscore.h"
 
 namespace backoffice {
 
 namespace {
 
-// The venue objects' tip calls, and the receipts on request.
+namespace SQL = updates::SQLDataAccessCore;
+
+// The venue objects' tip calls, the receipts on request, and the till
+// information and update requests the dispatch hands the data-access
+// module. Those go to the data-access worker in the order they were made
+// (a queued update before the request that serves it): the dispatch runs on
+// the main thread and never waits on the back office.
 class RequestOffice final : public objects::venue::VenueTipOffice {
 public:
+    void TillInformationSet(uint16_t tillId, const QStringList& fields) override {
+        SQL::TillInformation info;
+        std::optional<QString>* parts[] = {&info.version,     &info.terminalTypeId, &info.totalMemory, &info.availableMemory,
+                                           &info.screenSnoop, &info.ramFile,        &info.ramVersion};
+        for (qsizetype i = 0; i < fields.size() && i < qsizetype(std::size(parts)); ++i)
+            if (!fields[i].isEmpty()) *parts[i] = fields[i];
+        services::CallDataAccess([tillId, info] { SQL::TillInformationSet(tillId, info); });
+    }
+    void SetTillUpdate2(uint16_t tillId, int updateType, const QString& text, bool priority) override {
+        services::CallDataAccess([=] { SQL::SetTillUpdate2(tillId, updateType, text, priority); });
+    }
+    void AddTillUpdate(uint16_t tillId, int updateType, bool priority, const QString& text, int value) override {
+        services::CallDataAccess([=] { SQL::AddTillUpdate(tillId, updateType, priority, text, uint8_t(value)); });
+    }
+    void RequestTillUpdatesNow() override { services::RequestTillUpdatesNow(); }
+    // The look-ups are read on the data-access worker, in turn with the
+    // requests above, and answered on the main thread.
+    void LoadTillRecordFromSQL(uint16_t tillId, const QByteArray& record,
+                               std::function<void(std::optional<QByteArray>)> done) override {
+        services::CallDataAccess([tillId, record, done = std::move(done)] {
+            std::optional<QByteArray> reloaded;
+            readAside(QStringLiteral("Till %1 not reloaded from the back office").arg(tillId), [&] {
+                QByteArray copy = record;
+                copy.resize(qsizetype(tillstore::TillStruct::Size), '\0');
+                if (backoffice::LoadTillRecordFromSQL(DataAccessDirector, tillId,
+                                                      tillstore::TillStruct(platform::ByteView(copy)), false))
+                    reloaded = copy;
+            });
+            platform::postToMain([done, reloaded] { done(reloaded); });
+        });
+    }
+    void LoadAreaRecordByLocationID(uint16_t number, std::function<void(const QByteArray&)> found) override {
+        services::CallDataAccess([number, found = std::move(found)] {
+            QByteArray record(qsizetype(tillstore::AreaStruct::Size), '\0');
+            bool loaded = false;
+            readAside(QStringLiteral("Location %1 not read from the back office").arg(number), [&] {
+                loaded = backoffice::LoadAreaRecordByLocationID(DataAccessDirector, number,
+                                                                tillstore::AreaStruct(platform::ByteView(record)));
+            });
+            if (loaded) platform::postToMain([found, record] { found(record); });
+        });
+    }
+
+private:
+    // The worker's own connection of the back office.
+    static inline const QString DataAccessDirector = QStringLiteral("GLOBAL");
+    // A read that fails journals why and answers as not found.
+    static void readAside(const QString& what, const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const std::exception& e) {
+            tillstore::PostActivityLine(what + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()), platform::JournalOnly);
+        } catch (...) {
+            tillstore::PostActivityLine(what, platform::JournalOnly);
+        }
+    }
     int32_t RequestSaleReceipt(uint16_t tillId, int32_t receipt) override {
         return RequestSaleReceiptOnWorker(tillId, receipt);
     }

@@ -266,11 +266,20 @@ public:
     virtual void SetTillUpdate2(uint16_t tillId, int updateType, const QString& text, bool priority) {}
     virtual void AddTillUpdate(uint16_t tillId, int updateType, bool priority, const QString& text, int value) {}
     virtual void RequestTillUpdatesNow() {}
-    // Reloads the till's record from the back office; false when unknown.
-    virtual bool LoadTillRecordFromSQL(uint16_t tillId, tillstore::TillStruct& till) { return false; }
+    // The look-ups answer later, on the main thread: the dispatch never waits
+    // on the back office.
+    // The till's record reloaded from the back office over a copy of the
+    // record given (its TillStruct::Size bytes): `done` gets the reloaded
+    // bytes, or nothing when the back office has no such till or could not
+    // be read. Without a back office `done` is called at once with nothing.
+    virtual void LoadTillRecordFromSQL(uint16_t tillId, const QByteArray& record,
+                                       std::function<void(std::optional<QByteArray>)> done) {
+        done(std::nullopt);
+    }
     virtual int32_t RequestSaleReceipt(uint16_t tillId, int32_t receipt) { return 0; }
-    // The area of that location number into the record; false when none.
-    virtual bool LoadAreaRecordByLocationID(uint16_t area, tillstore::AreaStruct& out) { return false; }
+    // The area record of that location number (its AreaStruct::Size bytes)
+    // to `found`; nothing is called when there is none.
+    virtual void LoadAreaRecordByLocationID(uint16_t area, std::function<void(const QByteArray&)> found) {}
     // The tip business objects: a new tip, and a tip made final.
     virtual void AddTipObject(const TipRow& tip) {}
     virtual void UpdateTipObject(uint16_t tillId, uint32_t reference, int state) {}

@@ -118,20 +118,9 @@ void pluEnable(uint16_t tillId, bool enable, const QByteArray& text) {
         noEngine(QStringLiteral("PLU enable"), tillId);
 }
 
-// False when a message to the till could not be queued.
-bool areaChange(uint16_t tillId, uint16_t code, const QByteArray& text, const tillstore::SRMStruct& ep) {
-    if (!SendReply(tillId, ep, {ReplyQ}, 1)) return false;
-    uint16_t number = code & 0xFF;
-    if (number == 0) number = uint16_t(text.left(3).trimmed().toInt());
-    std::vector<uint8_t> scratch(tillstore::AreaStruct::Size, 0);
-    tillstore::AreaStruct area;
-    if (sqlMode()) {
-        tillstore::AreaStruct loaded(platform::ByteView(scratch.data(), scratch.size()));
-        if (Office().LoadAreaRecordByLocationID(number, loaded)) area = loaded;
-    } else if (tillstore::ListStruct* areas = storeOf(tillstore::StoreKind::Area)) {
-        if (uint8_t* a = tillstore::FindRecordByNumber(number, *areas))
-            area = tillstore::AreaStruct(platform::ByteView(a, tillstore::AreaStruct::Size));
-    }
+// The area's name, number and display lines, then its area update. False
+// when a message to the till could not be queued.
+bool sendArea(uint16_t tillId, const tillstore::AreaStruct& area, const tillstore::SRMStruct& ep) {
     if (!area.data() || area.number() == 0) return true;
     const QString name = area.name();
     QByteArray named("p\"");
@@ -143,6 +132,30 @@ bool areaChange(uint16_t tillId, uint16_t code, const QByteArray& text, const ti
     if (UpdateEngine* u = Updates(); !u || !u->SendAreaUpdate(tillId, area, ep))
         noEngine(QStringLiteral("area updates"), tillId);
     return true;
+}
+
+// False when a message to the till could not be queued.
+bool areaChange(uint16_t tillId, uint16_t code, const QByteArray& text, const tillstore::SRMStruct& ep) {
+    if (!SendReply(tillId, ep, {ReplyQ}, 1)) return false;
+    uint16_t number = code & 0xFF;
+    if (number == 0) number = uint16_t(text.left(3).trimmed().toInt());
+    if (sqlMode()) {
+        // The back office answers later; the till is sent its area then, on
+        // the link it is on by that time.
+        Office().LoadAreaRecordByLocationID(number, [tillId](const QByteArray& record) {
+            tillstore::SRMStruct now;
+            tillstore::TActiveTills* online = tillstore::OnlineTills();
+            if (record.size() < qsizetype(tillstore::AreaStruct::Size) || !online || !online->FindTill(tillId, now)) return;
+            QByteArray copy = record;
+            sendArea(tillId, tillstore::AreaStruct(platform::ByteView(copy)), now);
+        });
+        return true;
+    }
+    tillstore::AreaStruct area;
+    if (tillstore::ListStruct* areas = storeOf(tillstore::StoreKind::Area))
+        if (uint8_t* a = tillstore::FindRecordByNumber(number, *areas))
+            area = tillstore::AreaStruct(platform::ByteView(a, tillstore::AreaStruct::Size));
+    return sendArea(tillId, area, ep);
 }
 
 bool keypadChange(uint16_t tillId, uint16_t code, const tillstore::SRMStruct& ep) {

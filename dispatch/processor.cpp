@@ -1,6 +1,8 @@
 #include "dispatch/processor.h"
 #include "services/programhooks.h"
 
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "dispatch/auditjournal.h"
@@ -141,11 +143,19 @@ void coldBootWithReset(Process_Struct& msg, uint16_t tillId) {
     }
 }
 
-void coldBootWithReload(Process_Struct& msg, uint16_t tillId) {
+// The boot of a till that reloads its record, once the back office has
+// answered (reloaded: its copy of the record given, when it has the till).
+// A stored record takes the bytes the reload changed in the copy it was
+// given; what the record got meanwhile stays.
+void reloadedBoot(Process_Struct& msg, uint16_t tillId, const QByteArray& given,
+                  const std::optional<QByteArray>& reloaded) {
     TillStruct till = storedTill(tillId);
     std::vector<uint8_t> scratch(TillStruct::Size, 0);
+    const bool complete = reloaded && reloaded->size() >= qsizetype(TillStruct::Size) && given.size() >= reloaded->size();
     if (till.data()) {
-        if (sqlMode()) Office().LoadTillRecordFromSQL(tillId, till);
+        if (complete)
+            for (size_t i = 0; i < TillStruct::Size; ++i)
+                if (reloaded->at(qsizetype(i)) != given.at(qsizetype(i))) till.data()[i] = uint8_t(reloaded->at(qsizetype(i)));
         // The row carries the reported version and the last sale made before
         // the boot, which the reload clears.
         {
@@ -161,11 +171,8 @@ void coldBootWithReload(Process_Struct& msg, uint16_t tillId) {
         till.setCodeVersion(msg.u16(1));
         till.setBuild(msg.u16(9));
     } else {
+        if (complete) std::memcpy(scratch.data(), reloaded->constData(), TillStruct::Size);
         const TillStruct s(platform::ByteView(scratch.data(), scratch.size()));
-        if (sqlMode()) {
-            TillStruct load = s;
-            Office().LoadTillRecordFromSQL(tillId, load);
-        }
         s.setCodeVersion(msg.u16(1));
         s.setBuild(msg.u16(9));
     }
@@ -182,6 +189,21 @@ void coldBootWithReload(Process_Struct& msg, uint16_t tillId) {
         HandleTillStart(tillId, &msg, info, true, true, 1);
     }
     SyncTillUpdateFlagsById(tillId);
+}
+
+void coldBootWithReload(Process_Struct& msg, uint16_t tillId) {
+    if (!sqlMode()) {
+        reloadedBoot(msg, tillId, {}, std::nullopt);
+        return;
+    }
+    // In SQL mode the record is reloaded from the back office first; the
+    // boot goes on when it has answered.
+    const TillStruct till = storedTill(tillId);
+    const QByteArray given = till.data() ? QByteArray(reinterpret_cast<const char*>(till.data()), int(TillStruct::Size))
+                                         : QByteArray(int(TillStruct::Size), '\0');
+    Office().LoadTillRecordFromSQL(tillId, given, [msg, tillId, given](std::optional<QByteArray> reloaded) mutable {
+        reloadedBoot(msg, tillId, given, reloaded);
+    });
 }
 
 void moduleAnnouncement(const Process_Struct& msg) {

@@ -42,6 +42,12 @@ public:
         }
     }
     bool TillHasPendingUpdates(const TillStruct& till) override { return updates::TillHasPendingUpdates(till); }
+    // As the main window's "Request Updates": the update a till's request
+    // queued is served at once, not on the module's next round.
+    bool RequestUpdates() override {
+        services::RequestTillUpdatesNow();
+        return true;
+    }
     // Screen snapshots: the header (its height, then width, as the till
     // sends them) opens the till's window, the chunks draw into it.
     bool ShowSnapshot(uint16_t tillId, uint16_t height, uint16_t width, uint8_t bitsPerPixel,

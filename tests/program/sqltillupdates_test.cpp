@@ -47,6 +47,7 @@
 #include "services/modulebinder.h"
 #include "services/programhooks.h"
 #include "shell/editions.h"
+#include "tillstore/tilllookup.h"
 #include "tillstore/tillrecords.h"
 #include "updates/sqldataaccesscore.h"
 #include "platform/datetime.h"
@@ -54,6 +55,7 @@
 #include "tests/program/tillonline.h"
 #include "tests/program/sqlbackoffice.h"
 #include "tests/support/delayproxy.h"
+#include "tests/support/hex.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
@@ -603,6 +605,92 @@ TEST_P(ProgramSqlTillUpdates, AHandheldsKeypadUpdateSendsTheMenusOfItsMenuKeypad
     EXPECT_EQ(got[got.size() - 2], QByteArray("J"));
     EXPECT_EQ(got.last(), menusEnd);
     EXPECT_FALSE(sim->protocolError());
+}
+
+// A till's information reply reaches its back-office row; its cold boot
+// with reset queues the full update (type 29), which the update pass serves
+// at once ("Downloading..." on the till); a PLU enable from the till queues
+// its row, served at once too.
+TEST_P(ProgramSqlTillUpdates, ATillsInformationAndItsResetRequestReachTheBackOffice) {
+    startOnline();
+    // Version 0x0105 of build 7, memory 2 and 3, device type 1.
+    sim->message(TillId, 1, testsupport::hex("52 05 01 02 00 03 00 00 01 07 00"));
+    ASSERT_TRUE(waitFor([&] {
+        return number(QStringLiteral("select count(*) from tblTill where ID = 207 and MemoryTotal = 2 and MemoryAvailable = 3 "
+                                     "and Version = '%1'").arg(0x0105 + 65536 * 7)) == 1;
+    })) << state().toStdString();
+
+    mark = int(sim->records().size());
+    sim->message(TillId, 1, testsupport::hex("55 05 01 04 00 05 00 00 01 07 00"));
+    const auto shown = [&](const char* text) {
+        for (int i = mark; i < sim->records().size(); ++i)
+            if (sim->records()[i].message.startsWith("D\x01") && sim->records()[i].message.contains(text)) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        confirmAll();
+        return shown("Downloading...");
+    })) << state().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select MemoryTotal from tblTill where ID = 207")), 4);
+    // The rows the full update queued are served in turn to its end.
+    EXPECT_TRUE(waitFor([&] {
+        confirmAll();
+        return shown("Download        Completed");
+    }, 60000)) << state().toStdString();
+
+    mark = int(sim->records().size());
+    sim->message(TillId, 1, testsupport::hex("46 36 FC") + "100");
+    EXPECT_TRUE(waitFor([&] {
+        confirmAll();
+        for (int i = mark; i < sim->records().size(); ++i)
+            if (sim->records()[i].message == QByteArray("P\x01\x64\x00\xC2\x01\x00\x00", 8)) return true;
+        return false;
+    })) << state().toStdString();
+}
+
+// The look-ups the dispatch asks of the back office answer later, on the
+// main thread: a till's area change brings it the location's name and
+// number, and a cold boot that reloads the till's record takes the back
+// office's till (its name) into the stored record before the boot goes on
+// to queue the till's full update.
+TEST_P(ProgramSqlTillUpdates, AnAreaChangeAndARecordReloadAreAnsweredFromTheBackOffice) {
+    startOnline();
+    mark = int(sim->records().size());
+    sim->message(TillId, 1, testsupport::hex("46 01 FE"));
+    const auto got = [&](const QByteArray& message) {
+        for (int i = mark; i < sim->records().size(); ++i)
+            if (sim->records()[i].message == message) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&] { return got(QByteArray("p\"") + QByteArray("Bar").leftJustified(16, ' ')); }))
+        << state().toStdString();
+    EXPECT_TRUE(got(QByteArray("p[\x01", 3)));
+    // An unknown location: the till gets its 'Q' and nothing more.
+    sim->message(TillId, 1, testsupport::hex("46 09 FE"));
+    sim->message(TillId, 1, testsupport::hex("46 01 FE"));
+    ASSERT_TRUE(waitFor([&] {
+        int n = 0;
+        for (int i = mark; i < sim->records().size(); ++i) n += sim->records()[i].message == QByteArray("p[\x01", 3);
+        return n == 2;
+    })) << state().toStdString();
+    for (int i = mark; i < sim->records().size(); ++i) EXPECT_NE(sim->records()[i].message, QByteArray("p[\x09", 3));
+
+    uint8_t* stored = nullptr;
+    tillstore::FindTillRecord(stored, TillId);
+    ASSERT_NE(stored, nullptr);
+    tillstore::TillStruct(platform::ByteView(stored, tillstore::TillStruct::Size)).setName(QStringLiteral("Old name"));
+    mark = int(sim->records().size());
+    sim->message(TillId, 1, testsupport::hex("C0 05 01 02 00 03 00 00 01 07 00"));
+    ASSERT_TRUE(waitFor([&] {
+        confirmAll();
+        for (int i = mark; i < sim->records().size(); ++i)
+            if (sim->records()[i].message.startsWith("D\x01") && sim->records()[i].message.contains("Downloading...")) return true;
+        return false;
+    })) << state().toStdString();
+    stored = nullptr;
+    tillstore::FindTillRecord(stored, TillId);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(tillstore::TillStruct(platform::ByteView(stored, tillstore::TillStruct::Size)).name().toStdString(), "Front Bar");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlTillUpdates, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
