@@ -1,6 +1,8 @@
 #include "backoffice/memberrequest.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -19,6 +21,7 @@
 #include "platform/cp1252.h"
 #include "platform/datetime.h"
 #include "platform/mainthread.h"
+#include "services/backofficeoutage.h"
 #include "services/workers.h"
 #include "tillstore/saleamounts.h"
 #include "tillstore/sharedhelpers.h"
@@ -113,8 +116,15 @@ private:
     uint16_t tillId() const { return till().tillId(); }
 
     std::unique_ptr<framework::db::TBASEQuery> select(const QString& sql, const framework::db::TSqlValues& v) {
+        // Each read tells the outage journal how the back office answered.
+        framework::db::ClearThreadOutage();
+        const services::BackOfficeCall call;
         auto q = db_->Run(sql, v);
-        if (!q || !q->IsSuccessful()) throw LookupFailed("the back office could not be read");
+        if (!q || !q->IsSuccessful()) {
+            if (framework::db::ThreadMetOutage()) call.Failed(framework::db::ThreadOutageText());
+            throw LookupFailed("the back office could not be read");
+        }
+        call.Answered();
         return q;
     }
 
@@ -474,8 +484,61 @@ void RunMemberRequest(const MemberRequest& request) {
     onMain([&] { rep.journal(line); });
 }
 
+namespace {
+// The member worker's requests, in the order they came. A worker keeps its
+// own until it is told to stop; the next request after that starts another.
+struct MemberQueue {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<MemberRequest> requests;
+    bool stop = false;
+
+    void run() {
+        // A till that gets no answer asks again: a back office that stops
+        // answering fails the look-up after the connection's time-out
+        // instead of holding the worker until it answers.
+        framework::db::SetThreadFailsOnLock(true);
+        for (;;) {
+            MemberRequest r;
+            {
+                std::unique_lock g(lock);
+                wake.wait(g, [this] { return stop || !requests.empty(); });
+                if (stop) return;
+                r = std::move(requests.front());
+                requests.pop_front();
+            }
+            RunMemberRequest(r);
+        }
+    }
+};
+std::mutex queueLock;
+std::shared_ptr<MemberQueue> currentQueue;
+} // namespace
+
 bool StartMemberRequest(const MemberRequest& request) {
-    return services::StartRegisteredWorker(MemberThreadContext, [request] { RunMemberRequest(request); });
+    std::lock_guard g(queueLock);
+    if (std::shared_ptr<MemberQueue> q = currentQueue) {
+        std::lock_guard lk(q->lock);
+        if (!q->stop) {
+            q->requests.push_back(request);
+            q->wake.notify_all();
+            return true;
+        }
+    }
+    auto q = std::make_shared<MemberQueue>();
+    q->requests.push_back(request);
+    if (!services::StartRegisteredWorker(
+            MemberThreadContext, [q] { q->run(); },
+            [q] {
+                {
+                    std::lock_guard lk(q->lock);
+                    q->stop = true;
+                }
+                q->wake.notify_all();
+            }))
+        return false;
+    currentQueue = q;
+    return true;
 }
 
 void InstallMemberRequests() {

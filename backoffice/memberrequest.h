@@ -3,17 +3,21 @@
 // two member look-up ports, 10 and 11, kinds 0 and 1) answered from the back
 // office or, in loyalty mode 3, from the loyalty library.
 //
-// Each request runs on a worker of its own, which reads the back office on
-// its own connection of the director "PQ_SQLMemberThread" and no shared
-// reference list. Every send to the till, the loyalty-library call, the
+// The requests run in the order they come on one worker, which reads the
+// back office on its own connection of the director "PQ_SQLMemberThread"
+// and no shared reference list. The worker lives until the program stops,
+// so its connection serves one request after another: a back office far
+// away is logged in to once, not at every look-up, and a connection the
+// server has closed meanwhile is opened again before it is used. Every send to the till, the loyalty-library call, the
 // member entries of the update engine (dispatch::MemberEntries) and the
 // activity line are blocking calls onto the main thread (platform::runOnMain)
 // that the worker waits on. A look-up that raises ends the request without a
 // reply and leaves a journal line with the till, the request and the number.
 //
-// Threads: StartMemberRequest on the main thread; the worker copies the till
-// record and endpoint and frees itself; shutdown stops it through the
-// program's workers.
+// Threads: StartMemberRequest on the main thread (the request is copied);
+// shutdown stops the worker through the program's workers, and requests it
+// had not begun go unanswered, as a till's look-up does when the server
+// stops.
 
 #include <cstdint>
 #include <functional>
@@ -82,7 +86,8 @@ struct MemberRequest {
 
 // The request on the calling thread (the worker's body, and tests).
 void RunMemberRequest(const MemberRequest& request);
-// Starts a worker for it; false when none could be started.
+// Queues it for the worker, starting the worker when none runs; false when
+// none could be started.
 bool StartMemberRequest(const MemberRequest& request);
 
 // Registers the worker as the member services' SQL-mode part (its node and

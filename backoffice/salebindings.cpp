@@ -10,6 +10,7 @@
 #include "framework/db/director.h"
 #include "objects/suites/suiteorder.h"
 #include "platform/cp1252.h"
+#include "services/backofficeoutage.h"
 #include "tillstore/sharedhelpers.h"
 #include "updates/sqldataaccesscore.h"
 
@@ -30,7 +31,7 @@ struct Slot {
 };
 struct Slots {
     Slot resultId, resultMessage, movementXmlAdd, movementXmlAddKept, submitKlsSale, submitSqlSale, cashOpen, cashMedia, cashClerk,
-        cashClose, connected;
+        cashClose, connected, outage;
 };
 Slots& bindings() {
     static Slots s;
@@ -63,12 +64,12 @@ framework::db::TQtDatabaseDirector* globalDirector() {
 class ProgramLibraries final : public SaleLibraries {
 public:
     bool MovementXMLAdd(const QByteArray& document) override {
-        refused_ = false;
+        begin();
         auto fn = bindDataAccess<int32_t (*)(const char*)>(bindings().movementXmlAdd, "MovementXMLAdd");
         return fn && answered(fn(document.constData()));
     }
     bool KeptMovementXMLAdd(const QByteArray& document, const QString& key) override {
-        refused_ = false;
+        begin();
         auto fn = bindDataAccess<int32_t (*)(const char*, const char*)>(bindings().movementXmlAddKept, "MovementXMLAddKept");
         return fn && answered(fn(document.constData(), key.toLatin1().constData()));
     }
@@ -86,7 +87,7 @@ public:
         return d && backoffice::DropKeptSalePostsBefore(*d, dateTime);
     }
     bool SubmitKLSSale(const KelvoSaleRecord& sale) override {
-        refused_ = false;
+        begin();
         auto fn = bindDataAccess<int32_t (*)(const KelvoSaleRecord*)>(bindings().submitKlsSale, "SubmitKLSSale");
         return fn && answered(fn(&sale));
     }
@@ -206,28 +207,28 @@ public:
         return s.fn;
     }
     bool CashCountOpen(int32_t tillId, double dateTime) override {
-        refused_ = false;
+        begin();
         auto fn = bindDataAccess<void (*)(int32_t, double)>(bindings().cashOpen, "CashCountOpen");
         if (!fn) return false;
         fn(tillId, dateTime);
         return checked();
     }
     bool CashCountAddMedia(int32_t media, double quantity) override {
-        refused_ = false;
+        begin();
         auto fn = bindDataAccess<void (*)(int32_t, double)>(bindings().cashMedia, "CashCountAddMedia");
         if (!fn) return false;
         fn(media, quantity);
         return checked();
     }
     bool CashCountAddClerk(int32_t clerk) override {
-        refused_ = false;
+        begin();
         auto fn = bindDataAccess<void (*)(int32_t)>(bindings().cashClerk, "CashCountAddClerk");
         if (!fn) return false;
         fn(clerk);
         return checked();
     }
     bool CashCountClose() override {
-        refused_ = false;
+        begin();
         auto fn = bindDataAccess<int32_t (*)()>(bindings().cashClose, "CashCountClose");
         return fn && answered(fn());
     }
@@ -237,17 +238,38 @@ public:
     }
 
 private:
+    // A data-access call is about to go out on this thread.
+    static void begin() {
+        refused_ = false;
+        call_ = services::BackOfficeCall();
+    }
     // ReportDataAccessResult, noting whether the library refused: a failure
     // while its back office still answers is a refusal of what was sent; a
-    // failure with the back office gone is an outage, tried again later. A
-    // library that cannot tell counts every failure as a refusal.
+    // failure with the back office gone is an outage, tried again later,
+    // and named (once for the outage) with the library's reason. A library
+    // that cannot tell counts every failure as a refusal.
     bool answered(int32_t resultId) {
         refused_ = resultId != 0 && resultId != NotInitialized;
         const bool ok = ReportDataAccessResult(resultId);
-        if (refused_) {
-            auto connected = bindDataAccess<uint8_t (*)()>(bindings().connected, "BackOfficeConnected");
-            if (connected) refused_ = connected() != 0;
+        if (resultId == 0) {
+            call_.Answered();
+            return ok;
         }
+        auto connected = bindDataAccess<uint8_t (*)()>(bindings().connected, "BackOfficeConnected");
+        if (!connected) return ok;
+        if (connected() != 0) {
+            // Refused by a back office that answers.
+            call_.Answered();
+            return ok;
+        }
+        refused_ = false;
+        QString reason;
+        if (auto why = bindDataAccess<void (*)(char*)>(bindings().outage, "BackOfficeOutage")) {
+            char buffer[256] = {};
+            why(buffer);
+            reason = platform::fromCp1252(buffer + 1, uint8_t(buffer[0]));
+        }
+        call_.Failed(reason);
         return ok;
     }
     // CheckDataAccessResult, noting whether the library refused.
@@ -258,8 +280,10 @@ private:
 
     // Of the calling thread's last call.
     static thread_local bool refused_;
+    static thread_local services::BackOfficeCall call_;
 };
 thread_local bool ProgramLibraries::refused_ = false;
+thread_local services::BackOfficeCall ProgramLibraries::call_;
 
 } // namespace
 

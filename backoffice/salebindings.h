@@ -16,7 +16,10 @@
 // last call. A failure is a refusal only when the library says its back
 // office still answers (BackOfficeConnected), which it does not after a
 // failure of the back office itself (a lock, a lost session, a permission or
-// column missing): those are outages, and the sale is tried again.
+// column missing): those are outages, and the sale is tried again. Each
+// call's outcome goes to the outage journal (services/backofficeoutage.h):
+// an outage with the library's reason (BackOfficeOutage), an answer or a
+// refusal as the back office answering.
 
 #include <cstdint>
 #include <optional>

@@ -869,20 +869,21 @@ bool ExportRun::submitOrdinarySale() {
         s.Tenders = tenders.data();
         s.TenderCount = int32_t(tenders.size());
     };
-    QString option191;
-    if (services_.systemOption) onMain([&] { option191 = services_.systemOption(191); });
+    // The back office's options are read where the export runs (they are
+    // read on any thread): on the worker, a back office that stops
+    // answering holds no till's answer on the main thread.
+    const QString option191 = services_.systemOption ? services_.systemOption(191) : QString();
     if (option191 == QStringLiteral("D")) {
         const size_t ownTenders = tenders.size();
         for (const SaleLine& l : adjustments_) tenders.push_back({uint32_t(l.Media), l.Amount, keep(l.Text), 0, 0});
         point();
         // The exchange runs on the submission worker: the till's answer
         // waits for no network.
-        if (!SqlSaleSubmittedOrUnderway(tillId_, saleNumber_, date_))
-            onMain([&] {
-                bool ok = false;
-                const int32_t value = services_.systemOption ? services_.systemOption(186).toInt(&ok) : 0;
-                QueueSqlSaleSubmission(libs_, s, ok ? value : 0, tillId_, saleNumber_, date_);
-            });
+        if (!SqlSaleSubmittedOrUnderway(tillId_, saleNumber_, date_)) {
+            bool ok = false;
+            const int32_t value = services_.systemOption ? services_.systemOption(186).toInt(&ok) : 0;
+            onMain([&] { QueueSqlSaleSubmission(libs_, s, ok ? value : 0, tillId_, saleNumber_, date_); });
+        }
         s.LCSSaleSent = 1;
         tenders.resize(ownTenders);
     }

@@ -68,15 +68,17 @@ struct SqlSaleExportServices {
     std::function<bool(const EventDayOrderHandOver&)> eventDayOrder;
     // Kitchen and journal modes of the back office's till (none: both 0).
     std::function<bool(uint16_t tillId, int& kitchenMode, int& journalMode)> tillModes;
+    // Read where the export runs (any thread).
     std::function<QString(int option)> systemOption;
     // The number of the back office's location of the till (0: none), for a
     // sale made in the till's own area.
     std::function<uint16_t(uint16_t tillId)> tillLocation;
     // Runs a step that reaches the main thread's state (the till records,
-    // the online tills, the settings and the hooks, every member above) on
-    // the main thread and waits for it; false when it could not run (the
-    // program is closing), and the sale is then not posted. Empty: the
-    // export runs on the main thread and its steps run where they are.
+    // the online tills, the settings and the hooks, every member above but
+    // systemOption) on the main thread and waits for it; false when it
+    // could not run (the program is closing), and the sale is then not
+    // posted. Empty: the export runs on the main thread and its steps run
+    // where they are.
     std::function<bool(const std::function<void()>& step)> onMain;
 };
 

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <mutex>
 #include <type_traits>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include "dataaccess/batches.h"
@@ -218,6 +219,10 @@ QUENBY_EXPORT int32_t ResultID(void) {
     // Results are the calling thread's own.
     return globalinterface().ResultID();
 }
+namespace {
+// Why the calling thread's last BackOfficeConnected answered 0.
+thread_local QString threadOutage;
+} // namespace
 QUENBY_EXPORT uint8_t BackOfficeConnected(void) {
     std::unique_lock g(moduleLock(), std::defer_lock);
     if (!lockForCall(g))
@@ -227,27 +232,48 @@ QUENBY_EXPORT uint8_t BackOfficeConnected(void) {
     struct Cleared {
         ~Cleared() { framework::db::ClearThreadOutage(); }
     } cleared;
+    threadOutage.clear();
     try {
-        if (!m.Initialized())
+        if (!m.Initialized()) {
+            threadOutage = QStringLiteral("the data-access module is not initialized.");
             return 0;
+        }
         framework::db::TQtDatabaseDirector* d = m.Datasource().Global();
-        if (!d)
+        if (!d) {
+            threadOutage = QStringLiteral("the data-access module holds no back office.");
             return 0;
+        }
         // A back office that failed the call itself (locked by another
         // connection, a session lost and opened again since, a permission or
         // column missing) may still answer a read: the call was not refused,
         // it was not heard. Told once: asked again, the server answers.
-        if (framework::db::ThreadMetOutage())
+        if (framework::db::ThreadMetOutage()) {
+            threadOutage = framework::db::ThreadOutageText();
             return 0;
+        }
         QSqlQuery probe(d->ThreadConnection());
         if (probe.exec(QStringLiteral("select 1")) && probe.next())
             return 1;
+        threadOutage = probe.lastError().databaseText().trimmed();
+        if (threadOutage.isEmpty())
+            threadOutage = probe.lastError().text().trimmed();
         // A connection the server has lost: the next call opens a new one.
         d->DropThreadConnection();
+    } catch (const framework::db::TDbException& e) {
+        threadOutage = e.error.message;
     } catch (...) {
         // A back office that cannot be asked is not connected: 0 below.
     }
+    if (threadOutage.isEmpty())
+        threadOutage = QStringLiteral("the back office could not be asked.");
     return 0;
+}
+QUENBY_EXPORT void BackOfficeOutage(char* buffer) {
+    if (!buffer)
+        return;
+    const QByteArray b = platform::toCp1252(threadOutage).left(255);
+    buffer[0] = char(uint8_t(b.size()));
+    std::memcpy(buffer + 1, b.constData(), size_t(b.size()));
 }
 QUENBY_EXPORT void FailOnLock(uint8_t on) { framework::db::SetThreadFailsOnLock(on != 0); }
 QUENBY_EXPORT void ResultMessage(char* buffer) {

@@ -84,11 +84,19 @@ void InitializeFailure(char* buffer);
  * host's main thread never waits long for such a lock: it fails as an
  * outage. */
 uint8_t BackOfficeConnected(void);
+/* After BackOfficeConnected answered 0 on the calling thread: why, as the
+ * server said it where it did (a connection refused, lost or unanswered, a
+ * lock, a login refused), in a 256-byte buffer as ResultMessage fills it.
+ * Empty after it answered 1. */
+void BackOfficeOutage(char* buffer);
 /* For a host thread whose work is tried again by its own caller (a till
  * that sends its sale again): with on non-zero, a call of the calling thread
  * that meets another connection's lock fails after the engine's own wait, as
  * on the host's main thread, instead of being tried again; BackOfficeConnected
- * then answers 0. */
+ * then answers 0. Nor does a call of that thread wait on a PostgreSQL server
+ * that stops answering longer than the connection's time-out
+ * (ConnectTimeout): the connection is given up and the call fails as an
+ * outage. */
 void FailOnLock(uint8_t on);
 void SetLog(int32_t on);
 void DataAccessModuleMode(int32_t mode);

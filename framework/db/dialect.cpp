@@ -326,6 +326,7 @@ public:
     }
     // The driver would run a select with values as an EXECUTE, whose rows
     // the server sends only once it has made them all.
+    bool ConnectionLost(const QSqlDatabase& db) const override { return PostgresConnectionLost(db); }
     std::unique_ptr<TRowCursor> OpenRows(QSqlDatabase& db, const QString& sql, const TSqlValues& values) const override {
         return OpenPostgresRows(db, *this, sql, values);
     }

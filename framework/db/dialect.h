@@ -124,6 +124,13 @@ public:
     // refused statement throws TDbException.
     virtual std::unique_ptr<TRowCursor> OpenRows(QSqlDatabase& db, const QString& sql, const TSqlValues& values) const;
 
+    // Whether an idle open connection is known to be lost without asking the
+    // server (it closed the session meanwhile); the default knows nothing.
+    virtual bool ConnectionLost(const QSqlDatabase& db) const {
+        (void)db;
+        return false;
+    }
+
     // A transaction of the procedure host; SQLite takes the write lock at once.
     virtual QString BeginStatement() const { return QStringLiteral("BEGIN"); }
 

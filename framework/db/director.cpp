@@ -41,6 +41,7 @@ std::atomic<quint64> nextDirectorId{(quint64(reinterpret_cast<quintptr>(&copyAnc
 std::atomic<quint64> nextThreadId{1};
 
 thread_local bool threadMetOutage = false;
+thread_local QString threadOutageText;
 thread_local bool threadFailsOnLock = false;
 
 quint64 thisThreadId() {
@@ -606,10 +607,17 @@ void NoteThreadDbFailure(const TDbError& error) {
         break;
     default: break;
     }
+    // The first failure is the cause; those after it are its echoes.
+    if (!threadMetOutage)
+        threadOutageText = error.message;
     threadMetOutage = true;
 }
 bool ThreadMetOutage() { return threadMetOutage; }
-void ClearThreadOutage() { threadMetOutage = false; }
+QString ThreadOutageText() { return threadMetOutage ? threadOutageText : QString(); }
+void ClearThreadOutage() {
+    threadMetOutage = false;
+    threadOutageText.clear();
+}
 void SetThreadFailsOnLock(bool on) { threadFailsOnLock = on; }
 bool ThreadFailsOnLock() { return threadFailsOnLock; }
 
@@ -729,8 +737,13 @@ QSqlDatabase TDatabaseDirector::ThreadConnection() {
             std::lock_guard<std::mutex> g(shared_->lock);
             auto it = shared_->connections.find(thread);
             if (it != shared_->connections.end()) {
-                if (it->second.generation == shared_->generation && it->second.db.isOpen())
-                    return it->second.db;
+                // A connection the server closed while it stood idle opens
+                // again here instead of failing the next statement; one in a
+                // transaction is the caller's to lose (its statements fail).
+                const Shared::Connection& c = it->second;
+                if (c.generation == shared_->generation && c.db.isOpen() &&
+                    (InTransactionOn(c.name) || !Dialect().ConnectionLost(c.db)))
+                    return c.db;
                 shared_->remove(thread);
             }
             generation = shared_->generation;
@@ -1055,6 +1068,33 @@ void logRun(const QString& Name, TBASEQuery& query) {
 void TQtDatabaseDirector::attempt(TBASEQuery& query) {
     ConnectQuery(query);
     QSqlDatabase db = ThreadConnection();
+    // A thread whose caller tries again by itself does not wait on a link
+    // that has stopped answering any longer than on a login; a main thread
+    // that may not wait, no longer than MainThreadAnswerMs.
+    int boundMs = 0;
+    if (ThreadFailsOnLock())
+        boundMs = qMax(1, ConnectTimeoutSeconds) * 1000;
+    else if (NoLockWaitOnMainThread && platform::isHostMainThread())
+        boundMs = qMax(1, MainThreadAnswerMs);
+    std::optional<TAnswerWatch> watch;
+    if (boundMs > 0)
+        watch.emplace(db, boundMs);
+    try {
+        attemptOn(query, db);
+    } catch (const TDbException&) {
+        if (!watch || !watch->Fired())
+            throw;
+        // What the shut connection said is not the cause.
+        ClearThreadOutage();
+        throw TDbException({TDbErrorClass::Connection,
+                            boundMs % 1000 == 0
+                                ? QStringLiteral("The back office did not answer within %1 s.").arg(boundMs / 1000)
+                                : QStringLiteral("The back office did not answer within %1 ms.").arg(boundMs),
+                            {}});
+    }
+}
+
+void TQtDatabaseDirector::attemptOn(TBASEQuery& query, QSqlDatabase& db) {
     const TSqlDialect& dialect = Dialect();
     if (const TProcedureCall* call = query.Procedure()) {
         TProcContext context(db, dialect, *this);

@@ -71,8 +71,13 @@ public:
     // doubling to 30 s), and hands the open connection over; until then,
     // and again after the connection is lost, a statement there fails at
     // once as a connection error (an outage) naming the last failure.
+    // A statement there that gets no answer from a PostgreSQL server for
+    // MainThreadAnswerMs gives its connection up and fails as a lost
+    // connection (pgread.h TAnswerWatch): a link that stops answering holds
+    // the main thread no longer than that, whatever the network does.
     bool NoLockWaitOnMainThread = false;
     int MainThreadLockWaitMs = 250;
+    int MainThreadAnswerMs = 1000;
     // From a worker, with NoLockWaitOnMainThread set, in a Qt host: has the
     // worker log in for the main thread now (unless that login is under way
     // or made for the settings as they stand) and waits for it, at most the
@@ -208,6 +213,7 @@ public:
 
 private:
     void attempt(TBASEQuery& query);
+    void attemptOn(TBASEQuery& query, QSqlDatabase& db);
     void writeQueryError(const TBASEQuery& query, int retries, const QString& message);
     void writeBusyEntry(const TBASEQuery& query, const QString& message);
     QString prefix() const { return QStringLiteral("Error executing %1 : ").arg(flavour_.queryName); }
@@ -293,12 +299,18 @@ QString ParameterValue(const QString& parameters, const QString& key);
 // duplicate key and a procedure's refusal of its arguments are the
 // request's own and are not noted.
 bool ThreadMetOutage();
+// The server's text of the first such failure (empty when none was met).
+QString ThreadOutageText();
 void ClearThreadOutage();
 
 // For a worker whose caller tries its work again by itself: a statement of
 // the calling thread that meets another connection's lock fails after the
 // engine's own wait, as on a main thread that may not wait, instead of
-// being tried again (and asking the operator) here.
+// being tried again (and asking the operator) here. Nor does it wait on a
+// PostgreSQL server that stops answering longer than the connection's
+// time-out (ConnectTimeoutSeconds, pgread.h TAnswerWatch): the connection is
+// given up, and the statement fails as a lost connection ("The back office
+// did not answer within n s.").
 void SetThreadFailsOnLock(bool on);
 bool ThreadFailsOnLock();
 

@@ -15,6 +15,14 @@
 #include <QVarLengthArray>
 #include <QtNumeric>
 #include <libpq-fe.h>
+#include <poll.h>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include "framework/db/dialect.h"
 #include "framework/db/statementguard.h"
@@ -836,6 +844,117 @@ std::optional<std::vector<int>> RunPostgresGuardedWrites(QSqlDatabase& db, const
     if (affected.size() != writes.size())
         throw TDbException(dialect.Classify(statementError(conn, nullptr, "Unable to create query")));
     return affected;
+}
+
+bool PostgresConnectionLost(const QSqlDatabase& db) {
+    PGconn* conn = connectionOf(db);
+    if (!conn)
+        return false;
+    // Nothing is due on an idle connection: what has come is the server's
+    // last word (its reason, then the close), taken in without waiting. A
+    // close needs a read of its own after the text before it.
+    for (int reads = 0; reads < 4 && PQstatus(conn) == CONNECTION_OK; ++reads) {
+        pollfd p{PQsocket(conn), POLLIN, 0};
+        if (p.fd < 0 || ::poll(&p, 1, 0) <= 0)
+            break;
+        if (!PQconsumeInput(conn))
+            return true;
+    }
+    return PQstatus(conn) != CONNECTION_OK;
+}
+
+namespace {
+
+// The connections watched, and the one thread that watches them. Made once
+// and never freed: a watch may end while the process winds down.
+struct TAnswerWatches {
+    struct Entry {
+        int fd = -1;
+        std::chrono::milliseconds limit{0};
+        std::chrono::steady_clock::time_point from;
+        bool fired = false;
+    };
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<quint64, Entry> entries;
+    quint64 next = 1;
+    bool running = false;
+
+    void run() {
+        std::unique_lock g(lock);
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            auto wake = now + std::chrono::hours(1);
+            for (auto& [id, e] : entries) {
+                if (e.fired)
+                    continue;
+                if (now >= e.from + e.limit) {
+                    // Anything the server sent since the time began starts it again.
+                    tcp_info info{};
+                    socklen_t size = sizeof info;
+                    if (::getsockopt(e.fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0) {
+                        const auto heard = now - std::chrono::milliseconds(info.tcpi_last_data_recv);
+                        if (heard > e.from)
+                            e.from = heard;
+                    }
+                    if (now >= e.from + e.limit) {
+                        ::shutdown(e.fd, SHUT_RDWR);
+                        e.fired = true;
+                        continue;
+                    }
+                }
+                wake = std::min(wake, e.from + e.limit);
+            }
+            changed.wait_until(g, wake);
+        }
+    }
+};
+
+TAnswerWatches& answerWatches() {
+    static TAnswerWatches* watches = new TAnswerWatches;
+    return *watches;
+}
+
+bool overTcp(int fd) {
+    int domain = 0;
+    socklen_t size = sizeof domain;
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) == 0 &&
+           (domain == AF_INET || domain == AF_INET6);
+}
+
+} // namespace
+
+TAnswerWatch::TAnswerWatch(const QSqlDatabase& db, int ms) {
+    PGconn* conn = connectionOf(db);
+    const int fd = conn ? PQsocket(conn) : -1;
+    if (ms <= 0 || !overTcp(fd))
+        return;
+    TAnswerWatches& w = answerWatches();
+    std::lock_guard g(w.lock);
+    id_ = w.next++;
+    w.entries[id_] = {fd, std::chrono::milliseconds(ms), std::chrono::steady_clock::now(), false};
+    if (!w.running) {
+        w.running = true;
+        std::thread([&w] { w.run(); }).detach();
+    }
+    w.changed.notify_all();
+}
+
+TAnswerWatch::~TAnswerWatch() {
+    if (id_ == 0)
+        return;
+    TAnswerWatches& w = answerWatches();
+    std::lock_guard g(w.lock);
+    w.entries.erase(id_);
+}
+
+bool TAnswerWatch::Fired() const {
+    if (id_ == 0)
+        return false;
+    TAnswerWatches& w = answerWatches();
+    std::lock_guard g(w.lock);
+    auto it = w.entries.find(id_);
+    return it != w.entries.end() && it->second.fired;
 }
 
 } // namespace framework::db

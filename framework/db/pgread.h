@@ -74,4 +74,30 @@ std::optional<std::vector<int>> RunPostgresGuardedWrites(QSqlDatabase& db, const
                                                          const std::vector<std::pair<QString, TSqlValues>>& writes,
                                                          bool commit, bool& ended);
 
+// Whether an idle connection has been lost, asked of what the server has
+// sent it meanwhile, without a round trip: a server that ended the session
+// (a restart, a terminated backend) has closed it. False for a connection
+// that is not PostgreSQL's.
+bool PostgresConnectionLost(const QSqlDatabase& db);
+
+// While one lives, the connection's requests may go unanswered for at most
+// `ms` milliseconds: when a request is out and the server has sent nothing
+// for that long (a link that holds what it is given and passes nothing on, which no
+// TCP time-out sees), the connection is shut, so that the read waiting for
+// the answer ends at once and its statement fails as a lost connection.
+// Every byte the server sends starts the time again. Fired tells whether it
+// shut the connection. Nothing is watched for a connection that is not
+// PostgreSQL's over TCP. Made and ended on the connection's own thread.
+class TAnswerWatch {
+public:
+    TAnswerWatch(const QSqlDatabase& db, int ms);
+    ~TAnswerWatch();
+    TAnswerWatch(const TAnswerWatch&) = delete;
+    TAnswerWatch& operator=(const TAnswerWatch&) = delete;
+    bool Fired() const;
+
+private:
+    quint64 id_ = 0;
+};
+
 } // namespace framework::db

@@ -34,6 +34,8 @@ void PQclear(PGresult* res) { SYSTEM_LIBRARY_CALL(pqLibrary(), PQclear, , res); 
 
 char* PQcmdTuples(PGresult* res) { SYSTEM_LIBRARY_CALL(pqLibrary(), PQcmdTuples, empty(), res); }
 
+int PQconsumeInput(PGconn* conn) { SYSTEM_LIBRARY_CALL(pqLibrary(), PQconsumeInput, 0, conn); }
+
 PostgresPollingStatusType PQconnectPoll(PGconn* conn) {
     SYSTEM_LIBRARY_CALL(pqLibrary(), PQconnectPoll, PGRES_POLLING_FAILED, conn);
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <thread>
 #include <gtest/gtest.h>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -86,11 +88,14 @@ protected:
     }
 
     // The back office goes away under the job: on PostgreSQL the server
-    // ends this test's other sessions (the job's among them; the main
-    // thread's GLOBAL session is spared for the fixture's own steps), on
-    // SQLite the database file no longer reads as one.
+    // takes no new session and ends this test's other sessions (the job's
+    // among them; the main thread's GLOBAL session is spared for the
+    // fixture's own steps), on SQLite the database file no longer reads as
+    // one.
     void backOfficeGone() {
         if (backend() == framework::db::TBackend::PostgreSQL) {
+            database_ = this->global()->Run(QStringLiteral("select current_database()"))->Field(0).AsString();
+            ASSERT_NO_FATAL_FAILURE(allowConnections(false));
             const qint64 global = this->global()->Run(QStringLiteral("select pg_backend_pid()"))->Field(0).AsInteger();
             const qint64 ended = Number(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
                                                        "where datname = current_database() and pid <> pg_backend_pid() "
@@ -111,7 +116,25 @@ protected:
         f.write(QByteArray(4096, '\xA5'));
         f.close();
     }
+    // Asked of the server on a session of another database: a database
+    // cannot shut its own door.
+    void allowConnections(bool on) {
+        const QString name = QStringLiteral("worker.admin");
+        {
+            QSqlDatabase admin = QSqlDatabase::cloneDatabase(this->global()->ThreadConnection(), name);
+            admin.setDatabaseName(QStringLiteral("postgres"));
+            ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+            QSqlQuery q(admin);
+            EXPECT_TRUE(q.exec(QStringLiteral("alter database \"%1\" allow_connections %2").arg(database_, on ? "true" : "false")))
+                << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
     void backOfficeBack() {
+        if (!database_.isEmpty()) {
+            allowConnections(true);
+            database_.clear();
+        }
         if (backend() == framework::db::TBackend::SQLite && saved_.size() == 4096) {
             QFile f(sqliteFile());
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -140,6 +163,7 @@ protected:
 
     int calls = 0;
     QByteArray saved_;
+    QString database_;
 };
 
 // A full PLU reload whose stock list cannot be read because the back

@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <condition_variable>
+#include <thread>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -221,6 +223,14 @@ protected:
             if (QString::fromLatin1(home.read(f)).contains(text)) return true;
         return false;
     }
+    // How many lines of the activity journal hold the text.
+    int activityLines(const QString& text) {
+        int n = 0;
+        for (const QString& f : QDir(home.path()).entryList({QStringLiteral("*.atw")}, QDir::Files))
+            for (const QByteArray& line : home.read(f).split('\n'))
+                if (QString::fromLatin1(line).contains(text)) ++n;
+        return n;
+    }
     // The activity journal alone (the query-error file names columns too).
     bool activityHas(const QString& text) {
         for (const QString& f : QDir(home.path()).entryList({QStringLiteral("*.atw")}, QDir::Files))
@@ -286,9 +296,11 @@ protected:
     // its last is acknowledged, and sends a sale again when the journal
     // says its posting failed, as a till does with one left unanswered; a
     // till that is not selling checks its presence all the while. `step`
-    // runs after each acknowledgement with the number seen so far.
+    // runs after each acknowledgement with the number seen so far, `tick`
+    // at each look with what was seen so far.
     Selling selling(const std::vector<uint16_t>& tills, uint16_t first, uint16_t last, uint16_t presenceTill,
-                    int timeoutMs, const std::function<void(int)>& step = {}) {
+                    int timeoutMs, const std::function<void(int)>& step = {},
+                    const std::function<void(const Selling&)>& tick = {}) {
         Selling out;
         const auto posted = [&](uint16_t till, uint16_t sale) {
             return number(QStringLiteral("select count(*) from tblCapturedSaleNew where TillLogicalID = %1 and SaleNumber = %2")
@@ -358,6 +370,7 @@ protected:
                     }
                     if (got.empty() || got.back() != uint16_t(last + 1)) all = false;
                 }
+                if (tick) tick(out);
                 return all;
             },
             timeoutMs);
@@ -1596,6 +1609,19 @@ public:
         return o;
     }
     void startRefused(testsupport::DelayProxy& proxy);
+    // A proxy between the program and the server, forwarding at once, named
+    // in the connection settings; null when it cannot listen.
+    std::unique_ptr<testsupport::DelayProxy> proxyToServer() {
+        auto proxy = std::make_unique<testsupport::DelayProxy>(farServer(0));
+        std::string why;
+        if (!proxy->start(&why)) {
+            ADD_FAILURE() << why;
+            return nullptr;
+        }
+        platform::SettingsStore::machine().writeString(framework::db::kPalomirKey, QStringLiteral("ServerName"),
+                                                       QStringLiteral("127.0.0.1:%1").arg(proxy->port()));
+        return proxy;
+    }
     void allowConnections(bool on) {
         QSqlQuery q(QSqlDatabase::database(QStringLiteral("sqlsale.admin")));
         EXPECT_TRUE(q.exec(QStringLiteral("alter database %1 allow_connections %2").arg(database, on ? "true" : "false")))
@@ -1612,7 +1638,8 @@ public:
 // the program holds is kept, the ones after it are not acknowledged, and
 // nothing goes to the unposted-sale file. Once the server is back the
 // till's sales (sent again, as the till does with unacknowledged ones) are
-// posted, each once.
+// posted, each once. The outage is named once, with the server's reason,
+// however many postings fail in it, and so is its end.
 TEST_P(ProgramSqlSalesOutage, SalesDuringAnOutageWaitAtTheTillAndArePostedOnceTheServerIsBack) {
     ASSERT_NO_FATAL_FAILURE(startOnline());
     sendSale(cashSale(700));
@@ -1634,6 +1661,11 @@ TEST_P(ProgramSqlSalesOutage, SalesDuringAnOutageWaitAtTheTillAndArePostedOnceTh
     EXPECT_FALSE(journalHas(QStringLiteral("kept in Unposted"))) << journal().toStdString();
     for (int sale : {702, 703})
         EXPECT_FALSE(journalHas(QStringLiteral("Send sale delete 7 Sale ID %1,").arg(sale))) << sale << "\n" << journal().toStdString();
+    EXPECT_EQ(activityLines(QStringLiteral("Back office outage: ")), 1) << journal().toStdString();
+    EXPECT_TRUE(activityHas(QStringLiteral("is not currently accepting connections")) ||
+                activityHas(QStringLiteral("terminating connection")))
+        << journal().toStdString();
+    EXPECT_EQ(activityLines(QStringLiteral("Back office outage over after ")), 0);
     allowConnections(true);
     for (uint16_t sale : {702, 703, 704, 705}) sellNext(cashSale(sale));
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (701, 702, 703, 704)"), 4, 30000))
@@ -1643,6 +1675,8 @@ TEST_P(ProgramSqlSalesOutage, SalesDuringAnOutageWaitAtTheTillAndArePostedOnceTh
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")),
               number(QStringLiteral("select count(*) from tblCapturedSaleNew")));
     EXPECT_FALSE(journalHas(QStringLiteral("kept in Unposted"))) << journal().toStdString();
+    EXPECT_EQ(activityLines(QStringLiteral("Back office outage: ")), 1) << journal().toStdString();
+    EXPECT_EQ(activityLines(QStringLiteral("Back office outage over after ")), 1) << journal().toStdString();
 }
 
 // A login that may read and write the back office's rows but not alter its
@@ -1732,14 +1766,9 @@ TEST_P(ProgramSqlSalesOutage, ASessionTheServerEndedLosesNoSaleAndKeepsNoneAside
 // is kept aside; a posting the cut broke is an outage, and its till's
 // sale, sent again, is taken. The round trips are recorded.
 TEST_P(ProgramSqlSalesOutage, SalesAtADistanceArePostedOnceThroughACut) {
-    testsupport::DelayProxy::Options o;
-    o.targetHost = qEnvironmentVariable("CORVIX_PG_HOST").toStdString();
-    o.targetPort = uint16_t(qEnvironmentVariable("CORVIX_PG_PORT").toUInt());
-    testsupport::DelayProxy proxy(o);
-    std::string why;
-    ASSERT_TRUE(proxy.start(&why)) << why;
-    platform::SettingsStore::machine().writeString(framework::db::kPalomirKey, QStringLiteral("ServerName"),
-                                                   QStringLiteral("127.0.0.1:%1").arg(proxy.port()));
+    const std::unique_ptr<testsupport::DelayProxy> far = proxyToServer();
+    ASSERT_TRUE(far);
+    testsupport::DelayProxy& proxy = *far;
     // Every posting is a few dozen round trips: a few sales at each distance.
     const std::vector<uint16_t> tills{7, 8};
     ASSERT_NO_FATAL_FAILURE(startOnline());
@@ -1872,6 +1901,92 @@ TEST_P(ProgramSqlSalesOutage, ARestartDuringAFailingStartLosesNoSale) {
         EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale)), 1) << sale;
     EXPECT_TRUE(nothingKeptAside()) << journal().toStdString();
     EXPECT_FALSE(activityHas(QStringLiteral("not initialized"))) << journal().toStdString();
+}
+
+// The link to the back office holds what it is given and passes nothing on
+// (a middle box that stops forwarding, which no TCP time-out sees) for some
+// times the connection's time-out (ConnectTimeout, 2 s here). The tills are
+// answered all the while: presence checks go on being answered in the hole,
+// after the outage is named as before. The posting under way gives up at the
+// time-out; the outage is named once, with its cause, and once the link
+// forwards again its end once. Every sale is posted once, each acknowledged
+// only once the one before it is stored, and none is kept aside. The hole
+// ends when the tills have been answered in it; should the program stop
+// answering them it ends after two minutes, and the test fails.
+TEST_P(ProgramSqlSalesOutage, ABlackHoleKeepsTheTillsAnsweredAndIsNamedOnceWithItsEnd) {
+    const std::unique_ptr<testsupport::DelayProxy> far = proxyToServer();
+    ASSERT_TRUE(far);
+    testsupport::DelayProxy& proxy = *far;
+    platform::SettingsStore::machine().writeString(framework::db::kPalomirKey, QStringLiteral("ConnectTimeout"),
+                                                   QStringLiteral("2"));
+    const std::vector<uint16_t> tills{7, 8};
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    ASSERT_NO_FATAL_FAILURE(moreTillsOnline({8, 11}));
+
+    // Ends the hole after two minutes should the test not end it first.
+    std::mutex holeLock;
+    std::condition_variable holeChanged;
+    bool holeOver = false, endedBySafety = false;
+    std::thread safety([&] {
+        std::unique_lock g(holeLock);
+        if (!holeChanged.wait_for(g, std::chrono::minutes(2), [&] { return holeOver; })) {
+            endedBySafety = true;
+            proxy.setMode(testsupport::DelayProxy::Mode::Forward);
+        }
+    });
+    struct Join {
+        std::thread& t;
+        std::function<void()> end;
+        ~Join() {
+            end();
+            t.join();
+        }
+    } join{safety, [&] {
+               std::lock_guard g(holeLock);
+               holeOver = true;
+               holeChanged.notify_all();
+           }};
+
+    bool holeOpen = false;
+    size_t presenceAtOutage = 0, looked = 0;
+    qint64 longestInHole = 0;
+    std::optional<size_t> presenceAtEnd;
+    const Selling s = selling(
+        tills, 1, 5, 11, 240000,
+        [&](int acks) {
+            if (acks == int(tills.size()) && !holeOpen && !presenceAtEnd) {
+                holeOpen = true;
+                proxy.setMode(testsupport::DelayProxy::Mode::BlackHole);
+            }
+        },
+        [&](const Selling& seen) {
+            for (; looked < seen.presence.size(); ++looked)
+                if (holeOpen) longestInHole = std::max(longestInHole, seen.presence[looked]);
+            if (!holeOpen || presenceAtEnd) return;
+            if (presenceAtOutage == 0 && activityHas(QStringLiteral("Back office outage: ")))
+                presenceAtOutage = seen.presence.size();
+            // Answered in the hole, well after the outage was named.
+            if (presenceAtOutage != 0 && seen.presence.size() >= presenceAtOutage + 10) {
+                presenceAtEnd = seen.presence.size();
+                proxy.setMode(testsupport::DelayProxy::Mode::Forward);
+                holeOpen = false;
+            }
+        });
+    ASSERT_TRUE(s.done) << journal().toStdString();
+    EXPECT_FALSE(endedBySafety) << "the tills were not answered in the hole";
+    ASSERT_TRUE(presenceAtEnd);
+    EXPECT_TRUE(s.early.empty()) << ::testing::PrintToString(s.early);
+    expectPostedOnce(tills, 5);
+    ASSERT_TRUE(waitFor([&] { return activityHas(QStringLiteral("Back office outage over after ")); }))
+        << journal().toStdString();
+    EXPECT_EQ(activityLines(QStringLiteral("Back office outage: ")), 1) << journal().toStdString();
+    EXPECT_EQ(activityLines(QStringLiteral("Back office outage over after ")), 1) << journal().toStdString();
+    // Named with its cause: the posting under way or the login after it.
+    EXPECT_TRUE(activityHas(QStringLiteral("Back office outage: The back office did not answer within 2 s.")) ||
+                activityHas(QStringLiteral("failed: timeout expired")))
+        << journal().toStdString();
+    recordFigures(s);
+    RecordProperty("presence_round_trip_ms_max_in_hole", int(longestInHole));
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, ProgramSqlSalesOutage, ::testing::Values(TBackend::PostgreSQL),

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,7 @@
 #include "tests/program/tillonline.h"
 #include "tests/program/salesite.h"
 #include "tests/program/sqlbackoffice.h"
+#include "tests/support/delayproxy.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
@@ -500,6 +502,84 @@ TEST_P(ProgramTillRequests, AnApprovedCardPreAuthorisationLandsAsATipAndItsCompl
     EXPECT_TRUE(activity.contains(QStringLiteral("Card Data: ************1111"))) << activity.toStdString();
     EXPECT_FALSE(activity.contains(QStringLiteral("4111111111111111"))) << "the journal shows no card number";
 }
+
+// The back office a network hop away: the program reaches the server
+// through a proxy that holds every chunk 60 ms each way.
+class ProgramTillRequestsFar : public ProgramTillRequests {
+protected:
+    void SetUp() override {
+        ProgramTillRequests::SetUp();
+        if (HasFatalFailure()) return;
+        testsupport::DelayProxy::Options o;
+        o.targetHost = qEnvironmentVariable("CORVIX_PG_HOST").toStdString();
+        o.targetPort = uint16_t(qEnvironmentVariable("CORVIX_PG_PORT").toUInt());
+        o.delayMs = 60;
+        proxy = std::make_unique<testsupport::DelayProxy>(o);
+        std::string why;
+        ASSERT_TRUE(proxy->start(&why)) << why;
+        platform::SettingsStore::machine().writeString(framework::db::kPalomirKey, QStringLiteral("ServerName"),
+                                                       QStringLiteral("127.0.0.1:%1").arg(proxy->port()));
+    }
+    void TearDown() override {
+        ProgramTillRequests::TearDown();
+        proxy.reset();
+    }
+    // The server's process of the session that read the clerk's tag last.
+    qint64 tagReader() {
+        return number(QStringLiteral("select max(pid) from pg_stat_activity where datname = current_database() and "
+                                     "query like 'select Balance, CreditLimit from tblTag%'"));
+    }
+    std::unique_ptr<testsupport::DelayProxy> proxy;
+};
+
+// A till's clerk look-ups are read on one connection of the member worker,
+// kept from one look-up to the next: the server's session that answers the
+// third is the one that answered the first, and the server restarting the
+// session between two look-ups (it ends every session, as a restart does)
+// costs the next one a new login, not its answer. The look-ups' times are
+// recorded.
+TEST_P(ProgramTillRequestsFar, ClerkLookUpsShareOneKeptConnectionAndOutliveARestart) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    const QByteArray list("\x00\x55\x55" "a\x01", 5);
+    const auto lookUp = [&] {
+        const auto replies = [&] {
+            int n = 0;
+            for (const auto& r : sim->records())
+                if (r.kind == 9 && r.message.startsWith(list)) ++n;
+            return n;
+        };
+        const int before = replies();
+        QElapsedTimer clock;
+        clock.start();
+        sim->message(TillId, 0, QByteArray("D\x0A" "4", 3) + QByteArray(3, '\0'));
+        EXPECT_TRUE(waitFor([&] {
+            confirmAll();
+            return replies() > before;
+        }, 60000)) << journal().toStdString();
+        return clock.elapsed();
+    };
+    const qint64 first = lookUp();
+    const qint64 reader = tagReader();
+    ASSERT_GT(reader, 0);
+    const qint64 second = lookUp();
+    const qint64 third = lookUp();
+    EXPECT_EQ(tagReader(), reader) << "each look-up logged in again";
+    {
+        auto q = director->Run(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where "
+                                              "datname = current_database() and pid <> pg_backend_pid() and "
+                                              "backend_type = 'client backend'"));
+        ASSERT_TRUE(q && q->IsSuccessful());
+    }
+    const qint64 afterRestart = lookUp();
+    EXPECT_NE(tagReader(), reader);
+    EXPECT_FALSE(journal().contains(QStringLiteral("not answered"))) << journal().toStdString();
+    RecordProperty("first_clerk_lookup_ms_at_60ms", int(first));
+    RecordProperty("kept_clerk_lookup_ms_at_60ms", int(std::max(second, third)));
+    RecordProperty("clerk_lookup_after_restart_ms_at_60ms", int(afterRestart));
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ProgramTillRequestsFar, ::testing::Values(TBackend::PostgreSQL),
+                         [](const auto&) { return std::string("PostgreSQL"); });
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramTillRequests, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
                          [](const auto& info) {
