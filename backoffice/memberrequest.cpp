@@ -117,15 +117,24 @@ private:
 
     std::unique_ptr<framework::db::TBASEQuery> select(const QString& sql, const framework::db::TSqlValues& v) {
         // Each read tells the outage journal how the back office answered.
-        framework::db::ClearThreadOutage();
-        const services::BackOfficeCall call;
-        auto q = db_->Run(sql, v);
-        if (!q || !q->IsSuccessful()) {
+        // The worker's connection is kept between requests: one the server
+        // ended since (a restart whose close had not reached us when the
+        // read went out) is lost under the read, which then goes once more
+        // on a new connection.
+        for (bool again = keptConnection;; again = false) {
+            framework::db::ClearThreadOutage();
+            const services::BackOfficeCall call;
+            auto q = db_->Run(sql, v);
+            if (q && q->IsSuccessful()) {
+                keptConnection = true;
+                call.Answered();
+                return q;
+            }
+            keptConnection = false;
+            if (again && framework::db::ThreadLostConnection()) continue;
             if (framework::db::ThreadMetOutage()) call.Failed(framework::db::ThreadOutageText());
             throw LookupFailed("the back office could not be read");
         }
-        call.Answered();
-        return q;
     }
 
     void loadAreaFromBackOffice() {
@@ -381,6 +390,8 @@ private:
         else if (found) doorCommand();
     }
 
+    // Whether this thread's connection answered a read before.
+    static thread_local bool keptConnection;
     MemberRequest r_;
     mutable QByteArray till_;
     mutable uint8_t area_[tillstore::AreaStruct::Size] = {};
@@ -394,6 +405,8 @@ private:
     bool loyaltyError_ = false;
     QString errorText_;
 };
+
+thread_local bool MemberWorker::keptConnection = false;
 
 class SqlMemberServices final : public dispatch::MemberServices {
 public:

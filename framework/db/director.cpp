@@ -42,6 +42,7 @@ std::atomic<quint64> nextThreadId{1};
 
 thread_local bool threadMetOutage = false;
 thread_local QString threadOutageText;
+thread_local bool threadLostConnection = false;
 thread_local bool threadFailsOnLock = false;
 
 quint64 thisThreadId() {
@@ -608,14 +609,18 @@ void NoteThreadDbFailure(const TDbError& error) {
     default: break;
     }
     // The first failure is the cause; those after it are its echoes.
-    if (!threadMetOutage)
+    if (!threadMetOutage) {
         threadOutageText = error.message;
+        threadLostConnection = error.kind == TDbErrorClass::Connection;
+    }
     threadMetOutage = true;
 }
+bool ThreadLostConnection() { return threadMetOutage && threadLostConnection; }
 bool ThreadMetOutage() { return threadMetOutage; }
 QString ThreadOutageText() { return threadMetOutage ? threadOutageText : QString(); }
 void ClearThreadOutage() {
     threadMetOutage = false;
+    threadLostConnection = false;
     threadOutageText.clear();
 }
 void SetThreadFailsOnLock(bool on) { threadFailsOnLock = on; }

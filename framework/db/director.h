@@ -301,6 +301,9 @@ QString ParameterValue(const QString& parameters, const QString& key);
 bool ThreadMetOutage();
 // The server's text of the first such failure (empty when none was met).
 QString ThreadOutageText();
+// Whether that first failure was of the connection itself: lost, refused
+// or not answering.
+bool ThreadLostConnection();
 void ClearThreadOutage();
 
 // For a worker whose caller tries its work again by itself: a statement of

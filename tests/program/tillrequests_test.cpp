@@ -504,7 +504,8 @@ TEST_P(ProgramTillRequests, AnApprovedCardPreAuthorisationLandsAsATipAndItsCompl
 }
 
 // The back office a network hop away: the program reaches the server
-// through a proxy that holds every chunk 60 ms each way.
+// through a proxy, which the test makes hold every chunk 60 ms each way
+// once the program has started.
 class ProgramTillRequestsFar : public ProgramTillRequests {
 protected:
     void SetUp() override {
@@ -513,7 +514,6 @@ protected:
         testsupport::DelayProxy::Options o;
         o.targetHost = qEnvironmentVariable("CORVIX_PG_HOST").toStdString();
         o.targetPort = uint16_t(qEnvironmentVariable("CORVIX_PG_PORT").toUInt());
-        o.delayMs = 60;
         proxy = std::make_unique<testsupport::DelayProxy>(o);
         std::string why;
         ASSERT_TRUE(proxy->start(&why)) << why;
@@ -521,6 +521,7 @@ protected:
                                                        QStringLiteral("127.0.0.1:%1").arg(proxy->port()));
     }
     void TearDown() override {
+        if (proxy) proxy->setDelayMs(0);
         ProgramTillRequests::TearDown();
         proxy.reset();
     }
@@ -540,6 +541,7 @@ protected:
 // recorded.
 TEST_P(ProgramTillRequestsFar, ClerkLookUpsShareOneKeptConnectionAndOutliveARestart) {
     ASSERT_NO_FATAL_FAILURE(startOnline());
+    proxy->setDelayMs(60);
     const QByteArray list("\x00\x55\x55" "a\x01", 5);
     const auto lookUp = [&] {
         const auto replies = [&] {

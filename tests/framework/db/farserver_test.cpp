@@ -1,8 +1,9 @@
 // A PostgreSQL back office one network hop away, through the delaying
 // proxy: the main thread of a host that must not wait never logs in (a
 // worker does, again by itself until the server takes it, and hands the
-// connection over), a host's own start waits for its login, and a login
-// that gets no answer ends at the connection's time-out.
+// connection over), a host's own start waits for its login, a login that
+// gets no answer ends at the connection's time-out, and a statement that
+// gets none gives its connection up.
 
 #include <atomic>
 #include <chrono>
@@ -116,6 +117,46 @@ TEST_P(FarServerTest, ALoginThatGetsNoAnswerEndsAtTheConnectionsTimeOut) {
     EXPECT_FALSE(answered);
     EXPECT_GE(took, std::chrono::seconds(2));
     EXPECT_TRUE(lastBox().contains(QLatin1String("timeout expired"))) << lastBox().toStdString();
+}
+
+// A link that holds what it is given and passes nothing on: no TCP time-out
+// ends a statement waiting on it. On the main thread of a host that may not
+// wait the statement gives its connection up after MainThreadAnswerMs; on a
+// worker whose caller tries again by itself (it fails on a lock), after the
+// connection's time-out. Either fails as a lost connection, an outage.
+TEST_P(FarServerTest, AStatementOnALinkThatStopsAnsweringGivesItsConnectionUp) {
+    far_->ConnectTimeoutSeconds = 2;
+    ASSERT_TRUE(waitFor([&] { return answers(); }));
+    proxy_->setMode(DelayProxy::Mode::BlackHole);
+    EXPECT_FALSE(answers());
+    EXPECT_TRUE(lastBox().contains(QLatin1String("The back office did not answer within 1 s."))) << lastBox().toStdString();
+    proxy_->setMode(DelayProxy::Mode::Forward);
+    EXPECT_TRUE(waitFor([&] { return answers(); }));
+    std::thread([&] {
+        SetThreadFailsOnLock(true);
+        ASSERT_TRUE(answers());
+        proxy_->setMode(DelayProxy::Mode::BlackHole);
+        ClearThreadOutage();
+        EXPECT_FALSE(answers());
+        EXPECT_TRUE(ThreadMetOutage());
+        EXPECT_EQ(ThreadOutageText().toStdString(), "The back office did not answer within 2 s.");
+        proxy_->setMode(DelayProxy::Mode::Forward);
+        EXPECT_TRUE(answers());
+    }).join();
+}
+
+// A worker's connection the server closed while it stood idle (a restart,
+// as its clients see it) is opened again before the next statement, which
+// the server answers; one statement, one new login.
+TEST_P(FarServerTest, AnIdleConnectionTheServerClosedOpensAgainBeforeItsNextStatement) {
+    std::thread([&] {
+        EXPECT_TRUE(answers());
+        const int before = proxy_->acceptedConnections();
+        proxy_->cutAll();
+        EXPECT_TRUE(waitFor([&] { return proxy_->openConnections() == 0; }));
+        EXPECT_TRUE(answers()) << lastBox().toStdString();
+        EXPECT_EQ(proxy_->acceptedConnections(), before + 1);
+    }).join();
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, FarServerTest, ::testing::Values(TBackend::PostgreSQL), dbtest::ParamName);
