@@ -21,6 +21,7 @@
 #include "objects/stock/stock.h"
 #include "objects/venue/systemoption.h"
 #include "platform/mainthread.h"
+#include "services/backofficeoutage.h"
 #include "services/backofficestart.h"
 #include "services/modulebinder.h"
 #include "services/programhooks.h"
@@ -110,6 +111,8 @@ bool OpenProgramBackOffice(QString* why) {
 }
 
 void InstallIntoProgram() {
+    // A start knows of no outage yet: the first call that meets one names it.
+    services::ResetBackOfficeOutage();
     // The table covers list of SQL mode: every saleable item with a PLU,
     // whatever its stock type.
     setup::system::SaleableStockItems() = [] { return objects::SaleableStockPLUs(false); };

@@ -48,7 +48,7 @@ private:
 
 // Whether an outage is named and not yet over.
 bool BackOfficeOutageNamed();
-// Forgets the state (tests).
+// Forgets the state: a start of the program knows of no outage yet.
 void ResetBackOfficeOutage();
 
 } // namespace services
