@@ -869,6 +869,7 @@ namespace {
 // and never freed: a watch may end while the process winds down.
 struct TAnswerWatches {
     struct Entry {
+        PGconn* conn = nullptr;
         int fd = -1;
         std::chrono::milliseconds limit{0};
         std::chrono::steady_clock::time_point from;
@@ -886,7 +887,9 @@ struct TAnswerWatches {
             const auto now = std::chrono::steady_clock::now();
             auto wake = now + std::chrono::hours(1);
             for (auto& [id, e] : entries) {
-                if (e.fired)
+                // A connection the client library has dropped meanwhile has
+                // let its socket go: its number may be another's now.
+                if (e.fired || PQsocket(e.conn) != e.fd)
                     continue;
                 if (now >= e.from + e.limit) {
                     // Anything the server sent since the time began starts it again.
@@ -932,7 +935,7 @@ TAnswerWatch::TAnswerWatch(const QSqlDatabase& db, int ms) {
     TAnswerWatches& w = answerWatches();
     std::lock_guard g(w.lock);
     id_ = w.next++;
-    w.entries[id_] = {fd, std::chrono::milliseconds(ms), std::chrono::steady_clock::now(), false};
+    w.entries[id_] = {conn, fd, std::chrono::milliseconds(ms), std::chrono::steady_clock::now(), false};
     if (!w.running) {
         w.running = true;
         std::thread([&w] { w.run(); }).detach();
