@@ -194,8 +194,19 @@ TEST_F(ProgramDispatch, BurstFromFiftyTillsIsAnsweredOnceEachInPriorityOrder) {
         },
         60000))
         << stderrText();
-    // A doubled answer would follow within a send tick.
-    testsupport::waitFor([] { return false; }, 1500);
+    // A doubled answer would be sent before the answer to a message that
+    // comes after the burst: one more keypad change from the first till,
+    // and its answer, close the count.
+    sim->send(links::MakeInMessage(links::Dialect::Current, 101, uint8_t(1), hex("45") + char(PerTill)));
+    ++expected[101];
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            int n = 0;
+            for (const auto& r : sim->records()) n += r.kind == 9 && r.message != "R";
+            return n >= Tills * PerTill + 1;
+        },
+        60000))
+        << stderrText();
     std::map<uint16_t, int> answered;
     for (const auto& r : sim->records()) {
         ASSERT_EQ(r.kind, 9);
@@ -206,7 +217,15 @@ TEST_F(ProgramDispatch, BurstFromFiftyTillsIsAnsweredOnceEachInPriorityOrder) {
     EXPECT_EQ(answered, expected);
     EXPECT_FALSE(sim->protocolError());
 
-    const QList<QByteArray> ajl = auditJournal().split('\n');
+    // The journal is written as the messages are handled: wait for every
+    // line, the closing keypad change's too.
+    QList<QByteArray> ajl;
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        ajl = auditJournal().split('\n');
+        int lines = 0;
+        for (const QByteArray& l : ajl) lines += l.startsWith("K, ") || l.startsWith("KP, ");
+        return lines >= Tills * PerTill + 1;
+    })) << auditJournal().toStdString();
     int kLines = 0, kpLines = 0, keypadsBeforeLastFunction = 0, lastK = -1;
     for (int i = 0; i < ajl.size(); ++i)
         if (ajl[i].startsWith("K, ")) {
@@ -219,7 +238,7 @@ TEST_F(ProgramDispatch, BurstFromFiftyTillsIsAnsweredOnceEachInPriorityOrder) {
             if (i < lastK) ++keypadsBeforeLastFunction;
         }
     EXPECT_EQ(kLines, Tills * PerTill / 2);
-    EXPECT_EQ(kpLines, Tills * PerTill / 2);
+    EXPECT_EQ(kpLines, Tills * PerTill / 2 + 1);
     // The processing thread may take a message of the normal list while the
     // rest of the burst is still being read: a handful, never the half.
     EXPECT_LE(keypadsBeforeLastFunction, 5);
