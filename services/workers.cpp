@@ -17,8 +17,11 @@
 namespace services {
 
 namespace {
-std::mutex mu;
-std::map<int, WorkerEntry> workers;
+// The registry outlives the program's static objects: a worker told to stop
+// by a static owner's destructor may still unregister itself while the
+// program exits, after this file's statics would have gone.
+std::mutex& mu = *new std::mutex;
+std::map<int, WorkerEntry>& workers = *new std::map<int, WorkerEntry>;
 int nextId = 1;
 } // namespace
 
