@@ -6,7 +6,9 @@
 // and dropped by DropSqlBackOffice.
 
 #include <memory>
+#include <string>
 #include <unistd.h>
+#include <gtest/gtest.h>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,8 +17,33 @@
 #include "framework/db/director.h"
 #include "framework/db/registrydirector.h"
 #include "platform/settings.h"
+#include "tests/support/delayproxy.h"
 
 namespace programtest {
+
+// The test cluster behind a proxy `delayMs` away each way.
+inline testsupport::DelayProxy::Options FarTestCluster(int delayMs) {
+    testsupport::DelayProxy::Options o;
+    o.targetHost = qEnvironmentVariable("CORVIX_PG_HOST").toStdString();
+    o.targetPort = uint16_t(qEnvironmentVariable("CORVIX_PG_PORT").toUInt());
+    o.delayMs = delayMs;
+    return o;
+}
+
+// A proxy between the program and the test cluster, `delayMs` away each
+// way, named in the connection settings; null (and a test failure) when it
+// cannot listen.
+inline std::unique_ptr<testsupport::DelayProxy> ProxyToTestCluster(int delayMs = 0) {
+    auto proxy = std::make_unique<testsupport::DelayProxy>(FarTestCluster(delayMs));
+    std::string why;
+    if (!proxy->start(&why)) {
+        ADD_FAILURE() << why;
+        return nullptr;
+    }
+    platform::SettingsStore::machine().writeString(framework::db::kPalomirKey, QStringLiteral("ServerName"),
+                                                   QStringLiteral("127.0.0.1:%1").arg(proxy->port()));
+    return proxy;
+}
 
 // Empty when made, else why not. `tag` names the test's database and its
 // admin connection.

@@ -1600,28 +1600,11 @@ public:
         ProgramSqlSales::TearDown();
         services::SetBackOfficeStartPauseMs(2000);
     }
-    // The server behind a proxy `delayMs` away each way.
-    static testsupport::DelayProxy::Options farServer(int delayMs) {
-        testsupport::DelayProxy::Options o;
-        o.targetHost = qEnvironmentVariable("CORVIX_PG_HOST").toStdString();
-        o.targetPort = uint16_t(qEnvironmentVariable("CORVIX_PG_PORT").toUInt());
-        o.delayMs = delayMs;
-        return o;
-    }
+    static testsupport::DelayProxy::Options farServer(int delayMs) { return programtest::FarTestCluster(delayMs); }
     void startRefused(testsupport::DelayProxy& proxy);
     // A proxy between the program and the server, forwarding at once, named
     // in the connection settings; null when it cannot listen.
-    std::unique_ptr<testsupport::DelayProxy> proxyToServer() {
-        auto proxy = std::make_unique<testsupport::DelayProxy>(farServer(0));
-        std::string why;
-        if (!proxy->start(&why)) {
-            ADD_FAILURE() << why;
-            return nullptr;
-        }
-        platform::SettingsStore::machine().writeString(framework::db::kPalomirKey, QStringLiteral("ServerName"),
-                                                       QStringLiteral("127.0.0.1:%1").arg(proxy->port()));
-        return proxy;
-    }
+    std::unique_ptr<testsupport::DelayProxy> proxyToServer() { return programtest::ProxyToTestCluster(); }
     void allowConnections(bool on) {
         QSqlQuery q(QSqlDatabase::database(QStringLiteral("sqlsale.admin")));
         EXPECT_TRUE(q.exec(QStringLiteral("alter database %1 allow_connections %2").arg(database, on ? "true" : "false")))

@@ -511,14 +511,8 @@ protected:
     void SetUp() override {
         ProgramTillRequests::SetUp();
         if (HasFatalFailure()) return;
-        testsupport::DelayProxy::Options o;
-        o.targetHost = qEnvironmentVariable("CORVIX_PG_HOST").toStdString();
-        o.targetPort = uint16_t(qEnvironmentVariable("CORVIX_PG_PORT").toUInt());
-        proxy = std::make_unique<testsupport::DelayProxy>(o);
-        std::string why;
-        ASSERT_TRUE(proxy->start(&why)) << why;
-        platform::SettingsStore::machine().writeString(framework::db::kPalomirKey, QStringLiteral("ServerName"),
-                                                       QStringLiteral("127.0.0.1:%1").arg(proxy->port()));
+        proxy = programtest::ProxyToTestCluster();
+        ASSERT_TRUE(proxy);
     }
     void TearDown() override {
         if (proxy) proxy->setDelayMs(0);
