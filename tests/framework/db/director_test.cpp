@@ -1569,8 +1569,11 @@ INSTANTIATE_TEST_SUITE_P(Engines, ThreadConnectionTest, DB_ENGINES);
 namespace {
 
 
-// A server that drops the connection mid-work: one clear failure, then the
-// next statement runs on a new connection.
+// A server that drops the connection between statements: the next one
+// either finds it lost and opens a new one first (once the server's close
+// has come in), or fails once, clearly; the one after runs on a new
+// connection either way. Which of the two depends on whether the close has
+// arrived before the statement is sent.
 class ReconnectTest : public dbtest::EngineTest {};
 
 TEST_P(ReconnectTest, DroppedConnectionFailsOnceThenReconnects) {
@@ -1579,9 +1582,13 @@ TEST_P(ReconnectTest, DroppedConnectionFailsOnceThenReconnects) {
                        "where datname = current_database() and pid <> pg_backend_pid() "
                        "and backend_type = 'client backend' and usename = current_user"));
     rec_.boxes.clear();
-    auto failed = db_->Run(QStringLiteral("select 2 as Two"));
-    EXPECT_FALSE(failed->IsSuccessful());
-    EXPECT_EQ(rec_.boxes.size(), 1);
+    auto next = db_->Run(QStringLiteral("select 2 as Two"));
+    if (next->IsSuccessful()) {
+        EXPECT_EQ(next->FieldByName(QStringLiteral("Two")).AsInteger(), 2);
+        EXPECT_TRUE(rec_.boxes.empty());
+    } else {
+        EXPECT_EQ(rec_.boxes.size(), 1);
+    }
     auto again = db_->Run(QStringLiteral("select 3 as Three"));
     ASSERT_TRUE(again->IsSuccessful());
     EXPECT_EQ(again->FieldByName(QStringLiteral("Three")).AsInteger(), 3);
