@@ -2,11 +2,14 @@
 // controls.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QComboBox>
 #include <QRadioButton>
 #include <QSpinBox>
 
 #include "tests/setup/system/systemsite.h"
+#include "tests/support/accessibility.h"
 #include "tillstore/attacheddata.h"
 
 using namespace systemtest;
@@ -47,12 +50,36 @@ TEST(MaxTenderPage, AnAmountOffTheHundredsIsRoundedDownAfterTheWarningAndKeptInH
         emit tender->editingFinished();
         EXPECT_EQ(tender->value(), 1200);
         EXPECT_EQ(d.warnings, QStringList{QStringLiteral("Warning: Note: The maximum tender amount must be in multiples of $100.")});
-        d.find<QRadioButton>("rgbDollarEntry1")->click();
         d.ok();
     }
     EXPECT_EQ(tillstore::SystemSettings().maximumTender(), 12);
-    EXPECT_EQ(tillstore::SystemSettings().dollarEntryMode(), 0) << "cents";
     EXPECT_TRUE(systemFlagged(site));
+}
+
+// The dollar entry stores what its buttons show however they were changed:
+// by a click, or through the accessibility interface (no click, no focus).
+TEST(MaxTenderPage, TheDollarEntryChosenByAClickOrThroughAccessibilityIsStored) {
+    const struct {
+        const char* how;
+        std::function<bool(QRadioButton*)> choose;
+    } ways[] = {{"click", [](QRadioButton* b) { b->click(); return true; }},
+                {"accessibility", [](QRadioButton* b) { return testsupport::toggleByAccessibility(b); }}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        SystemSite site;
+        tillstore::SystemSettings().setDollarEntryMode(1);
+        {
+            Dialog d(site);
+            d.show(17);
+            auto* cents = d.find<QRadioButton>("rgbDollarEntry1");
+            ASSERT_FALSE(cents->isChecked());
+            ASSERT_TRUE(way.choose(cents));
+            EXPECT_TRUE(cents->isChecked());
+            d.ok();
+        }
+        EXPECT_EQ(tillstore::SystemSettings().dollarEntryMode(), 0) << "cents";
+        EXPECT_TRUE(systemFlagged(site));
+    }
 }
 
 TEST(MaxTablePage, TheSameNumberAgainSetsNoFlagAndANewOneReachesTheSettings) {

@@ -16,6 +16,7 @@
 #include "platform/programfolder.h"
 #include "setup/system/jobscheduler.h"
 #include "tests/setup/system/systemsite.h"
+#include "tests/support/accessibility.h"
 #include "tests/support/waitfor.h"
 
 using namespace systemtest;
@@ -90,6 +91,33 @@ TEST(MaintenancePage, TickingAJLWritesItsTaggedMonthlyEntryAndClearingRemovesItL
     check->click();
     d.cancel();
     EXPECT_TRUE(schedulerFile().contains("# CorvixCleanUp-AJL\n"));
+}
+
+// A job's box acts on what it shows however it was changed: ticked and
+// cleared through the accessibility interface (no click, no focus).
+TEST(MaintenancePage, AJobTickedThroughAccessibilityIsWrittenAndClearedRemoved) {
+    MaintenanceSite site;
+    writeSchedulerFile(seeded());
+    Dialog d(site);
+    d.show(71);
+    for (const char* name : {"chkManAJL", "chkManBackup"}) {
+        SCOPED_TRACE(name);
+        auto* box = d.find<QCheckBox>(name);
+        ASSERT_FALSE(box->isChecked());
+        ASSERT_TRUE(testsupport::toggleByAccessibility(box));
+        EXPECT_TRUE(box->isChecked());
+    }
+    JobScheduler s;
+    ASSERT_TRUE(s.Read());
+    EXPECT_TRUE(s.Find(QStringLiteral("CorvixCleanUp-AJL")));
+    EXPECT_TRUE(s.Find(QStringLiteral("CorvixBackup")));
+    QByteArray expected = seeded();
+    expected.insert(expected.indexOf("# END"), ajlEntry(30));
+    ASSERT_TRUE(schedulerFile().startsWith(expected.left(expected.indexOf("# END"))));
+    for (const char* name : {"chkManAJL", "chkManBackup"})
+        ASSERT_TRUE(testsupport::toggleByAccessibility(d.find<QCheckBox>(name)));
+    EXPECT_EQ(schedulerFile(), seeded());
+    EXPECT_EQ(site.installed.size(), 4) << "each change handed over";
 }
 
 TEST(MaintenancePage, JobsFoundAtFirstShowingAreTickedAndAnExistingJobKeepsItsOwnSchedule) {

@@ -10,9 +10,11 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 
 #include "components/recordgrid.h"
 #include "tests/setup/system/systemsite.h"
+#include "tests/support/accessibility.h"
 #include "tillstore/attacheddata.h"
 #include "tillstore/tenderrecords.h"
 
@@ -101,6 +103,37 @@ TEST(RulePage, ACategoryPercentRuleStartsAtMinusTenAndStoresTheRateToTheNearestH
         EXPECT_EQ(r.u16(P), 3);
         for (const tillstore::TillStruct& t : site.tills()) EXPECT_NE(t.update(tillstore::ukCategories), 0);
     }
+}
+
+// A rule's type and its special box act on what they show however they were
+// changed: chosen through the accessibility interface (no click, no focus).
+TEST(RulePage, ATypeAndASpecialChosenThroughAccessibilityAreStored) {
+    SystemSite site;
+    putRule(site, 1, 0);
+    putRule(site, 2, 3, 0, {5, 7});
+    {
+        Dialog d(site);
+        d.show(47);
+        auto* rules = d.find<TOvcCustomTable1>("ggDiscountRules");
+        auto* gauge = d.find<QProgressBar>("pgbDiscountRule");
+        EXPECT_EQ(gauge->value(), 4);
+        rules->MoveActiveCell(rowOfKey(rules, 2), 0);
+        auto* box = d.find<QCheckBox>("chkCatDiscAmount");
+        ASSERT_FALSE(box->isChecked());
+        ASSERT_TRUE(testsupport::toggleByAccessibility(box));
+        EXPECT_EQ(d.find<QStackedWidget>("pgeCatDiscAmount")->currentIndex(), 1) << "the special PLU shown";
+        EXPECT_EQ(gauge->value(), 2) << "a special rule's exceptions do not count";
+        auto* special = d.find<QComboBox>("cbxDiscAmountSpecial");
+        special->setCurrentIndex(tillstore::ComboBoxIndexOfID(special, 7));
+        rules->MoveActiveCell(rowOfKey(rules, 1), 0);
+        auto* amount = d.find<QRadioButton>("radRuleType1");
+        ASSERT_FALSE(amount->isChecked());
+        ASSERT_TRUE(testsupport::toggleByAccessibility(amount));
+        EXPECT_EQ(d.find<QStackedWidget>("pgeRules")->currentIndex(), 1) << "the category amount page";
+        d.ok();
+    }
+    EXPECT_EQ(rule(site, 1).i32(36), 3) << "the category amount type";
+    EXPECT_EQ(rule(site, 2).u16(P + 4), 7);
 }
 
 TEST(RulePage, VolumeRowsFillThePairsInOrderAndASwitchToComboEmptiesThem) {

@@ -20,6 +20,7 @@
 #include "services/registry.h"
 #include "setup/tills/fClerk.h"
 #include "tests/setup/tills/productsite.h"
+#include "tests/support/accessibility.h"
 #include "tillstore/daterecords.h"
 
 using namespace tillstest;
@@ -129,6 +130,30 @@ TEST(ClerkDialog, AddressEditAndPasswordTypedOverTheMaskAreWrittenOnOK) {
         EXPECT_EQ(t.pending(tillstore::TillStruct::PendingClerks, 0), 9);
         EXPECT_EQ(t.bytes().i32(104), 0);
     }
+}
+
+// The remote-viewing boxes store what they show however they were changed:
+// toggled through the accessibility interface (no click, no focus) as by a
+// click, and showing another clerk's mode changes no clerk.
+TEST(ClerkDialog, ARemoteViewingBoxToggledThroughAccessibilityIsStored) {
+    ClerkSite site;
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggClerkList, 9);
+        ASSERT_TRUE(d.dlg.chkSales->isChecked());
+        ASSERT_TRUE(d.dlg.chkExceptions->isChecked());
+        ASSERT_TRUE(testsupport::toggleByAccessibility(d.dlg.chkSales));
+        ASSERT_TRUE(testsupport::toggleByAccessibility(d.dlg.chkExceptions));
+        EXPECT_FALSE(d.dlg.chkSales->isChecked());
+        selectRow(d.dlg.ggClerkList, 5);
+        EXPECT_TRUE(d.dlg.chkSales->isChecked());
+        selectRow(d.dlg.ggClerkList, 9);
+        EXPECT_FALSE(d.dlg.chkSales->isChecked());
+        EXPECT_FALSE(d.dlg.chkExceptions->isChecked());
+        d.ok();
+        EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join(';').toStdString();
+    }
+    EXPECT_EQ(site.rows("select ID, Mode from Clerks order by ID", 2), (QStringList{"5|-1", "9|-4"}));
 }
 
 TEST(ClerkDialog, AddedThenDeletedClerkIsWrittenNowhereAndCancelKeepsEverything) {

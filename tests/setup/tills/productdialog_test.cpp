@@ -680,3 +680,25 @@ TEST(ProductDialog, ACategoryBoxToggledThroughAccessibilityIsStored) {
     }
     EXPECT_EQ(stored(), before ? 0 : 1);
 }
+
+// The product grids open with every shown column as wide as its heading
+// as drawn: none is cut to "..." ("act...", "upd...", "ba").
+TEST(ProductDialog, TheProductGridsOpenWithEveryHeadingWhole) {
+    ProductSite site;
+    Dialog d(site);
+    QApplication::processEvents();
+    for (components::TOvcCustomTable1* grid : {d.ui.ggPLUList, d.ui.ggPLVs}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        const QAbstractItemModel* m = grid->model();
+        int shown = 0;
+        for (int col = 0; col < m->columnCount(); ++col) {
+            if (grid->view()->isColumnHidden(col)) continue;
+            const QString heading = m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+            const QString full = grid->ColumnList[size_t(col)]->Heading.toLower();
+            if (full.isEmpty() || full == QStringLiteral("id")) continue;
+            EXPECT_EQ(heading, full) << "column " << col;
+            ++shown;
+        }
+        EXPECT_GT(shown, 2);
+    }
+}
