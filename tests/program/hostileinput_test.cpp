@@ -43,10 +43,22 @@ protected:
         return ::testing::AssertionFailure() << "till " << till << " got no sale answer";
     }
     int journalCount(const QString& text) const { return journal().count(text); }
-    // The journal names that text no more than once more within a few of
-    // the program's one-second ticks.
-    bool namedNoMore(const QString& text, int count) const {
-        return !testsupport::waitFor([&] { return journalCount(text) > count; }, 3500);
+    // The journal holds that text `count` times after a later tick looked at
+    // the drop file again. The journal is written only at the main timer's
+    // tick, after that tick's look at the drop file: a sale's line posted
+    // once the naming is in is written at a later tick, and a second sale's
+    // line posted once the first is in comes after a whole tick that looked
+    // again, whose naming would have been written before it.
+    ::testing::AssertionResult namedNoMore(const QString& text, int count) {
+        for (int i = 0; i < 2; ++i) {
+            const uint16_t sale = nextSale;
+            if (!trades()) return ::testing::AssertionFailure() << "the till was not answered";
+            if (!journalHas(home.path(), QStringLiteral("Push Sale 7 Sale ID %1,").arg(sale)))
+                return ::testing::AssertionFailure() << "sale " << sale << " is not in the journal";
+        }
+        const int named = journalCount(text);
+        if (named == count) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "named " << named << " times, not " << count;
     }
     // A drop file that has stood for more than a second (the program takes
     // it at its next tick).

@@ -37,18 +37,22 @@ TEST_F(ProgramSales, BlocksAreBufferedAndAnsweredPerTill) {
     EXPECT_EQ(nextReply(8), hex("41 C8 00 43 00"));
     EXPECT_EQ(file("8.sls").left(5), bufferHeader(3, 1));
 
-    // Till 9: part 3 before part 2 is refused without a word.
+    // Till 9: part 3 before part 2 is refused without a word. A till's
+    // answers leave in the order of its messages: the parts that follow
+    // are answered each once, the sale closes with its own answer, and the
+    // buffer holds each part once.
     sendSale(9, itemSale(300, 1, 3));
     EXPECT_EQ(nextReply(9), "Q");
-    const QByteArray before = file("9.sls");
+    const int refusedFrom = taken;
     sendSale(9, itemSale(300, 3, 3));
-    EXPECT_TRUE(silentFor(9, 2000));
-    EXPECT_EQ(file("9.sls"), before);
     sendSale(9, itemSale(300, 2, 3));
     EXPECT_EQ(nextReply(9), "Q");
     sendSale(9, itemSale(300, 3, 3));
     EXPECT_EQ(nextReply(9), "Q");
     EXPECT_EQ(file("9.sls").left(5), bufferHeader(3, 0));
+    sendSale(9, itemSale(300, 0, 1));
+    EXPECT_EQ(nextReply(9), hex("41 2C 01 0A 00"));
+    EXPECT_EQ(answersFrom(9, refusedFrom), 3) << "the part out of order was answered";
 
     // Till 10: a new sale over one still collecting.
     const QByteArray s200 = itemSale(200, 1, 4);

@@ -169,13 +169,12 @@ protected:
             timeoutMs);
         return got;
     }
-    // No answer for that till within the time.
-    bool silentFor(uint16_t till, int ms) {
-        const int from = taken;
-        testsupport::waitFor([&] { confirm(); return false; }, ms);
+    // The sale answers that till got from the record at `from` on.
+    int answersFrom(uint16_t till, int from) const {
+        int n = 0;
         for (int i = from; i < sim->records().size(); ++i)
-            if (saleAnswer(sim->records()[i]) && sim->records()[i].tillId == till) return false;
-        return true;
+            n += saleAnswer(sim->records()[i]) && sim->records()[i].tillId == till;
+        return n;
     }
     void confirm() {
         for (; confirmed < sim->records().size(); ++confirmed) {

@@ -203,9 +203,9 @@ TEST_F(ProgramSaleStore, AFullDiskHoldsTheSaleInItsBufferUntilThereIsRoom) {
     ASSERT_EQ(nextReply(7).left(1), "A");
     const QByteArray buffered = file("7.sls");
     const QByteArray second = saleBlock(2, 0, {stamp(), saleRecord(13, 1, 1000), saleRecord(Media, 1, 1000)});
+    const int heldFrom = taken;
     sendSale(7, second);
     ASSERT_TRUE(journalHas(home.path(), "DISK FULL ERROR"));
-    EXPECT_TRUE(silentFor(7, 2000)) << "the next sale is not taken while the held one cannot be posted";
     EXPECT_TRUE(dailyFiles().isEmpty());
     EXPECT_TRUE(QDir(home.path()).entryList({"*.ajl"}, QDir::Files).isEmpty());
     EXPECT_EQ(file("7.sls"), buffered) << "the held sale stays in its buffer as it was";
@@ -215,6 +215,10 @@ TEST_F(ProgramSaleStore, AFullDiskHoldsTheSaleInItsBufferUntilThereIsRoom) {
     ASSERT_EQ(nextReply(7).left(1), "A");
     post(7);
     ASSERT_EQ(run->terminate(), 0);
+    // Read to the end of the server's stream: only the sale sent again once
+    // there was room was answered.
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim->disconnected(); }));
+    EXPECT_EQ(answersFrom(7, heldFrom), 1) << "the next sale is not taken while the held one cannot be posted";
     EXPECT_EQ(dailySales(), (std::map<std::pair<int, int>, int>{{{7, 1}, 1}, {{7, 2}, 1}}));
     EXPECT_EQ(rows("select TillID, SaleID from tblSaleHeader order by ID"),
               (QList<QStringList>{{"7", "1"}, {"7", "2"}}));

@@ -155,6 +155,16 @@ protected:
         command->trigger();
         return waitFor([&] { return driven && !updates::TfrmUpdate::Instance(); }, 60000);
     }
+    // The main timer has ticked n times more; its handler (the update pass
+    // among its work) has run to its end each time.
+    bool mainTimerTicks(int n) {
+        int ticks = 0;
+        const QMetaObject::Connection c =
+            QObject::connect(window->Timer1, &QTimer::timeout, [&] { ++ticks; });
+        const bool ticked = waitFor([&] { return ticks >= n; });
+        QObject::disconnect(c);
+        return ticked;
+    }
     static QTreeWidgetItem* rowOf(QTreeWidget* list, uint16_t id, int column) {
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             if (list->topLevelItem(i)->text(column) == QString::number(id)) return list->topLevelItem(i);
@@ -205,8 +215,13 @@ TEST_F(ProgramTillManager, MarksAreSentByTheUpdatePassAfterApply) {
         yes.start(10);
         w.dextrel.reset->click();
         yes.stop();
-        // Nothing goes out while the marks wait in the window.
-        waitFor([] { return false; }, 2500);
+        // Nothing goes out while the marks wait in the window: two ticks of
+        // the main timer run the update pass over every till (a round runs
+        // from where the last one stopped to the end of the list), and
+        // whatever a round queued has reached the interface before the
+        // answers to two presence checks.
+        ASSERT_TRUE(mainTimerTicks(2));
+        ASSERT_TRUE(sim->earlierRecordsArrived(3));
         EXPECT_FALSE(sentStartingWith(3, "N") || sentStartingWith(3, "P"));
         EXPECT_FALSE(sentStartingWith(4, "!"));
         EXPECT_EQ(liveTill(3).update(tillstore::ukPLUs), 0);

@@ -45,6 +45,25 @@ void InterfaceSimulator::sent(uint32_t count, uint32_t dbTag, uint32_t type, uin
     send(links::MakeInSent(Dialect::Current, 0, count, dbTag, type, tillId, slotByte, linkTime, replyTime));
 }
 
+bool InterfaceSimulator::earlierRecordsArrived(uint16_t tillId, const std::function<void()>& between) {
+    const auto answers = [&] {
+        qsizetype n = 0;
+        for (const Record& r : records_)
+            n += r.kind == links::kTillMessageRecord && r.tillId == tillId && r.message == QByteArray(1, char(0x8A));
+        return n;
+    };
+    for (int check = 0; check < 2; ++check) {
+        const qsizetype before = answers();
+        message(tillId, 0, QByteArray(1, char(0x0A)));
+        if (!waitFor([&] {
+                if (between) between();
+                return answers() > before;
+            }))
+            return false;
+    }
+    return true;
+}
+
 void InterfaceSimulator::readServer() {
     pending_ += socket_->readAll();
     for (;;) {

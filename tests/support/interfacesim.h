@@ -10,6 +10,7 @@
 // testsupport::waitFor).
 
 #include <cstdint>
+#include <functional>
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -47,6 +48,17 @@ public:
 
     const QList<Record>& records() const { return records_; }
     void clearRecords() { records_.clear(); }
+
+    // Proves what the server did not send: two presence checks of a till it
+    // knows (0x0A, answered 0x8A), the second sent once the first is
+    // answered. The server sends whatever its queues hold at each send tick
+    // (far fewer than a tick's 500 records here), so the first answer leaves
+    // in the tick that sends every record queued before it, and the second
+    // in a later tick: once it is in, every record the server queued before
+    // the first check has arrived. False when an answer does not come.
+    // `between` runs at each turn of the waits (a test that confirms the
+    // records it takes).
+    bool earlierRecordsArrived(uint16_t tillId, const std::function<void()>& between = {});
 
 private:
     void readServer() override;

@@ -3,8 +3,9 @@
 // loop keeps running (sockets, timers and queued calls are delivered).
 // Tests never sleep for a fixed time; they wait for what they expect.
 // The limit only ends a wait that has already failed, so it is wide: on a
-// loaded machine a sync to disk alone can take seconds. A wait that checks
-// that nothing happens gives its own, shorter time.
+// loaded machine a sync to disk alone can take seconds. No wait shows that
+// something did not happen: an event that would have come after it does (a
+// later message's answer, a journal line written after that point).
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
