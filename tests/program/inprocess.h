@@ -20,6 +20,7 @@
 #include "shell/startup.h"
 #include "tillstore/programvalues.h"
 #include "tillstore/systemsettings.h"
+#include "tests/program/listenplaces.h"
 #include "tests/support/waitfor.h"
 
 namespace programtest {
@@ -60,6 +61,7 @@ inline void waitForBackOfficeStart() {
 // start under way.
 inline void startInProcess(std::unique_ptr<shell::TfrmMain>& window, bool awaitBackOffice = true) {
     inProcessSaved() = {tillstore::BaseName(), platform::programFolder()};
+    GiveServersTheirOwnPlaces();
     shell::InstallProgram();
     window = shell::StartProgram({QStringLiteral("corvix")});
     ASSERT_NE(shell::MainUi(), nullptr);

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "tests/program/listenplaces.h"
 #include "tests/support/waitfor.h"
 
 namespace programtest {
@@ -59,6 +60,7 @@ public:
         env.remove("WAYLAND_DISPLAY");
         env.remove("CORVIX_SETTINGS");
         p_.setProcessEnvironment(env);
+        GiveServersTheirOwnPlaces(home);
         // Held blocked until the program's handlers are in place.
         p_.setChildProcessModifier([] {
             sigset_t set;

@@ -124,13 +124,16 @@ TEST_F(ProgramStart, SecondCopyIsRefusedWhileAnotherNameRunsBeside) {
     ASSERT_TRUE(one.started());
     ASSERT_TRUE(journalHas(first.path(), "Corvix Startup"));
 
-    // The same program from another folder: refused at once, nothing created.
+    // The same program from another folder: refused at once, nothing created
+    // beside the settings the test gave it.
     QTemporaryDir secondHome;
     ProgramRun two(exe, secondHome.path() + "/", runtime.path());
     ASSERT_TRUE(two.process().waitForFinished(testsupport::WaitLimitMs));
     EXPECT_EQ(two.process().exitCode(), 0);
     EXPECT_TRUE(two.process().readAllStandardError().contains("Application is already running"));
-    EXPECT_TRUE(QDir(secondHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(QDir(secondHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"settings"});
+    EXPECT_EQ(QDir(secondHome.filePath("settings")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"machine.ini"});
 
     // Another executable name is another program: it runs, as its edition.
     QTemporaryDir bin;
