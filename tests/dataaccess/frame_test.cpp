@@ -3,6 +3,7 @@
 // boundary, bad arguments, and calls from several threads.
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "tests/dataaccess/hostfixture.h"
@@ -87,10 +88,9 @@ TEST_P(Frame, ResultMessageIsALengthByteAndAtMost255Characters) {
 }
 
 TEST_P(Frame, LostBackOfficeInsideOpenAnswers1010AndLeavesNoMovementOpen) {
+    std::optional<LostServer> lost;
     if (backend() == framework::db::TBackend::PostgreSQL)
-        Exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() "
-                            "and pid <> pg_backend_pid() "
-                            "and backend_type = 'client backend' and usename = current_user"));
+        lost.emplace(*this);
     else
         Exec(QStringLiteral("drop table tblTill"));
     q().MovementOpen(1, 1, Day(0.5));

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <QDir>
 #include <QObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "dataaccess/iokinds.h"
@@ -259,6 +262,40 @@ void HostTest::SetUp() {
     ASSERT_TRUE(q().Initialize()) << Message().toStdString();
     initialized_ = true;
 }
+
+namespace {
+// A connection to the server's own database, from which the test database's
+// connections are refused and allowed again.
+QSqlDatabase serverAdmin() {
+    const QString name = QStringLiteral("hosttest.admin");
+    if (QSqlDatabase::contains(name)) return QSqlDatabase::database(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (const auto pg = dbtest::Pg()) {
+        db.setHostName(pg->host);
+        db.setPort(pg->port);
+        db.setUserName(pg->user);
+        db.setPassword(pg->password);
+    }
+    db.setDatabaseName(QStringLiteral("postgres"));
+    EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    return db;
+}
+
+void allowConnections(const QString& database, bool on) {
+    QSqlQuery q(serverAdmin());
+    EXPECT_TRUE(q.exec(QStringLiteral("alter database \"%1\" allow_connections %2").arg(database, on ? "true" : "false")))
+        << q.lastError().text().toStdString();
+}
+} // namespace
+
+HostTest::LostServer::LostServer(HostTest& test)
+    : test_(test), database_(test.Text(QStringLiteral("select current_database()"))) {
+    allowConnections(database_, false);
+    test_.Exec(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where datname = "
+                              "current_database() and pid <> pg_backend_pid() and backend_type = 'client backend'"));
+}
+
+HostTest::LostServer::~LostServer() { allowConnections(database_, true); }
 
 void HostTest::TearDown() {
     if (initialized_)

@@ -186,6 +186,22 @@ protected:
     // condition (its columns as new.Column), on insert and on update, as a
     // failing disk or a broken constraint would.
     void Refuse(const QString& table, const QString& condition);
+    // On the server (PostgreSQL): every session of the test database but
+    // the test's own is ended, and none is taken until the guard goes. The
+    // back office is lost to the library whether or not its connection has
+    // seen the end before its next statement (a connection whose end has
+    // come in is opened again before it is used).
+    class LostServer {
+    public:
+        explicit LostServer(HostTest& test);
+        ~LostServer();
+        LostServer(const LostServer&) = delete;
+        LostServer& operator=(const LostServer&) = delete;
+
+    private:
+        HostTest& test_;
+        QString database_;
+    };
     // Quantity of the last stand-sheet line of the stock (by its ID).
     bool initialized_ = false;
 };

@@ -5,9 +5,7 @@
 #include <bit>
 #include <functional>
 #include <limits>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <optional>
 
 #include "dataaccess/movementxml.h"
 #include "framework/db/registrydirector.h"
@@ -359,43 +357,14 @@ TEST_P(KLSSales, AfterAFailureTheLibraryTellsARefusalFromALostBackOffice) {
     EXPECT_EQ(Message(), why);
     if (backend() != framework::db::TBackend::PostgreSQL) return;  // no server to lose
 
-    // The database's connections are allowed and refused from another one.
-    const QString database = Text(QStringLiteral("select current_database()"));
-    const auto pg = dbtest::Pg();
-    ASSERT_TRUE(pg);
-    struct Admin {
-        QString name = QStringLiteral("klssales.admin");
-        ~Admin() { QSqlDatabase::removeDatabase(name); }
-    } admin;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin.name);
-        db.setHostName(pg->host);
-        db.setPort(pg->port);
-        db.setUserName(pg->user);
-        db.setPassword(pg->password);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-    }
-    const auto allow = [&](bool on) {
-        QSqlQuery q(QSqlDatabase::database(admin.name));
-        EXPECT_TRUE(q.exec(QStringLiteral("alter database \"%1\" allow_connections %2")
-                               .arg(database, on ? QStringLiteral("true") : QStringLiteral("false"))))
-            << q.lastError().text().toStdString();
-    };
-    allow(false);
-    struct Back {
-        std::function<void()> f;
-        ~Back() { f(); }
-    } back{[&] { allow(true); }};
-    Exec(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where datname = current_database() "
-                        "and pid <> pg_backend_pid() and backend_type = 'client backend' and usename = current_user"));
+    std::optional<LostServer> server(std::in_place, *this);
     ASSERT_EQ(Submit(Sale(51)), 1010) << "not stored while the server is lost";
     const QString lost = Message();
     EXPECT_EQ(connected(), 0) << "an outage";
     EXPECT_EQ(connected(), 0) << "still";
     EXPECT_EQ(Id(), 1010);
     EXPECT_EQ(Message(), lost);
-    allow(true);
+    server.reset();
     // The main thread's login is a worker's, tried again by itself.
     EXPECT_TRUE(testsupport::waitFor([&] { return connected() == 1; })) << "the server is back";
     ASSERT_EQ(Submit(Sale(51)), 0) << Message().toStdString();
@@ -404,8 +373,10 @@ TEST_P(KLSSales, AfterAFailureTheLibraryTellsARefusalFromALostBackOffice) {
 
 // A call the back office itself failed is no refusal, though the back
 // office answers the host's question afterwards: a column missing, and on
-// the server a session it ended (the first statement meets it, the question
-// opens a new one). Told once; the same record stores whole once mended.
+// the server a session it ended while it takes no new one (the call fails
+// whether its statement meets the end or the connection is opened again
+// first; once the server takes sessions again the question opens a new
+// one). Told once; the same record stores whole once mended.
 TEST_P(KLSSales, AFailureOfTheBackOfficeItselfIsNoRefusal) {
     static auto connected = q().fn<decltype(&::BackOfficeConnected)>("BackOfficeConnected");
     struct Fault {
@@ -413,16 +384,12 @@ TEST_P(KLSSales, AFailureOfTheBackOfficeItselfIsNoRefusal) {
         bool serverOnly;
         std::function<void()> make, mend;
     };
+    std::optional<LostServer> lost;
     const std::vector<Fault> faults{
         {"a column missing", false,
          [&] { Exec(QStringLiteral("alter table tblCapturedSaleNewItem rename column PriceLevelID to PriceLevelGone")); },
          [&] { Exec(QStringLiteral("alter table tblCapturedSaleNewItem rename column PriceLevelGone to PriceLevelID")); }},
-        {"a session the server ended", true,
-         [&] {
-             Exec(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where datname = "
-                                 "current_database() and pid <> pg_backend_pid() and backend_type = 'client backend'"));
-         },
-         [] {}},
+        {"a session the server ended", true, [&] { lost.emplace(*this); }, [&] { lost.reset(); }},
     };
     uint32_t number = 70;
     for (const Fault& f : faults) {
