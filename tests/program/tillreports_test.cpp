@@ -213,8 +213,10 @@ TEST_F(ProgramTillReports, MinutelyMinorsCheckPrintsTheAlertAndTheFillerAndMails
     ASSERT_TRUE(testsupport::waitFor([&] { return !printed(7).isEmpty(); }));
     EXPECT_EQ(printed(7).first(), filler);
 
-    // The alert goes by mail too, the report's text as its body.
-    ASSERT_TRUE(testsupport::waitFor([&] { return mail.count() == 1; }));
+    // The alert goes by mail too, the report's text as its body. Each run
+    // of the check mails it: the program's first minute may have run the
+    // check before till 5 came online, a mail without a printout.
+    ASSERT_TRUE(testsupport::waitFor([&] { return mail.count() >= 1; }));
     EXPECT_EQ(mail.envelope(1), "bar@venue.example\nmanager@venue.example\n");
     const QByteArray message = mail.message(1);
     EXPECT_TRUE(message.contains("Subject: Minor Alert\r\n")) << message.toStdString();
