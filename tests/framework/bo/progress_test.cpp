@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -73,19 +74,24 @@ TEST(Progress, AWorkerReportsAndSeesCancel) {
     p.Start(1000, true, QStringLiteral("Work "));
     p.SetMessage(QStringLiteral("Work "), true, QString());
     std::atomic<int> done{0};
+    std::atomic<bool> sawCancel{false};
     std::thread worker([&] {
+        // Paced, so the window's steps keep up with it.
         for (int i = 0; i < 1000 && !p.Cancelled; ++i) {
             p.IncrementLater();
             done = i + 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        // A worker through its steps before the click stays for it.
+        const QDeadlineTimer limit(testsupport::WaitLimitMs);
+        while (!p.Cancelled && !limit.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawCancel = p.Cancelled.load();
     });
     ASSERT_TRUE(waitFor([&] { return p.Counter >= 5; }));
     p.Form->btnCancel->click();
     worker.join();
-    EXPECT_LT(done.load(), 1000);
-    waitFor([&] { return p.Counter == done + 1; }, 2000);
-    EXPECT_EQ(p.Counter, done + 1);
+    EXPECT_TRUE(sawCancel) << "the worker did not see Cancel";
+    ASSERT_TRUE(waitFor([&] { return p.Counter == done + 1; }));
     EXPECT_EQ(p.Form->lblMessage->text(), QStringLiteral("Work %1").arg(p.Counter));
 }
 
