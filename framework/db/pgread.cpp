@@ -880,6 +880,11 @@ struct TAnswerWatches {
     std::map<quint64, Entry> entries;
     quint64 next = 1;
     bool running = false;
+    // When the thread wakes next by itself. A watch that ends no sooner
+    // (every statement after the first, which began earlier with the same
+    // limit) needs no wake: waking the thread for each statement cost more
+    // than the statement's own work.
+    std::chrono::steady_clock::time_point wakes = std::chrono::steady_clock::time_point::max();
 
     void run() {
         std::unique_lock g(lock);
@@ -908,6 +913,7 @@ struct TAnswerWatches {
                 }
                 wake = std::min(wake, e.from + e.limit);
             }
+            wakes = wake;
             changed.wait_until(g, wake);
         }
     }
@@ -925,22 +931,43 @@ bool overTcp(int fd) {
            (domain == AF_INET || domain == AF_INET6);
 }
 
+// Whether the connection's socket is TCP, asked of the system once per
+// connection of this thread: a connection opened again has another server
+// process.
+bool connectionOverTcp(PGconn* conn, int fd) {
+    struct TKnown {
+        PGconn* conn = nullptr;
+        int fd = -1;
+        int backend = 0;
+        bool tcp = false;
+    };
+    thread_local TKnown known;
+    const int backend = PQbackendPID(conn);
+    if (known.conn != conn || known.fd != fd || known.backend != backend)
+        known = {conn, fd, backend, overTcp(fd)};
+    return known.tcp;
+}
+
 } // namespace
 
 TAnswerWatch::TAnswerWatch(const QSqlDatabase& db, int ms) {
     PGconn* conn = connectionOf(db);
     const int fd = conn ? PQsocket(conn) : -1;
-    if (ms <= 0 || !overTcp(fd))
+    if (ms <= 0 || fd < 0 || !connectionOverTcp(conn, fd))
         return;
     TAnswerWatches& w = answerWatches();
     std::lock_guard g(w.lock);
     id_ = w.next++;
-    w.entries[id_] = {conn, fd, std::chrono::milliseconds(ms), std::chrono::steady_clock::now(), false};
+    const auto from = std::chrono::steady_clock::now();
+    w.entries[id_] = {conn, fd, std::chrono::milliseconds(ms), from, false};
     if (!w.running) {
         w.running = true;
         std::thread([&w] { w.run(); }).detach();
     }
-    w.changed.notify_all();
+    if (from + std::chrono::milliseconds(ms) < w.wakes) {
+        w.wakes = from + std::chrono::milliseconds(ms);
+        w.changed.notify_all();
+    }
 }
 
 TAnswerWatch::~TAnswerWatch() {
