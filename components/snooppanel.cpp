@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
+#include "components/keycaptionfont.h"
 #include "tillstore/activetills.h"
 #include "tillstore/tilllookup.h"
 #include "tillstore/tillrecords.h"
@@ -112,11 +113,7 @@ private:
     TSnoopPanel* panel_;
 };
 
-QFont fontOf(const QString& family, int points) {
-    QFont f(family);
-    f.setPointSize(std::max(points, 1));
-    return f;
-}
+QFont fontOf(const QString& family, int points) { return KeyCaptionFont(family == SmallFonts, points); }
 
 // Grows the font while the text still fits width w and height h; a text of
 // no width is left alone.
@@ -131,11 +128,11 @@ QFont growToFit(const QString& text, QFont font, int w, int h) {
     // never grows.
     for (int guard = 0; guard < 200 && w >= size.width() && h >= size.height(); ++guard) {
         if (font.family() == SmallFonts && font.pointSize() == 7) font = fontOf(MsSansSerif, 7);
-        font.setPointSize(font.pointSize() + 1);
+        font = fontOf(font.family(), font.pointSize() + 1);
         size = measure(font);
         if (size.width() >= w || size.height() >= h) {
             if (font.family() == MsSansSerif && font.pointSize() == 8) font = fontOf(SmallFonts, 7);
-            else font.setPointSize(font.pointSize() - 1);
+            else font = fontOf(font.family(), font.pointSize() - 1);
             break;
         }
     }

@@ -8,6 +8,7 @@
 #include <QStaticText>
 #include <unordered_map>
 
+#include "components/keycaptionfont.h"
 #include "components/keypalette.h"
 #include "platform/translate.h"
 #include "setup/keypad/keypadeditor.h"
@@ -27,10 +28,7 @@ void registerSubstitutes() {
     static bool done = false;
     if (done) return;
     done = true;
-    // The till fonts the captions are measured in, by their metric stand-ins.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Small Fonts"), QStringLiteral("Liberation Sans Narrow"));
-    QFont::insertSubstitution(QStringLiteral("Small Fonts"), QStringLiteral("Liberation Sans"));
+    // The level mark's till font by its metric stand-in.
     QFont::insertSubstitution(QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"));
 }
 
@@ -67,12 +65,8 @@ QColor TouchCaptionColour(const QColor& c) {
 }
 
 QFont QFontOf(const CaptionFont& f) {
-    registerSubstitutes();
-    QFont font(f.small ? QStringLiteral("Small Fonts") : QStringLiteral("MS Sans Serif"));
-    font.setPointSize(std::max(1, f.points));
     // Key captions are drawn crisp, as the till's bitmap fonts are.
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
+    return components::KeyCaptionFont(f.small, f.points, QFont::NoAntialias);
 }
 
 void FitCaptionFont(CaptionFont& f, const QString& text, int width, int height) {
@@ -471,60 +465,43 @@ struct CaptionLayout {
     bool twoLines = false;
 };
 
+// The caption's text rectangle, relative to the key's top-left corner.
+QRect captionRect(int width, int height) { return {3, 2, width - 6, height - 4}; }
+
+// Drops the text's last characters while it is at least `width` wide.
+QString cutToFit(QString text, const QFont& font, int width) {
+    while (!text.isEmpty() && measure(font, text).width() >= width) text.chop(1);
+    return text;
+}
+
 CaptionLayout layoutCaption(const QString& caption, int width, int height) {
     CaptionLayout out;
-    const QRect r(3, 2, width - 6, height - 4);
-    const int blanks = int(caption.left(24).count(QLatin1Char(' ')));
-    if (blanks == 0) {
-        CaptionFont f{caption.size() > 4, caption.size() > 4 ? 6 : 8};
-        FitCaptionFont(f, caption, r.width(), r.height());
-        out.font = QFontOf(f);
-        QString text = caption;
-        QSize s = measure(out.font, text);
-        while (!text.isEmpty() && s.width() >= r.width()) {
-            text.chop(1);
-            s = measure(out.font, text);
-        }
-        const int hoff = std::max(1, (r.width() - s.width()) / 2);
-        const int voff = std::max(2, (r.height() - s.height()) / 2);
-        out.line1 = text;
+    const QRect r = captionRect(width, height);
+    const CaptionLines lines = LayOutCaptionLines(caption, width, height);
+    out.font = QFontOf(lines.font);
+    const QSize sa = measure(out.font, lines.line1);
+    out.line1 = lines.line1;
+    out.text1 = QStaticText(lines.line1);
+    out.text1.prepare(QTransform(), out.font);
+    if (!lines.twoLines) {
+        const int hoff = std::max(1, (r.width() - sa.width()) / 2);
+        const int voff = std::max(2, (r.height() - sa.height()) / 2);
         out.at1 = QPoint(r.left() + hoff, r.top() + voff);
         out.clip1 = r;
-        out.text1 = QStaticText(text);
-        out.text1.prepare(QTransform(), out.font);
         return out;
     }
-    // Two words or more: the first word above the rest.
-    const qsizetype at = caption.indexOf(QLatin1Char(' '));
-    QString a = caption.left(at).trimmed(), b = caption.mid(at + 1).trimmed();
     const int split = (height - 1) / 2;
     const QRect upper(r.left(), r.top(), r.width(), split);
     const QRect lower(r.left(), r.top() + split, r.width(), r.bottom() + 1 - (r.top() + split));
-    CaptionFont f1{true, 6}, f2{true, 6};
-    FitCaptionFont(f1, a, upper.width(), upper.height());
-    FitCaptionFont(f2, b, lower.width(), lower.height());
-    const int points = std::min(f1.points, f2.points);
-    out.font = QFontOf(CaptionFont{points < 8, points});
-    QSize sa = measure(out.font, a), sb = measure(out.font, b);
-    while (!a.isEmpty() && sa.width() >= r.width()) {
-        a.chop(1);
-        sa = measure(out.font, a);
-    }
-    while (!b.isEmpty() && sb.width() >= r.width()) {
-        b.chop(1);
-        sb = measure(out.font, b);
-    }
+    const QSize sb = measure(out.font, lines.line2);
     const int voff = std::max(2, (r.height() - sa.height() - sb.height()) / 2);
     out.twoLines = true;
-    out.line1 = a;
-    out.line2 = b;
+    out.line2 = lines.line2;
     out.at1 = QPoint(r.left() + std::max(1, (r.width() - sa.width()) / 2), upper.top() + voff);
     out.at2 = QPoint(r.left() + std::max(1, (r.width() - sb.width()) / 2), lower.top());
     out.clip1 = upper;
     out.clip2 = lower;
-    out.text1 = QStaticText(a);
-    out.text2 = QStaticText(b);
-    out.text1.prepare(QTransform(), out.font);
+    out.text2 = QStaticText(lines.line2);
     out.text2.prepare(QTransform(), out.font);
     return out;
 }
@@ -548,6 +525,34 @@ const CaptionLayout& cachedLayout(const QString& caption, int width, int height)
 }
 
 } // namespace
+
+CaptionLines LayOutCaptionLines(const QString& caption, int width, int height) {
+    CaptionLines out;
+    const QRect r = captionRect(width, height);
+    const int blanks = int(caption.left(24).count(QLatin1Char(' ')));
+    if (blanks == 0) {
+        CaptionFont f{caption.size() > 4, caption.size() > 4 ? 6 : 8};
+        FitCaptionFont(f, caption, r.width(), r.height());
+        out.font = f;
+        out.line1 = cutToFit(caption, QFontOf(f), r.width());
+        return out;
+    }
+    // Two words or more: the first word above the rest.
+    const qsizetype at = caption.indexOf(QLatin1Char(' '));
+    const QString a = caption.left(at).trimmed(), b = caption.mid(at + 1).trimmed();
+    const int split = (height - 1) / 2;
+    const int lowerHeight = r.bottom() + 1 - (r.top() + split);
+    CaptionFont f1{true, 6}, f2{true, 6};
+    FitCaptionFont(f1, a, r.width(), split);
+    FitCaptionFont(f2, b, r.width(), lowerHeight);
+    const int points = std::min(f1.points, f2.points);
+    out.font = CaptionFont{points < 8, points};
+    const QFont font = QFontOf(out.font);
+    out.twoLines = true;
+    out.line1 = cutToFit(a, font, r.width());
+    out.line2 = cutToFit(b, font, r.width());
+    return out;
+}
 
 void TKeypadEditor::DrawKeyCaption(QPainter& p, const KeyCell& cell, const QString& rawCaption, int width, int height,
                                    const QColor& fill, bool graphic) {

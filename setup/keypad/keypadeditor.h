@@ -74,6 +74,14 @@ struct CaptionFont {
 QFont QFontOf(const CaptionFont& f);
 // Grows the font while the text fits the box, then steps back once.
 void FitCaptionFont(CaptionFont& font, const QString& text, int width, int height);
+// What a (trimmed) caption shows on a key face of the size: its one or two
+// lines as they are drawn, each already cut to what fits, and their font.
+struct CaptionLines {
+    CaptionFont font;
+    QString line1, line2;
+    bool twoLines = false;
+};
+CaptionLines LayOutCaptionLines(const QString& caption, int faceWidth, int faceHeight);
 
 enum class KeypadOption { Sticky, LargeMenus, RecordVoids, RecordCancelled, BlankLockedKeys };
 

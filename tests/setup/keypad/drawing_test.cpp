@@ -4,7 +4,12 @@
 // colours, the arrows and the form caption.
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFontMetrics>
+#include <QTabBar>
+#include <QTest>
 
+#include "setup/keypad/fKeypad.h"
+#include "setup/keypad/keytypes.h"
 #include "tests/setup/keypad/keypadsite.h"
 #include "tillstore/devicerecords.h"
 
@@ -43,6 +48,14 @@ bool anyPixel(const QImage& img, const QRect& r, const QColor& c) {
 }
 
 QRect faceOf(const KeyCell& c) { return {c.left + 2, c.top + 2, c.width() - 5, c.height() - 5}; }
+
+// A text's width in a caption font, at the picture's 96 dots per inch.
+int widthIn(const CaptionFont& f, const QString& text) {
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(3780);
+    probe.setDotsPerMeterY(3780);
+    return QFontMetrics(QFontOf(f), &probe).horizontalAdvance(text);
+}
 
 } // namespace
 
@@ -135,6 +148,52 @@ TEST(KeypadDrawing, CaptionFontsGrowToFitAndStepBackOnce) {
     const QSize s = QFontMetrics(QFontOf(tight)).size(0, QStringLiteral("Cappuccino"));
     EXPECT_LE(tight.points, 7);
     (void)s;
+}
+
+// The default captions of the key types read whole on the keys the window
+// opens with; a caption too long for its key still starts from "Small Fonts"
+// 6 and loses from its end only the characters that do not fit.
+TEST(KeypadDrawing, DefaultCaptionsReadWholeOnTheKeysTheWindowOpensWith) {
+    KeypadSite site;
+    const uint16_t defaults[] = {36, 261, 247};   // "Discount %", "Keypad change", "Clock out(Clerk)"
+    const QString tooLong[] = {QStringLiteral("Report (Consolidated)"), QStringLiteral("SUPERCALIFRAGILISTIC")};
+    for (uint16_t number : {1, 4}) {
+        const KeypadStruct k(platform::ByteView(site.keypads().FindRecord(number), KeypadStruct::Size));
+        int key = 0;
+        for (uint16_t type : defaults) label(k, key++, FindKeyType(type)->descriptionText, type);
+        for (const QString& text : tooLong) k.key(key++).setPrintLabel(text);
+    }
+    TfrmKeypad d(nullptr, &site.stores());
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    for (const char* name : {"Bar", "Touch"}) {
+        SCOPED_TRACE(name);
+        for (int i = 0; i < d.tbcKeypad->count(); ++i)
+            if (d.tbcKeypad->tabText(i) == QLatin1String(name)) d.tbcKeypad->setCurrentIndex(i);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.editor().picture().size() == d.imgKeypad->size(); }));
+        const int w = d.editor().grid().cellWidth(), h = d.editor().grid().cellHeight();
+        for (uint16_t type : defaults) {
+            const QString caption = QString::fromLatin1(FindKeyType(type)->descriptionText);
+            SCOPED_TRACE(caption.toStdString());
+            const CaptionLines l = LayOutCaptionLines(caption, w, h);
+            ASSERT_TRUE(l.twoLines);
+            EXPECT_EQ((l.line1 + QLatin1Char(' ') + l.line2).toStdString(), caption.toStdString())
+                << "on keys of " << w << " x " << h;
+        }
+        const int textWidth = w - 6;
+        for (const QString& caption : tooLong) {
+            SCOPED_TRACE(caption.toStdString());
+            const CaptionLines l = LayOutCaptionLines(caption, w, h);
+            EXPECT_EQ(l.font, (CaptionFont{true, 6})) << "too wide at 6 points: the font does not grow";
+            const QString word = l.twoLines ? caption.mid(caption.indexOf(QLatin1Char(' ')) + 1) : caption;
+            const QString shown = l.twoLines ? l.line2 : l.line1;
+            ASSERT_FALSE(shown.isEmpty());
+            ASSERT_LT(shown.size(), word.size());
+            EXPECT_TRUE(word.startsWith(shown));
+            EXPECT_LT(widthIn(l.font, shown), textWidth);
+            EXPECT_GE(widthIn(l.font, word.left(shown.size() + 1)), textWidth) << "one more character would not fit";
+        }
+    }
 }
 
 TEST(KeypadDrawing, TouchKeysOfDoubleWidthCoverTheirNeighbourOnlyOnTheirLevel) {
