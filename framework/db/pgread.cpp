@@ -1,5 +1,6 @@
 #include "framework/db/pgread.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -242,105 +243,185 @@ void appendTwo(QByteArray& out, int v) {
 // stamp with zone (and without, when the session runs in UTC), bytes for a
 // byte parameter. False for any other pair: the driver binds it then.
 struct TBound {
-    QVarLengthArray<QByteArray, 16> texts;
+    // Every value's text one after another, each ended by a NUL; values
+    // point into it once all are in (a statement binds a dozen values, and a
+    // store of its own for each cost more than the statement's other work).
+    QByteArray texts;
+    QVarLengthArray<qsizetype, 16> at; // where each begins in texts, -1 for NULL
     QVarLengthArray<const char*, 16> values;
     QVarLengthArray<int, 16> lengths;
     QVarLengthArray<int, 16> formats;
+    // A text parameter ends at a NUL: one holding a NUL is the driver's.
+    bool nulInText = false;
 };
+
+void appendNumber(QByteArray& out, qint64 v) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out.append(digits, end - digits);
+}
+
+// The time in UTC with milliseconds, as the driver writes it (without the
+// zone's "Z"); false, with nothing written, for a year not of four digits.
+bool appendUtcText(QByteArray& out, const QDateTime& dt) {
+    const QDateTime utc = dt.toUTC();
+    const QDate date = utc.date();
+    const QTime time = utc.time();
+    if (!date.isValid() || !time.isValid() || date.year() < 1000 || date.year() > 9999)
+        return false;
+    appendNumber(out, date.year());
+    out += '-';
+    appendTwo(out, date.month());
+    out += '-';
+    appendTwo(out, date.day());
+    out += 'T';
+    appendTwo(out, time.hour());
+    out += ':';
+    appendTwo(out, time.minute());
+    out += ':';
+    appendTwo(out, time.second());
+    out += '.';
+    out += char('0' + time.msec() / 100);
+    appendTwo(out, time.msec() % 100);
+    return true;
+}
+
+// A time of the dialect's as appendUtcText writes it (valid when it could),
+// dateTime when the dialect binds the time as a date-time. The rows of one
+// document share their time: the last one is kept per thread.
+struct TUtcText {
+    const TSqlDialect* dialect = nullptr;
+    double value = 0;
+    bool dateTime = false, null = true, valid = false;
+    QByteArray text;
+};
+
+const TUtcText& utcText(const TSqlDialect& dialect, double value) {
+    thread_local TUtcText last;
+    if (last.dialect == &dialect && std::memcmp(&last.value, &value, sizeof value) == 0)
+        return last;
+    last = TUtcText{&dialect, value, false, true, false, {}};
+    const QVariant bound = dialect.BindDateTime(value);
+    if (bound.typeId() != QMetaType::QDateTime)
+        return last;
+    last.dateTime = true;
+    const QDateTime dt = bound.toDateTime();
+    last.null = bound.isNull() || dt.isNull();
+    if (last.null)
+        return last;
+    last.valid = appendUtcText(last.text, dt);
+    return last;
+}
+
+bool numberParameter(Oid type) {
+    return type == kInt8 || type == kInt4 || type == kInt2 || type == kNumeric || type == kFloat8 || type == kFloat4 ||
+           type == kText || type == kVarchar || type == kBpchar;
+}
 
 bool bindValues(PGconn* conn, const TSqlDialect& dialect, const TSqlValues& values, const QVector<Oid>& types,
                 TBound& bound) {
     const qsizetype n = qsizetype(values.size());
     if (types.size() != n)
         return false;
-    bound.texts.resize(n);
+    bound.texts.clear();
+    bound.texts.reserve(16 * n);
+    bound.at.resize(n);
     bound.values.resize(n);
     bound.lengths.resize(n);
     bound.formats.resize(n);
+    bound.nulInText = false;
     for (qsizetype i = 0; i < n; ++i) {
         const TSqlValue& v = values[size_t(i)];
         const Oid type = types[i];
         bound.formats[i] = 0;
-        bound.values[i] = nullptr;
+        bound.at[i] = -1;
         bound.lengths[i] = 0;
         if (v.form == TArgForm::Null)
             continue;
-        const QVariant value = BindValue(dialect, v);
-        if (value.isNull())
-            continue;
-        QByteArray& text = bound.texts[i];
-        switch (value.typeId()) {
-        case QMetaType::UnknownType:
-            continue;
-        case QMetaType::QString: {
-            const QString s = value.toString();
-            if (s.isNull())
-                continue;
-            text = s.toUtf8();
-            break;
-        }
-        case QMetaType::LongLong:
-            if (type != kInt8 && type != kInt4 && type != kInt2 && type != kNumeric && type != kFloat8 &&
-                type != kFloat4 && type != kText && type != kVarchar && type != kBpchar)
+        QByteArray& text = bound.texts;
+        const qsizetype from = text.size();
+        // A whole number is bound as it stands (as BindValue would answer it).
+        const TUtcText* utc = v.form == TArgForm::DateTime ? &utcText(dialect, v.value.toDouble()) : nullptr;
+        if (v.form == TArgForm::Integer) {
+            if (!numberParameter(type))
                 return false;
-            text = QByteArray::number(value.toLongLong());
-            break;
-        case QMetaType::Double: {
-            if (type != kFloat8 && type != kFloat4 && type != kNumeric)
-                return false;
-            const double d = value.toDouble();
-            if (qIsNaN(d))
-                text = "NaN";
-            else if (qIsInf(d))
-                text = d < 0 ? "-Infinity" : "Infinity";
-            else
-                text = QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
-            break;
-        }
-        case QMetaType::QDateTime: {
-            const QDateTime dt = value.toDateTime();
-            if (dt.isNull())
+            appendNumber(text, v.value.toLongLong());
+        } else if (utc && utc->dateTime) {
+            // A time as the date-time case below writes it.
+            if (utc->null)
                 continue;
             if (type != kTimestamptz && !(type == kTimestamp && sessionInUtc(conn)))
                 return false;
-            // In UTC with milliseconds, as the driver writes it.
-            const QDateTime utc = dt.toUTC();
-            const QDate date = utc.date();
-            const QTime time = utc.time();
-            if (!date.isValid() || !time.isValid() || date.year() < 1000 || date.year() > 9999)
+            if (!utc->valid)
                 return false;
-            text = QByteArray::number(date.year());
-            text += '-';
-            appendTwo(text, date.month());
-            text += '-';
-            appendTwo(text, date.day());
-            text += 'T';
-            appendTwo(text, time.hour());
-            text += ':';
-            appendTwo(text, time.minute());
-            text += ':';
-            appendTwo(text, time.second());
-            text += '.';
-            text += char('0' + time.msec() / 100);
-            appendTwo(text, time.msec() % 100);
+            text += utc->text;
             if (type == kTimestamptz)
                 text += 'Z';
-            break;
-        }
-        case QMetaType::QByteArray:
-            if (type != kBytea)
-                return false;
-            text = value.toByteArray();
-            if (text.isNull())
+        } else {
+            const QVariant value = BindValue(dialect, v);
+            if (value.isNull())
                 continue;
-            bound.formats[i] = 1;
-            break;
-        default:
-            return false;
+            switch (value.typeId()) {
+            case QMetaType::UnknownType:
+                continue;
+            case QMetaType::QString: {
+                const QString s = value.toString();
+                if (s.isNull())
+                    continue;
+                text += s.toUtf8();
+                break;
+            }
+            case QMetaType::LongLong:
+                if (!numberParameter(type))
+                    return false;
+                appendNumber(text, value.toLongLong());
+                break;
+            case QMetaType::Double: {
+                if (type != kFloat8 && type != kFloat4 && type != kNumeric)
+                    return false;
+                const double d = value.toDouble();
+                if (qIsNaN(d))
+                    text += "NaN";
+                else if (qIsInf(d))
+                    text += d < 0 ? "-Infinity" : "Infinity";
+                else
+                    text += QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QDateTime dt = value.toDateTime();
+                if (dt.isNull())
+                    continue;
+                if (type != kTimestamptz && !(type == kTimestamp && sessionInUtc(conn)))
+                    return false;
+                if (!appendUtcText(text, dt))
+                    return false;
+                if (type == kTimestamptz)
+                    text += 'Z';
+                break;
+            }
+            case QMetaType::QByteArray: {
+                if (type != kBytea)
+                    return false;
+                const QByteArray bytes = value.toByteArray();
+                if (bytes.isNull())
+                    continue;
+                text += bytes;
+                bound.formats[i] = 1;
+                break;
+            }
+            default:
+                return false;
+            }
         }
-        bound.values[i] = text.constData();
-        bound.lengths[i] = int(text.size());
+        bound.at[i] = from;
+        bound.lengths[i] = int(text.size() - from);
+        if (bound.formats[i] == 0 && std::memchr(text.constData() + from, '\0', size_t(text.size() - from)))
+            bound.nulInText = true;
+        text += '\0';
     }
+    for (qsizetype i = 0; i < n; ++i)
+        bound.values[i] = bound.at[i] < 0 ? nullptr : bound.texts.constData() + bound.at[i];
     return true;
 }
 
@@ -725,9 +806,8 @@ std::unique_ptr<TRowCursor> RunPostgresGuardedWrite(QSqlDatabase& db, const TSql
         if (!bindValues(conn, dialect, values, write->parameters, bound))
             return nullptr;
         // A text parameter ends at a NUL: such a text is the driver's.
-        for (qsizetype i = 0; i < bound.texts.size(); ++i)
-            if (bound.formats[i] == 0 && bound.values[i] && bound.texts[i].contains('\0'))
-                return nullptr;
+        if (bound.nulInText)
+            return nullptr;
         const std::shared_ptr<TPrepared> letGo = keptStatement(conn, dialect, statements, release);
         const std::shared_ptr<TPrepared> setAgain = keptStatement(conn, dialect, statements, set);
         std::vector<PGresult*> answer;
@@ -805,9 +885,8 @@ std::optional<std::vector<int>> RunPostgresGuardedWrites(QSqlDatabase& db, const
         if (!bindValues(conn, dialect, writes[i].second, prepared.back()->parameters, bound[i]))
             return std::nullopt;
         // A text parameter ends at a NUL: such a text is the driver's.
-        for (qsizetype k = 0; k < bound[i].texts.size(); ++k)
-            if (bound[i].formats[k] == 0 && bound[i].values[k] && bound[i].texts[k].contains('\0'))
-                return std::nullopt;
+        if (bound[i].nulInText)
+            return std::nullopt;
     }
     // After the writes: the savepoint let go and set again, or the commit.
     std::vector<std::shared_ptr<TPrepared>> after;
