@@ -13,31 +13,7 @@ using platform::ByteView;
 // ---- combo lists -------------------------------------------------------------
 
 int CompareShownTexts(const QString& a, const QString& b) {
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            // Digit runs by value: the shorter run once leading zeros go.
-            qsizetype ie = i, je = j;
-            while (ie < a.size() && a[ie].isDigit()) ++ie;
-            while (je < b.size() && b[je].isDigit()) ++je;
-            qsizetype is = i, js = j;
-            while (is + 1 < ie && a[is] == QLatin1Char('0')) ++is;
-            while (js + 1 < je && b[js] == QLatin1Char('0')) ++js;
-            if (ie - is != je - js) return ie - is < je - js ? -1 : 1;
-            if (const int c = QStringView(a).sliced(is, ie - is).compare(QStringView(b).sliced(js, je - js)); c != 0)
-                return c;
-            i = ie;
-            j = je;
-            continue;
-        }
-        const QChar x = a[i].toCaseFolded(), y = b[j].toCaseFolded();
-        if (x != y) return x < y ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
-    return 0;
+    return CompareAsRead(a, b, [](QChar c) { return c.toCaseFolded().unicode(); });
 }
 
 int TWideComboBox::add(const QString& text, const TMyData& data) {

@@ -102,8 +102,42 @@ private:
     std::vector<Item> items_;
 };
 
-// Orders two shown texts as an operator reads them: without regard to case,
-// and a run of digits by its value ("Level 2" before "Level 10").
+// Orders two texts as an operator reads them: character by character as
+// `fold` gives each (a code without regard to case), and a run of ASCII
+// digits by its value ("Level 2" before "Level 10", leading zeros aside).
+// Negative, zero or positive as a sorts before, with or after b.
+template <class Text, class Fold>
+int CompareAsRead(const Text& a, const Text& b, Fold fold) {
+    const auto digit = [](auto code) { return code >= '0' && code <= '9'; };
+    const qsizetype na = a.size(), nb = b.size();
+    qsizetype i = 0, j = 0;
+    while (i < na && j < nb) {
+        const auto x = fold(a[i]), y = fold(b[j]);
+        if (digit(x) && digit(y)) {
+            qsizetype ie = i, je = j;
+            while (ie < na && digit(fold(a[ie]))) ++ie;
+            while (je < nb && digit(fold(b[je]))) ++je;
+            qsizetype is = i, js = j;
+            while (is + 1 < ie && fold(a[is]) == '0') ++is;
+            while (js + 1 < je && fold(b[js]) == '0') ++js;
+            // The shorter run once leading zeros go is the smaller value.
+            if (ie - is != je - js) return ie - is < je - js ? -1 : 1;
+            for (; is < ie; ++is, ++js)
+                if (fold(a[is]) != fold(b[js])) return fold(a[is]) < fold(b[js]) ? -1 : 1;
+            i = ie;
+            j = je;
+            continue;
+        }
+        if (x != y) return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < na) return 1;
+    if (j < nb) return -1;
+    return 0;
+}
+
+// Shown texts in that order, case folded as Unicode folds it.
 int CompareShownTexts(const QString& a, const QString& b);
 
 int TCComboFindData(const TWideComboBox& combo, uint32_t value);

@@ -65,15 +65,10 @@ int defaultWidth(MyCell_Type t) {
     }
 }
 
-// Case-insensitive compare of single-byte texts, ASCII letters folded.
+// Single-byte texts as an operator reads them: ASCII letters folded, a run
+// of digits by its value.
 int compareText(const QByteArray& a, const QByteArray& b) {
-    const int n = int(std::min(a.size(), b.size()));
-    for (int i = 0; i < n; ++i) {
-        auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
-        const uint8_t x = uint8_t(fold(a[i])), y = uint8_t(fold(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return CompareAsRead(a, b, [](char c) { return uint8_t((c >= 'a' && c <= 'z') ? char(c - 32) : c); });
 }
 
 int32_t numStringValue(const QByteArray& t) {

@@ -808,6 +808,20 @@ TEST(RecordGridRows, RowsListedInOneGoAreTheRowsListedOneByOne) {
     }
 }
 
+// A text column reads a run of digits by its value, as the drop-downs do:
+// "Level 2" before "Level 10", whatever the case of the letters.
+TEST(RecordGridSort, ATextColumnOrdersNumbersInItsTextsByValue) {
+    PluGrid p;
+    p.plus = {{1, "Level 10", 0, 1, false}, {2, "level 2", 0, 1, false}, {3, "Level 1", 0, 1, false},
+              {4, "Level 02a", 0, 1, false}, {5, "Open", 0, 1, false}, {6, "Level", 0, 1, false}};
+    TOvcCustomTable1& g = p.make(false);
+    g.Loaded();
+    g.HeadingClick(1);
+    EXPECT_EQ(p.keysShown(), (QStringList{"6", "3", "2", "4", "1", "5"}));
+    g.HeadingClick(1);
+    EXPECT_EQ(p.keysShown(), (QStringList{"5", "1", "4", "2", "3", "6"}));
+}
+
 TEST(RecordGridSort, HeadingClicksAlternateAndFiltersShowLoadOrder) {
     PluGrid p;
     TOvcCustomTable1& g = p.make(false);

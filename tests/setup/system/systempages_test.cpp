@@ -218,6 +218,11 @@ TEST(PriceLevelPage, ARenameReachesTheSettingsBlockTheLevelTableAndTheTills) {
         auto* grid = d.find<TOvcCustomTable1>("ggPLVList");
         ASSERT_EQ(grid->RowList.size(), 12u);
         EXPECT_EQ(grid->model()->displayText(rowOf(grid, 12) - 1, 0), QStringLiteral("Open"));
+        // The levels in their order, as the names read: Level 1, 2 ... 10.
+        QStringList shown;
+        for (int row = 0; row < 12; ++row) shown << grid->model()->displayText(row, 0);
+        EXPECT_EQ(shown, (QStringList{"Level 1", "Level 2", "Level 3", "Level 4", "Level 5", "Level 6", "Level 7",
+                                      "Level 8", "Level 9", "Level 10", "Open", "Zero"}));
         EXPECT_FALSE(grid->EditCell(rowOf(grid, 5), 1, QStringLiteral("A name of seventeen")));
         ASSERT_TRUE(grid->EditCell(rowOf(grid, 5), 1, QStringLiteral("Happy hour")));
         d.ok();
