@@ -1539,6 +1539,17 @@ void TOvcCustomTable1::RowsExchanged(int r1, int r2) {
 
 int TOvcCustomTable1::ColWidth(int column) const { return view_->columnWidth(column); }
 
+int TOvcCustomTable1::WholeWidth(const std::vector<int>& without) const {
+    int width = 2 * view_->frameWidth() + view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_) +
+                (view_->verticalHeader()->isHidden() ? 0 : view_->verticalHeader()->sizeHint().width());
+    // (The last column fills what the others leave: room for it, at the
+    // least a column can be.)
+    width += view_->horizontalHeader()->minimumSectionSize() + 3;
+    for (int c = 0; c + 1 < ColCount(); ++c)
+        if (std::find(without.begin(), without.end(), c) == without.end()) width += ColumnList[size_t(c)]->Width;
+    return width;
+}
+
 void TOvcCustomTable1::SetColWidth(int column, int width) {
     view_->setColumnWidth(column, width);
     if (size_t(column) < ColumnList.size()) ColumnList[size_t(column)]->Width = width;

@@ -228,6 +228,11 @@ public:
     int ColCount() const { return int(ColumnList.size()); }
     int ColWidth(int column) const;
     void SetColWidth(int column, int width);
+    // The width the grid takes to show its columns whole beside a vertical
+    // scroll bar, leaving out those in `without` (a column hidden keeps its
+    // width, so its room is counted unless it is left out); the filler
+    // column counts at the least a column can be.
+    int WholeWidth(const std::vector<int>& without = {}) const;
     TOvcTblAccess Access = otxDefault;
     int RowLimit = 2;
     int LockedRows = 1;

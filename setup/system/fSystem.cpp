@@ -1,5 +1,6 @@
 #include "setup/system/fSystem.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -8,10 +9,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include "components/workingstores.h"
@@ -38,6 +43,22 @@ constexpr int ItemRole = Qt::UserRole + 1;
 constexpr int StyleRole = Qt::UserRole + 2;
 
 QString splitterKey() { return QString::fromLatin1(components::FormsKey) + QStringLiteral("\\TfrmSystem"); }
+
+// The width the tree takes to show every node whole, expanded or not, beside
+// a vertical scroll bar.
+int wholeTreeWidth(const QTreeWidget* tree) {
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.font = tree->font();
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it) {
+        int depth = 1;   // the root's own branch
+        for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent()) ++depth;
+        const QModelIndex index = tree->indexFromItem(*it);
+        widest = std::max(widest, tree->itemDelegate()->sizeHint(option, index).width() + tree->indentation() * depth);
+    }
+    return widest + 2 * tree->frameWidth() + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree) + 4;
+}
 
 } // namespace
 
@@ -91,13 +112,20 @@ TfrmSystem::TfrmSystem(QWidget* owner, tillstore::RecordStores* stores, localdb:
     });
     disconnect(cmbCancel, &QPushButton::clicked, this, nullptr);
     connect(cmbCancel, &QPushButton::clicked, this, [this] { reject(); });
-    resize(860, 600);
+    // Wide enough that every node of the tree reads whole beside the pages
+    // (within the screen).
+    auto* split = findChild<QSplitter*>(QStringLiteral("splSystem"));
+    const int treeWide = std::max(260, wholeTreeWidth(otlSystem));
+    int wide = 860 - 260 + treeWide;
+    if (const QScreen* s = screen()) wide = std::min(wide, s->availableGeometry().width());
+    resize(std::max(860, wide), 600);
+    split->setSizes({treeWide, 600});
     // The splitter's sizes are kept with the dialog's other form state.
     if (auto sizes = platform::SettingsStore::user().readString(splitterKey(), QStringLiteral("Splitter"))) {
         QList<int> list;
         for (const QString& part : sizes->split(QLatin1Char(',')))
             if (bool ok = false; part.toInt(&ok) > 0 && ok) list << part.toInt();
-        if (list.size() == 2) findChild<QSplitter*>(QStringLiteral("splSystem"))->setSizes(list);
+        if (list.size() == 2) split->setSizes(list);
     }
     Loaded();
     if (QTreeWidgetItem* root = otlSystem->topLevelItemCount() ? otlSystem->topLevelItem(0) : nullptr)
@@ -153,7 +181,6 @@ void TfrmSystem::buildForm() {
     pgeSystem = tabs;
     pageLay->addWidget(tabs);
     split->setStretchFactor(1, 3);
-    split->setSizes({260, 600});
 
     connect(otlSystem, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* now, QTreeWidgetItem*) { activate(now); });

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -102,7 +103,15 @@ TfrmClerk::TfrmClerk(QWidget* owner, localdb::LocalData* data)
     connect(cmbOK, &QPushButton::clicked, this, [this] {
         if (Save()) accept();
     });
-    resize(780, 560);
+    // Wide enough that the clerk list shows its columns whole beside the
+    // clerk's pages (within the screen); the list takes that room.
+    const int listWide = ggClerkList->WholeWidth();
+    const int pagesWide = PageControl2->minimumSizeHint().width();
+    const int splitWide = clerkSplit_->minimumSizeHint().width();
+    int wide = minimumSizeHint().width() - splitWide + listWide + clerkSplit_->handleWidth() + pagesWide;
+    if (const QScreen* s = screen()) wide = std::min(wide, s->availableGeometry().width());
+    resize(std::max(780, wide), 560);
+    clerkSplit_->setSizes({listWide, pagesWide});
     Loaded();
 }
 
@@ -154,6 +163,7 @@ void TfrmClerk::buildForm() {
 void TfrmClerk::buildClerkPage() {
     auto* lay = new QHBoxLayout(tabClerk);
     auto* split = new QSplitter(tabClerk);
+    clerkSplit_ = split;
     lay->addWidget(split);
     ggClerkList = newGridClerk(split, "ggClerkList");
     split->addWidget(ggClerkList);

@@ -38,6 +38,7 @@ class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
+class QSplitter;
 class QPlainTextEdit;
 class QRadioButton;
 class QTabWidget;
@@ -224,6 +225,7 @@ private:
     QByteArray passwordMask_;
     uint8_t* shownClerk_ = nullptr;
     bool showing_ = false;
+    QSplitter* clerkSplit_ = nullptr;   // the clerk list beside the clerk's pages
 };
 
 // Opens the clerk dialog as the registry does (the open one, or any active

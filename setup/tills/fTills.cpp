@@ -404,16 +404,7 @@ QSize TfrmTills::openSize() const {
         found = measured.insert(key, stand.minimumSizeHint());
     }
     const QSize group = *found;
-    QTableView* v = ggPorts->view();
-    int columns = 2 * v->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v) +
-                  (v->verticalHeader()->isHidden() ? 0 : v->verticalHeader()->sizeHint().width());
-    // (A hidden column keeps the width it shows with.)
-    // (The last column fills what the others leave: room for it, at the
-    // least a column can be.)
-    columns += v->horizontalHeader()->minimumSectionSize() + 3;
-    for (int c = 0; c + 1 < ggPorts->ColCount(); ++c)
-        if (std::find(std::begin(RarePortColumns), std::end(RarePortColumns), c) == std::end(RarePortColumns))
-            columns += ggPorts->ColumnList[size_t(c)]->Width;
+    const int columns = ggPorts->WholeWidth(std::vector<int>(std::begin(RarePortColumns), std::end(RarePortColumns)));
     // Beside the grid in the ports row, under the till pane; the rest of the
     // form as it is.
     const QSize form = minimumSizeHint();

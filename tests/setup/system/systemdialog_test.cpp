@@ -4,11 +4,13 @@
 // open.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "tests/setup/system/systemsite.h"
 #include "tillstore/tenderrecords.h"
@@ -285,5 +287,29 @@ TEST(SystemDialog, DrawerAndKitchenSubtreesHangTillsUnderTheirLocationsAndExpand
         QTreeWidgetItem* empty = all->child(2);
         EXPECT_EQ(empty->text(0), QStringLiteral("Patio"));
         EXPECT_TRUE(empty->isExpanded()) << "a location without tills";
+    }
+}
+
+// The dialog opens with every node of its tree whole, however deep
+// ("Allow unknown clock..." and "File format (SLS, ATW & ..." were cut), and
+// with the size it keeps on every page.
+TEST(SystemDialog, EveryTreeNodeReadsWholeAndTheSizeStaysOnEveryPage) {
+    SystemSite site;
+    Dialog d(site);
+    d.dlg.show();
+    QApplication::processEvents();
+    const QSize size = d.dlg.size();
+    QTreeWidget* tree = d.dlg.otlSystem;
+    tree->expandAll();
+    QApplication::processEvents();
+    // (The room the view itself measures for its widest shown node.)
+    struct Measured : QTreeWidget {
+        using QTreeWidget::sizeHintForColumn;
+    };
+    EXPECT_LE(static_cast<Measured*>(tree)->sizeHintForColumn(0), tree->viewport()->width());
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        tree->setCurrentItem(*it);
+        QApplication::processEvents();
+        ASSERT_EQ(d.dlg.size(), size) << (*it)->text(0).toStdString();
     }
 }

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -154,6 +155,24 @@ TEST(ClerkDialog, ARemoteViewingBoxToggledThroughAccessibilityIsStored) {
         EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join(';').toStdString();
     }
     EXPECT_EQ(site.rows("select ID, Mode from Clerks order by ID", 2), (QStringList{"5|-1", "9|-4"}));
+}
+
+// The dialog opens wide enough that the clerk list shows its columns whole
+// (no sideways scrolling), and keeps that size on every page.
+TEST(ClerkDialog, TheClerkListShowsItsColumnsWholeAndTheSizeStaysOnEveryPage) {
+    ClerkSite site;
+    Dialog d(site);
+    QApplication::processEvents();
+    const QSize size = d.dlg.size();
+    QTableView* list = d.dlg.ggClerkList->view();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << list->width() << " wide in " << size.width();
+    for (QTabWidget* pages : {d.dlg.pgeClerk, d.dlg.PageControl2})
+        for (int i = 0; i < pages->count(); ++i) {
+            SCOPED_TRACE(pages->tabText(i).toStdString());
+            pages->setCurrentIndex(i);
+            QApplication::processEvents();
+            EXPECT_EQ(d.dlg.size(), size);
+        }
 }
 
 TEST(ClerkDialog, AddedThenDeletedClerkIsWrittenNowhereAndCancelKeepsEverything) {
