@@ -15,7 +15,8 @@
 // its open is timed against the same copy made in place.
 // Goals: open and OK at most twice their anchors; a row change at most
 // 50 ms. Resident memory per open dialog is reported (rss_kb), and the
-// make's own CPU time on the main thread beside its wall time.
+// make's own CPU time on the main thread beside its wall time; the open's
+// parts (make, show, first paint) are given for both sides.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -254,7 +255,7 @@ void BM_SetupDialog_Open(benchmark::State& state) {
     }
     // The open's parts (made; shown; the first paint and what afterShow
     // loads) and its page faults, medians, to say where its time goes.
-    std::vector<double> made, madeCpu, shownAt, painted, faults;
+    std::vector<double> made, madeCpu, shownAt, painted, faults, anchorMade, anchorShown, anchorPainted;
     const auto minorFaults = [] {
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
@@ -303,10 +304,17 @@ void BM_SetupDialog_Open(benchmark::State& state) {
             for (const QString& table : tablesRead(int(state.range(0)))) site.exec(QStringLiteral("delete from ") + table);
             std::unique_ptr<components::TfrmDialog> bare;
             reads += bench::Paired::seconds([&] {
+                const auto t0 = now();
                 bare.reset(c.make(site.data.get()));
+                const auto t1 = now();
                 bare->show();
+                const auto t2 = now();
                 if (c.afterShow) c.afterShow(bare.get());
                 QApplication::processEvents();
+                const auto t3 = now();
+                anchorMade.push_back(ms(t0, t1));
+                anchorShown.push_back(ms(t1, t2));
+                anchorPainted.push_back(ms(t2, t3));
             });
             bare.reset();
         }
@@ -322,6 +330,9 @@ void BM_SetupDialog_Open(benchmark::State& state) {
     state.counters["make_cpu_ms"] = median(madeCpu);
     state.counters["show_ms"] = median(shownAt);
     state.counters["paint_ms"] = median(painted);
+    state.counters["anchor_make_ms"] = median(anchorMade);
+    state.counters["anchor_show_ms"] = median(anchorShown);
+    state.counters["anchor_paint_ms"] = median(anchorPainted);
     state.counters["page_faults"] = median(faults);
     state.counters["rss_kb"] = double(rss);
     if (!c.rawReads.empty()) state.counters["raw_rows"] = double(rawRows) / double(state.iterations());
