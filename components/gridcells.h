@@ -238,6 +238,14 @@ struct GridCell {
     const uint8_t* ptr = nullptr;
 };
 
+// A row as a caller lists it: its key and its record (see
+// TOvcCustomTable1::AddTLists). Plain data, so that the rows of a big store
+// may be gathered away from the grid (on the worker that copies the store).
+struct GridRowEntry {
+    uint32_t key;
+    void* item;
+};
+
 struct GridRow {
     uint32_t Key = 0;
     // One cell per column of the grid; empty until the grid first needs a

@@ -159,10 +159,7 @@ public:
     // SetRows makes by that column keeps the rows as they stand without
     // reading them, as it would after reading them; any other change of the
     // rows before that SetRows forgets it.
-    struct RowEntry {
-        uint32_t key;
-        void* item;
-    };
+    using RowEntry = GridRowEntry;
     void AddTLists(const RowEntry* rows, size_t count, int ascendingColumn = -1);
     void ClearList();
     void DeleteTList(int index);

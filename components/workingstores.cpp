@@ -18,7 +18,9 @@ namespace components {
 
 using tillstore::ListStruct;
 
-std::unique_ptr<ListStruct> WorkingCopy(const ListStruct& live) { return std::make_unique<ListStruct>(live); }
+std::unique_ptr<ListStruct> WorkingCopy(const ListStruct& live, const ListStruct::EachCopied& eachCopied) {
+    return std::make_unique<ListStruct>(live, eachCopied);
+}
 
 std::unique_ptr<ListStruct> WorkingTillCopy(const ListStruct& live) {
     auto copy = std::make_unique<ListStruct>(live);
@@ -31,6 +33,7 @@ std::unique_ptr<ListStruct> WorkingTillCopy(const ListStruct& live) {
 struct CopyAhead::Job {
     const ListStruct* live = nullptr;
     bool tills = false;
+    ListStruct::EachCopied eachCopied;
     std::mutex mutex;
     std::condition_variable doneSignal;
     bool done = false;
@@ -41,7 +44,7 @@ struct CopyAhead::Job {
         std::unique_ptr<ListStruct> made;
         std::exception_ptr failed;
         try {
-            made = tills ? WorkingTillCopy(*live) : WorkingCopy(*live);
+            made = tills ? WorkingTillCopy(*live) : WorkingCopy(*live, eachCopied);
         } catch (...) {
             failed = std::current_exception();
         }
@@ -75,11 +78,12 @@ CopyAhead::~CopyAhead() {
     if (job_) job_->wait();
 }
 
-void CopyAhead::start(const ListStruct& live) {
+void CopyAhead::start(const ListStruct& live, ListStruct::EachCopied eachCopied) {
     if (job_) job_->wait();
     job_ = std::make_shared<Job>();
     job_->live = &live;
     job_->tills = tills_;
+    job_->eachCopied = std::move(eachCopied);
     copyWorkers().start([job = job_] { job->run(); });
 }
 

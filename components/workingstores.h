@@ -46,6 +46,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "tillstore/liststruct.h"
 #include "tillstore/recordpatch.h"
 #include "tillstore/systemsettings.h"
 
@@ -53,17 +54,16 @@ namespace platform {
 class LocalDatabase;
 class LocalQuery;
 }
-namespace tillstore {
-class ListStruct;
-}
 
 namespace components {
 
 // The text every failed save shows.
 inline constexpr const char* SaveFailedText = "Error has occurred in saving a system file, check disk space";
 
-// A memory-only deep copy of the store.
-std::unique_ptr<tillstore::ListStruct> WorkingCopy(const tillstore::ListStruct& live);
+// A memory-only deep copy of the store; each record copied is handed to
+// `eachCopied`, when given, as the copy is made (see ListStruct).
+std::unique_ptr<tillstore::ListStruct> WorkingCopy(const tillstore::ListStruct& live,
+                                                   const tillstore::ListStruct::EachCopied& eachCopied = {});
 // The same for the till store, every pending-update flag of the copy cleared.
 std::unique_ptr<tillstore::ListStruct> WorkingTillCopy(const tillstore::ListStruct& live);
 
@@ -75,6 +75,12 @@ std::unique_ptr<tillstore::ListStruct> WorkingTillCopy(const tillstore::ListStru
 // meanwhile and handles no events; a dialog that changes that store itself
 // before its take may not start one). A take of a store other than the one
 // started, or a second take, copies there and then, as WorkingCopy does.
+// `eachCopied`, when given, is the dialog's first walk of the copy (a
+// list's rows gathered, its load's marks cleared), made on the worker
+// record by record as the copy is made. It may touch only the copy's
+// records and what its caller set aside for it until the take. A copy made
+// at the take is made without it: the caller walks that one itself. Not
+// for till copies.
 // Main thread only; the copy is waited for before the object goes.
 class CopyAhead {
 public:
@@ -84,7 +90,7 @@ public:
     CopyAhead& operator=(const CopyAhead&) = delete;
     ~CopyAhead();
 
-    void start(const tillstore::ListStruct& live);
+    void start(const tillstore::ListStruct& live, tillstore::ListStruct::EachCopied eachCopied = {});
     // The copy of `live` (waited for, or made now); a copy that failed
     // throws here what it threw.
     std::unique_ptr<tillstore::ListStruct> take(const tillstore::ListStruct& live);

@@ -79,7 +79,9 @@ ListStruct::ListStruct(uint16_t capacity, uint16_t baseSize, int16_t recordCode,
     AllocatePages();
 }
 
-ListStruct::ListStruct(const ListStruct& other) {
+ListStruct::ListStruct(const ListStruct& other) : ListStruct(other, EachCopied{}) {}
+
+ListStruct::ListStruct(const ListStruct& other, const EachCopied& eachCopied) {
     init(other.capacity_, other.baseSize_, other.recordCode_, other.keyed_, other.keyOffset_, other.keyLength_,
          other.flagOffset_, other.flagLength_, other.countOffset_, other.elementSize_);
     memoryOnly_ = true;
@@ -94,7 +96,7 @@ ListStruct::ListStruct(const ListStruct& other) {
     AllocatePages();
     // A copy that could not have its block would hold no records: a working
     // copy taken as the store would then write the store empty.
-    if (!CopyRecordsFrom(other)) throw std::bad_alloc();
+    if (!CopyRecordsFrom(other, eachCopied)) throw std::bad_alloc();
 }
 
 ListStruct::~ListStruct() { FreeRecords(); }
@@ -433,7 +435,7 @@ void ListStruct::DeleteRecord(const void* keyBytes) {
 
 // ---------------------------------------------------------------- whole list
 
-bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
+bool ListStruct::CopyRecordsFrom(const ListStruct& other, const EachCopied& eachCopied) {
     AllocatePages();
     // Every record of the copy in one block: a working copy of a store of
     // twenty thousand records is made (and freed) in one allocation. Places
@@ -448,7 +450,7 @@ bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
     const auto eachSlot = [&](auto&& f) {
         if (!sameLayout) {
             for (uint32_t i = 0; i < capacity_; ++i)
-                if (Record* mine = slot(i)) f(*mine, i < other.capacity_ ? other.slotOrNull(i) : nullptr);
+                if (Record* mine = slot(i)) f(i, *mine, i < other.capacity_ ? other.slotOrNull(i) : nullptr);
             return;
         }
         for (uint32_t n = 0; n < capacity_;) {
@@ -461,11 +463,11 @@ bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
                 ++n;
                 continue;
             }
-            for (size_t i = size_t(s); i < end; ++i, ++n) f(page[i], theirs[i].data ? &theirs[i] : nullptr);
+            for (size_t i = size_t(s); i < end; ++i, ++n) f(n, page[i], theirs[i].data ? &theirs[i] : nullptr);
         }
     };
     uint64_t total = 0;
-    eachSlot([&](Record&, const Record* theirs) {
+    eachSlot([&](uint32_t, Record&, const Record* theirs) {
         if (theirs) total += rounded(theirs->size);
     });
     std::unique_ptr<uint8_t[]> block;
@@ -478,7 +480,7 @@ bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
     std::vector<std::unique_ptr<uint8_t[]>> earlier = std::move(blocks_);
     blocks_.clear();
     uint64_t at = 0;
-    eachSlot([&](Record& mine, const Record* theirs) {
+    eachSlot([&](uint32_t n, Record& mine, const Record* theirs) {
         if (!theirs) {
             mine = Record{};
             return;
@@ -490,6 +492,7 @@ bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
         copy.data = Record::Bytes(place, RecordBytes(true));
         copy.size = theirs->size;
         mine = std::move(copy);
+        if (eachCopied) eachCopied(n, place);
     });
     if (block) blocks_.push_back(std::move(block));
     spare_ = nullptr;

@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -76,6 +77,13 @@ public:
     // a deep copy of its records. Throws std::bad_alloc when the records'
     // block cannot be had, rather than answer a copy without them.
     ListStruct(const ListStruct& other);
+    // Each record of a copy as it is copied: its slot number and its bytes
+    // in the copy, slot by slot in rising order.
+    using EachCopied = std::function<void(uint32_t slot, uint8_t* record)>;
+    // The same copy, each record handed to `eachCopied` once it is copied:
+    // a walk of the copy made there finds the record still in the cache,
+    // where a walk after the copy reads every record from memory again.
+    ListStruct(const ListStruct& other, const EachCopied& eachCopied);
     ListStruct& operator=(const ListStruct&) = delete;
     // Frees every record; writes nothing.
     ~ListStruct();
@@ -167,7 +175,7 @@ public:
 
     // ---- whole list
     void AllocatePages();
-    bool CopyRecordsFrom(const ListStruct& other);
+    bool CopyRecordsFrom(const ListStruct& other, const EachCopied& eachCopied = {});
     void FreeRecords();
     // Counts every record read from the file, kept or dropped. Answers true
     // only when a sequential list was filled to its capacity. Whatever the

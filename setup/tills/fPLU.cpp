@@ -321,23 +321,12 @@ void TfrmPLU::wirePLUList() {
     };
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
         if (!ws_.TakePLUs()) return;
-        // Every PLU in store order, listed in one go. The ID column's values
-        // are the numbers (the word at 0): rising from each row to the next,
-        // as they do in a keyed store, the load's sort by ID has nothing to do.
-        std::vector<TOvcCustomTable1::RowEntry> rows;
-        rows.reserve(ws_.PLUs()->Capacity());
-        uint16_t last = 0;
+        // Every PLU in store order, listed in one go (gathered as the copy
+        // was made). The ID column's values are the numbers (the word at 0):
+        // rising from each row to the next, as they do in a keyed store, the
+        // load's sort by ID has nothing to do.
         bool ascending = true;
-        ws_.PLUs()->ForEachRecord([&](uint32_t, uint8_t* p) {
-            const ProdStruct r = prodPLU(p);
-            r.setChanged(0);
-            r.bytes().setI32(568, 0);
-            const uint16_t number = r.number();
-            if (number == 0) return;
-            ascending = ascending && number > last;
-            last = number;
-            rows.push_back({number, p});
-        });
+        const std::vector<components::GridRowEntry> rows = ws_.ListPLUs(ascending);
         grid->AddTLists(rows.data(), rows.size(), ascending ? 0 : -1);
         loadLinks();
     };

@@ -31,7 +31,12 @@ constexpr uint8_t kCategoriesAsPLUs = 253;
 
 ProductWorkingSet::ProductWorkingSet(tillstore::RecordStores* stores) : stores_(stores) {
     if (!stores_) return;
-    plusAhead_.start(stores_->store(tillstore::StoreKind::PLU));
+    // The rows are gathered on the worker, each record as it is copied: the
+    // main thread, building the form meanwhile, would walk twenty thousand
+    // records from memory that another core wrote.
+    started_ = &stores_->store(tillstore::StoreKind::PLU);
+    listed_.reserve(started_->Capacity());
+    plusAhead_.start(*started_, [this](uint32_t slot, uint8_t* record) { listCopied(slot, record); });
     cats_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Category));
     // Nothing is edited yet. (Cleared here, not by the category list's load:
     // the list may be made after edits have flagged categories.)
@@ -48,8 +53,42 @@ ListStruct* ProductWorkingSet::Tills() const {
 }
 
 ListStruct* ProductWorkingSet::TakePLUs() {
-    if (!plus_ && stores_) plus_ = plusAhead_.take(stores_->store(tillstore::StoreKind::PLU));
+    if (!plus_ && stores_) {
+        const ListStruct& live = stores_->store(tillstore::StoreKind::PLU);
+        plus_ = plusAhead_.take(live);
+        // A copy of another store than the one started is walked afresh.
+        if (&live != started_) listedTaken_ = true;
+    }
     return plus_.get();
+}
+
+// Slot 0 holds no PLU (a keyed store's numbers start at 1): the walk of the
+// list's load passes it by, and so does this one.
+void ProductWorkingSet::listCopied(uint32_t slot, uint8_t* record) {
+    if (slot == 0) return;
+    const ProdStruct r = prodAt(record);
+    r.setChanged(0);
+    r.bytes().setI32(568, 0);
+    const uint16_t number = r.number();
+    if (number == 0) return;
+    listedAscending_ = listedAscending_ && number > lastListed_;
+    lastListed_ = number;
+    listed_.push_back({number, record});
+}
+
+std::vector<components::GridRowEntry> ProductWorkingSet::ListPLUs(bool& ascending) {
+    if (!plus_) return {};
+    if (!listedTaken_) {
+        listedTaken_ = true;
+        ascending = listedAscending_;
+        return std::move(listed_);
+    }
+    listed_.clear();
+    lastListed_ = 0;
+    listedAscending_ = true;
+    plus_->ForEachRecord([this](uint32_t slot, uint8_t* record) { listCopied(slot, record); });
+    ascending = listedAscending_;
+    return std::move(listed_);
 }
 
 ListStruct* ProductWorkingSet::Rules() {

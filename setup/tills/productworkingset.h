@@ -30,6 +30,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "components/gridcells.h"
 #include "components/workingstores.h"
 
 namespace platform {
@@ -67,6 +68,12 @@ public:
     // Null until TakePLUs (the PLU list's load) has taken the copy.
     tillstore::ListStruct* PLUs() const { return plus_.get(); }
     tillstore::ListStruct* TakePLUs();
+    // The PLU list's rows (after TakePLUs): every PLU of the copy of a
+    // number other than 0, in store order, each marked unchanged with its
+    // long at 568 cleared; `ascending` set when the numbers rise from each
+    // row to the next. The first call gives the rows gathered as the copy
+    // was made; each later one (a reload) gathers them from the copy anew.
+    std::vector<components::GridRowEntry> ListPLUs(bool& ascending);
     tillstore::ListStruct* Categories() const { return cats_.get(); }
     // Made at the first call (the combo wizard's).
     tillstore::ListStruct* Rules();
@@ -106,7 +113,15 @@ private:
     tillstore::RecordStores* stores_;
     mutable std::unique_ptr<tillstore::ListStruct> tills_;
     std::unique_ptr<tillstore::ListStruct> plus_, cats_, rules_, upsizes_, groups_;
-    // The PLU copy, made while the form is built.
+    // The rows the copy's worker gathers from the store it copies (started),
+    // until the first ListPLUs.
+    const tillstore::ListStruct* started_ = nullptr;
+    std::vector<components::GridRowEntry> listed_;
+    uint16_t lastListed_ = 0;
+    bool listedAscending_ = true, listedTaken_ = false;
+    void listCopied(uint32_t slot, uint8_t* record);
+    // The PLU copy and its rows, made while the form is built (last: it is
+    // waited for before the rows go).
     components::CopyAhead plusAhead_;
 };
 

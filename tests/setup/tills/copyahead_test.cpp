@@ -90,6 +90,34 @@ TEST(CopyAhead, GivesTheCopyMadeInPlaceAndTakesAnyOtherInPlace) {
     }
 }
 
+// A step given at the start sees each record of the worker's copy as it is
+// copied, slot by slot in rising order, at its place in the copy; a copy
+// made at the take (of another store) is made without it.
+TEST(CopyAhead, HandsEachRecordOfTheWorkersCopyToItsStep) {
+    ProductSite site;
+    ListStruct& live = site.stores().store(StoreKind::PLU);
+    std::vector<std::pair<uint32_t, uint8_t*>> seen;
+    components::CopyAhead ahead;
+    ahead.start(live, [&seen](uint32_t slot, uint8_t* record) { seen.push_back({slot, record}); });
+    std::unique_ptr<ListStruct> copy = ahead.take(live);
+    ASSERT_TRUE(copy);
+    std::vector<std::pair<uint32_t, uint8_t*>> held;
+    for (uint32_t n = 0; n < copy->Capacity(); ++n) {
+        uint8_t* p = nullptr;
+        if (copy->GetRecordPointer(n, p) && p) held.push_back({n, p});
+    }
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(seen, held);
+
+    seen.clear();
+    ListStruct other(live);
+    ahead.start(live, [&seen](uint32_t slot, uint8_t* record) { seen.push_back({slot, record}); });
+    std::unique_ptr<ListStruct> ofOther = ahead.take(other);
+    ASSERT_TRUE(ofOther);
+    // The worker's copy only (dropped at the take), not the one made there.
+    EXPECT_EQ(seen.size(), held.size());
+}
+
 // The product dialog takes its PLU copy as it is made: a change to the live
 // store afterwards (as a cache refresh makes on the main thread while the
 // dialog is open) shows nowhere in the dialog, and its OK makes the copy of
