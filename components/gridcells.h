@@ -246,15 +246,18 @@ struct GridRowEntry {
     void* item;
 };
 
+// (Key and Changed side by side: a row takes 40 bytes, and a grid may hold
+// tens of thousands.)
 struct GridRow {
     uint32_t Key = 0;
+    bool Changed = false;
     // One cell per column of the grid; empty until the grid first needs a
     // cell of the row, and a cell is read from the record when first needed
     // (TOvcCustomTable1::Cell).
     std::vector<GridCell> Cells;
     uint8_t* Item = nullptr;
-    bool Changed = false;
 };
+static_assert(sizeof(GridRow) <= 40);
 
 // Reads one field into its cell (row creation when `create`, else refresh),
 // and writes one cell back into its field. `field` is the field's address.

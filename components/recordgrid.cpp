@@ -765,18 +765,17 @@ void TOvcCustomTable1::AddTLists(const RowEntry* rows, size_t count, int ascendi
     GridRow* made = block.get();
     rowBlocks_.push_back(std::move(block));
     lastBlockSize_ = lastBlockUsed_ = count;
-    const size_t allAt = AllRowList.size(), shownAt = RowList.size();
-    AllRowList.resize(allAt + count);
-    RowList.resize(shownAt + count);
-    GridRow** all = AllRowList.data() + allAt;
-    GridRow** shown = RowList.data() + shownAt;
+    // Each list grows once, by rows written once (no zeroed room first).
+    const size_t allAt = AllRowList.size();
+    AllRowList.reserve(allAt + count);
+    RowList.reserve(RowList.size() + count);
     for (size_t i = 0; i < count; ++i) {
         GridRow* row = made + i;
         row->Key = rows[i].key;
         row->Item = static_cast<uint8_t*>(rows[i].item);
-        all[i] = row;
-        shown[i] = row;
+        AllRowList.push_back(row);
     }
+    RowList.insert(RowList.end(), AllRowList.begin() + ptrdiff_t(allAt), AllRowList.end());
     if (first) loadAscending_ = ascendingColumn;
 }
 
