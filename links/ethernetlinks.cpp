@@ -72,13 +72,13 @@ EthernetConnection* findConnection(EthernetRegistry& reg, const SRMStruct& e, Us
     }
     // By peer address: threaded connections in accept order, the others
     // newest first.
-    reg.forEach(tillstore::esThreaded, [&](EthernetConnection& c) {
-        if (!found && c.peerAddress() == e.Socket.Address && usable(c)) found = &c;
+    reg.forEachFrom(e.Socket.Address, tillstore::esThreaded, [&](EthernetConnection& c) {
+        if (!found && usable(c)) found = &c;
     });
     for (EthernetServerKind kind : {tillstore::esInterface, tillstore::esEcm}) {
         if (found) break;
-        reg.forEach(kind, [&](EthernetConnection& c) {
-            if (c.peerAddress() == e.Socket.Address && usable(c)) found = &c;
+        reg.forEachFrom(e.Socket.Address, kind, [&](EthernetConnection& c) {
+            if (usable(c)) found = &c;
         });
     }
     return found;
@@ -125,7 +125,7 @@ void EthernetRegistry::add(EthernetConnection* c) {
     std::lock_guard lk(mu_);
     if (byNumber_.count(c->number())) return;
     byNumber_.emplace(c->number(), list_.insert(list_.end(), c));
-    ++perAddress_[c->peerAddress()];
+    perAddress_[c->peerAddress()].push_back(c);
 }
 
 void EthernetRegistry::remove(EthernetConnection* c) {
@@ -135,7 +135,10 @@ void EthernetRegistry::remove(EthernetConnection* c) {
     list_.erase(it->second);
     byNumber_.erase(it);
     const auto n = perAddress_.find(c->peerAddress());
-    if (n != perAddress_.end() && --n.value() <= 0) perAddress_.erase(n);
+    if (n == perAddress_.end()) return;
+    std::vector<EthernetConnection*>& from = n.value();
+    from.erase(std::remove(from.begin(), from.end(), c), from.end());
+    if (from.empty()) perAddress_.erase(n);
 }
 
 EthernetConnection* EthernetRegistry::find(uint32_t number) {
@@ -150,6 +153,15 @@ void EthernetRegistry::forEach(EthernetServerKind server, const std::function<vo
         if (server == tillstore::esNone || c->server() == server) f(*c);
 }
 
+void EthernetRegistry::forEachFrom(const QString& address, EthernetServerKind server,
+                                   const std::function<void(EthernetConnection&)>& f) {
+    std::lock_guard lk(mu_);
+    const auto n = perAddress_.constFind(address);
+    if (n == perAddress_.constEnd()) return;
+    for (EthernetConnection* c : n.value())
+        if (server == tillstore::esNone || c->server() == server) f(*c);
+}
+
 int EthernetRegistry::Count() {
     std::lock_guard lk(mu_);
     return int(list_.size());
@@ -157,7 +169,8 @@ int EthernetRegistry::Count() {
 
 int EthernetRegistry::CountFrom(const QString& address) {
     std::lock_guard lk(mu_);
-    return perAddress_.value(address, 0);
+    const auto n = perAddress_.constFind(address);
+    return n == perAddress_.constEnd() ? 0 : int(n.value().size());
 }
 
 int EthernetRegistry::LiveCount() {
@@ -340,8 +353,8 @@ void ReadListenPlace(const QString& addressName, const QString& portName, QHostA
 
 void SupersedeOlder(EthernetConnection& fresh, const QString& serverTag) {
     std::vector<EthernetConnection*> same;
-    EthernetConnections().forEach(fresh.server(), [&](EthernetConnection& c) {
-        if (&c != &fresh && c.Tag.load() == 0 && c.peerAddress() == fresh.peerAddress()) same.push_back(&c);
+    EthernetConnections().forEachFrom(fresh.peerAddress(), fresh.server(), [&](EthernetConnection& c) {
+        if (&c != &fresh && c.Tag.load() == 0) same.push_back(&c);
     });
     for (auto it = same.rbegin(); it != same.rend(); ++it) {
         (*it)->Tag.store(1);

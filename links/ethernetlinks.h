@@ -74,9 +74,10 @@ private:
 };
 
 // The registered connections of every server, in accept order. Adding,
-// removing, counting by address and finding by number take the same time
-// however many connections are open, so a burst of connects and closes
-// costs each the same.
+// removing, counting and walking by address and finding by number take the
+// same time however many connections other addresses hold, so a burst of
+// connects and closes costs each the same, and routing a till's message by
+// its address does not walk every connection.
 class EthernetRegistry {
 public:
     void add(EthernetConnection* c);
@@ -87,6 +88,10 @@ public:
     // Calls f for each connection of the server (all servers for esNone),
     // in accept order, under the registry's lock.
     void forEach(tillstore::EthernetServerKind server, const std::function<void(EthernetConnection&)>& f);
+    // The same for the connections from one peer address only: the walk
+    // costs what that address has, not what every server holds.
+    void forEachFrom(const QString& address, tillstore::EthernetServerKind server,
+                     const std::function<void(EthernetConnection&)>& f);
     // Connections of all servers (ConnectionCount), those whose Tag is 0,
     // and the records queued on all of them.
     int Count();
@@ -102,7 +107,8 @@ private:
     std::recursive_mutex mu_;
     std::list<EthernetConnection*> list_;
     std::unordered_map<uint32_t, std::list<EthernetConnection*>::iterator> byNumber_;
-    QHash<QString, int> perAddress_;
+    // Each peer address's connections, in accept order.
+    QHash<QString, std::vector<EthernetConnection*>> perAddress_;
 };
 
 EthernetRegistry& EthernetConnections();

@@ -219,6 +219,34 @@ TEST_F(Routing, RoutesByConnectionThenFallsBackToTheLiveAddress) {
     EXPECT_EQ(second.drain(0).size(), 1);
 }
 
+// By address alone: a threaded connection first, the oldest of them, then
+// the newest till interface; connections from other addresses, and those
+// gone from the registry, never take the message.
+TEST_F(Routing, ByAddressTheOldestThreadedThenTheNewestInterface) {
+    QueuedConnection other(tillstore::esThreaded, "127.0.0.5");
+    auto interfaceOld = std::make_unique<QueuedConnection>(tillstore::esInterface, "127.0.0.6");
+    QueuedConnection interfaceNew(tillstore::esInterface, "127.0.0.6");
+    EXPECT_TRUE(queue(tcpTill(1, "127.0.0.6", 0), "a"));
+    EXPECT_EQ(interfaceNew.drain(0).size(), 1);
+    EXPECT_TRUE(interfaceOld->drain(0).isEmpty());
+
+    auto threadedOld = std::make_unique<QueuedConnection>(tillstore::esThreaded, "127.0.0.6");
+    QueuedConnection threadedNew(tillstore::esThreaded, "127.0.0.6");
+    EXPECT_TRUE(queue(tcpTill(2, "127.0.0.6", 1), "b"));
+    EXPECT_EQ(threadedOld->drain(1).size(), 1);
+    EXPECT_TRUE(threadedNew.drain(1).isEmpty());
+    EXPECT_TRUE(interfaceNew.drain(1).isEmpty());
+    EXPECT_EQ(EthernetConnections().CountFrom("127.0.0.6"), 4);
+
+    threadedOld.reset();
+    interfaceOld.reset();
+    EXPECT_EQ(EthernetConnections().CountFrom("127.0.0.6"), 2);
+    EXPECT_TRUE(queue(tcpTill(3, "127.0.0.6", 1), "c"));
+    EXPECT_EQ(threadedNew.drain(1).size(), 1);
+    EXPECT_TRUE(other.drain(1).isEmpty());
+    EXPECT_FALSE(queue(tcpTill(4, "127.0.0.7", 1), "d"));
+}
+
 TEST_F(Routing, PriorityFlagAndTypeTravelUnchanged) {
     QueuedConnection c(tillstore::esInterface, "127.0.0.2");
     const SRMStruct e = tcpTill(5, "127.0.0.2", 0, &c);
