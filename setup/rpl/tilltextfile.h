@@ -35,8 +35,11 @@ void FillTillTextDefaults(int first, int end, int handle);
 // exactly 67 entries is taken as 66. A handle of -1 does nothing.
 void ExtendTillTextFile(int handle);
 
-// Entry 0 of the file, read afresh at each call; while an import run holds
-// the file, the run's copy of it (ScopedCurrencySymbol). A file that is
+// Entry 0 of the file as it stands at each call (read again whenever the
+// file may have changed; the file stays open between calls without a lock,
+// and each call takes its exclusive lock as an opener would); while an
+// import run holds the file, the run's copy of it (ScopedCurrencySymbol).
+// A file that is
 // missing, held by another opener or empty gives "$", and from then on every
 // call answers "$" without reading, until the program ends. Calls from
 // several threads read one after the other, so they never find the file

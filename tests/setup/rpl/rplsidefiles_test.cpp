@@ -4,7 +4,9 @@
 #include "tests/setup/rpl/rplfixture.h"
 
 #include <atomic>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -185,6 +187,65 @@ TEST(CurrencySymbol, EntryZeroOrDollarRememberedOnceTheFileCannotBeRead) {
         home.write(name, eur);
         EXPECT_EQ(GetCurrencySymbol(), QByteArray("$")) << c.what << ": remembered after the file is back";
     }
+    ForgetRememberedCurrencySymbol();
+}
+
+// A file left alone for long is not read again while it stays as it is
+// (same file under the name, size and time stamp); any change to it is
+// seen at the next call, and a held file still gives "$".
+TEST(CurrencySymbol, ASettledFileIsReadAgainOnceItChanges) {
+    testsupport::TempProgramFolder home;
+    tillstore::SetBaseName(QStringLiteral("Corvix"));
+    const QString name = TillTextFileName();
+    const auto settle = [&] {
+        // As a file last written a minute ago: its next read is kept.
+        const struct timespec past[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, home.file(name).toLocal8Bit().constData(), past, 0), 0);
+    };
+    const QByteArray tail(16, 'x');
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QByteArray expected;
+    } cases[] = {
+        {"rewritten in place, same size", [&] { home.write(name, QByteArray("GBP\0", 4) + QByteArray(12, 'y') + tail); },
+         "GBP"},
+        {"replaced by a rename",
+         [&] {
+             home.write(QStringLiteral("inter.tmp"), QByteArray("CHF\0", 4) + QByteArray(12, 'y') + tail);
+             ASSERT_EQ(::rename(home.file(QStringLiteral("inter.tmp")).toLocal8Bit().constData(),
+                                home.file(name).toLocal8Bit().constData()),
+                       0);
+         },
+         "CHF"},
+        {"made longer", [&] { home.write(name, QByteArray("NOK\0", 4) + QByteArray(12, 'y') + tail + tail); }, "NOK"},
+    };
+    for (const Case& c : cases) {
+        ForgetRememberedCurrencySymbol();
+        home.write(name, QByteArray("EUR\0", 4) + QByteArray(12, 'z') + tail);
+        settle();
+        EXPECT_EQ(GetCurrencySymbol(), QByteArray("EUR")) << c.what;
+        EXPECT_EQ(GetCurrencySymbol(), QByteArray("EUR")) << c.what << ": kept";
+        c.change();
+        EXPECT_EQ(GetCurrencySymbol(), c.expected) << c.what;
+    }
+
+    ForgetRememberedCurrencySymbol();
+    home.write(name, QByteArray("EUR\0", 4) + QByteArray(12, 'z') + tail);
+    settle();
+    EXPECT_EQ(GetCurrencySymbol(), QByteArray("EUR"));
+    {
+        platform::FileHandle holder(tillstore::OpenProgramFile(name, O_RDWR, platform::ShareMode::Exclusive));
+        ASSERT_TRUE(holder.valid());
+        EXPECT_EQ(GetCurrencySymbol(), QByteArray("$")) << "a held file is not read from what was kept";
+    }
+    EXPECT_EQ(GetCurrencySymbol(), QByteArray("$")) << "remembered";
+
+    ForgetRememberedCurrencySymbol();
+    settle();
+    EXPECT_EQ(GetCurrencySymbol(), QByteArray("EUR"));
+    ASSERT_TRUE(QFile::remove(home.file(name)));
+    EXPECT_EQ(GetCurrencySymbol(), QByteArray("$")) << "a removed file is missing, not kept";
     ForgetRememberedCurrencySymbol();
 }
 
