@@ -42,6 +42,8 @@ public:
 
     // The last whole record: kind byte, length field (kind 6), payload.
     QByteArray record() const;
+    // Its kind byte without a copy of it (0 before a whole record).
+    uint8_t recordKind() const { return complete_ ? data_[0] : 0; }
     // Lost framing: the record size the length field asked for (the payload
     // after the length field), and the kind and length bytes read.
     int framingLength() const { return framingLength_; }

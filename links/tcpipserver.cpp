@@ -340,6 +340,16 @@ bool TTCPRead::read(SteadyClock::time_point now) {
         }
         return true;
     }
+    // A poll, most of what an interface sends, is answered without a copy
+    // of its byte.
+    if (frame_.recordKind() == links::inrecord::Poll) {
+        awaitRecord(now);
+        unpolled_ = 0;
+        answerVersion_ = c_->LinkVersion.load();
+        sent_ = turns_ = 0;
+        phase_ = Phase::Answering;
+        return true;
+    }
     took(frame_.record(), now);
     return true;
 }
@@ -347,13 +357,6 @@ bool TTCPRead::read(SteadyClock::time_point now) {
 void TTCPRead::took(const QByteArray& record, SteadyClock::time_point now) {
     awaitRecord(now);
     const uint8_t kind = uint8_t(record[0]);
-    if (kind == links::inrecord::Poll) {
-        unpolled_ = 0;
-        answerVersion_ = c_->LinkVersion.load();
-        sent_ = turns_ = 0;
-        phase_ = Phase::Answering;
-        return;
-    }
     if (kind == links::inrecord::Version) {
         const links::EthernetInRecord r = links::DecodeInRecord(links::Dialect::Threaded, 0, record);
         if (r.version > links::linkversion::FullTagsAbove) {
