@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -474,6 +475,21 @@ void TOvcCustomTable1::createCellComponent(int index, TGridData& col) {
                                               : 8 * digit + 2 * fm.horizontalAdvance(QLatin1Char('/'));
         const int margin = view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
         width = std::max(width, widest + 2 * margin + 2);
+    }
+    // A drop-down of fixed choices shows its widest choice whole, in the
+    // cell and in its editor beside the arrow (choices a row builds for
+    // itself are not known here).
+    if (IsAnyCombo(col.Type) && col.Combo.count() > 0) {
+        const QFontMetrics fm(view_->font());
+        int widest = 0;
+        for (const auto& it : col.Combo.items()) widest = std::max(widest, fm.horizontalAdvance(it.text));
+        QStyleOptionComboBox box;
+        box.initFrom(view_);
+        box.editable = IsAmountCombo(col.Type);
+        // (The editor fills the cell but its grid line.)
+        const QSize editor = view_->style()->sizeFromContents(QStyle::CT_ComboBox, &box,
+                                                              QSize(widest, fm.height()), view_);
+        width = std::max(width, editor.width() + 1);
     }
     view_->setColumnWidth(index, width);
     col.Width = view_->columnWidth(index);

@@ -106,7 +106,7 @@ TfrmClerk::TfrmClerk(QWidget* owner, localdb::LocalData* data)
     // Wide enough that the clerk list shows its columns whole beside the
     // clerk's pages (within the screen); the list takes that room.
     const int listWide = ggClerkList->WholeWidth();
-    const int pagesWide = PageControl2->minimumSizeHint().width();
+    const int pagesWide = PageControl2->sizeHint().width();
     const int splitWide = clerkSplit_->minimumSizeHint().width();
     int wide = minimumSizeHint().width() - splitWide + listWide + clerkSplit_->handleWidth() + pagesWide;
     if (const QScreen* s = screen()) wide = std::min(wide, s->availableGeometry().width());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QPixmap>
 #include <QProxyStyle>
@@ -151,9 +152,12 @@ TEST(RecordGridLook, PlainTextCellsPaintTheSamePixelsAsTheStyle) {
             t->AddCellComponent(QStringLiteral("Name"), wpString, 2, width, {}, {}, {}, {}, {}, true, {}, 10, false,
                                 {}, justify);
         t->AddCellComponent(QStringLiteral("Stock"), wpCheckbox, 12);
-        const int c = t->AddCellComponent(QStringLiteral("Kind"), wpCombobox, 12, 60);
-        t->AddOnToCellComponent(c, 0, QStringLiteral("Off"));
-        t->AddOnToCellComponent(c, 1, QStringLiteral("On and a long choice"));
+        // (Choices the row builds: a column of fixed ones would widen to
+        // show the long choice whole.)
+        t->AddCellComponent(QStringLiteral("Kind"), wpCombobox, 12, 60, [](TWideComboBox& combo, uint32_t, void*, int) {
+            AddComboItem(combo, QStringLiteral("Off"), 0, 0, 0);
+            AddComboItem(combo, QStringLiteral("On and a long choice"), 1, 0, 0);
+        });
     };
     grid.OnLoadData = [&](TOvcCustomTable1* t) {
         for (Item& i : items) t->AddTList(platform::ByteView(i.bytes).u16(0), i.data());
@@ -445,4 +449,35 @@ TEST(RecordGridLook, TimesAndDatesShowWhole) {
         ASSERT_FALSE(shown.isEmpty()) << col;
         EXPECT_LE(fm.horizontalAdvance(shown) + 8, grid.ColWidth(col)) << shown.toStdString();
     }
+}
+
+// A drop-down of fixed choices shows its widest choice whole, however narrow
+// its definition: in the cell, and in its editor beside the arrow ("Price
+// Leve..." was cut in a column of 75).
+TEST(RecordGridLook, DropDownsOfFixedChoicesShowTheirWidestChoiceWhole) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    QByteArray record(16, '\0');
+    platform::ByteView(record).setU16(0, 1);
+    platform::ByteView(record).setU16(4, 10);
+    TOvcCustomTable1 grid;
+    grid.setObjectName(QStringLiteral("ggLevels"));
+    grid.OnDefineColumns = [](TOvcCustomTable1* t) {
+        t->AddCellComponent(QStringLiteral("ID"), wpPrimary, 0);
+        const int level = t->AddCellComponent(QStringLiteral("L"), wpWordCombobox, 4, 40);
+        for (uint32_t n = 1; n <= 10; ++n) t->AddOnToCellComponent(level, n, QStringLiteral("Price Level %1").arg(n));
+    };
+    grid.OnLoadData = [&](TOvcCustomTable1* t) { t->AddTList(1, reinterpret_cast<uint8_t*>(record.data())); };
+    grid.resize(400, 200);
+    grid.show();
+    grid.Loaded();
+    const QFontMetrics fm(grid.view()->font());
+    const QString shown = grid.model()->index(0, 1).data().toString();
+    ASSERT_EQ(shown, QStringLiteral("Price Level 10"));
+    EXPECT_LE(fm.horizontalAdvance(shown) + 8, grid.ColWidth(1));
+    grid.view()->setCurrentIndex(grid.model()->index(0, 1));
+    grid.view()->edit(grid.model()->index(0, 1));
+    auto* editor = qobject_cast<QComboBox*>(grid.view()->indexWidget(grid.model()->index(0, 1)));
+    ASSERT_TRUE(editor);
+    EXPECT_LE(editor->minimumSizeHint().width(), editor->width()) << "the choices cut beside the arrow";
 }

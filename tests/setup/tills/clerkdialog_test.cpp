@@ -11,7 +11,9 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -158,14 +160,22 @@ TEST(ClerkDialog, ARemoteViewingBoxToggledThroughAccessibilityIsStored) {
 }
 
 // The dialog opens wide enough that the clerk list shows its columns whole
-// (no sideways scrolling), and keeps that size on every page.
+// (no sideways scrolling) beside the clerk's pages with their tabs whole, or
+// as wide as the screen allows, and keeps that size on every page.
 TEST(ClerkDialog, TheClerkListShowsItsColumnsWholeAndTheSizeStaysOnEveryPage) {
     ClerkSite site;
     Dialog d(site);
     QApplication::processEvents();
     const QSize size = d.dlg.size();
+    const int room = d.dlg.screen()->availableGeometry().width();
     QTableView* list = d.dlg.ggClerkList->view();
-    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << list->width() << " wide in " << size.width();
+    QTabBar* tabs = d.dlg.PageControl2->tabBar();
+    if (size.width() < room) {
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << list->width() << " wide in " << size.width();
+        EXPECT_LE(tabs->sizeHint().width(), tabs->width()) << "tabs cut or scrolled";
+    } else {
+        EXPECT_EQ(size.width(), room) << "all the room there is";
+    }
     for (QTabWidget* pages : {d.dlg.pgeClerk, d.dlg.PageControl2})
         for (int i = 0; i < pages->count(); ++i) {
             SCOPED_TRACE(pages->tabText(i).toStdString());
