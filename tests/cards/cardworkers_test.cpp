@@ -13,15 +13,18 @@ using cardtest::CardWorkerTest;
 
 TEST_F(CardWorkerTest, RequestsBeyondTheCapAreRefusedAtOnce) {
     answerWith("1003,0\n3,4111111111111111\n");
-    standIn("STANDIN_SLEEP_MS", "600");
+    // The two approval programs are held until the refusal is in.
+    const QString release = folder->file(QStringLiteral("release"));
+    standIn("STANDIN_HOLD", release.toLocal8Bit());
     CardWorkers workers(2);
     for (uint16_t ref : {1, 2, 3}) {
         cardtest::TableFields f;
         f.cardRef = ref;
         EXPECT_EQ(workers.Start(record(cardtest::tableBlock(f))), ref < 3) << ref;
     }
-    // The refusal comes first, the two approvals after the program's pause.
-    ASSERT_TRUE(testsupport::waitFor([&] { return replies.size() == 3; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !replies.empty(); }));
+    folder->write(QStringLiteral("release"), {});
+    ASSERT_TRUE(testsupport::waitFor([&] { return replies.size() == 3; }));
     EXPECT_EQ(ReplyId(replies[0].bytes), 3);
     EXPECT_EQ(replies[0].bytes.mid(6, 29), QByteArray(BusyRefusal));
     for (int i : {1, 2}) EXPECT_EQ(ReplyResult(replies[size_t(i)].bytes), ResultSignature);

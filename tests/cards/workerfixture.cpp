@@ -12,7 +12,8 @@ namespace cardtest {
 
 namespace {
 const char* const StandInSettings[] = {"STANDIN_ANSWER", "STANDIN_CAPTURE", "STANDIN_SLEEP_MS", "STANDIN_MODE",
-                                       "STANDIN_LOG",    "STANDIN_BALANCE", "STANDIN_RESULT",   "STANDIN_CARD"};
+                                       "STANDIN_LOG",    "STANDIN_BALANCE", "STANDIN_RESULT",   "STANDIN_CARD",
+                                       "STANDIN_HOLD"};
 }
 
 void CardWorkerTest::SetUp() {

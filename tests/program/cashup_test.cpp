@@ -74,7 +74,7 @@ protected:
     void TearDown() override {
         sim.reset();
         programtest::endInProcess(window);
-        for (const char* name : {"STANDIN_ANSWER", "STANDIN_SLEEP_MS", "STANDIN_CAPTURE"}) qunsetenv(name);
+        for (const char* name : {"STANDIN_ANSWER", "STANDIN_SLEEP_MS", "STANDIN_CAPTURE", "STANDIN_HOLD"}) qunsetenv(name);
         tillstore::SystemSettings().SetDefaults();
         tillstore::SetBaseName(baseName);
     }
@@ -173,7 +173,8 @@ protected:
 TEST_F(ProgramCashUp, CommitCCTipsCompletesSixTipsFiveAtATimeThroughTheApprovalProgram) {
     home.write("answer.txt", "1003,0\r\n6,123456\r\n");
     qputenv("STANDIN_ANSWER", home.file("answer.txt").toLocal8Bit());
-    qputenv("STANDIN_SLEEP_MS", "1000");
+    // Each approval is held until five run at once.
+    qputenv("STANDIN_HOLD", home.file("release").toLocal8Bit());
     start();
     for (int ref = 1; ref <= 6; ++ref)
         exec("insert into tblTips (DateTime, State, RefID, TillID, LocationID, ClerkID, CardNumber, ExpiryString, "
@@ -191,6 +192,7 @@ TEST_F(ProgramCashUp, CommitCCTipsCompletesSixTipsFiveAtATimeThroughTheApprovalP
                 int busy = 0;
                 for (const auto& s : d.Slots()->slot) busy += s.load() != 0;
                 mostBusy = std::max(mostBusy, busy);
+                if (busy == 5 && !home.exists("release")) home.write("release", "");
                 return d.ggTips->RowList.empty();
             },
             30000);

@@ -1,14 +1,16 @@
 /* A stand-in for the outside approval program started once per request:
  *   approval -i<request file> -o<answer file>
- * It copies the request to $STANDIN_CAPTURE (when set), sleeps
- * $STANDIN_SLEEP_MS, then writes $STANDIN_ANSWER (a file's content) as its
- * answer. $STANDIN_MODE "crash" ends it by a signal without an answer,
+ * It copies the request to $STANDIN_CAPTURE (when set), waits until the
+ * file $STANDIN_HOLD exists (when set: a test releases it; at most a
+ * minute), sleeps $STANDIN_SLEEP_MS, then writes $STANDIN_ANSWER (a file's
+ * content) as its answer. $STANDIN_MODE "crash" ends it by a signal without an answer,
  * "silent" ends it without one, "slow" writes the answer a byte at a time. */
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 static void pause_ms(long ms) {
     struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
     if (!request || !answer) return 2;
     const char* capture = getenv("STANDIN_CAPTURE");
     if (capture) copy(request, capture, 0);
+    const char* hold = getenv("STANDIN_HOLD");
+    for (int waited = 0; hold && access(hold, F_OK) != 0 && waited < 60000; waited += 5) pause_ms(5);
     const char* sleep = getenv("STANDIN_SLEEP_MS");
     if (sleep) pause_ms(atol(sleep));
     const char* mode = getenv("STANDIN_MODE");
