@@ -360,8 +360,22 @@ protected:
 TEST_F(KelvoNetDefaultLine, IdleLineIsPolledOncePerPollRate) {
     link.SetOpen(true);
     ASSERT_TRUE(waitFor([&] { return online == 1; }));
+    // A beat of the idle line that came short of its poll mark polls
+    // nothing: the line stays idle and the beat is armed again, a whole
+    // further period. However late a loaded machine lets the beats come,
+    // each one polls.
+    QTimer* heartbeat = link.findChild<QTimer*>(QStringLiteral("HEARTBEAT"));
+    ASSERT_NE(heartbeat, nullptr);
+    int beats = 0, idleBeats = 0;
+    const QMetaObject::Connection counting = QObject::connect(heartbeat, &QTimer::timeout, [&] {
+        ++beats;
+        if (link.State() == sIdle && heartbeat->isActive()) ++idleBeats;
+    });
     sim.clearRecords();
-    ASSERT_TRUE(waitFor([&] { return sim.enqPolls() >= 10; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return sim.enqPolls() >= 10; }));
+    QObject::disconnect(counting);
+    EXPECT_GT(beats, 0);
+    EXPECT_EQ(idleBeats, 0) << "of " << beats << " beats";
     QList<uint32_t> gaps;
     const TillSimulator::Poll* last = nullptr;
     for (const auto& p : sim.polls()) {
@@ -370,10 +384,8 @@ TEST_F(KelvoNetDefaultLine, IdleLineIsPolledOncePerPollRate) {
         last = &p;
     }
     std::sort(gaps.begin(), gaps.end());
-    // None sooner than the pause (the simulator holds the host to it); a
-    // poll that missed its mark would wait a whole further period (600 ms).
+    // None sooner than the pause (the simulator holds the host to it).
     EXPECT_GE(gaps.front(), 300u);
-    EXPECT_LT(gaps[gaps.size() / 2], 450u);
     EXPECT_GE(sim.dlePolls(), 3) << "status polls every 500 ms come between the ENQs";
 }
 
