@@ -451,6 +451,12 @@ thread_local ThreadCleanup threadCleanup;
 
 thread_local int mainThreadStarts = 0;
 
+// Every attempt of a main-thread login names its connection anew: a second
+// login of the same settings (a worker that asks again while the main
+// thread uses the one it was handed) must not take over that one's name,
+// which would close it under the main thread.
+std::atomic<quint64> nextMainLogin{1};
+
 // Logs in for the main thread on a thread of its own, again and again after
 // a growing pause until the server takes the login or the settings it was
 // given change; the open connection is handed to the main thread.
@@ -460,8 +466,9 @@ void StartMainThreadLogin(const std::shared_ptr<TDatabaseDirector::Shared>& shar
         auto& login = shared->mainLogin;
         const TSqlDialect& dialect = DialectOf(spec.backend);
         int pauseMs = 1000;
-        for (int attempt = 1;; ++attempt) {
-            const QString name = QStringLiteral("corvix.db.%1.main.%2.%3").arg(shared->id).arg(generation).arg(attempt);
+        for (;;) {
+            const QString name =
+                QStringLiteral("corvix.db.%1.main.%2.%3").arg(shared->id).arg(generation).arg(nextMainLogin.fetch_add(1));
             QString failure;
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase(dialect.DriverName(), name);

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <QSet>
+#include <QSqlDatabase>
 #include <QThread>
 
 #include "framework/db/dialect.h"
@@ -82,6 +84,24 @@ TEST_P(FarServerTest, ALostConnectionFailsItsStatementAndTheWorkerLogsInAgain) {
     EXPECT_TRUE(lastBox().contains(QLatin1String("The back office is not connected yet"))) << lastBox().toStdString();
     ASSERT_TRUE(waitFor([&] { return answers(); }));
     EXPECT_EQ(proxy_->acceptedConnections(), 2);
+}
+
+// A worker asks for the main thread's login again (the host's library is
+// started once more) while the main thread uses the connection it was
+// handed: the new login is a connection of its own, and the main thread's
+// statements go on on theirs.
+TEST_P(FarServerTest, ASecondLoginForTheMainThreadLeavesTheConnectionInUseAlone) {
+    ASSERT_TRUE(waitFor([&] { return answers(); }));
+    auto kept = far_->Run(QStringLiteral("select 7 as Seven"));
+    ASSERT_TRUE(kept->IsSuccessful());
+    bool prepared = false;
+    std::thread([&] { prepared = far_->PrepareMainThreadLogin(); }).join();
+    EXPECT_TRUE(prepared);
+    EXPECT_EQ(proxy_->acceptedConnections(), 2) << "a login of its own";
+    const QStringList names = QSqlDatabase::connectionNames();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(answers()) << lastBox().toStdString();
+    EXPECT_EQ(kept->FieldByName(QStringLiteral("Seven")).AsInteger(), 7);
 }
 
 TEST_P(FarServerTest, ARefusedLoginIsNamedAndTriedAgainUntilTheServerTakesIt) {
