@@ -87,6 +87,9 @@ public:
     TFieldValue(QVariant v, const TSqlDialect* d) : value_(std::move(v)), dialect_(d) {}
     bool IsNull() const { return value_.isNull(); }
     QVariant Value() const { return value_; }
+    int TypeId() const { return value_.typeId(); }
+    // The value itself, moved out: the field holds none after.
+    QVariant TakeValue() { return std::move(value_); }
     QString AsString() const;
     qint32 AsInteger() const;
     qint64 AsInt64() const;

@@ -1,6 +1,8 @@
 #include "objects/venue/venuerow.h"
 
 #include <algorithm>
+#include <cstring>
+#include <typeinfo>
 
 #include "framework/db/director.h"
 #include "framework/db/schema.h"
@@ -12,11 +14,32 @@ using namespace framework::db;
 namespace objects::rows {
 
 int TRowSpec::IndexOf(const QString& column) const {
+    // The places found last, per thread, by the spelling's storage: a
+    // caller's literal keeps its storage, so a column it asks for again is
+    // found by one comparison (a place whose name no longer matches the
+    // spelling is looked for again).
+    struct TPlace {
+        const TRowSpec* spec = nullptr;
+        const QChar* text = nullptr;
+        int index = -1;
+    };
+    constexpr size_t kPlaces = 64;
+    thread_local TPlace places[kPlaces];
+    TPlace& kept = places[((reinterpret_cast<quintptr>(column.constData()) >> 4) ^
+                           (reinterpret_cast<quintptr>(this) >> 6)) % kPlaces];
+    if (kept.spec == this && kept.text == column.constData() && size_t(kept.index) < columns.size()) {
+        const QString& name = columns[size_t(kept.index)].name;
+        if (name.size() == column.size() &&
+            std::memcmp(name.constData(), column.constData(), size_t(column.size()) * sizeof(QChar)) == 0)
+            return kept.index;
+    }
     // Callers nearly always spell the column as declared: that look is a
     // plain comparison; other spellings are looked for after it.
     for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name == column)
+        if (columns[i].name == column) {
+            kept = {this, column.constData(), int(i)};
             return int(i);
+        }
     for (size_t i = 0; i < columns.size(); ++i)
         if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
             return int(i);
@@ -64,15 +87,22 @@ const TRowColumn& columnOf(const TRowSpec& spec, const QString& name, int& index
     return spec.columns[size_t(index)];
 }
 
+// A value that already holds what its column binds (a whole number, a
+// double, a text) is bound as it is, without the general conversion.
 TSqlValue bound(const TRowColumn& c, const QVariant& v) {
     switch (c.kind) {
     case TColumnKind::Integer:
-    case TColumnKind::BigInt: return SqlInt(v.toLongLong());
-    case TColumnKind::Float: return SqlFloat(v.toDouble());
-    case TColumnKind::DateTime: return SqlDate(v.toDouble());
+    case TColumnKind::BigInt:
+        switch (v.typeId()) {
+        case QMetaType::LongLong: return {TArgForm::Integer, v};
+        case QMetaType::Int: return SqlInt(*static_cast<const int*>(v.constData()));
+        default: return SqlInt(v.toLongLong());
+        }
+    case TColumnKind::Float: return v.typeId() == QMetaType::Double ? TSqlValue{TArgForm::GeneralFloat, v} : SqlFloat(v.toDouble());
+    case TColumnKind::DateTime: return v.typeId() == QMetaType::Double ? TSqlValue{TArgForm::DateTime, v} : SqlDate(v.toDouble());
     case TColumnKind::Flag: return SqlText(v.toString().left(1));
     case TColumnKind::Blob: return SqlBlob(v.toByteArray());
-    case TColumnKind::Text: return SqlText(v.toString());
+    case TColumnKind::Text: return v.typeId() == QMetaType::QString ? TSqlValue{TArgForm::Text, v} : SqlText(v.toString());
     }
     return SqlNull();
 }
@@ -178,7 +208,10 @@ bool TVenueRow::LoadWhere(const std::vector<TRowCondition>& conditions) {
     Clear();
     Where = conditions;
     DB->SetNew();
-    DB->Load();
+    if (typeid(*DB) == typeid(TVenueRowDB))
+        static_cast<TVenueRowDB&>(*DB).LoadByPlace();
+    else
+        DB->Load();
     if (DB->IsLoadErr()) {
         // The statement that failed names what could not be read.
         TSQLStrings lines;
@@ -257,11 +290,19 @@ void TVenueRowDB::SetObjectStrings(TSQLStrings& lines) {
 }
 
 namespace {
-QVariant columnValue(const TRowColumn& c, const TFieldValue& f) {
+// A cell that holds the value already (a whole number, a double) is taken
+// as it is: the value it would be made into is the same.
+QVariant columnValue(const TRowColumn& c, TFieldValue&& f) {
     switch (c.kind) {
     case TColumnKind::Integer:
-    case TColumnKind::BigInt: return f.AsInt64();
-    case TColumnKind::Float: return f.AsFloat();
+    case TColumnKind::BigInt:
+        if (f.TypeId() == QMetaType::LongLong)
+            return f.TakeValue();
+        return f.AsInt64();
+    case TColumnKind::Float:
+        if (f.TypeId() == QMetaType::Double)
+            return f.TakeValue();
+        return f.AsFloat();
     case TColumnKind::DateTime: return f.IsNull() ? 0.0 : f.AsDateTime();
     case TColumnKind::Blob: return f.AsBytes();
     case TColumnKind::Flag:
@@ -346,13 +387,91 @@ void TVenueRowDB::LoadObjectAt(TBASEQuery& query, int idColumn, const std::vecto
         row_->values_[i] = columnValue(spec[i], query.Field(columns[i]));
 }
 
+namespace {
+// "  (column = ?)": loads ask for the same few columns over and over, so
+// the lines made last are kept per thread.
+QString conditionLine(const QString& column) {
+    struct TLine {
+        QString column, line;
+    };
+    constexpr size_t kLines = 8;
+    thread_local TLine made[kLines];
+    thread_local size_t next = 0;
+    for (const TLine& l : made)
+        if (l.column.size() == column.size() && l.column == column)
+            return l.line;
+    TLine& l = made[next];
+    next = (next + 1) % kLines;
+    l = {column, QStringLiteral("  (") + column + QStringLiteral(" = ?)")};
+    return l.line;
+}
+} // namespace
+
+namespace {
+// A cell as columnValue makes it of the field, read from the row's cells.
+QVariant cellValue(const TRowColumn& c, const TRowCells& cells, int i) {
+    switch (c.kind) {
+    case TColumnKind::Integer:
+    case TColumnKind::BigInt: return cells.Int64(i);
+    case TColumnKind::Float: return cells.Float(i);
+    case TColumnKind::Flag:
+    case TColumnKind::Text: return cells.Text(i);
+    case TColumnKind::DateTime:
+    case TColumnKind::Blob: return columnValue(c, cells.Field(i));
+    }
+    return {};
+}
+} // namespace
+
+void TVenueRowDB::LoadByPlace() {
+    if (State == psLoaded || !DatabaseDirector())
+        return;
+    try {
+        TSQLStrings lines;
+        if (!GenerateSQL(lines)) {
+            State = psLoadErr;
+            return;
+        }
+        // A run tried again reads its rows again: what an earlier try read
+        // is let go.
+        bool found = false, read = false;
+        TRowSink sink;
+        sink.start = [&] {
+            if (read)
+                row_->values_ = emptyValues(row_->Spec());
+            found = read = false;
+        };
+        sink.row = [&](const TRowCells& cells) {
+            if (found)
+                return;
+            const auto& spec = row_->Spec().columns;
+            read = true;
+            row_->ID = cells.Integer(0);
+            for (size_t i = 0; i < spec.size(); ++i)
+                row_->values_[i] = cellValue(spec[i], cells, int(i) + 1);
+            found = true;
+        };
+        auto q = ExecuteSQL(lines, sink);
+        if (!q->IsSuccessful()) {
+            State = psLoadErr;
+            return;
+        }
+        if (found)
+            State = psLoaded;
+    } catch (...) {
+        State = psLoadErr;
+    }
+}
+
 void TVenueRowDB::GetWhereSQL(TSQLStrings& lines) {
     if (row_->Where.empty()) {
         TBASEObjectDB::GetWhereSQL(lines);
         return;
     }
-    for (const TRowCondition& c : row_->Where)
-        lines.Add(QStringLiteral("  (%1 = ?)").arg(c.column), {c.value});
+    for (const TRowCondition& c : row_->Where) {
+        lines.Lines << conditionLine(c.column);
+        lines.Values.push_back(c.value);
+    }
 }
 
 namespace {
@@ -398,7 +517,7 @@ std::vector<std::unique_ptr<TVenueRow>> LoadRowsOf(const std::function<std::uniq
                                                    const std::vector<TRowCondition>& conditions) {
     return loadRowsWhere(make, [&](TWhereSQLStrings& where) {
         for (const TRowCondition& c : conditions)
-            where.Add(QStringLiteral("  (%1 = ?)").arg(c.column), {c.value});
+            where.Add(conditionLine(c.column), {c.value});
     });
 }
 

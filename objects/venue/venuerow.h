@@ -120,6 +120,9 @@ public:
     // The same from the result's columns by place: the ID's and one per
     // declared column, in the declaration's order.
     void LoadObjectAt(framework::db::TBASEQuery& query, int idColumn, const std::vector<int>& columns);
+    // Load() of the row's own select (its ID, then the declared columns in
+    // order), the first row's cells taken by place as they are read.
+    void LoadByPlace();
     void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
     void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
 
