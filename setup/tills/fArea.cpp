@@ -531,6 +531,9 @@ void TfrmArea::buildMemberPage() {
     chkAccountAdjustments = account.adjust;
     lay->addWidget(new QLabel(QStringLiteral("Pricing"), tabMember));
     ggMTList = newGridArea(tabMember, "ggMTList");
+    // System Setup's member type grid has the same name: each keeps its own
+    // layout.
+    ggMTList->StateName = QStringLiteral("ggAreaMTList");
     lay->addWidget(ggMTList, 1);
     Panel18 = named(new QWidget(tabMember), "Panel18");
     auto* pl = new QFormLayout(Panel18);

@@ -623,6 +623,31 @@ TEST(LocationDialog, TheDialogKeepsItsSizeOnEveryPageAndShowsEveryTabWhole) {
     EXPECT_LE(bar->sizeHint().width(), bar->width()) << "tabs cut or scrolled";
 }
 
+// The member pricing grid keeps its own layout apart from System Setup's
+// member type grid of the same name ("mem..." in a column of 50 after System
+// Setup had closed).
+TEST(LocationDialog, ThePricingGridKeepsItsOwnLayoutApartFromSystemSetups) {
+    LocationSite site;
+    auto& user = platform::SettingsStore::user();
+    const QString key = QStringLiteral("Software\\Kelvo POS\\Corvix\\Grids\\ggMTListColumnWidth");
+    for (int c = 0; c < 3; ++c) user.writeInteger(key, QString::number(c), 9);
+    int defined = 0;
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggAreaList, 1);
+        d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabMember);
+        defined = d.dlg.ggMTList->ColWidth(0);
+        EXPECT_NE(defined, 9) << "System Setup's widths were taken";
+        d.dlg.ggMTList->SetColWidth(0, defined + 17);
+        d.ok();
+    }
+    EXPECT_EQ(user.readInteger(key, QStringLiteral("0")), 9);
+    Dialog again(site);
+    selectRow(again.dlg.ggAreaList, 1);
+    again.dlg.pgeAreas->setCurrentWidget(again.dlg.tabMember);
+    EXPECT_EQ(again.dlg.ggMTList->ColWidth(0), defined + 17);
+}
+
 // A choice made through the accessibility interface (as a screen reader or
 // another assistive tool makes it, with no click) is stored as a click's is.
 TEST(LocationDialog, AChoiceMadeThroughAccessibilityIsStored) {
