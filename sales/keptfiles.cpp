@@ -18,14 +18,15 @@ void closeHandle(platform::FileLayer* layer, int fd) {
     else ::close(fd);
 }
 
-size_t defaultLimit() {
+} // namespace
+
+size_t DefaultKeptHandles() {
     rlimit rl{};
     if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return 256;
     return std::clamp<size_t>(size_t(rl.rlim_cur / 4), 16, 1024);
 }
-} // namespace
 
-KeptFiles::KeptFiles(Lock lock, size_t limit) : lock_(lock), limit_(limit ? limit : defaultLimit()) {}
+KeptFiles::KeptFiles(Lock lock, size_t limit) : lock_(lock), limit_(limit ? limit : DefaultKeptHandles()) {}
 
 KeptFiles::~KeptFiles() { dropAll(); }
 

@@ -31,6 +31,10 @@ class FileLayer;
 
 namespace sales {
 
+// Handles a keeper of files holds open at most by default: a quarter of the
+// process's descriptor limit, between 16 and 1024.
+size_t DefaultKeptHandles();
+
 class KeptFiles {
 public:
     enum class Lock { Held, PerLoan };

@@ -1,9 +1,13 @@
 #include "sales/sharedsyncs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "platform/files.h"
 #include "platform/mainthread.h"
+#include "sales/keptfiles.h"
 #include "sales/saleintake.h"
 #include "services/workers.h"
 #include "tillstore/sharedhelpers.h"
@@ -13,6 +17,17 @@ namespace sales {
 
 namespace {
 std::atomic<SharedSaleSyncs*> installed{nullptr};
+
+// Whether two handles are open on the same file.
+bool sameFile(int a, int b) {
+    struct stat x {}, y {};
+    return ::fstat(a, &x) == 0 && ::fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+void closeWith(platform::FileLayer* layer, int fd) {
+    if (layer == &platform::files()) layer->close(fd);
+    else ::close(fd);
+}
 
 } // namespace
 
@@ -27,12 +42,69 @@ SharedSaleSyncs::~SharedSaleSyncs() {
     Stop();
     if (workerId_ >= 0) services::UnregisterWorker(workerId_);
     std::lock_guard lock(mu_);
-    Close(open_);
+    CloseAll();
 }
 
-void SharedSaleSyncs::Close(Round& round) {
-    for (const auto& [path, fd] : round.handles) platform::files().close(fd);
-    round.handles.clear();
+void SharedSaleSyncs::CloseAll() {
+    open_.handles.clear();
+    for (const auto& [path, kept] : kept_) closeWith(layer_, kept.fd);
+    kept_.clear();
+    for (const auto& [fd, layer] : retired_) closeWith(layer, fd);
+    retired_.clear();
+}
+
+void SharedSaleSyncs::Retire(int fd) { retired_.emplace_back(fd, layer_); }
+
+void SharedSaleSyncs::CloseRetired() {
+    const auto held = [this](int fd) {
+        const auto in = [fd](const Round& r) {
+            return std::any_of(r.handles.begin(), r.handles.end(), [fd](const auto& h) { return h.second == fd; });
+        };
+        return in(open_) || (syncing_ && in(*syncing_));
+    };
+    std::erase_if(retired_, [&](const std::pair<int, platform::FileLayer*>& r) {
+        if (held(r.first)) return false;
+        closeWith(r.second, r.first);
+        return true;
+    });
+}
+
+int SharedSaleSyncs::SyncHandle(std::unique_lock<std::mutex>& lock, const QString& path, int written) {
+    if (layer_ != &platform::files()) {
+        // Handles of another layer are not this one's to use.
+        for (const auto& [p, kept] : kept_) Retire(kept.fd);
+        kept_.clear();
+        layer_ = &platform::files();
+    }
+    CloseRetired();
+    if (const auto it = kept_.find(path); it != kept_.end()) {
+        // Without the writer's handle (the answer of a block joined in the
+        // same call) the kept one was checked at that join.
+        if (written < 0 || sameFile(it->second.fd, written)) {
+            it->second.used = ++clock_;
+            return it->second.fd;
+        }
+        Retire(it->second.fd);
+        kept_.erase(it);
+    }
+    lock.unlock();
+    const int fd = platform::files().open(path, O_RDONLY, platform::ShareMode::DenyNone);
+    lock.lock();
+    if (fd < 0) return -1;
+    // Kept meanwhile by no one else: Join and Hold are called on one thread.
+    kept_[path] = Kept{fd, ++clock_};
+    const size_t limit = DefaultKeptHandles();
+    while (kept_.size() > limit) {
+        auto oldest = kept_.end();
+        for (auto it = kept_.begin(); it != kept_.end(); ++it)
+            if (it->second.fd != fd && !open_.handles.count(it->first) &&
+                (oldest == kept_.end() || it->second.used < oldest->second.used))
+                oldest = it;
+        if (oldest == kept_.end()) break;
+        Retire(oldest->second.fd);
+        kept_.erase(oldest);
+    }
+    return fd;
 }
 
 void SharedSaleSyncs::SetStepProbe(StepProbe probe) {
@@ -53,7 +125,7 @@ bool SharedSaleSyncs::Probe(Step step) {
     return false;
 }
 
-bool SharedSaleSyncs::Join(const QString& path) {
+bool SharedSaleSyncs::Join(const QString& path, int written) {
     if (!Probe(Step::Written)) return true;  // left unsynced, as a killed run leaves it
     std::unique_lock lock(mu_);
     if (stop_ && ended_ && !platform::shutdownBegun()) {
@@ -68,14 +140,8 @@ bool SharedSaleSyncs::Join(const QString& path) {
     }
     if (stop_) return false;
     if (!open_.handles.count(path)) {
-        lock.unlock();
-        const int fd = platform::files().open(path, O_RDONLY, platform::ShareMode::DenyNone);
-        if (fd < 0) return false;
-        lock.lock();
-        if (stop_) {
-            platform::files().close(fd);
-            return false;
-        }
+        const int fd = SyncHandle(lock, path, written);
+        if (fd < 0 || stop_) return false;
         // Joined meanwhile by no one else: Join is called on one thread.
         open_.handles.emplace(path, fd);
     }
@@ -104,14 +170,15 @@ bool SharedSaleSyncs::Join(const QString& path) {
 }
 
 bool SharedSaleSyncs::Hold(Answer answer) {
-    std::lock_guard lock(mu_);
+    std::unique_lock lock(mu_);
     if (killed_->load()) return true;
     if (stop_) return false;
     const QString path = std::exchange(joined_, QString());
     if (!path.isEmpty() && !open_.handles.count(path)) {
         // The round this block's write joined was taken before its answer
         // came: the answer's round syncs the buffer again.
-        const int fd = platform::files().open(path, O_RDONLY, platform::ShareMode::DenyNone);
+        const int fd = SyncHandle(lock, path, -1);
+        if (stop_) return false;
         if (fd < 0) {
             // No sync of it can be had: answered nothing, the till sends the
             // block again.
@@ -154,6 +221,7 @@ void SharedSaleSyncs::Worker() {
         if (stop_) break;
         Round round;
         std::swap(round, open_);
+        syncing_ = &round;
         lock.unlock();
         bool go = Probe(Step::Taken);
         bool synced = true;
@@ -167,7 +235,6 @@ void SharedSaleSyncs::Worker() {
                     failed = path;
                 }
             }
-        Close(round);
         if (go && !synced) {
             platform::postJournalOnly(QStringLiteral("FW_Sale, temp sales buffer %1 not synced, %2 answers held back")
                                           .arg(failed)
@@ -193,6 +260,8 @@ void SharedSaleSyncs::Worker() {
             });
         }
         lock.lock();
+        syncing_ = nullptr;
+        CloseRetired();
         if (go) {
             ++rounds_;
             syncs_ += syncs;

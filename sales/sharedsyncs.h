@@ -23,8 +23,11 @@
 // block has always been left: sent again, it is taken once.
 //
 // Each buffer of a round is synced through a handle of its own, opened
-// by name (without a lock) when it joins, so the buffer's own handle may be
-// closed or lent meanwhile.
+// by name (without a lock) when it first joins, so the buffer's own handle
+// may be closed or lent meanwhile. That handle is kept for the buffer's
+// later rounds while it is open on the file the buffer's writer wrote (the
+// same file, not only the same name); one of another file is closed once no
+// round holds it, as are the oldest past a limit.
 //
 // A write alone does not start a round: the worker takes the open round once
 // an answer is held in it, so a block and its answer are synced together. An
@@ -52,6 +55,10 @@
 
 #include "tillstore/srmstruct.h"
 
+namespace platform {
+class FileLayer;
+}
+
 namespace sales {
 
 class SharedSaleSyncs {
@@ -70,9 +77,10 @@ public:
     SharedSaleSyncs(const SharedSaleSyncs&) = delete;
     SharedSaleSyncs& operator=(const SharedSaleSyncs&) = delete;
 
-    // The buffer at path was just written: it joins the open round. False
-    // when no handle for its sync can be had; the caller syncs it itself.
-    bool Join(const QString& path);
+    // The buffer at path was just written through `written` (the writer's
+    // handle): it joins the open round. False when no handle for its sync
+    // can be had; the caller syncs it itself.
+    bool Join(const QString& path, int written);
     // The answer to a block written (and joined) before: queued to the till
     // once the round it joins is synced. False once the worker is stopped:
     // the caller's Join answered false in the same call, the caller synced
@@ -96,18 +104,37 @@ public:
 
 private:
     struct Round {
-        std::map<QString, int> handles;  // buffer path -> its handle for the sync
+        std::map<QString, int> handles;  // buffer path -> its handle for the sync (one of kept_)
         std::vector<Answer> answers;
         bool empty() const { return handles.empty() && answers.empty(); }
     };
+    // A handle for a buffer's syncs, kept from round to round.
+    struct Kept {
+        int fd = -1;
+        uint64_t used = 0;
+    };
     void Worker();
     bool Probe(Step step);
-    static void Close(Round& round);
+    // The kept handle of path when it is open on the file `written` is open
+    // on; else one opened by name now (-1 when it cannot be). Under mu_,
+    // which it lets go while it opens.
+    int SyncHandle(std::unique_lock<std::mutex>& lock, const QString& path, int written);
+    // Hands a kept handle over to be closed once no round holds it.
+    void Retire(int fd);
+    // Closes the retired handles that neither the open round nor the one
+    // being synced holds (under mu_).
+    void CloseRetired();
+    void CloseAll();
 
     std::function<bool(std::function<void()>)> toMain_;
     mutable std::mutex mu_;
     std::condition_variable wake_;
     Round open_;
+    std::map<QString, Kept> kept_;
+    std::vector<std::pair<int, platform::FileLayer*>> retired_;
+    platform::FileLayer* layer_ = nullptr;  // the file layer the kept handles were opened with
+    uint64_t clock_ = 0;
+    const Round* syncing_ = nullptr;  // the round the worker syncs now
     // The buffer of the last Join, until the Hold of its answer: that
     // answer leaves only on a sync of this buffer.
     QString joined_;

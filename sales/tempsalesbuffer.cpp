@@ -122,7 +122,7 @@ public:
     // synced.
     bool settle() {
         if (SharedSaleSyncs* shared = InstalledSharedSaleSyncs())
-            if (shared->Join(path_)) return true;
+            if (shared->Join(path_, fd_)) return true;
         return sync();
     }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <QFile>
+#include <cstdio>
 #include "platform/files.h"
 #include "sales/sharedsyncs.h"
 #include "tests/sales/salefixture.h"
@@ -127,6 +128,32 @@ TEST(SharedSyncs, BlocksTakenWhileASyncRunsShareTheNextOne) {
     EXPECT_TRUE(s.faults.empty()) << s.faults.front().toStdString();
     EXPECT_EQ(s.syncs->RoundsSynced(), 2u);
     EXPECT_EQ(s.syncs->BufferSyncs(), 6u) << "one sync a buffer a round";
+}
+
+// A buffer's sync handle is kept from round to round only while it is open
+// on the file the buffer's writer wrote: a buffer made afresh under its name
+// (the old one removed, or another renamed over it) is synced through a
+// handle on the new file, and every answer still waits for its block on disk.
+TEST(SharedSyncs, ABufferMadeAfreshIsSyncedThroughItsNewFile) {
+    SharedIntake s;
+    const QString path = s.bufferPath(7);
+    ASSERT_TRUE(s.send(7, itemsBlock(100, 0, 1)));
+    ASSERT_TRUE(s.waitAnswers(1));
+    ASSERT_TRUE(s.send(7, itemsBlock(101, 0, 1)));
+    ASSERT_TRUE(s.waitAnswers(2));
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(s.send(7, itemsBlock(102, 0, 1)));
+    ASSERT_TRUE(s.waitAnswers(3));
+    s.in.folder.write(QStringLiteral("7.other"), s.in.buffer(7));
+    ASSERT_EQ(::rename(s.in.folder.file(QStringLiteral("7.other")).toLocal8Bit().constData(),
+                       path.toLocal8Bit().constData()),
+              0);
+    ASSERT_TRUE(s.send(7, itemsBlock(103, 0, 1)));
+    ASSERT_TRUE(s.waitAnswers(4));
+    EXPECT_TRUE(s.faults.empty()) << s.faults.front().toStdString();
+    EXPECT_EQ(s.layer.staleSyncs, 0) << "a sync went through a handle on a file the buffer's name had left";
+    EXPECT_EQ(s.syncs->BufferSyncs(), 4u);
 }
 
 TEST(SharedSyncs, AFailedSyncAnswersNothingAndTheBlockSentAgainIsTakenOnce) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -50,7 +51,17 @@ public:
         }
         if (!FileLayer::sync(fd)) return false;
         if (off) return true;
-        if (p != paths_.end()) durable_[p->second] = WholeFile(p->second);
+        if (p != paths_.end()) {
+            // A handle on a file the name has left (removed, or another
+            // renamed over it) puts nothing of the named file on disk.
+            struct stat held {}, named {};
+            if (::fstat(fd, &held) != 0 || ::stat(p->second.toLocal8Bit().constData(), &named) != 0 ||
+                held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+                ++staleSyncs;
+                return true;
+            }
+            durable_[p->second] = WholeFile(p->second);
+        }
         ++syncs;
         return true;
     }
@@ -88,6 +99,8 @@ public:
     int failSyncs = 0;
     QString failSyncsOf;
     int syncs = 0;
+    // Syncs through a handle on a file its name no longer holds.
+    int staleSyncs = 0;
 
 private:
     std::mutex mu_;
