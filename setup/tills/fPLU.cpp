@@ -99,9 +99,11 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     buildForm();
     LoadFamilies();
 
-    // The grids load in the form's order: the PLU list first. Those of the
-    // pages built on demand load with their page.
-    for (TOvcCustomTable1* g : {ggPLUList, ggPLVs}) g->Loaded();
+    // The price grid loads first, empty, and the PLU list then shows its
+    // first PLU's prices in it as it loads: the PLU list's load takes the
+    // PLU copy, which its worker makes meanwhile. Those of the pages built
+    // on demand load with their page.
+    for (TOvcCustomTable1* g : {ggPLVs, ggPLUList}) g->Loaded();
 
     // (The kernel's handler, connected first, has built a page shown first.)
     connect(pgeProducts, &QTabWidget::currentChanged, this, [this, last = 0](int to) mutable {
