@@ -165,6 +165,14 @@ protected:
         platform::SettingsStore::reset();
     }
 
+    // The file of sales kept aside goes once its last sale is through, after
+    // that sale's line: the file and its posting copy are gone.
+    bool keptSalesFileGone() {
+        return waitFor([&] {
+            return !home.exists(QStringLiteral("Unposted20260301.sls")) &&
+                   !home.exists(QStringLiteral("Unposted20260301.sls.posting"));
+        });
+    }
     void startOnline() {
         programtest::startWithTillOnline(window, sim, server, port, TillId,
                                          [&] { return number(QStringLiteral("select count(*) from tblTillOnline")); });
@@ -699,8 +707,7 @@ TEST_P(ProgramSqlSales, AnUnstampedKeptSaleHandedOverBeforeAStopIsPostedOnceWith
     sendSale(cashSale(774));
     ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 772")); }))
         << journal().toStdString();
-    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
-    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
+    EXPECT_TRUE(keptSalesFileGone());
     EXPECT_TRUE(journalHas(QStringLiteral(
         "Sale already in the back office, not posted again from Unposted20260301.sls: Till ID 7, Sale ID 770")))
         << journal().toStdString();
@@ -811,8 +818,7 @@ TEST_P(ProgramSqlSales, KeptMovementsAndCashCountsPostedBeforeAStopAreNotPostedA
     sendSale(cashSale(787));
     ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 789")); }))
         << journal().toStdString();
-    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
-    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
+    EXPECT_TRUE(keptSalesFileGone());
     for (uint16_t sale : {780, 782, 784, 788}) {
         EXPECT_TRUE(journalHas(QStringLiteral(
             "Sale already in the back office, not posted again from Unposted20260301.sls: Till ID 7, Sale ID %1").arg(sale)))
@@ -892,8 +898,7 @@ TEST_P(ProgramSqlSales, KeptStocktakesAndStandCountsPostedBeforeAStopArePostedOn
     sendSale(cashSale(807));
     ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 7, Sale ID 803")); }))
         << journal().toStdString();
-    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
-    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
+    EXPECT_TRUE(keptSalesFileGone());
     for (uint16_t sale : {800, 801, 802})
         EXPECT_TRUE(journalHas(QStringLiteral(
             "Sale already in the back office, not posted again from Unposted20260301.sls: Till ID 7, Sale ID %1").arg(sale)))

@@ -533,8 +533,11 @@ TEST_P(ProgramSqlTables, AKeptEventDayOrderHandedOnBeforeAStopIsNotHandedOnAgain
         "Sale already in the back office, not posted again from Unposted20260301.sls: Till ID 5, Sale ID 790")))
         << journal().toStdString();
     EXPECT_FALSE(journalHas(QStringLiteral("Sale posted from Unposted20260301.sls: Till ID 5, Sale ID 790")));
-    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls")));
-    EXPECT_FALSE(home.exists(QStringLiteral("Unposted20260301.sls.posting")));
+    // The file goes once its last sale is through, after that sale's line.
+    EXPECT_TRUE(waitFor([&] {
+        return !home.exists(QStringLiteral("Unposted20260301.sls")) &&
+               !home.exists(QStringLiteral("Unposted20260301.sls.posting"));
+    }));
     // 791's order is made by its own worker.
     ASSERT_TRUE(ended(2)) << journal().toStdString();
     backoffice::TEDOADOThread::SetTraceSink({});
