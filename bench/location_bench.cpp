@@ -33,8 +33,6 @@ using namespace framework::db;
 
 namespace {
 
-bool pgAvailable() { return bench::PostgreSQLAvailable(); }
-
 struct Sites {
     explicit Sites(TBackend b) {
         bench::StartBackOfficeApplication(b, folder.file(QStringLiteral("bench.sqlite")));
@@ -130,7 +128,7 @@ struct Sites {
 
 void BM_SitesTreeReload(benchmark::State& state) {
     const TBackend b = state.range(0) ? TBackend::PostgreSQL : TBackend::SQLite;
-    if (b == TBackend::PostgreSQL && !pgAvailable()) {
+    if (b == TBackend::PostgreSQL && !bench::PostgreSQLAvailable()) {
         state.SkipWithError("no PostgreSQL server (scripts/services start)");
         return;
     }

@@ -1,10 +1,12 @@
 # Sources compiled on their own rather than in a batch (cmake/corvix.cmake):
-# their file-local names meet another file's in the same batch.
+# their file-local names meet another file's in the same batch, or two
+# headers they include declare the same name.
 set(CORVIX_UNBATCHED
   backoffice/edoorders.cpp
   backoffice/edopost.cpp
   backoffice/stockhandheld.cpp
   backoffice/tablemessages.cpp
+  bench/purchasing_bench.cpp
   cards/ftransthread.cpp
   comms/setup/fCredit.cpp
   comms/setup/fCreditCardCheck.cpp
@@ -62,7 +64,6 @@ set(CORVIX_UNBATCHED
   sales/tempsalesbuffer.cpp
   services/modulebinder.cpp
   services/workers.cpp
-  setup/system/fSystemDiscountTypes.cpp
   setup/rpl/rplclerks.cpp
   setup/rpl/rplfields.cpp
   setup/rpl/rpllocations.cpp
@@ -71,6 +72,7 @@ set(CORVIX_UNBATCHED
   setup/rpl/rplsystem.cpp
   setup/rpl/rpltax.cpp
   setup/rpl/rpltills.cpp
+  setup/system/fSystemDiscountTypes.cpp
   tests/backoffice/job_test.cpp
   tests/cards/replies_test.cpp
   tests/cards/worker_test.cpp
@@ -86,6 +88,8 @@ set(CORVIX_UNBATCHED
   tests/localdb/writers_test.cpp
   tests/objects/suites/companioncases_delivery.cpp
   tests/objects/suites/companioncases_vending.cpp
+  tests/objects/suites/vending_test.cpp
+  tests/objects/suites/vendortypecategory_test.cpp
   tests/objects/venue/venuerow_test.cpp
   tests/platform/localstatement_test.cpp
   tests/program/cashup_test.cpp

@@ -32,7 +32,7 @@ using tillstore::SRMStruct;
 
 namespace {
 std::unique_ptr<TTestData> g_data;
-TfrmTillTest* g_window = nullptr;
+TfrmTillTest* g_tillTest = nullptr;
 std::array<bool, SRMStruct::PortSlotCount> g_portSelected = [] {
     std::array<bool, SRMStruct::PortSlotCount> a;
     a.fill(true);
@@ -117,9 +117,9 @@ void TTestData::Reset() {
     finished_ = queued_ = 0;
     std::lock_guard lk(lock_);
     for (auto& r : records_) r->Clear();
-    if (g_window) {
-        LoadGrid(*g_window->ggTillTest);
-        g_window->ggTillTest->SetRows();
+    if (g_tillTest) {
+        LoadGrid(*g_tillTest->ggTillTest);
+        g_tillTest->ggTillTest->SetRows();
     }
     refreshProgress();
 }
@@ -132,8 +132,8 @@ void TTestData::LoadGrid(TOvcCustomTable1& grid) {
 }
 
 void TTestData::refreshProgress() {
-    if (!g_window) return;
-    showProgress(g_window->pbTest, finished_, queued_);
+    if (!g_tillTest) return;
+    showProgress(g_tillTest->pbTest, finished_, queued_);
 }
 
 void TTestData::NoteQueued() {
@@ -151,13 +151,13 @@ void TTestData::AddSent(uint16_t tillId, uint32_t replyMs) {
     std::lock_guard lk(lock_);
     if (TestData* r = record(tillId)) {
         r->CountSent(replyMs);
-        if (g_window)
-            for (int c : {colPassed, colAnswered, colAverage}) g_window->ggTillTest->Refresh_Col(uint32_t(c));
+        if (g_tillTest)
+            for (int c : {colPassed, colAnswered, colAverage}) g_tillTest->ggTillTest->Refresh_Col(uint32_t(c));
         return;
     }
     records_.push_back(std::make_unique<TestData>(tillId));
     records_.back()->CountSent(replyMs);
-    if (g_window) g_window->ggTillTest->AddToList(tillId, records_.back()->data());
+    if (g_tillTest) g_tillTest->ggTillTest->AddToList(tillId, records_.back()->data());
 }
 
 void TTestData::AddError(uint16_t tillId) {
@@ -165,17 +165,17 @@ void TTestData::AddError(uint16_t tillId) {
     std::lock_guard lk(lock_);
     if (TestData* r = record(tillId)) {
         r->CountError();
-        if (g_window) g_window->ggTillTest->Refresh_Col(colPassed);
+        if (g_tillTest) g_tillTest->ggTillTest->Refresh_Col(colPassed);
         return;
     }
     records_.push_back(std::make_unique<TestData>(tillId));
     records_.back()->CountError();
-    if (g_window) g_window->ggTillTest->AddToList(tillId, records_.back()->data());
+    if (g_tillTest) g_tillTest->ggTillTest->AddToList(tillId, records_.back()->data());
 }
 
 // ---- the window --------------------------------------------------------------------
 
-TfrmTillTest* TfrmTillTest::instance() { return g_window; }
+TfrmTillTest* TfrmTillTest::instance() { return g_tillTest; }
 
 TfrmTillTest::TfrmTillTest(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("TfrmTillTest"));
@@ -233,17 +233,17 @@ TfrmTillTest::TfrmTillTest(QWidget* owner) : QDialog(owner) {
     ggTillTest->OnLoadData = [](TOvcCustomTable1* g) {
         if (TTestData* d = TillTestData()) d->LoadGrid(*g);
     };
-    g_window = this;
+    g_tillTest = this;
     // Closed, the window is freed and the statistics stop refreshing it.
     connect(this, &QDialog::finished, this, [this] {
-        if (g_window == this) g_window = nullptr;
+        if (g_tillTest == this) g_tillTest = nullptr;
     });
     FormCreate();
 }
 
 TfrmTillTest::~TfrmTillTest() {
     // The statistics stop refreshing this window before its grid goes.
-    if (g_window == this) g_window = nullptr;
+    if (g_tillTest == this) g_tillTest = nullptr;
 }
 
 void TfrmTillTest::FormCreate() {

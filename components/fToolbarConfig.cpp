@@ -26,7 +26,7 @@ namespace components {
 
 namespace {
 
-TfrmToolbarConfig* g_instance = nullptr;
+TfrmToolbarConfig* g_toolbarConfig = nullptr;
 
 QString tr_(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 
@@ -54,10 +54,10 @@ QFileDialog* makeFileDialog(QWidget* parent, const char* name, const char* title
 
 } // namespace
 
-TfrmToolbarConfig* TfrmToolbarConfig::instance() { return g_instance; }
+TfrmToolbarConfig* TfrmToolbarConfig::instance() { return g_toolbarConfig; }
 
 TfrmToolbarConfig::TfrmToolbarConfig(ToolButtonHost& host, QWidget* parent) : QDialog(parent), host_(host) {
-    g_instance = this;
+    g_toolbarConfig = this;
     setObjectName(QStringLiteral("frmToolbarConfig"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
@@ -232,7 +232,7 @@ TfrmToolbarConfig::TfrmToolbarConfig(ToolButtonHost& host, QWidget* parent) : QD
 }
 
 TfrmToolbarConfig::~TfrmToolbarConfig() {
-    if (g_instance == this) g_instance = nullptr;
+    if (g_toolbarConfig == this) g_toolbarConfig = nullptr;
 }
 
 BTS* TfrmToolbarConfig::recordAt(int line) const {

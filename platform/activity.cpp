@@ -5,34 +5,34 @@
 namespace platform {
 
 namespace {
-std::mutex mu;
-ActivitySink sink;
-QStringList pending;
+std::mutex activityMu;
+ActivitySink activitySink;
+QStringList unsunk;  // lines posted before a sink was set
 } // namespace
 
 void postActivity(const QString& text, const ActivityFlags& flags) {
     ActivitySink s;
     {
-        std::lock_guard lk(mu);
-        if (!sink) {
-            if (pending.size() >= 10000) pending.removeFirst();
-            pending.append(text);
+        std::lock_guard lk(activityMu);
+        if (!activitySink) {
+            if (unsunk.size() >= 10000) unsunk.removeFirst();
+            unsunk.append(text);
             return;
         }
-        s = sink;
+        s = activitySink;
     }
     s(text, flags);
 }
 
 void setActivitySink(ActivitySink s) {
-    std::lock_guard lk(mu);
-    sink = std::move(s);
+    std::lock_guard lk(activityMu);
+    activitySink = std::move(s);
 }
 
 QStringList takeUnsunkActivity() {
-    std::lock_guard lk(mu);
+    std::lock_guard lk(activityMu);
     QStringList out;
-    out.swap(pending);
+    out.swap(unsunk);
     return out;
 }
 

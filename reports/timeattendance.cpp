@@ -29,11 +29,11 @@ namespace reports {
 
 namespace {
 
-constexpr int32_t FreshSeconds = 180;
+constexpr int32_t AttendanceFreshSeconds = 180;
 constexpr int TipsPluOption = 119;
 
 
-const char* title(uint8_t kind) {
+const char* attendanceTitle(uint8_t kind) {
     switch (kind) {
     case ClockInClockOut: return "--------- Clock In/Clock Out ----------\r\n";
     case LabourPercent: return "--------------- Labour % --------------\r\n";
@@ -183,7 +183,7 @@ uint16_t TTimeAttendanceReportThread::tillArea() const {
 
 bool TTimeAttendanceReportThread::Fresh() const {
     if (!tillstore::SameDate(RequestDate, Now.date)) return false;
-    return std::abs(sales::TimeDifferenceSeconds(Now.time, RequestTime)) <= FreshSeconds;
+    return std::abs(sales::TimeDifferenceSeconds(Now.time, RequestTime)) <= AttendanceFreshSeconds;
 }
 
 QString TTimeAttendanceReportThread::jobDescription(int32_t jobCode) {
@@ -344,7 +344,7 @@ void TTimeAttendanceReportThread::labourGroups(TJobGroupList& list) {
 
 QString TTimeAttendanceReportThread::BuildText(TReportData& data, THourlySalesData& table) {
     // A. Heading.
-    QString head = QString::fromLatin1(title(ReportKind));
+    QString head = QString::fromLatin1(attendanceTitle(ReportKind));
     head += GeneratedLine(Now);
     head += PeriodLine(PeriodStart, Now);
     if (Location != 0)

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/localtables.h"
+#include "updates/devicetypes.h"
 #include "services/programhooks.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
@@ -19,7 +20,7 @@
 namespace updates {
 
 namespace {
-constexpr uint8_t DoorOpener = 11, Rovane = 15, Vedevaz = 9, Ferrul = 16;
+using devicetype::DoorOpener, devicetype::Rovane, devicetype::Vedevaz, devicetype::Ferrul;
 constexpr int MaskWidth = 40;
 constexpr int SeatHeader = 20;
 constexpr int SeatRecordRoom = 236;

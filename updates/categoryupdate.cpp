@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "services/kmbridge.h"
+#include "updates/devicetypes.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/tenderrecords.h"
@@ -30,7 +31,7 @@ constexpr int RuleEntries = 20, RuleBodySize = 12, GroupNameWidth = 16, MaxGroup
 constexpr int CategoryCount = 256, RuleBytes = 255;
 constexpr int RfLineKind = 5, RfMessageLength = 252, RfGroupRecords = 14;
 constexpr int32_t LinkedCategoryBase = 20000;
-constexpr uint8_t KitchenSystem = 253;
+using devicetype::KitchenSystem;
 
 bool rfLine(const SRMStruct* endpoint) { return SerialLineKind(endpoint) == RfLineKind; }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/cp1252.h"
+#include "updates/devicetypes.h"
 #include "platform/localtables.h"
 #include "tillstore/clerkclock.h"
 #include "tillstore/liststruct.h"
@@ -16,7 +17,7 @@ namespace updates {
 
 namespace {
 constexpr uint8_t ClerkSub = 3, FullReloadOffset = 100;
-constexpr uint8_t Rovane = 15;
+using devicetype::Rovane;
 constexpr int ClerkEntrySize = 28;
 
 using ClerkRow = BackOfficeClerk;

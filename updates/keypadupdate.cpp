@@ -1,4 +1,5 @@
 #include "updates/keypadupdate.h"
+#include "updates/devicetypes.h"
 
 #include <array>
 
@@ -25,7 +26,8 @@ using tillstore::TillStruct;
 namespace km = keypadmsg;
 
 namespace {
-constexpr uint8_t Gateway = 9, Handheld = 15, GraphicTouch = 12, LargeTouch = 7, LoyaltyNode = 10;
+constexpr uint8_t Gateway = 9, Handheld = 15, GraphicTouch = 12, LargeTouch = 7;
+using devicetype::LoyaltyNode;
 constexpr uint16_t PriceLevelKey = 18, CreditItemKey = 51, NoSaleKey = 6;
 constexpr int LastKeyNumber = 254, CaptionOnlyFirst = 256, CaptionOnlyLast = 261;
 

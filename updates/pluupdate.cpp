@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "dispatch/localport.h"
+#include "updates/devicetypes.h"
 #include "services/kmbridge.h"
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
@@ -25,7 +26,8 @@ constexpr uint8_t NameMessage = 'N', PriceMessage = 'P', BarcodeMessage = '_';
 constexpr int NameEntrySize = 18, PriceEntrySize = 6, BarcodeEntrySize = 16;
 constexpr int NameWidth = 16, BarcodeWidth = 14, LetteredBarcodeWidth = 10;
 constexpr uint16_t MarkedNameVersion = 500;
-constexpr uint8_t Vedevaz = 9, RovaneHandheld = 15, KitchenSystem = 253;
+using devicetype::Vedevaz, devicetype::KitchenSystem;
+constexpr uint8_t RovaneHandheld = devicetype::Rovane;
 
 std::optional<ProdStruct> storedPLU(uint32_t number) { return Stored<ProdStruct>(tillstore::StoreKind::PLU, number); }
 std::optional<CategoryStruct> storedCategory(uint32_t number) {

@@ -1,4 +1,5 @@
 #include "updates/processtillupdates.h"
+#include "updates/devicetypes.h"
 
 #include <algorithm>
 #include <optional>
@@ -17,8 +18,8 @@ namespace updates {
 using namespace tillstore;
 
 namespace {
-constexpr uint8_t Controller = 2, TouchScreen = 7, KMC = 8, Vedevaz = 9, LoyaltyNode = 10, DoorOpener = 11,
-                  Sorrel = 12, Brask = 13, KitchenSystem = 253;
+using devicetype::Controller, devicetype::TouchScreen, devicetype::KMC, devicetype::Vedevaz,
+    devicetype::LoyaltyNode, devicetype::DoorOpener, devicetype::Sorrel, devicetype::Brask, devicetype::KitchenSystem;
 constexpr uint32_t LineInterval = 900000, BoxInterval = 28800000, RoundInterval = 60000;
 enum Group { KeypadGroup = 1, PLUGroup = 2, MemberGroup = 3, OtherGroup = 4 };
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "platform/programfolder.h"
+#include "updates/devicetypes.h"
 #include "tillstore/programvalues.h"
 #include "tillstore/receipttext.h"
 #include "tillstore/tilllookup.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr int PromptWidth = 16;
 constexpr int PromptEntrySize = 1 + PromptWidth;
 constexpr uint8_t PromptMessage = 'w';
-constexpr uint8_t LoyaltyNode = 10;
+using devicetype::LoyaltyNode;
 
 QByteArray padded(QByteArray t) {
     t.truncate(PromptWidth);

@@ -1,6 +1,7 @@
 // The four tax rates ('j', ':'), the scheduled price level ('L') and the
 // PLU reset ('z').
 #include "tillstore/liststruct.h"
+#include "updates/devicetypes.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/tenderrecords.h"
 #include "tillstore/tilllookup.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr int TaxCount = 4;
 constexpr int TaxEntrySize = 55;
 constexpr uint8_t TaxMessage = 'j', TaxLevels = ':', PriceLevelMessage = 'L', PLUReset = 'z';
-constexpr uint8_t Sorrel = 12;
+using devicetype::Sorrel;
 
 // Tax t's record, or a cleared plain one of rate 0 when it is missing or
 // not in use.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tillstore/bitsets.h"
+#include "updates/devicetypes.h"
 #include "tillstore/tilllookup.h"
 #include "updates/backoffice.h"
 #include "updates/senders.h"
@@ -14,7 +15,7 @@ namespace updates {
 using tillstore::TillPortStruct;
 
 namespace {
-constexpr uint8_t Controller = 2, KMC = 8, Vedevaz = 9, LoyaltyNode = 10, DoorOpener = 11, Brask = 13;
+using devicetype::Controller, devicetype::KMC, devicetype::Vedevaz, devicetype::LoyaltyNode, devicetype::DoorOpener, devicetype::Brask;
 constexpr uint8_t PortSetup = 'Y', PortLink = ']';
 constexpr int SlotCount = 8;
 constexpr int NotSentPosition = 10;

@@ -325,14 +325,14 @@ QString oneLine(const QStringList& lines) {
     return s;
 }
 
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kStampMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 QString displayStamp() {
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     return QStringLiteral("%1 %2 %3 %4")
         .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(QLatin1String(kMonths[d.month() - 1]))
+        .arg(QLatin1String(kStampMonths[d.month() - 1]))
         .arg(d.year())
         .arg(now.time().toString(QStringLiteral("HH:mm")));
 }

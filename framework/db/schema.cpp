@@ -47,6 +47,18 @@ void DeclareTable(const TTableDecl& table) {
     tables().push_back(table);
 }
 
+void DeclareTableMerged(TTableDecl table) {
+    if (const std::optional<TTableDecl> declared = DeclaredTable(table.name))
+        for (const TColumnDecl& c : declared->columns) {
+            bool have = false;
+            for (const TColumnDecl& mine : table.columns)
+                have = have || mine.name.compare(c.name, Qt::CaseInsensitive) == 0;
+            if (!have)
+                table.columns.push_back(c);
+        }
+    DeclareTable(table);
+}
+
 std::vector<TTableDecl> DeclaredTables() {
     std::lock_guard<std::mutex> g(lock());
     return tables();

@@ -45,6 +45,9 @@ bool TextWiderThan(int declared, int held);
 
 // Declares a table (a second declaration of the same name replaces the first).
 void DeclareTable(const TTableDecl& table);
+// Declares a table with its own columns first, then those an earlier
+// declaration of the same table holds that it lacks.
+void DeclareTableMerged(TTableDecl table);
 std::vector<TTableDecl> DeclaredTables();
 // The declaration of the table of that name (case-insensitive), if any.
 std::optional<TTableDecl> DeclaredTable(const QString& name);

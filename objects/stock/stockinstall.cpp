@@ -26,23 +26,8 @@ namespace objects {
 namespace {
 TmgrStock* StockStubRef = nullptr;
 
-// This unit's columns first, then the ones another declaration of the same
-// table (the data-access row kind's) holds that this one lacks.
-void declareMerged(TTableDecl table) {
-    std::vector<TColumnDecl> others;
-    if (const std::optional<TTableDecl> declared = DeclaredTable(table.name)) others = declared->columns;
-    for (const TColumnDecl& c : others) {
-        bool have = false;
-        for (const TColumnDecl& mine : table.columns)
-            have = have || mine.name.compare(c.name, Qt::CaseInsensitive) == 0;
-        if (!have)
-            table.columns.push_back(c);
-    }
-    DeclareTable(table);
-}
-
 void declareStockTable() {
-    declareMerged(TStock::Kind().Table());
+    DeclareTableMerged(TStock::Kind().Table());
     // The row kind's columns join (those already present keep this form).
     rows::DeclareRowTable(rows::StockSpec());
 }

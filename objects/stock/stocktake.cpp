@@ -1202,25 +1202,13 @@ void registerStockTakeProcedures() {
     });
 }
 
-void declareMerged(TTableDecl table) {
-    // This unit's columns first, then any another kind declared for the table.
-    if (const std::optional<TTableDecl> declared = DeclaredTable(table.name))
-        for (const TColumnDecl& c : declared->columns) {
-            bool have = false;
-            for (const TColumnDecl& mine : table.columns)
-                have = have || mine.name.compare(c.name, Qt::CaseInsensitive) == 0;
-            if (!have)
-                table.columns.push_back(c);
-        }
-    DeclareTable(table);
-}
 } // namespace
 
 void InstallStockTakeKinds() {
     using K = TColumnKind;
-    declareMerged(TStockTake::Kind().Table());
-    declareMerged(TStockTakeLocation::Kind().Table());
-    declareMerged(TStockTakeLocationItem::Kind().Table());
+    DeclareTableMerged(TStockTake::Kind().Table());
+    DeclareTableMerged(TStockTakeLocation::Kind().Table());
+    DeclareTableMerged(TStockTakeLocationItem::Kind().Table());
     DeclareTable({QStringLiteral("tblLocationStockTemp"),
                   {{QStringLiteral("LocationID"), K::Integer, 0}, {QStringLiteral("StockID"), K::Integer, 0},
                    {QStringLiteral("Quantity"), K::Float, 0}, {QStringLiteral("StockTakeID"), K::Integer, 0}},

@@ -37,14 +37,6 @@ constexpr int MaxModifiers = 50;
 constexpr uint16_t NoLink = 20000;
 
 // A quoted text as the export writes it: escapes decoded, then cut.
-bool readText(QByteArray& text, const char*& c, int length) {
-    QByteArray t = text;
-    if (!ReadRPLQuotedText(t, c, length * 3 + 4)) return false;
-    UnescapeRPLText(t);
-    text = t.left(length);
-    return true;
-}
-
 tillstore::ListStruct& storeOf(StoreKind k) { return tillstore::RecordStores::instance()->store(k); }
 tillstore::ListStruct& categories() { return storeOf(StoreKind::Category); }
 tillstore::ListStruct& groups() { return storeOf(StoreKind::Group); }
@@ -122,7 +114,7 @@ RplResult importGroup(RplLine& line) {
         return RplResult::Accepted;
     }
     QByteArray name;
-    if (!readText(name, c, 16) || name.isEmpty()) return RplResult::Malformed;
+    if (!ReadRPLEscapedText(name, c, 16) || name.isEmpty()) return RplResult::Malformed;
     if (id < 1 || id > MaxGroup) {
         ReportRPLLine("Invalid Group ID: #", line.number);
         return RplResult::Accepted;
@@ -233,7 +225,7 @@ bool readLink(const char*& c, uint16_t& link, uint16_t& plu, bool& refused) {
     }
     if (*c == '"') {
         QByteArray name;
-        if (!readText(name, c, 16)) return false;
+        if (!ReadRPLEscapedText(name, c, 16)) return false;
         if (name.toLower() == "none") {
             link = NoLink;
         } else if (!name.isEmpty()) {
@@ -285,7 +277,7 @@ RplResult importCategory(RplLine& line, bool keepModifiers) {
             if (id <= MaxCategoryField && cats.FindRecord(uint32_t(id))) deleteCategory(line, uint16_t(id));
         } else {
             QByteArray name;
-            if (!readText(name, c, 16)) return RplResult::Malformed;
+            if (!ReadRPLEscapedText(name, c, 16)) return RplResult::Malformed;
             if (!name.isEmpty()) {
                 Record<CategoryStruct> r;
                 r.bytes().setRawText(3, 17, name);
@@ -299,7 +291,7 @@ RplResult importCategory(RplLine& line, bool keepModifiers) {
         return RplResult::Accepted;
     }
     QByteArray name;
-    if (!readText(name, c, 16) || name.isEmpty()) return RplResult::Malformed;
+    if (!ReadRPLEscapedText(name, c, 16) || name.isEmpty()) return RplResult::Malformed;
     uint16_t number = 0;
     if (id == 0) {
         number = categoryByName(name);
@@ -344,7 +336,7 @@ RplResult importCategory(RplLine& line, bool keepModifiers) {
             if (!SkipToRPLField(p) || *p != '"') break;
             QByteArray m;
             const char* q = c;
-            if (!readText(m, q, 16)) return RplResult::Malformed;
+            if (!ReadRPLEscapedText(m, q, 16)) return RplResult::Malformed;
             if (m.isEmpty() || m.toLower() == "none") {
                 c = q;
                 break;
@@ -386,7 +378,7 @@ RplResult importCategory(RplLine& line, bool keepModifiers) {
     rec.setAutoAdd(a);
     rec.setNonSale(n);
     QByteArray group;
-    if (!readText(group, c, 16)) return RplResult::Malformed;
+    if (!ReadRPLEscapedText(group, c, 16)) return RplResult::Malformed;
     rec.setGroupNumber(group.isEmpty() ? 0 : groupNamed(group));
 
     // A new name alone is no change for the tills.

@@ -72,14 +72,6 @@ public:
     QList<localdb::ColumnValue> values;
 };
 
-bool readText(QByteArray& text, const char*& c, int length) {
-    QByteArray t = text;
-    if (!ReadRPLQuotedText(t, c, length * 3 + 4)) return false;
-    UnescapeRPLText(t);
-    text = t.left(length);
-    return true;
-}
-
 QByteArray rawOf(const QString& s) { return platform::toCp1252(s); }
 
 // Loads the clerk's row; false when there is none. Throws on table errors.
@@ -142,10 +134,10 @@ RplResult importClerk(RplLine& line) {
     const uint32_t password0 = clerk.Password();
 
     QByteArray name = rawOf(name0);
-    if (!readText(name, c, 16)) return RplResult::Malformed;
+    if (!ReadRPLEscapedText(name, c, 16)) return RplResult::Malformed;
     name = name.trimmed();
     QByteArray address = rawOf(address0), home = rawOf(home0), other = rawOf(other0);
-    if (!readText(address, c, 100) || !readText(home, c, 20) || !readText(other, c, 20)) return RplResult::Malformed;
+    if (!ReadRPLEscapedText(address, c, 100) || !ReadRPLEscapedText(home, c, 20) || !ReadRPLEscapedText(other, c, 20)) return RplResult::Malformed;
     uint32_t type = uint32_t(type0), password = password0;
     if (!ReadRPLUnsigned(type, c, 20000) || !ReadRPLUnsigned(password, c, 9999999)) return RplResult::Malformed;
     clerk.setName(platform::fromCp1252(name));

@@ -328,6 +328,14 @@ bool ReadRPLQuotedText(QByteArray& text, const char*& c, int length) {
     return true;
 }
 
+bool ReadRPLEscapedText(QByteArray& text, const char*& c, int length) {
+    QByteArray t = text;
+    if (!ReadRPLQuotedText(t, c, length * 3 + 4)) return false;
+    UnescapeRPLText(t);
+    text = t.left(length);
+    return true;
+}
+
 bool ReadRPLLongText(QByteArray& text, const char*& c, int length) {
     if (!SkipToRPLField(c)) return true;
     if (*c != '"') return RPLFieldEnds(c);

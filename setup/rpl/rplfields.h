@@ -88,6 +88,9 @@ bool ReadRPLSignedAmount(int32_t& target, const char*& cursor);
 // A text in double quotes without commas; "" is the empty text. An empty
 // field or the line end leaves the text; an unquoted text is malformed.
 bool ReadRPLQuotedText(QByteArray& text, const char*& cursor, int length);
+// A quoted text as the export writes it: its "\xx" escapes decoded (an
+// escaped text is up to three times as long), at most `length` bytes kept.
+bool ReadRPLEscapedText(QByteArray& text, const char*& cursor, int length);
 // A quoted text that may hold commas and newlines.
 bool ReadRPLLongText(QByteArray& text, const char*& cursor, int length);
 // The unquoted characters up to the next comma (trailing blanks and a

@@ -47,7 +47,7 @@ constexpr int CodeSlots = 8;
 constexpr uint16_t EndOfKeys = 255, NoPLU = 60000;
 constexpr uint16_t KeyTypeNone = 0, KeyTypeFastProduct = 1, KeyTypeMultiKey = 60, KeyTypeMultiPLU = 82;
 constexpr uint8_t NoModelYet = 0;
-constexpr int32_t Int32Max = 0x7FFFFFFF;
+constexpr int32_t KeypadValueMax = 0x7FFFFFFF;
 
 struct KindSpec {
     KeypadModel model;
@@ -57,14 +57,6 @@ struct KindSpec {
 
 tillstore::RecordStores& stores() { return *tillstore::RecordStores::instance(); }
 tillstore::ListStruct& keypads() { return stores().store(tillstore::StoreKind::Keypad); }
-
-bool readText(QByteArray& text, const char*& c, int length) {
-    QByteArray t = text;
-    if (!ReadRPLQuotedText(t, c, length * 3 + 4)) return false;
-    UnescapeRPLText(t);
-    text = t.left(length);
-    return true;
-}
 
 size_t keyOffset(int k) { return KeypadStruct::Keys + KeypadKey::Size * size_t(k); }
 size_t menuOffset(int n) { return KeypadStruct::Menus + KeypadMenu::Size * size_t(n - 1); }
@@ -107,7 +99,7 @@ RplResult deleteKeypads(RplLine& line) {
     }
     const char* c = line.cursor;
     QByteArray name;
-    if (!readText(name, c, NameLength)) return RplResult::Malformed;
+    if (!ReadRPLEscapedText(name, c, NameLength)) return RplResult::Malformed;
     Record<KeypadStruct> kp;
     kp.bytes().setRawText(NameOffset, NameWidth, name);
     kp.setNumber(0);
@@ -217,7 +209,7 @@ void applyMultiPLUs(const KeypadKey& key, const QByteArray& text) {
 
 bool readKeyText(const KeypadKey& key, size_t offset, int length, const char*& c) {
     QByteArray t = key.bytes().rawText(offset, TextWidth);
-    if (!readText(t, c, length)) return false;
+    if (!ReadRPLEscapedText(t, c, length)) return false;
     key.bytes().setRawText(offset, TextWidth, t);
     return true;
 }
@@ -225,7 +217,7 @@ bool readKeyText(const KeypadKey& key, size_t offset, int length, const char*& c
 bool readProperties(const KeypadKey& key, const char*& c) {
     uint16_t font = key.fontSize(), bold = key.bold() ? 1 : 0, size = key.keySize();
     int32_t colour = key.colour();
-    if (!ReadRPLShort(font, c, 0xFFFF) || !ReadRPLShort(bold, c, 0xFFFF) || !ReadRPLInteger(colour, c, Int32Max) ||
+    if (!ReadRPLShort(font, c, 0xFFFF) || !ReadRPLShort(bold, c, 0xFFFF) || !ReadRPLInteger(colour, c, KeypadValueMax) ||
         !ReadRPLShort(size, c, 0xFFFF))
         return false;
     key.setFontSize(font);
@@ -256,12 +248,12 @@ bool readKeyFields(const KeypadKey& key, const char*& c, const KindSpec& spec) {
         key.setKeyData(data);
     }
     QByteArray password = key.bytes().rawText(PasswordOffset, TextWidth);
-    if (!readText(password, c, 17)) return false;
+    if (!ReadRPLEscapedText(password, c, 17)) return false;
     key.bytes().setRawText(PasswordOffset, TextWidth, password);
     key.setPasswordSet(password.isEmpty() ? 0 : 1);
     if (type != KeyTypeMultiKey && type != KeyTypeMultiPLU) {
         int32_t rate = key.conversionRate();
-        if (!ReadRPLInteger(rate, c, Int32Max)) return false;
+        if (!ReadRPLInteger(rate, c, KeypadValueMax)) return false;
         key.setConversionRate(uint16_t(rate));
     }
     return true;
@@ -271,7 +263,7 @@ RplResult importKeyLine(RplLine& line, const KindSpec& spec) {
     if (line.mode == ModeDelete) return spec.properties ? RplResult::Accepted : deleteKeypads(line);
     const char* c = line.cursor;
     QByteArray name;
-    if (!readText(name, c, NameLength) || name.isEmpty()) return RplResult::Malformed;
+    if (!ReadRPLEscapedText(name, c, NameLength) || name.isEmpty()) return RplResult::Malformed;
     const uint16_t number = keypadForLine(name, spec.model);
     if (number == 0) return RplResult::Malformed;
     tillstore::ListStruct& store = keypads();
@@ -320,13 +312,13 @@ RplResult importKeyLine(RplLine& line, const KindSpec& spec) {
 // made when missing; 0 when refused.
 uint16_t handheldForLine(const char*& c) {
     QByteArray name;
-    if (!readText(name, c, NameLength) || name.isEmpty()) return 0;
+    if (!ReadRPLEscapedText(name, c, NameLength) || name.isEmpty()) return 0;
     return keypadForLine(name, KeypadModel::Handheld);
 }
 
 bool readBounded(int32_t& value, const char*& c, int32_t minimum, int32_t maximum) {
     int32_t v = value;
-    if (!ReadRPLInteger(v, c, Int32Max) || v < minimum || v > maximum) return false;
+    if (!ReadRPLInteger(v, c, KeypadValueMax) || v < minimum || v > maximum) return false;
     value = v;
     return true;
 }
@@ -352,7 +344,7 @@ RplResult importHandheldMenu(RplLine& line) {
     menu.setMenuId(uint8_t(id));
     QByteArray label = menu.bytes().rawText(1, 17);
     int32_t sticky = menu.sticky(), sorted = menu.sortOrder();
-    if (!readText(label, c, 16) || !readBounded(sticky, c, 0, 1) || !readBounded(sorted, c, 0, 2))
+    if (!ReadRPLEscapedText(label, c, 16) || !readBounded(sticky, c, 0, 1) || !readBounded(sorted, c, 0, 2))
         return RplResult::Malformed;
     menu.bytes().setRawText(1, 17, label);
     menu.setSticky(uint8_t(sticky));

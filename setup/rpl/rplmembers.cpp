@@ -35,14 +35,6 @@ constexpr size_t AccountValue = 192, LoyaltyValue = 296;
 
 tillstore::RecordStores& stores() { return *tillstore::RecordStores::instance(); }
 
-bool readText(QByteArray& text, const char*& c, int length) {
-    QByteArray t = text;
-    if (!ReadRPLQuotedText(t, c, length * 3 + 4)) return false;
-    UnescapeRPLText(t);
-    text = t.left(length);
-    return true;
-}
-
 platform::LocalQuery* customerTable() { return AnalysisEditionQuery(); }
 
 void mirrorCustomer(const Record<CustomerStruct>& rec, uint16_t number) {
@@ -111,7 +103,7 @@ RplResult importMember(RplLine& line, bool account) {
     }
     const uint32_t memberId = uint32_t(id);
     QByteArray name;
-    if (!readText(name, c, 16)) return RplResult::Malformed;
+    if (!ReadRPLEscapedText(name, c, 16)) return RplResult::Malformed;
 
     // A known member keeps its record; a new one takes the next free record,
     // which moves on only once the record is stored.
@@ -176,7 +168,7 @@ RplResult importMember(RplLine& line, bool account) {
     }
     QByteArray address = rec.bytes().rawText(23, 101), home = rec.bytes().rawText(124, 21),
                other = rec.bytes().rawText(145, 21);
-    if (!readText(address, c, 100) || !readText(home, c, 20) || !readText(other, c, 20)) return RplResult::Malformed;
+    if (!ReadRPLEscapedText(address, c, 100) || !ReadRPLEscapedText(home, c, 20) || !ReadRPLEscapedText(other, c, 20)) return RplResult::Malformed;
     rec.bytes().setRawText(23, 101, address);
     rec.bytes().setRawText(124, 21, home);
     rec.bytes().setRawText(145, 21, other);

@@ -35,14 +35,6 @@ constexpr size_t BarcodeWidth = 300;
 
 tillstore::ListStruct& storeOf(StoreKind k) { return tillstore::RecordStores::instance()->store(k); }
 
-bool readText(QByteArray& text, const char*& c, int length) {
-    QByteArray t = text;
-    if (!ReadRPLQuotedText(t, c, length * 3 + 4)) return false;
-    UnescapeRPLText(t);
-    text = t.left(length);
-    return true;
-}
-
 bool lineEnded(const char* c) { return !SkipToRPLField(c); }
 
 bool readPrice(const char*& c, int32_t& price) {
@@ -111,7 +103,7 @@ RplResult importPLU(RplLine& line) {
     const QByteArray before = rec.toByteArray().left(ProdStruct::Size);
 
     QByteArray name = rec.bytes().rawText(6, 20);
-    if (!readText(name, c, 16)) return RplResult::Malformed;
+    if (!ReadRPLEscapedText(name, c, 16)) return RplResult::Malformed;
     rec.bytes().setRawText(6, 20, name);
     for (int p = 1; p <= Prices; ++p) {
         int32_t price = rec.PLV(p);
@@ -119,7 +111,7 @@ RplResult importPLU(RplLine& line) {
         rec.setPLV(p, price);
     }
     QByteArray barcodes = rec.bytes().rawText(268, BarcodeWidth);
-    if (!readText(barcodes, c, BarcodeWidth - 1)) return RplResult::Malformed;
+    if (!ReadRPLEscapedText(barcodes, c, BarcodeWidth - 1)) return RplResult::Malformed;
     rec.bytes().setRawText(268, BarcodeWidth, barcodes);
 
     // A missing category field keeps the category; "" takes the PLU out of it.
@@ -129,7 +121,7 @@ RplResult importPLU(RplLine& line) {
         SkipToRPLField(p);
         const bool given = *p == '"';
         QByteArray description;
-        if (!readText(description, c, 16)) return RplResult::Malformed;
+        if (!ReadRPLEscapedText(description, c, 16)) return RplResult::Malformed;
         if (given && description.isEmpty()) {
             category = 0;
         } else if (!description.isEmpty()) {

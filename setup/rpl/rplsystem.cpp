@@ -41,18 +41,10 @@ using tillstore::StoreKind;
 tillstore::RecordStores& stores() { return *tillstore::RecordStores::instance(); }
 tillstore::ListStruct& storeOf(StoreKind k) { return stores().store(k); }
 
-bool readText(QByteArray& text, const char*& c, int length) {
-    QByteArray t = text;
-    if (!ReadRPLQuotedText(t, c, length * 3 + 4)) return false;
-    UnescapeRPLText(t);
-    text = t.left(length);
-    return true;
-}
-
 // A name read into an emptied field: false when unreadable or empty.
 bool readName(const platform::ByteView& v, size_t offset, size_t width, const char*& c) {
     QByteArray name;
-    if (!readText(name, c, 16) || name.isEmpty()) return false;
+    if (!ReadRPLEscapedText(name, c, 16) || name.isEmpty()) return false;
     v.setRawText(offset, width, name);
     return true;
 }
@@ -102,7 +94,7 @@ RplResult importDiscountType(RplLine& line) {
     rec.setNumber(uint16_t(id));
     const QByteArray before = rec.toByteArray();
     QByteArray name = rec.bytes().rawText(4, 21);
-    if (!readText(name, c, 16)) return RplResult::Malformed;
+    if (!ReadRPLEscapedText(name, c, 16)) return RplResult::Malformed;
     rec.bytes().setRawText(4, 21, name);
     double pct = rec.percentage();
     if (!ReadRPLDouble(pct, c)) return RplResult::Malformed;
@@ -347,7 +339,7 @@ RplResult importPriceLevelName(RplLine& line) {
     const platform::ByteView v(field, 21);
     QByteArray name = v.rawText(0, 17);
     const QByteArray before = name;
-    if (!readText(name, c, 16)) return RplResult::Malformed;
+    if (!ReadRPLEscapedText(name, c, 16)) return RplResult::Malformed;
     int32_t alias = -1;
     if (!ReadRPLInteger(alias, c, 50)) return RplResult::Malformed;
     v.setRawText(0, 17, name);
@@ -378,7 +370,7 @@ RplResult importPLUNote(RplLine& line) {
     if (line.mode == ModeDelete)
         return sales::PennockSetMethod(plu, "") ? RplResult::Accepted : RplResult::Dropped;
     QByteArray notes;
-    if (!readText(notes, c, sales::PluNotesBufferSize)) return RplResult::Dropped;
+    if (!ReadRPLEscapedText(notes, c, sales::PluNotesBufferSize)) return RplResult::Dropped;
     return sales::PennockSetMethod(plu, notes.constData()) ? RplResult::Accepted : RplResult::Dropped;
 }
 

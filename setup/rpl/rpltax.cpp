@@ -37,14 +37,6 @@ constexpr int PriceLevels = 10;
 
 tillstore::ListStruct& categories() { return tillstore::RecordStores::instance()->store(tillstore::StoreKind::Category); }
 
-bool readText(QByteArray& text, const char*& c, int length) {
-    QByteArray t = text;
-    if (!ReadRPLQuotedText(t, c, length * 3 + 4)) return false;
-    UnescapeRPLText(t);
-    text = t.left(length);
-    return true;
-}
-
 // Found or made by name; 0 when the store cannot hold it.
 uint16_t categoryByName(const QByteArray& name) {
     Record<CategoryStruct> r;
@@ -64,7 +56,7 @@ enum class CategoryList { Read, StoreFull };
 CategoryList readCategories(const char*& c, const platform::ByteView& v, size_t setOffset, bool on) {
     for (int n = 0; n < MaxCategoryFields; ++n) {
         QByteArray name;
-        if (!readText(name, c, 16) || name.isEmpty()) break;
+        if (!ReadRPLEscapedText(name, c, 16) || name.isEmpty()) break;
         if (name == "all") {
             v.setSetBit(setOffset, 0, on);
             break;
@@ -127,7 +119,7 @@ RplResult importTax(RplLine& line) {
     if (!taxNumber(id, number)) return RplResult::Malformed;
     Record<TaxStruct> tax = taxOf(taxes, number, true);
     QByteArray name = tax.bytes().rawText(16, 17);
-    if (!readText(name, c, 16)) return RplResult::Malformed;
+    if (!ReadRPLEscapedText(name, c, 16)) return RplResult::Malformed;
     tax.bytes().setRawText(16, 17, name);
     int16_t type = int16_t(tax.type()), style = int16_t(tax.style());
     if (!ReadRPLKeyword(type, c, "VAT", "USA", "VAT_A")) return RplResult::Malformed;
@@ -226,7 +218,7 @@ RplResult importLevy(RplLine& line) {
         return RplResult::Accepted;
     }
     QByteArray name;
-    if (!readText(name, c, 16)) return RplResult::Dropped;
+    if (!ReadRPLEscapedText(name, c, 16)) return RplResult::Dropped;
     record.bytes().setRawText(0, 17, name);
     if (readCategories(c, record.bytes(), LevyStruct::Set, true) == CategoryList::StoreFull) {
         ReportRPLLine("Category store full, levy not stored: #", line.number);

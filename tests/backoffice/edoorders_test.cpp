@@ -19,6 +19,7 @@
 #include "platform/activity.h"
 #include "platform/datetime.h"
 #include "platform/mainthread.h"
+#include "tests/backoffice/tablebytes.h"
 #include "tests/objects/suites/orderfixture.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/systemsettings.h"
@@ -238,17 +239,6 @@ TEST_P(EDOOrders, ClosingCompletesTheOrderAndKeepsTheCreditTheAdvanceOrdersCanno
     // Without an active event or a location the close is refused.
     Exec(QStringLiteral("update tblEvent set ProgressStateID = 2"));
     EXPECT_EQ(run(backoffice::CloseEDO, kSuite, 12, 321), QStringList{"No Suite Event Active"});
-}
-
-QByteArray u16(uint16_t v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char(v >> 8)); }
-QByteArray entry(uint16_t plu, uint16_t quantity, int32_t price) {
-    QByteArray b = u16(plu) + u16(quantity);
-    for (int i = 0; i < 4; ++i) b.append(char((uint32_t(price) >> (8 * i)) & 0xFF));
-    return b;
-}
-// A text group of the till: its header and the 16 characters, zero-filled.
-QByteArray textGroup(uint16_t plu, const QByteArray& text) {
-    return entry(plu, 0xFFF4, 16) + text.leftJustified(16, '\0', true);
 }
 
 // The card approval as the worker's request step answers: each request's

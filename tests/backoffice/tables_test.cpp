@@ -24,6 +24,7 @@
 #include "platform/datetime.h"
 #include "platform/settings.h"
 #include "tests/backoffice/fixture.h"
+#include "tests/backoffice/tablebytes.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/activetills.h"
 #include "tillstore/attacheddata.h"
@@ -37,23 +38,11 @@ namespace {
 using backoffice::TableMessages;
 using objects::venue::TTillTable;
 
-QByteArray u16(uint16_t v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char(v >> 8)); }
-QByteArray i32(int32_t v) {
-    QByteArray b;
-    for (int i = 0; i < 4; ++i) b.append(char((uint32_t(v) >> (8 * i)) & 0xFF));
-    return b;
-}
-QByteArray entry(uint16_t plu, uint16_t quantity, int32_t price) { return u16(plu) + u16(quantity) + i32(price); }
 QByteArray entries(int n, uint16_t firstPlu = 100) {
     QByteArray b;
     for (int i = 0; i < n; ++i) b += entry(uint16_t(firstPlu + i), 1, 100 + i);
     return b;
 }
-// The 16 characters of a text group: its header and two text entries.
-QByteArray textGroup(uint16_t plu, const QByteArray& text) {
-    return entry(plu, 0xFFF4, 16) + text.leftJustified(16, '\0', true);
-}
-
 // A table message from `from`: 0, the till number, the sub-type, the rest.
 dispatch::Process_Struct message(uint16_t from, uint16_t tillNumber, char sub, const QByteArray& rest) {
     const QByteArray d = QByteArray(1, '\0') + u16(tillNumber) + QByteArray(1, sub) + rest;

@@ -40,7 +40,7 @@ using testsupport::waitFor;
 
 namespace {
 
-const QString& Key = linkstest::SystemKey;
+using linkstest::SystemKey;
 
 std::unique_ptr<tillstore::ListStruct> memoryEcmStore() {
     const tillstore::StoreSpec& s = tillstore::SpecOf(tillstore::StoreKind::ECM);
@@ -71,10 +71,10 @@ protected:
         EthernetServersTest::SetUp();
         tillstore::SystemSettings().setEthernetTills(0);
         auto& m = platform::SettingsStore::machine();
-        m.writeString(Key, "ECMServerAddress", address.toString());
-        m.writeInteger(Key, "ECMServerPort", 0);
-        m.writeString(Key, "ECMDiscoveryAddress", address.toString());
-        m.writeInteger(Key, "ECMDiscoveryPort", 0);
+        m.writeString(SystemKey, "ECMServerAddress", address.toString());
+        m.writeInteger(SystemKey, "ECMServerPort", 0);
+        m.writeString(SystemKey, "ECMDiscoveryAddress", address.toString());
+        m.writeInteger(SystemKey, "ECMDiscoveryPort", 0);
     }
     void start() {
         startServers();
@@ -147,7 +147,7 @@ TEST_F(EcmServer, DiscoveryAnswersWithPortAddressAndPasswordAndCreatesTheRecord)
 // ECM count allows.
 TEST_F(EcmServer, DiscoveryRefusesUnknownFlaggedAndRecordsBeyondTheLimit) {
     auto& m = platform::SettingsStore::machine();
-    m.writeInteger(Key, "SystemAllowNewECMs", 0);
+    m.writeInteger(SystemKey, "SystemAllowNewECMs", 0);
     start();
     EcmSimulator sim(testsupport::nextLoopbackAddress());
     const quint16 port = servers->Discovery()->localPort();
@@ -155,8 +155,8 @@ TEST_F(EcmServer, DiscoveryRefusesUnknownFlaggedAndRecordsBeyondTheLimit) {
     EXPECT_TRUE(waitFor([&] { return linePosted("ECM Connection refused (not accepting new connections), ID: 1"); }));
     EXPECT_EQ(ecm().ECMFindRecord(1), nullptr);
 
-    m.writeInteger(Key, "SystemAllowNewECMs", 1);
-    m.writeInteger(Key, "SystemECMCount", 2);
+    m.writeInteger(SystemKey, "SystemAllowNewECMs", 1);
+    m.writeInteger(SystemKey, "SystemECMCount", 2);
     links::ReadLinkSettings();
     servers->Start();
     ecm().setEcmStore(store.get());
@@ -177,7 +177,7 @@ TEST_F(EcmServer, DiscoveryRefusesUnknownFlaggedAndRecordsBeyondTheLimit) {
 // for it, and the refusal is said.
 TEST_F(EcmServer, DiscoveryAnswersOnlyTheHostsOfItsList) {
     const QHostAddress listed = testsupport::nextLoopbackAddress(), other = testsupport::nextLoopbackAddress();
-    platform::SettingsStore::machine().writeString(Key, "ECMDiscoveryHosts", "10.1.1.1 " + listed.toString());
+    platform::SettingsStore::machine().writeString(SystemKey, "ECMDiscoveryHosts", "10.1.1.1 " + listed.toString());
     start();
     EcmSimulator stranger(other), known(listed);
     stranger.discover(address, servers->Discovery()->localPort(), hex("0E 08 00 00 00"));
@@ -337,13 +337,13 @@ TEST_F(EcmServer, AFailureNoticeAfterAMessageThatAwaitsNoAnswerAppliesToIt) {
 // the servers keeps them.
 TEST_F(EcmServer, TheServersKeepTheLinkSettingsReadAtTheStart) {
     auto& m = platform::SettingsStore::machine();
-    m.writeInteger(Key, "SystemECMCount", 3);
-    m.writeInteger(Key, "SystemAllowNewECMs", 0);
-    m.writeInteger(Key, "SystemSupportECMs", 1);
+    m.writeInteger(SystemKey, "SystemECMCount", 3);
+    m.writeInteger(SystemKey, "SystemAllowNewECMs", 0);
+    m.writeInteger(SystemKey, "SystemSupportECMs", 1);
     links::ReadLinkSettings();
-    m.writeInteger(Key, "SystemECMCount", 9);
-    m.writeInteger(Key, "SystemAllowNewECMs", 1);
-    m.writeInteger(Key, "SystemSupportECMs", 0);
+    m.writeInteger(SystemKey, "SystemECMCount", 9);
+    m.writeInteger(SystemKey, "SystemAllowNewECMs", 1);
+    m.writeInteger(SystemKey, "SystemSupportECMs", 0);
     servers = std::make_unique<links::EthernetServers>();
     servers->Start();
     ASSERT_TRUE(servers->EcmServer() && servers->EcmServer()->listening());
@@ -351,7 +351,7 @@ TEST_F(EcmServer, TheServersKeepTheLinkSettingsReadAtTheStart) {
     EXPECT_FALSE(ecm().options().allowNewEcms);
 
     links::ReadLinkSettings();   // now with ECM support off
-    m.writeInteger(Key, "SystemSupportECMs", 1);
+    m.writeInteger(SystemKey, "SystemSupportECMs", 1);
     servers->Start();
     EXPECT_FALSE(servers->EcmServer()->listening());
     EXPECT_FALSE(servers->Discovery()->listening());
@@ -359,7 +359,7 @@ TEST_F(EcmServer, TheServersKeepTheLinkSettingsReadAtTheStart) {
 
 // Up to SystemECMCount ECMs may be connected at once; the next is refused.
 TEST_F(EcmServer, ConnectionsBeyondTheEcmCountAreRefused) {
-    platform::SettingsStore::machine().writeInteger(Key, "SystemECMCount", 2);
+    platform::SettingsStore::machine().writeInteger(SystemKey, "SystemECMCount", 2);
     start();
     connectSim();
     connectSim();
@@ -522,7 +522,7 @@ TEST_F(EcmServer, RandomDisconnectsLeaveNoTillOnlineWithoutItsEcm) {
 // Discovery's record for an ECM that never identifies goes again after the
 // grace time, with a line; one whose ECM identified stays.
 TEST_F(EcmServer, DiscoveredRecordWithoutIdentificationIsRemovedAfterTheGraceTime) {
-    platform::SettingsStore::machine().writeInteger(Key, "ECMDiscoveryIdentifyTimeout", 400);
+    platform::SettingsStore::machine().writeInteger(SystemKey, "ECMDiscoveryIdentifyTimeout", 400);
     start();
     EcmSimulator sim(testsupport::nextLoopbackAddress());
     const quint16 port = servers->Discovery()->localPort();

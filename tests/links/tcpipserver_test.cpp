@@ -42,7 +42,7 @@ using testsupport::waitFor;
 
 namespace {
 
-const QString& Key = linkstest::SystemKey;
+using linkstest::SystemKey;
 
 // The threaded till server as the program starts it: switched on by the
 // settings block, on its own loopback address and a free port, its link
@@ -53,11 +53,11 @@ protected:
         EthernetServersTest::SetUp();
         tillstore::SystemSettings().setEthernetTills(1);
         auto& m = platform::SettingsStore::machine();
-        m.writeString(Key, "EthernetInterfaceAddress", address.toString());
-        m.writeInteger(Key, "EthernetInterfacePort", 0);
-        m.writeString(Key, "ThreadedTillServerAddress", address.toString());
-        m.writeInteger(Key, "ThreadedTillServerPort", 0);
-        m.writeInteger(Key, "SystemSupportECMs", 0);
+        m.writeString(SystemKey, "EthernetInterfaceAddress", address.toString());
+        m.writeInteger(SystemKey, "EthernetInterfacePort", 0);
+        m.writeString(SystemKey, "ThreadedTillServerAddress", address.toString());
+        m.writeInteger(SystemKey, "ThreadedTillServerPort", 0);
+        m.writeInteger(SystemKey, "SystemSupportECMs", 0);
     }
     void start() {
         shell::ReadLinkVersion(tillstore::SystemSettings());
@@ -161,7 +161,7 @@ TEST_F(ThreadedServer, TenSecondsOfSilenceCloseTheConnection) {
 // At link version 108 (the settings' value) one record answers a poll and
 // no sync byte follows it; with nothing queued the sync byte comes alone.
 TEST_F(ThreadedServer, Version108GetsOneRecordPerPollAndNoSyncAfterIt) {
-    platform::SettingsStore::machine().writeInteger(Key, "Brontel", 108);
+    platform::SettingsStore::machine().writeInteger(SystemKey, "Brontel", 108);
     start();
     ThreadedInterfaceSimulator& old = connectSim(108);
     old.send(hex("04 0B 00 01"));
@@ -401,7 +401,7 @@ TEST_F(ThreadedServer, StreamingReaderStopsAtItsHandOverBoundAndResumesWhenTaken
 // its last byte, and nothing of it is passed on.
 TEST_F(ThreadedServer, RecordTricklingInPastTheFrameTimeOutClosesAndPassesNothingOn) {
     constexpr int FrameTimeoutMs = 300;
-    platform::SettingsStore::machine().writeInteger(Key, "ThreadedTillServerFrameTimeout", FrameTimeoutMs);
+    platform::SettingsStore::machine().writeInteger(SystemKey, "ThreadedTillServerFrameTimeout", FrameTimeoutMs);
     start();
     const int fd = rawConnect(address, server().serverPort());
     ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
@@ -608,7 +608,7 @@ TEST_F(ThreadedServer, RandomBytesOnManyConnectionsHandNoStrangersMessageToTheDi
 // is read. One that polls is served however much is queued for it. A peer
 // that hangs up while held ends its reader.
 TEST_F(ThreadedServer, AnInterfaceThatDoesNotPollItsPiledUpAnswersIsNotReadUntilTheyFallToHalf) {
-    platform::SettingsStore::machine().writeInteger(Key, "EthernetInterfaceMaxQueuedRecords", 200);
+    platform::SettingsStore::machine().writeInteger(SystemKey, "EthernetInterfaceMaxQueuedRecords", 200);
     start();
     const QByteArray answer = links::MakeOldTillMessage(0, 0, 1, 9, false, QByteArray(1, char(0x8A)));
     const auto pile = [&](TTCPReadConnection& c, int n) {
@@ -677,7 +677,7 @@ TEST_F(ThreadedServer, AnInterfaceThatDoesNotPollItsPiledUpAnswersIsNotReadUntil
 // While one connection is held at the queue bound, another interface's
 // records still reach the dispatch and its answers still go out at its polls.
 TEST_F(ThreadedServer, AHeldConnectionLeavesAnotherInterfaceTrading) {
-    platform::SettingsStore::machine().writeInteger(Key, "EthernetInterfaceMaxQueuedRecords", 200);
+    platform::SettingsStore::machine().writeInteger(SystemKey, "EthernetInterfaceMaxQueuedRecords", 200);
     start();
     const int fd = rawConnect(address, server().serverPort());
     ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
@@ -916,7 +916,7 @@ TEST_F(ThreadedServer, ANewConnectionClosesOnlyTheOpenOneOfItsOwnAddress) {
 // a line, one from an address with an open connection is taken in and
 // supersedes that one, and a connection that went makes room again.
 TEST_F(ThreadedServer, ConnectionsBeyondTheCapAreRefusedButAReconnectIsTakenIn) {
-    platform::SettingsStore::machine().writeInteger(Key, "EthernetInterfaceMaxConnections", 3);
+    platform::SettingsStore::machine().writeInteger(SystemKey, "EthernetInterfaceMaxConnections", 3);
     start();
     std::vector<QHostAddress> from;
     std::vector<int> fds;
@@ -963,7 +963,7 @@ TEST_F(ThreadedServer, ConnectionsBeyondTheCapAreRefusedButAReconnectIsTakenIn) 
 // from any other address at once, says so, and serves the listed one.
 TEST_F(ThreadedServer, AnAddressOutsideItsListIsRefusedWithALine) {
     const QHostAddress listed = testsupport::nextLoopbackAddress(), other = testsupport::nextLoopbackAddress();
-    platform::SettingsStore::machine().writeString(Key, "ThreadedTillServerHosts", listed.toString() + ";10.1.1.1");
+    platform::SettingsStore::machine().writeString(SystemKey, "ThreadedTillServerHosts", listed.toString() + ";10.1.1.1");
     start();
     const int refused = rawConnectFrom(other, address, server().serverPort());
     EXPECT_TRUE(closedByServer(refused, 2000));

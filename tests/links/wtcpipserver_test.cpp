@@ -42,7 +42,7 @@ using testsupport::waitFor;
 
 namespace {
 
-const QString& Key = linkstest::SystemKey;
+using linkstest::SystemKey;
 
 // The till interface server as the program starts it: switched on in the
 // settings block, on its own loopback address and a free port.
@@ -52,11 +52,11 @@ protected:
         EthernetServersTest::SetUp();
         tillstore::SystemSettings().setEthernetTills(1);
         auto& m = platform::SettingsStore::machine();
-        m.writeString(Key, "EthernetInterfaceAddress", address.toString());
-        m.writeInteger(Key, "EthernetInterfacePort", 0);
-        m.writeString(Key, "ThreadedTillServerAddress", address.toString());
-        m.writeInteger(Key, "ThreadedTillServerPort", 0);
-        m.writeInteger(Key, "SystemSupportECMs", 0);
+        m.writeString(SystemKey, "EthernetInterfaceAddress", address.toString());
+        m.writeInteger(SystemKey, "EthernetInterfacePort", 0);
+        m.writeString(SystemKey, "ThreadedTillServerAddress", address.toString());
+        m.writeInteger(SystemKey, "ThreadedTillServerPort", 0);
+        m.writeInteger(SystemKey, "SystemSupportECMs", 0);
     }
     void start() {
         startServers();
@@ -195,7 +195,7 @@ TEST_F(InterfaceServer, SecondConnectionFromAnAddressSupersedesTheFirstAndTillsS
 
 TEST_F(InterfaceServer, AllowListRefusesOtherAddressesAndLogsEachConnection) {
     const QHostAddress allowed = testsupport::nextLoopbackAddress();
-    platform::SettingsStore::machine().writeString(Key, "EthernetInterfaceHosts", allowed.toString() + ", 10.1.1.1");
+    platform::SettingsStore::machine().writeString(SystemKey, "EthernetInterfaceHosts", allowed.toString() + ", 10.1.1.1");
     start();
     InterfaceSimulator& in = connectSim(allowed);
     ASSERT_TRUE(waitFor([&] { return clientCount() == 1; }));
@@ -431,7 +431,7 @@ TEST_F(InterfaceServer, RandomBytesBringNoTillUpAndEveryConnectionIsClosed) {
 }
 
 TEST_F(InterfaceServer, AConnectionWhoseAnswersPileUpWaitsToBeReadUntilTheyGoOut) {
-    platform::SettingsStore::machine().writeInteger(Key, "EthernetInterfaceMaxQueuedRecords", 200);
+    platform::SettingsStore::machine().writeInteger(SystemKey, "EthernetInterfaceMaxQueuedRecords", 200);
     start();
     auto hostile = rawClient(address, servers->InterfaceServer()->serverPort());
     ASSERT_TRUE(waitFor([&] { return clientCount() == 1; }));
@@ -457,8 +457,8 @@ TEST_F(InterfaceServer, AConnectionWhoseAnswersPileUpWaitsToBeReadUntilTheyGoOut
 
 TEST_F(InterfaceServer, CapsCloseTheOldestSupersededConnectionFirstAndThenRefuse) {
     auto& m = platform::SettingsStore::machine();
-    m.writeInteger(Key, "EthernetInterfaceMaxPerHost", 2);
-    m.writeInteger(Key, "EthernetInterfaceMaxConnections", 3);
+    m.writeInteger(SystemKey, "EthernetInterfaceMaxPerHost", 2);
+    m.writeInteger(SystemKey, "EthernetInterfaceMaxConnections", 3);
     start();
     const quint16 port = servers->InterfaceServer()->serverPort();
     const QHostAddress a = testsupport::nextLoopbackAddress();
@@ -497,7 +497,7 @@ TEST_F(InterfaceServer, CapsCloseTheOldestSupersededConnectionFirstAndThenRefuse
 // till up stays.
 TEST_F(InterfaceServer, AConnectionThatBringsNoTillUpMakesRoomAtTheCapAndGoesInTime) {
     auto& m = platform::SettingsStore::machine();
-    m.writeInteger(Key, "EthernetInterfaceMaxConnections", 3);
+    m.writeInteger(SystemKey, "EthernetInterfaceMaxConnections", 3);
     start();
     quint16 port = servers->InterfaceServer()->serverPort();
     auto carrying = rawClient(address, port);
@@ -516,7 +516,7 @@ TEST_F(InterfaceServer, AConnectionThatBringsNoTillUpMakesRoomAtTheCapAndGoesInT
     EXPECT_EQ(silent2->state(), QAbstractSocket::ConnectedState);
 
     // With a time of its own without a till (the servers open again).
-    m.writeInteger(Key, "EthernetInterfaceTillUpTimeout", 400);
+    m.writeInteger(SystemKey, "EthernetInterfaceTillUpTimeout", 400);
     servers->Start();
     port = servers->InterfaceServer()->serverPort();
     auto silent = rawClient(address, port);
@@ -584,8 +584,8 @@ TEST_F(InterfaceServer, ADeviceDownCountsOnlyFromTheConnectionTheTillIsUpOn) {
 
 TEST_F(InterfaceServer, SlowRecordAndSilentConnectionAreClosedAndAnIdentifiedOneStays) {
     auto& m = platform::SettingsStore::machine();
-    m.writeInteger(Key, "EthernetInterfaceFrameTimeout", 300);
-    m.writeInteger(Key, "EthernetInterfaceIdentifyTimeout", 600);
+    m.writeInteger(SystemKey, "EthernetInterfaceFrameTimeout", 300);
+    m.writeInteger(SystemKey, "EthernetInterfaceIdentifyTimeout", 600);
     start();
     const quint16 port = servers->InterfaceServer()->serverPort();
     auto slow = rawClient(address, port);

@@ -33,6 +33,14 @@ inline QByteArray rec(uint16_t code, uint16_t value, int32_t amount) {
 
 inline QByteArray media(uint16_t m, int32_t amount) { return rec(sales::salerecord::Media, m, amount); }
 
+// A record's 8-byte time stamp.
+inline QByteArray stamp(int h, int m, int s, int day, int month, int year) {
+    QByteArray r(8, '\0');
+    sales::SaleRecord::encodeTimeStamp(platform::ByteView(r), {uint16_t(s), uint16_t(m), uint16_t(h)},
+                                       {uint16_t(day), uint16_t(month), uint16_t(year)});
+    return r;
+}
+
 // A 253-byte sale block: header, then the records (count = records given
 // unless told).
 inline QByteArray block(uint16_t sale, uint8_t part, const std::vector<QByteArray>& records = {},

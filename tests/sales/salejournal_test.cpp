@@ -11,13 +11,6 @@ using sales::SaleRecord;
 
 namespace {
 
-QByteArray stamp(int h, int m, int s, int day, int month, int year) {
-    QByteArray r(8, '\0');
-    sales::SaleRecord::encodeTimeStamp(platform::ByteView(r), {uint16_t(s), uint16_t(m), uint16_t(h)},
-                                       {uint16_t(day), uint16_t(month), uint16_t(year)});
-    return r;
-}
-
 // One sale of till 7 in area 3 journalled block by block, as the store does.
 struct Journalled : Intake {
     QByteArray text;

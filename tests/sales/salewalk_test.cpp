@@ -20,13 +20,6 @@ using sales::SaleStatement;
 namespace {
 
 constexpr uint16_t Item(uint16_t plu) { return plu; }
-QByteArray stamp(int h, int m, int s, int day, int month, int year) {
-    QByteArray r(8, '\0');
-    tillstore::TimeRecord t{uint16_t(s), uint16_t(m), uint16_t(h)};
-    tillstore::DateRecord d{uint16_t(day), uint16_t(month), uint16_t(year)};
-    sales::SaleRecord::encodeTimeStamp(platform::ByteView(r), t, d);
-    return r;
-}
 
 QByteArray event(uint16_t code, int32_t amount) { return rec(sales::salerecord::Event, code, amount); }
 
@@ -96,10 +89,10 @@ TEST(SaleWalk, EndRowsFollowChangeAndAccountCharges) {
         std::vector<QByteArray> records;
         Rows rows;
     } cases[] = {
-        {"cash with change", {rec(1, 1, 1000), media(1, 1500)}, {{1, 1500}, {9996, -500}}},
-        {"discount", {rec(1, 1, 1000), media(0, 100), media(1, 900)}, {{9995, 100}, {1, 900}, {9996, 0}}},
-        {"account charge", {rec(1, 1, 1000), media(65535, 55)}, {{65535, 1000}, {9996, 0}}},
-        {"not counted tender", {rec(1, 1, 1000), media(100, 400), media(1, 1000)}, {{100, 400}, {1, 1000}, {9996, 0}}},
+        {"cash with change", {rec(1, 1, 1000), salestest::media(1, 1500)}, {{1, 1500}, {9996, -500}}},
+        {"discount", {rec(1, 1, 1000), salestest::media(0, 100), salestest::media(1, 900)}, {{9995, 100}, {1, 900}, {9996, 0}}},
+        {"account charge", {rec(1, 1, 1000), salestest::media(65535, 55)}, {{65535, 1000}, {9996, 0}}},
+        {"not counted tender", {rec(1, 1, 1000), salestest::media(100, 400), salestest::media(1, 1000)}, {{100, 400}, {1, 1000}, {9996, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +105,7 @@ TEST(SaleWalk, EndRowsFollowChangeAndAccountCharges) {
 
 TEST(SaleWalk, ReceiptLinesShowTheChangeAndTheAccountPayment) {
     Walked w;
-    w.blocks = {block(1, 0, {rec(1, 1, 1000), media(65535, 55), media(1, 1500)})};
+    w.blocks = {block(1, 0, {rec(1, 1, 1000), salestest::media(65535, 55), salestest::media(1, 1500)})};
     w.journal();
     ASSERT_TRUE(w.walk());
     const QStringList lines = w.journal();
@@ -120,7 +113,7 @@ TEST(SaleWalk, ReceiptLinesShowTheChangeAndTheAccountPayment) {
     EXPECT_FALSE(lines.filter("Sub-Total").size() > 0);
 
     Walked cash;
-    cash.blocks = {block(1, 0, {rec(1, 1, 1000), media(1, 1500)})};
+    cash.blocks = {block(1, 0, {rec(1, 1, 1000), salestest::media(1, 1500)})};
     cash.journal();
     ASSERT_TRUE(cash.walk());
     EXPECT_EQ(cash.journal().filter("    Change:").value(0).right(4), "5.00");
@@ -143,7 +136,7 @@ TEST(SaleWalk, FirstClerkTableAndMemberMakeTheHeaderRow) {
     Walked w;
     w.blocks = {block(9, 0,
                       {rec(sales::salerecord::ClerkMember, 5, 0), rec(sales::salerecord::ClerkMember, 7, 0),
-                       rec(sales::salerecord::Table, 12, 0), rec(1, 1, 100), media(1, 100)})};
+                       rec(sales::salerecord::Table, 12, 0), rec(1, 1, 100), salestest::media(1, 100)})};
     ASSERT_TRUE(w.walk());
     EXPECT_EQ(w.r.clerk, 5);
     EXPECT_TRUE(w.r.tableSeen);

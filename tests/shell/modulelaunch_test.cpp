@@ -7,7 +7,7 @@ using shell::ModuleLauncher;
 
 namespace {
 
-struct Host : shell::ModuleLaunchHost {
+struct LaunchHost : shell::ModuleLaunchHost {
     uintptr_t mainWindowHandle() const override { return 77; }
     int32_t logonClerkId() const override { return clerk; }
     bool corporateLink() const override { return corporate; }
@@ -34,7 +34,7 @@ QString missing(const char* fn, const QString& lib, bool found = true) {
 class ModuleLaunch : public ::testing::Test {
 protected:
     shelltest::StandInFolder folder;
-    Host host;
+    LaunchHost host;
     ModuleLauncher launcher{host};
 };
 
@@ -106,12 +106,12 @@ TEST_F(ModuleLaunch, SuiteModuleGetsTheRestoreHookAfterItsDialog) {
     folder.install("ModInvoke");
     host.suiteName = "Suite";
     host.suiteFile = "ModSuite.dll";
-    Host::restored.clear();
+    LaunchHost::restored.clear();
     launcher.InvokeModuleDialog("DialogInvoke", "ModInvoke.dll");
     launcher.InvokeModuleDialog("DialogInvoke", "ModSuite.dll");
     EXPECT_EQ(folder.calls(), (QStringList{"ModInvoke:DialogInvoke", "ModSuite:DialogInvoke",
                                            "ModSuite:InitializeSuiteRestoreFunction callback"}));
-    EXPECT_EQ(Host::restored, QStringList{"restore"});
+    EXPECT_EQ(LaunchHost::restored, QStringList{"restore"});
 }
 
 TEST(ModuleUnload, EmptyLoadedListAnswersTrue) {

@@ -9,12 +9,12 @@
 
 using namespace updates;
 using senderfixture::hex;
+using senderfixture::word;
 using senderfixture::SenderTest;
 using tillstore::Record;
 
 namespace {
 
-QByteArray word(int v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char((v >> 8) & 0xFF)); }
 QByteArray ff(int n) { return QByteArray(n, char(0xFF)); }
 QByteArray zeros(int n) { return QByteArray(n, '\0'); }
 

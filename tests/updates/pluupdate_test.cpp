@@ -12,13 +12,13 @@
 
 using namespace updates;
 using senderfixture::hex;
+using senderfixture::word;
 using senderfixture::SenderTest;
 using tillstore::Record;
 
 namespace {
 
 QByteArray name16(const char* text) { return QByteArray(text).leftJustified(16, ' '); }
-QByteArray word(int v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char((v >> 8) & 0xFF)); }
 QByteArray price(int32_t v) {
     QByteArray b(4, '\0');
     for (int i = 0; i < 4; ++i) b[i] = char((uint32_t(v) >> (8 * i)) & 0xFF);

@@ -20,6 +20,9 @@
 
 namespace senderfixture {
 
+// A 16-bit number as a record holds it, low byte first.
+inline QByteArray word(int v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char((v >> 8) & 0xFF)); }
+
 using testsupport::hex;
 
 // Port objects the test puts into the links' port slot table (never opened),
