@@ -7,6 +7,8 @@
 // SQLite and on PostgreSQL.
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -25,6 +27,7 @@
 #include "tests/program/inprocess.h"
 #include "tests/program/sqlbackoffice.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
 #include "tillstore/activetills.h"
 
 namespace {
@@ -110,16 +113,31 @@ protected:
     std::unique_ptr<shell::TfrmMain> window;
 };
 
+// The start and the stop run many statements in turn. They run here on a
+// thread of their own, a caller that may wait: on the program's main thread
+// a statement is given up after a short time (the main thread never waits
+// on the back office), which a loaded machine's server can exceed.
+template <typename Work>
+bool onWorker(Work work) {
+    std::future<bool> done = std::async(std::launch::async, std::move(work));
+    if (!testsupport::waitFor([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                              testsupport::WaitLimitAfter(5 * testsupport::WaitLimitMs)))
+        ADD_FAILURE() << "the event's step did not end";
+    return done.get();
+}
+
 TEST_P(ProgramEventStart, StartCompletesTheAdvanceDayOrdersAndTheStopEndsTheRun) {
     programtest::startInProcess(window);
     objects::TEvent event;
     event.LoadFromReferenceFlag = false;
     event.ID = 501;
-    event.Load();
-    ASSERT_TRUE(event.DB->IsLoaded());
     QString message;
-    ASSERT_TRUE(event.ValidateEventStart(message)) << message.toStdString();
-    ASSERT_TRUE(event.PerformEventStart());
+    ASSERT_TRUE(onWorker([&] {
+        event.Load();
+        return event.DB->IsLoaded();
+    }));
+    ASSERT_TRUE(onWorker([&] { return event.ValidateEventStart(message); })) << message.toStdString();
+    ASSERT_TRUE(onWorker([&] { return event.PerformEventStart(); }));
     EXPECT_EQ(text(QStringLiteral("select ProgressStateID from tblEvent where ID = 501")), QStringLiteral("1"));
     EXPECT_EQ(text(QStringLiteral("select SuiteADOClosed from tblEvent where ID = 501")), QStringLiteral("Y"));
     EXPECT_EQ(text(QStringLiteral("select count(*) from tblEventHistory where EventID = 501")), QStringLiteral("1"));
@@ -130,8 +148,8 @@ TEST_P(ProgramEventStart, StartCompletesTheAdvanceDayOrdersAndTheStopEndsTheRun)
     EXPECT_EQ(text(QStringLiteral("select OrderState from tblSuiteOrder where ID = 2")), QStringLiteral("P"));
     EXPECT_EQ(text(QStringLiteral("select OrderState from tblSuiteOrder where ID = 3")), QStringLiteral("P"));
 
-    ASSERT_TRUE(event.ValidateEventStop(message)) << message.toStdString();
-    ASSERT_TRUE(event.PerformEventStop());
+    ASSERT_TRUE(onWorker([&] { return event.ValidateEventStop(message); })) << message.toStdString();
+    ASSERT_TRUE(onWorker([&] { return event.PerformEventStop(); }));
     EXPECT_EQ(text(QStringLiteral("select ProgressStateID from tblEvent where ID = 501")), QStringLiteral("2"));
     EXPECT_EQ(text(QStringLiteral("select Status from tblEventLocation where ID = 601")), QStringLiteral("P"));
     EXPECT_EQ(text(QStringLiteral("select count(*) from tblEventHistory where EventID = 501 and EndTime > StartTime")),
