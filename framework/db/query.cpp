@@ -294,8 +294,11 @@ void FeedRows(TBASEQuery& query, const TRowSink& sink) {
     if (sink.start)
         sink.start();
     const TQueryCells cells(query);
-    for (query.First(); !query.GetEOF(); query.Next())
+    for (query.First(); !query.GetEOF(); query.Next()) {
         sink.row(cells);
+        if (sink.firstRowOnly)
+            break;
+    }
 }
 
 void TBASEQuery::AttachCursor(std::unique_ptr<TRowCursor> cursor, const TSqlDialect* dialect) {

@@ -135,6 +135,9 @@ protected:
 struct TRowSink {
     std::function<void()> start;
     std::function<void(const TRowCells&)> row;
+    // Only the first row is wanted (a look-up of one row): the read may end
+    // after it, as a look-up by hand stops at its first row.
+    bool firstRowOnly = false;
 };
 
 class TBASEQuery {

@@ -159,9 +159,13 @@ bool BindSqliteValues(sqlite3_stmt* s, const TSqlDialect& dialect, const TSqlVal
 }
 
 namespace {
+// What a read does after a row: read on, end the read there (the run
+// answers true), or give up (the run answers false).
+enum class TAfterRow { More, Enough, GiveUp };
+
 // The run both reads share: the statement from the cache (prepared when it
 // is not there), its values bound and its columns indexed, then begin with
-// the index and row for each row (false gives up: the run answers false),
+// the index and row for each row (its answer says whether to read on),
 // fail before a failed step throws. The statement goes back to the cache
 // however this ends, reset and with no values bound: the texts bound in
 // place are this run's.
@@ -209,8 +213,11 @@ bool runRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql, c
     begin(kept);
     int stepped;
     while ((stepped = sqlite3_step(s)) == SQLITE_ROW)
-        if (!row(s, count))
-            return false;
+        switch (row(s, count)) {
+        case TAfterRow::More: continue;
+        case TAfterRow::Enough: return true;
+        case TAfterRow::GiveUp: return false;
+        }
     if (stepped != SQLITE_DONE) {
         // As the driver reports a failed step: the reset's code, the engine's message.
         const int code = sqlite3_reset(s);
@@ -300,13 +307,13 @@ bool RunSqliteRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& 
                     long_.clear();
                 long_.insert(sql);
                 rows = TRows();
-                return false;
+                return TAfterRow::GiveUp;
             }
             QVector<QVariant> row(count);
             for (int i = 0; i < count; ++i)
                 row[i] = columnValue(s, i);
             rows.rows.push_back(std::move(row));
-            return true;
+            return TAfterRow::More;
         },
         [&] { rows = TRows(); });
 }
@@ -324,7 +331,7 @@ bool RunSqliteRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& 
         },
         [&](sqlite3_stmt* s, int count) {
             sink.row(TEngineCells(s, count, &dialect));
-            return true;
+            return sink.firstRowOnly ? TAfterRow::Enough : TAfterRow::More;
         },
         [] {});
 }

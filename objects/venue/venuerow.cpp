@@ -436,6 +436,7 @@ void TVenueRowDB::LoadByPlace() {
         // is let go.
         bool found = false, read = false;
         TRowSink sink;
+        sink.firstRowOnly = true;
         sink.start = [&] {
             if (read)
                 row_->values_ = emptyValues(row_->Spec());
