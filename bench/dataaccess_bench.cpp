@@ -83,6 +83,16 @@
 // against the anchor's 0.27; SQLite's own share of ours is 0.28, the rest is
 // spread over the row objects, the statement layer and Qt's values (no one
 // part above a tenth).
+// Then (callgrind, instructions a movement, ours; the sqlite3 anchor 0.27
+// million): SQLite 1.21 -> 1.01 million, PostgreSQL 1.62 -> 1.42 million.
+// On PostgreSQL every statement had woken the answer watch's thread
+// (futex calls 37,543 -> 1,942 in a one-second run); each bound value had a
+// byte array of its own; a row kind's load made a value of every cell
+// three times over and read its result to the end. Release, pinned to four
+// cores, medians of 5, load 15-47: SQLite 2.42x -> 2.16x (0.31 ms against
+// 0.14), PostgreSQL 2.07x -> 1.52-1.94x (the anchor's own time swings
+// 1.2-1.8 ms with the machine's load; ours' process CPU 1.68 -> 1.1 ms,
+// the anchor's 0.45).
 //   bin/corvix_bench --benchmark_filter=DataAccess
 #include <cstdio>
 #include <ctime>
