@@ -75,7 +75,9 @@ int runNumberingWorker(const QString& spec) {
     RegisterFrameworkProcedures();
     RegisterFrameworkQueries();
     DeclareFrameworkTables();
-    ApplicationDatasource()->Global()->LockWaitMs = 50;
+    // Each taker waits for another's table lock as long as the program
+    // does (its own lock wait, tried again by its rule): a shorter wait
+    // made a loaded machine's slow transaction a failed save.
     if (!ApplicationDatasource()->Global()->Connect())
         return 100;
     const qint32 customer = parts[2].toInt();
