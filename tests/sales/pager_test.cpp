@@ -36,7 +36,9 @@ class PagerLine : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SerialPort::setComDeviceMap([this](int com) {
-            return com == 4 ? pty.slaveName() : QStringLiteral("/nonexistent/tty%1").arg(com);
+            if (com != 4) return QStringLiteral("/nonexistent/tty%1").arg(com);
+            hold.pass();
+            return pty.slaveName();
         });
         platform::setActivitySink([this](const QString& text, const platform::ActivityFlags&) {
             std::lock_guard lk(mu);
@@ -53,6 +55,7 @@ protected:
         return lines;
     }
     testsupport::PtyPair pty;
+    testsupport::OpenHold hold;
     std::mutex mu;
     QStringList lines;
 };
@@ -74,11 +77,14 @@ TEST_F(PagerLine, AFrameIsWrittenOnTheWorkerWithTwentyMillisecondsPerCharacter) 
         }
         return got.size() >= frame.size();
     };
+    hold.arm();
     ASSERT_TRUE(sales::QueuePagerFrame(4, frame));
-    // Back before the paced frame could all be out.
-    take();
-    EXPECT_LT(got.size(), frame.size()) << "the caller waited for the output";
-    testsupport::waitFor(take, 15000);
+    // Back while the worker is still held at the port's open.
+    ASSERT_TRUE(testsupport::waitFor([&] { return hold.reached(); })) << "the worker never opened the port";
+    EXPECT_FALSE(hold.gaveUp()) << "the caller waited for the output";
+    EXPECT_TRUE(pty.readAvailable().isEmpty());
+    hold.release();
+    testsupport::waitFor(take);
     ASSERT_EQ(got, frame);
     ASSERT_TRUE(sales::WaitForPagerIdle(5000));
     EXPECT_GE(handOver.elapsed(), qint64(20 * frame.size()));

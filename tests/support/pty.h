@@ -2,6 +2,10 @@
 // A pseudo-terminal pair standing in for a serial cable: the program opens
 // the slave device by name as its port, the test reads and writes the master.
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <QByteArray>
 #include <QString>
 
@@ -34,6 +38,52 @@ private:
     int master_ = -1;
     int slave_ = -1;   // held open so the line never hangs up between opens
     QString slaveName_;
+};
+
+// Holds a port's open on any thread but the one that armed it, until the
+// test lets it go: the port map (`SerialPort::setComDeviceMap`) is asked on
+// the thread that opens the port, so a map that calls pass() stops a worker
+// before its first byte. That the caller of a hand-over came back while its
+// worker was held shows it did not wait for the output, whatever the load.
+class OpenHold {
+public:
+    void arm() {
+        std::lock_guard lk(mu_);
+        armed_ = true;
+        armer_ = std::this_thread::get_id();
+    }
+    void release() {
+        {
+            std::lock_guard lk(mu_);
+            armed_ = false;
+        }
+        cv_.notify_all();
+    }
+    // From the port map. A hold not released within the shared limit ends,
+    // and says so: the caller it held waited for its worker.
+    void pass() {
+        std::unique_lock lk(mu_);
+        if (!armed_ || std::this_thread::get_id() == armer_) return;
+        reached_ = true;
+        if (!cv_.wait_for(lk, std::chrono::milliseconds(WaitLimitMs), [this] { return !armed_; })) gaveUp_ = true;
+    }
+    // A thread came to the held open (it may have given up since).
+    bool reached() const {
+        std::lock_guard lk(mu_);
+        return reached_;
+    }
+    bool gaveUp() const {
+        std::lock_guard lk(mu_);
+        return gaveUp_;
+    }
+
+private:
+    mutable std::mutex mu_;
+    std::condition_variable cv_;
+    bool armed_ = false;
+    bool reached_ = false;
+    bool gaveUp_ = false;
+    std::thread::id armer_;
 };
 
 } // namespace testsupport

@@ -119,7 +119,10 @@ namespace {
 struct PagerSite : SystemSite {
     PagerSite() {
         platform::SerialPort::setComDeviceMap([this](int com) {
-            if (com == 4) return pty4.slaveName();
+            if (com == 4) {
+                hold.pass();
+                return pty4.slaveName();
+            }
             if (com == 12) return pty12.slaveName();
             return QStringLiteral("/nonexistent/tty%1").arg(com);
         });
@@ -129,6 +132,7 @@ struct PagerSite : SystemSite {
         platform::SerialPort::setComDeviceMap(nullptr);
     }
     testsupport::PtyPair pty4, pty12;
+    testsupport::OpenHold hold;
 };
 
 } // namespace
@@ -143,15 +147,17 @@ TEST(PagerTest, TheFrameGoesOutOnTheChosenPortWithoutHoldingTheDialog) {
     EXPECT_EQ(ports->itemText(0), QStringLiteral("Port 4"));
     ports->setCurrentIndex(0);
     d.find<QLineEdit>("txtUDMPager")->setText(QStringLiteral("AT"));
-    // Long enough that its paced output takes over a second.
     const QString message = QStringLiteral("Hello from the office: the bar closes in ten minutes");
     d.find<QPlainTextEdit>("memUDMMsg")->setPlainText(message);
     const QByteArray frame = "\rAT\r" + message.toLatin1() + "\r";
+    site.hold.arm();
     QTest::mouseClick(d.find<QPushButton>("Button2"), Qt::LeftButton);
-    // Back from the click before the frame could all be out.
-    QByteArray got = site.pty4.readAvailable();
-    EXPECT_LT(got.size(), frame.size()) << "the dialog waited for the port";
-    got += site.pty4.readExactly(int(frame.size() - got.size()), 10000);
+    // Back from the click while the pager's worker is held at the port's open.
+    ASSERT_TRUE(testsupport::waitFor([&] { return site.hold.reached(); })) << "the port was never opened";
+    EXPECT_FALSE(site.hold.gaveUp()) << "the dialog waited for the port";
+    EXPECT_TRUE(site.pty4.readAvailable().isEmpty());
+    site.hold.release();
+    const QByteArray got = site.pty4.readExactly(int(frame.size()));
     EXPECT_EQ(got, frame);
     EXPECT_TRUE(d.warnings.isEmpty()) << "the pager test reports nothing";
 }
