@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <csignal>
+#include <thread>
 
 #include "comms/membernode.h"
 #include "platform/activity.h"
@@ -140,11 +141,24 @@ TEST(MemberNodeFormats, PromotionQuantities) {
 } // namespace
 
 namespace {
-// A clock whose tick the test moves; read by the node's thread.
+// A clock whose tick the test moves; read by the node's thread. It counts
+// the reads of other threads than the test's, so the test can tell the
+// node's thread has taken its start and gone round its wait.
 class StepClock final : public platform::Clock {
 public:
-    uint32_t ticks() const override { return tick.load(); }
+    uint32_t ticks() const override {
+        if (std::this_thread::get_id() != owner) ++othersRead;
+        return tick.load();
+    }
+    // Waits until another thread has read the clock twice more: its first
+    // read since may be the wait's start, the second is a round of the wait.
+    bool waitForTwoMoreReads() const {
+        const int from = othersRead.load();
+        return waitFor([&] { return othersRead.load() >= from + 2; });
+    }
     std::atomic<uint32_t> tick{1000};
+    mutable std::atomic<int> othersRead{0};
+    const std::thread::id owner = std::this_thread::get_id();
 };
 } // namespace
 
@@ -163,16 +177,18 @@ TEST_F(MemberNode, NodeThatNeverAnswersIsStoppedAfterSixtySeconds) {
     r.till = QByteArray(int(tillstore::TillStruct::Size), '\0');
     r.till[0] = 7;
     ASSERT_TRUE(StartLoyaltyThread(r));
-    ASSERT_TRUE(waitFor([&] { return home.read("node/pid").trimmed().toInt() > 0; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return home.read("node/pid").trimmed().toInt() > 0; }));
     const pid_t pid = home.read("node/pid").trimmed().toInt();
+    // The node runs, so its thread is past the start: once it has read the
+    // clock twice more, its wait has begun at the first tick.
+    ASSERT_TRUE(clock.waitForTwoMoreReads());
     clock.tick = 1000 + 59999;
-    // The node is still waited for: a round of the wait loop later it runs.
-    const uint32_t before = clock.tick;
+    // The node is still waited for: a round of the wait later it runs.
+    ASSERT_TRUE(clock.waitForTwoMoreReads());
     EXPECT_EQ(RunningLoyaltyThreads(), 1);
     EXPECT_EQ(::kill(pid, 0), 0);
-    EXPECT_EQ(clock.tick, before);
     clock.tick = 1000 + 60000;
-    ASSERT_TRUE(waitFor([] { return RunningLoyaltyThreads() == 0; }, 20000));
+    ASSERT_TRUE(waitFor([] { return RunningLoyaltyThreads() == 0; }));
     EXPECT_NE(::kill(pid, 0), 0) << "the node is stopped";
     EXPECT_TRUE(platform::takeUnsunkActivity().contains("Timed-out while waiting for third party Member response"));
     EXPECT_TRUE(queue.sent.empty());
