@@ -138,16 +138,18 @@ TEST_P(ProgramDataAccess, SqlModeStartInitialisesTheLibraryTheBinderHandsOut) {
     EXPECT_FALSE(Initialize());
     EXPECT_EQ(resultID(), 1002);
 
-    auto open = bound<decltype(&::MovementOpen)>("MovementOpen");
-    auto add = bound<decltype(&::MovementAddStock)>("MovementAddStock");
-    auto close = bound<decltype(&::MovementClose)>("MovementClose");
-    ASSERT_TRUE(open && add && close);
-    open(1, 1, platform::toDateTimeValue(QDateTime::currentDateTime()));
-    EXPECT_EQ(resultID(), 0);
-    add(100, 2);
-    EXPECT_EQ(close(), 0);
-    EXPECT_EQ(::ResultID(), resultID());
-    EXPECT_EQ(rows(QStringLiteral("select count(*) from tblLocationStockMovement where StockID = 401 and Quantity = 12")), 1);
+    programtest::onWorker([&] {
+        auto open = bound<decltype(&::MovementOpen)>("MovementOpen");
+        auto add = bound<decltype(&::MovementAddStock)>("MovementAddStock");
+        auto close = bound<decltype(&::MovementClose)>("MovementClose");
+        ASSERT_TRUE(open && add && close);
+        open(1, 1, platform::toDateTimeValue(QDateTime::currentDateTime()));
+        EXPECT_EQ(resultID(), 0);
+        add(100, 2);
+        EXPECT_EQ(close(), 0);
+        EXPECT_EQ(::ResultID(), resultID());
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from tblLocationStockMovement where StockID = 401 and Quantity = 12")), 1);
+    });
 }
 
 namespace {
@@ -199,9 +201,11 @@ TEST_P(ProgramDataAccess, ATillOnlineReachesTheBackOfficeAndAQueuedUpdateReaches
     auto queue = bound<decltype(&::SetTillUpdate2)>("SetTillUpdate2");
     auto pass = bound<decltype(&::ProcessPriorityUpdates2)>("ProcessPriorityUpdates2");
     ASSERT_TRUE(queue && pass);
-    queue(1, 27, "", 100);
-    ASSERT_EQ(rows(QStringLiteral("select count(*) from tblTillUpdate where TillID = 201 and Updating = 'N'")), 1);
-    pass();
+    programtest::onWorker([&] {
+        queue(1, 27, "", 100);
+        ASSERT_EQ(rows(QStringLiteral("select count(*) from tblTillUpdate where TillID = 201 and Updating = 'N'")), 1);
+        pass();
+    });
     EXPECT_TRUE(testsupport::waitFor(
         [&] { return rows(QStringLiteral("select count(*) from tblTillUpdate where TillID = 201 and Updating = 'N'")) == 0; }))
         << "the program's procedure took the row";

@@ -115,22 +115,24 @@ F bound(const char* name) {
 TEST_P(ProgramDataBatches, TheBoundLibraryHandsOutTillPromptsInABatch) {
     framework::FreeAppMgr();
     programtest::startInProcess(window);
-    auto requestAll = bound<decltype(&::TillPromptBatchRequestAll)>("TillPromptBatchRequestAll");
-    auto get = bound<decltype(&::TillPromptBatchGet)>("TillPromptBatchGet");
-    auto close = bound<decltype(&::TillPromptBatchClose)>("TillPromptBatchClose");
-    ASSERT_TRUE(requestAll && get && close);
-    const int32_t batch = requestAll();
-    ASSERT_GE(batch, 1);
-    std::vector<char> record(520, '\xAB');
-    ASSERT_EQ(get(batch, record.data()), 1);
-    int32_t logicalID = 0;
-    std::memcpy(&logicalID, record.data(), 4);
-    EXPECT_EQ(logicalID, 14);
-    EXPECT_EQ(record[4], '\xAB') << "the reserved byte";
-    EXPECT_STREQ(record.data() + 5, "Total");
-    EXPECT_STREQ(record.data() + 261, "TOTAL DUE");
-    EXPECT_EQ(get(batch, record.data()), 0) << "one prompt";
-    EXPECT_EQ(close(batch), 1);
+    programtest::onWorker([&] {
+        auto requestAll = bound<decltype(&::TillPromptBatchRequestAll)>("TillPromptBatchRequestAll");
+        auto get = bound<decltype(&::TillPromptBatchGet)>("TillPromptBatchGet");
+        auto close = bound<decltype(&::TillPromptBatchClose)>("TillPromptBatchClose");
+        ASSERT_TRUE(requestAll && get && close);
+        const int32_t batch = requestAll();
+        ASSERT_GE(batch, 1);
+        std::vector<char> record(520, '\xAB');
+        ASSERT_EQ(get(batch, record.data()), 1);
+        int32_t logicalID = 0;
+        std::memcpy(&logicalID, record.data(), 4);
+        EXPECT_EQ(logicalID, 14);
+        EXPECT_EQ(record[4], '\xAB') << "the reserved byte";
+        EXPECT_STREQ(record.data() + 5, "Total");
+        EXPECT_STREQ(record.data() + 261, "TOTAL DUE");
+        EXPECT_EQ(get(batch, record.data()), 0) << "one prompt";
+        EXPECT_EQ(close(batch), 1);
+    });
 }
 
 // Stock items by PLU: the light stock record of each listed PLU, its
@@ -144,28 +146,30 @@ TEST_P(ProgramDataBatches, TheBoundLibraryHandsOutStockItemsByTheirPLUs) {
         ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
     framework::FreeAppMgr();
     programtest::startInProcess(window);
-    auto requestIDs = bound<decltype(&::StockBatchRequestIDs)>("StockBatchRequestIDs");
-    auto get = bound<decltype(&::StockBatchGet)>("StockBatchGet");
-    auto close = bound<decltype(&::StockBatchClose)>("StockBatchClose");
-    ASSERT_TRUE(requestIDs && get && close);
-    const int32_t batch = requestIDs("100,200");
-    ASSERT_GE(batch, 1);
-    std::map<int32_t, std::pair<std::string, int32_t>> items;
-    for (int guard = 0; guard < 5; ++guard) {
-        std::vector<char> record(2576, '\xAB');
-        if (!get(batch, record.data()))
-            break;
-        int32_t plu = 0, id = 0, category = 0;
-        std::memcpy(&plu, record.data(), 4);
-        std::memcpy(&category, record.data() + 2568, 4);
-        std::memcpy(&id, record.data() + 2572, 4);
-        items[plu] = {std::string(record.data() + 260) + "/" + std::string(record.data() + 518), id + 1000 * category};
-    }
-    EXPECT_EQ(items, (std::map<int32_t, std::pair<std::string, int32_t>>{
-                         {100, {"Lager/4.50,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00", 12401}},
-                         {200, {"Cola/2.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00", 402}}}))
-        << "PLUs 100 and 200, not 300";
-    EXPECT_EQ(close(batch), 1);
+    programtest::onWorker([&] {
+        auto requestIDs = bound<decltype(&::StockBatchRequestIDs)>("StockBatchRequestIDs");
+        auto get = bound<decltype(&::StockBatchGet)>("StockBatchGet");
+        auto close = bound<decltype(&::StockBatchClose)>("StockBatchClose");
+        ASSERT_TRUE(requestIDs && get && close);
+        const int32_t batch = requestIDs("100,200");
+        ASSERT_GE(batch, 1);
+        std::map<int32_t, std::pair<std::string, int32_t>> items;
+        for (int guard = 0; guard < 5; ++guard) {
+            std::vector<char> record(2576, '\xAB');
+            if (!get(batch, record.data()))
+                break;
+            int32_t plu = 0, id = 0, category = 0;
+            std::memcpy(&plu, record.data(), 4);
+            std::memcpy(&category, record.data() + 2568, 4);
+            std::memcpy(&id, record.data() + 2572, 4);
+            items[plu] = {std::string(record.data() + 260) + "/" + std::string(record.data() + 518), id + 1000 * category};
+        }
+        EXPECT_EQ(items, (std::map<int32_t, std::pair<std::string, int32_t>>{
+                             {100, {"Lager/4.50,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00", 12401}},
+                             {200, {"Cola/2.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00", 402}}}))
+            << "PLUs 100 and 200, not 300";
+        EXPECT_EQ(close(batch), 1);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramDataBatches,

@@ -136,19 +136,21 @@ TEST_P(ProgramEmailReports, AnEventCloseAndTheMinuteScheduleReachTheDocketModule
                                              "values (501, 7, 'Derby', 1)"))
                     ->IsSuccessful());
     programtest::startInProcess(window);
-    report("Close report", 'S');
-    report("Daily now", 'D', thisMinute);
-    report("Daily next", 'D', thisMinute.addSecs(60));
-    ASSERT_EQ(ids.size(), 3);
+    programtest::onWorker([&] {
+        report("Close report", 'S');
+        report("Daily now", 'D', thisMinute);
+        report("Daily next", 'D', thisMinute.addSecs(60));
+        ASSERT_EQ(ids.size(), 3);
 
-    objects::TEvent event;
-    event.ID = 501;
-    event.Load();
-    ASSERT_EQ(event.LogicalID, 7);
-    event.ProgressState = objects::esComplete;
-    event.SetChanged();
-    event.Save();
-    ASSERT_FALSE(event.DB->IsSaveErr());
+        objects::TEvent event;
+        event.ID = 501;
+        event.Load();
+        ASSERT_EQ(event.LogicalID, 7);
+        event.ProgressState = objects::esComplete;
+        event.SetChanged();
+        event.Save();
+        ASSERT_FALSE(event.DB->IsSaveErr());
+    });
     ASSERT_TRUE(waitFor([&] { return calls().contains(QStringLiteral("Tirrow:AutoEmailObject:0:7")); }))
         << calls().join(QLatin1Char('|')).toStdString();
     QList<QByteArray> got = records();

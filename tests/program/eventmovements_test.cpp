@@ -110,28 +110,30 @@ F bound(const char* name) {
 
 TEST_P(ProgramEventMovements, ASaleAtAStandIsBookedToTheOpenEventAndATransferRequestIsNumbered) {
     programtest::startInProcess(window);
-    auto open = bound<decltype(&::MovementOpen)>("MovementOpen");
-    auto add = bound<decltype(&::MovementAddStock)>("MovementAddStock");
-    auto close = bound<decltype(&::MovementClose)>("MovementClose");
-    ASSERT_TRUE(open && add && close);
-    const double now = platform::toDateTimeValue(QDateTime::currentDateTime());
-    open(1, 1, now);
-    add(100, 2);
-    ASSERT_EQ(close(), 0);
-    EXPECT_EQ(text(QStringLiteral("select EventID from tblLocationStockMovement where StockID = 401 and MoveTypeID = 1")),
-              QStringLiteral("501"))
-        << "the open event, not the pending one with a stand there too";
+    programtest::onWorker([&] {
+        auto open = bound<decltype(&::MovementOpen)>("MovementOpen");
+        auto add = bound<decltype(&::MovementAddStock)>("MovementAddStock");
+        auto close = bound<decltype(&::MovementClose)>("MovementClose");
+        ASSERT_TRUE(open && add && close);
+        const double now = platform::toDateTimeValue(QDateTime::currentDateTime());
+        open(1, 1, now);
+        add(100, 2);
+        ASSERT_EQ(close(), 0);
+        EXPECT_EQ(text(QStringLiteral("select EventID from tblLocationStockMovement where StockID = 401 and MoveTypeID = 1")),
+                  QStringLiteral("501"))
+            << "the open event, not the pending one with a stand there too";
 
-    open(1, 9, now);
-    add(100, 3);
-    ASSERT_EQ(close(), 0);
-    EXPECT_EQ(text(QStringLiteral("select Ref from tblStockTransfer where TransferState = 'R' and SourceLocationID = 102 "
-                                  "and DestLocationID = 101 and DestTillID = 201")),
-              QStringLiteral("1"));
-    // The line's quantity in base units: 3 stock units of 6.
-    EXPECT_EQ(text(QStringLiteral("select BaseUnitQty from tblStockTransferItem where StockID = 401")).toDouble(), 18.0);
-    // A request moves no stock.
-    EXPECT_EQ(text(QStringLiteral("select count(*) from tblLocationStockMovement where MoveTypeID <> 1")), QStringLiteral("0"));
+        open(1, 9, now);
+        add(100, 3);
+        ASSERT_EQ(close(), 0);
+        EXPECT_EQ(text(QStringLiteral("select Ref from tblStockTransfer where TransferState = 'R' and SourceLocationID = 102 "
+                                      "and DestLocationID = 101 and DestTillID = 201")),
+                  QStringLiteral("1"));
+        // The line's quantity in base units: 3 stock units of 6.
+        EXPECT_EQ(text(QStringLiteral("select BaseUnitQty from tblStockTransferItem where StockID = 401")).toDouble(), 18.0);
+        // A request moves no stock.
+        EXPECT_EQ(text(QStringLiteral("select count(*) from tblLocationStockMovement where MoveTypeID <> 1")), QStringLiteral("0"));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramEventMovements,

@@ -7,8 +7,6 @@
 // SQLite and on PostgreSQL.
 
 #include <gtest/gtest.h>
-#include <chrono>
-#include <future>
 #include <memory>
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -27,7 +25,6 @@
 #include "tests/program/inprocess.h"
 #include "tests/program/sqlbackoffice.h"
 #include "tests/support/tempfolder.h"
-#include "tests/support/waitfor.h"
 #include "tillstore/activetills.h"
 
 namespace {
@@ -113,18 +110,9 @@ protected:
     std::unique_ptr<shell::TfrmMain> window;
 };
 
-// The start and the stop run many statements in turn. They run here on a
-// thread of their own, a caller that may wait: on the program's main thread
-// a statement is given up after a short time (the main thread never waits
-// on the back office), which a loaded machine's server can exceed.
-template <typename Work>
-bool onWorker(Work work) {
-    std::future<bool> done = std::async(std::launch::async, std::move(work));
-    if (!testsupport::waitFor([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                              testsupport::WaitLimitAfter(5 * testsupport::WaitLimitMs)))
-        ADD_FAILURE() << "the event's step did not end";
-    return done.get();
-}
+// The start and the stop run many statements in turn: on a worker of their
+// own (programtest::onWorker), as every call of the test into the objects.
+using programtest::onWorker;
 
 TEST_P(ProgramEventStart, StartCompletesTheAdvanceDayOrdersAndTheStopEndsTheRun) {
     programtest::startInProcess(window);

@@ -6,7 +6,10 @@
 // files their own programs read.
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <type_traits>
 #include <QDir>
 #include <QFile>
 
@@ -77,6 +80,23 @@ inline void endInProcess(std::unique_ptr<shell::TfrmMain>& window) {
     tillstore::SystemSettings().SetDefaults();
     tillstore::SetBaseName(inProcessSaved().baseName);
     platform::setProgramFolder(inProcessSaved().programFolder);
+}
+
+// Runs `work` on a thread of its own and answers what it answers. The
+// test's own calls into the objects and the data-access library run here, a
+// caller that may wait: on the program's main thread a back-office
+// statement is given up after a short time (the main thread never waits on
+// the back office), which a loaded machine's server can exceed. The main
+// thread runs its events meanwhile, the calls the work hands to it among
+// them. A results check of the library (ResultID) belongs in the same work:
+// results are the calling thread's own.
+template <typename Work>
+std::invoke_result_t<Work&> onWorker(Work work) {
+    std::future<std::invoke_result_t<Work&>> done = std::async(std::launch::async, std::move(work));
+    if (!testsupport::waitFor([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                              testsupport::WaitLimitAfter(5 * testsupport::WaitLimitMs)))
+        ADD_FAILURE() << "the test's step on its worker did not end";
+    return done.get();
 }
 
 } // namespace programtest

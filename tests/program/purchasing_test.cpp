@@ -110,54 +110,59 @@ F bound(const char* name) {
 
 TEST_P(ProgramPurchasing, ATillsStocktakeCountLandsInTheCountedLineWithItsBaseUnitTotal) {
     programtest::startInProcess(window);
-    auto open = bound<decltype(&::MovementOpen)>("MovementOpen");
-    auto add = bound<decltype(&::MovementAddStock)>("MovementAddStock");
-    auto close = bound<decltype(&::MovementClose)>("MovementClose");
-    ASSERT_TRUE(open && add && close);
-    open(1, 8, platform::toDateTimeValue(QDateTime::currentDateTime()));
-    add(100, 2); // two six-packs
-    ASSERT_EQ(close(), 0) << ::ResultID();
-    const QString line = QStringLiteral("select %1 from tblStockTakeLocationItem where StockID = 401");
-    EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("CountStockUnitQuantity"))).toDouble(), 2);
-    EXPECT_EQ(value(line.arg(QStringLiteral("CountStockUnitQuantityPosted"))).toString(), QStringLiteral("Y"));
-    EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("CountTotalBaseUnitQuantity"))).toDouble(), 12);
-    // A second count the same day goes to the same stocktake.
-    open(1, 8, platform::toDateTimeValue(QDateTime::currentDateTime()));
-    add(100, 3);
-    ASSERT_EQ(close(), 0);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from tblStockTake")).toLongLong(), 1);
-    EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("CountTotalBaseUnitQuantity"))).toDouble(), 18);
+    programtest::onWorker([&] {
+        auto open = bound<decltype(&::MovementOpen)>("MovementOpen");
+        auto add = bound<decltype(&::MovementAddStock)>("MovementAddStock");
+        auto close = bound<decltype(&::MovementClose)>("MovementClose");
+        ASSERT_TRUE(open && add && close);
+        open(1, 8, platform::toDateTimeValue(QDateTime::currentDateTime()));
+        add(100, 2); // two six-packs
+        ASSERT_EQ(close(), 0) << ::ResultID();
+        const QString line = QStringLiteral("select %1 from tblStockTakeLocationItem where StockID = 401");
+        EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("CountStockUnitQuantity"))).toDouble(), 2);
+        EXPECT_EQ(value(line.arg(QStringLiteral("CountStockUnitQuantityPosted"))).toString(), QStringLiteral("Y"));
+        EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("CountTotalBaseUnitQuantity"))).toDouble(), 12);
+        // A second count the same day goes to the same stocktake.
+        open(1, 8, platform::toDateTimeValue(QDateTime::currentDateTime()));
+        add(100, 3);
+        ASSERT_EQ(close(), 0);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from tblStockTake")).toLongLong(), 1);
+        EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("CountTotalBaseUnitQuantity"))).toDouble(), 18);
+    });
 }
 
-TEST_P(ProgramPurchasing, AWorkerThreadFindsAnOrderByItsRefWhileTheMainThreadSavesOrders) {
+// The handheld's look-up runs on its own connection while another thread
+// saves orders (both callers that may wait, as the program's are).
+TEST_P(ProgramPurchasing, AWorkerThreadFindsAnOrderByItsRefWhileAnotherThreadSavesOrders) {
     programtest::startInProcess(window);
     ASSERT_NE(objects::PurchaseOrderRef, nullptr) << "the program installs the order reference";
-    objects::TPurchaseOrder target;
-    target.Ref = QStringLiteral("HH-1");
-    target.Save();
-    ASSERT_TRUE(target.DB->IsLoaded());
-    std::atomic<bool> stop{false};
-    std::atomic<int> found{0}, wrong{0};
-    std::thread handheld([&] {
-        while (!stop.load()) {
+    programtest::onWorker([&] {
+        objects::TPurchaseOrder target;
+        target.Ref = QStringLiteral("HH-1");
+        target.Save();
+        ASSERT_TRUE(target.DB->IsLoaded());
+        std::atomic<bool> stop{false};
+        std::atomic<int> found{0}, wrong{0};
+        std::thread handheld([&] {
+            while (!stop.load()) {
+                objects::TPurchaseOrder o;
+                if (objects::PurchaseOrderByRef(QStringLiteral("HH-1"), o) && o.ID == target.ID)
+                    ++found;
+                else
+                    ++wrong;
+            }
+        });
+        for (int i = 0; i < 30; ++i) {
             objects::TPurchaseOrder o;
-            if (objects::PurchaseOrderByRef(QStringLiteral("HH-1"), o) && o.ID == target.ID)
-                ++found;
-            else
-                ++wrong;
+            o.Save();
         }
+        while (found.load() < 3 && wrong.load() == 0)
+            std::this_thread::yield();
+        stop = true;
+        handheld.join();
+        EXPECT_GE(found.load(), 3);
+        EXPECT_EQ(wrong.load(), 0);
     });
-    for (int i = 0; i < 30; ++i) {
-        objects::TPurchaseOrder o;
-        o.Save();
-        QCoreApplication::processEvents();
-    }
-    while (found.load() < 3 && wrong.load() == 0)
-        std::this_thread::yield();
-    stop = true;
-    handheld.join();
-    EXPECT_GE(found.load(), 3);
-    EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(value(QStringLiteral("select count(distinct Ref) from tblPurchaseOrder")).toLongLong(), 31);
 }
 

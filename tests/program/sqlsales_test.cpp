@@ -471,7 +471,7 @@ TEST_P(ProgramSqlSales, ABackOfficeOneVersionOlderIsWidenedAtTheStart) {
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem where CapturedSaleID = "
                                     "(select ID from tblCapturedSaleNew where SaleNumber = 300)")), 1);
     const qsizetype before = sim->records().size();
-    ::SetTillUpdate2(TillId, 37, "Hello till", 100);
+    programtest::onWorker([&] { ::SetTillUpdate2(TillId, 37, "Hello till", 100); });
     services::RequestTillUpdatesNow();
     EXPECT_TRUE(waitFor([&] {
         confirmAll();
@@ -1342,7 +1342,7 @@ TEST_P(ProgramSqlSales, BadDocumentsAndSalesAreRefusedWholeAndGoodOnesAreTakenAf
     };
     for (const auto& [name, document] : documents) {
         const qsizetype before = refusals();
-        EXPECT_FALSE(libraries.MovementXMLAdd(document)) << name;
+        EXPECT_FALSE(programtest::onWorker([&] { return libraries.MovementXMLAdd(document); })) << name;
         EXPECT_TRUE(waitFor([&] { return refusals() > before; })) << name << "\n" << journal().toStdString();
         EXPECT_EQ(rows(), none) << name;
     }
@@ -1382,7 +1382,7 @@ TEST_P(ProgramSqlSales, BadDocumentsAndSalesAreRefusedWholeAndGoodOnesAreTakenAf
             << sale << "\n" << journal().toStdString();
 
     // And a good document after all of them: taken, once.
-    EXPECT_TRUE(libraries.MovementXMLAdd(good)) << journal().toStdString();
+    EXPECT_TRUE(programtest::onWorker([&] { return libraries.MovementXMLAdd(good); })) << journal().toStdString();
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblStockTakeLocationItem where StockID = 401")), 1);
     EXPECT_DOUBLE_EQ(real(QStringLiteral("select CountTotalBaseUnitQuantity from tblStockTakeLocationItem where StockID = 401")), 3.0);
 }
@@ -1850,7 +1850,7 @@ TEST_P(ProgramSqlSalesOutage, AStartTheBackOfficeRefusesHoldsTheSalesAndPostsThe
     // The till that came before the back office is online there now, and
     // a row of its update queue is served.
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblTillOnline"), 1)) << journal().toStdString();
-    ::SetTillUpdate2(TillId, 13, "1", 100);
+    programtest::onWorker([&] { ::SetTillUpdate2(TillId, 13, "1", 100); });
     services::RequestTillUpdatesNow();
     ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblTillUpdate where TillID = 207"), 0)) << journal().toStdString();
     ASSERT_TRUE(waitFor([&] { return activityHas(QStringLiteral("The back office answers again (")); })) << journal().toStdString();

@@ -257,7 +257,7 @@ TEST_P(ProgramSqlTables, AnEventDayOrderIsOpenedRecalledAndClosedThroughTheBackO
     objects::suites::TCustomer customer;
     customer.LogicalID = 12;
     customer.Name = QStringLiteral("Acme");
-    customer.Save();
+    programtest::onWorker([&] { customer.Save(); });
     ASSERT_TRUE(customer.DB->IsLoaded());
     ASSERT_TRUE(director->Run(QStringLiteral("insert into tblCustomerSuite (ID, CustomerID, SuiteID, Comments) values (1, %1, 1, '')")
                                   .arg(customer.ID))
@@ -332,7 +332,7 @@ TEST_P(ProgramSqlTables, AnEventDayOrderOpenedByASaleIsRecalledPostedFinalisedAn
     objects::suites::TCustomer customer;
     customer.LogicalID = 12;
     customer.Name = QStringLiteral("Acme");
-    customer.Save();
+    programtest::onWorker([&] { customer.Save(); });
     ASSERT_TRUE(customer.DB->IsLoaded());
     ASSERT_TRUE(director->Run(QStringLiteral("insert into tblCustomerSuite (ID, CustomerID, SuiteID, Comments) values (1, %1, 1, '')")
                                   .arg(customer.ID))
@@ -473,7 +473,7 @@ TEST_P(ProgramSqlTables, AKeptEventDayOrderHandedOnBeforeAStopIsNotHandedOnAgain
         objects::suites::TCustomer customer;
         customer.LogicalID = number;
         customer.Name = QStringLiteral("Customer %1").arg(number);
-        customer.Save();
+        programtest::onWorker([&] { customer.Save(); });
         ASSERT_TRUE(customer.DB->IsLoaded());
         ASSERT_TRUE(director->Run(QStringLiteral("insert into tblCustomerSuite (ID, CustomerID, SuiteID, Comments) values (%1, %2, 1, '')")
                                       .arg(number)
@@ -625,7 +625,7 @@ TEST_P(ProgramSqlTables, KeptSummaryRequestsPrintedBeforeAStopPrintOnce) {
     objects::suites::TCustomer customer;
     customer.LogicalID = 12;
     customer.Name = QStringLiteral("Acme");
-    customer.Save();
+    programtest::onWorker([&] { customer.Save(); });
     ASSERT_TRUE(customer.DB->IsLoaded());
     for (const QString& sql :
          {QStringLiteral("insert into tblCustomerSuite (ID, CustomerID, SuiteID, Comments) values (1, %1, 1, '')").arg(customer.ID),

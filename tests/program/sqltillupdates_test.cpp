@@ -149,7 +149,7 @@ protected:
     // Queues one row through the library and answers its ID.
     qint64 queue(int type, const char* data) {
         mark = int(sim->records().size());
-        ::SetTillUpdate2(TillId, type, data, 100);
+        programtest::onWorker([&] { ::SetTillUpdate2(TillId, type, data, 100); });
         // As the main window's "Request Updates" does; the handler's own
         // timer runs once a minute.
         services::RequestTillUpdatesNow();
@@ -386,16 +386,20 @@ TEST_P(ProgramSqlTillUpdates, ThousandsOfUpdatesQueuedAfterAVarianceCloseAllReac
     auto close = reinterpret_cast<decltype(&::MovementClose)>(updates::SQLDataAccessCore::LoadDataAccessFunction("MovementClose"));
     ASSERT_TRUE(open && add && close);
     const double now = platform::toDateTimeValue(QDateTime::currentDateTime());
-    for (const auto& [type, count] : {std::pair{10, 50.0}, std::pair{11, 44.0}}) {
-        open(TillId, type, 1, 0, 0, 0, now, 1);
-        add(100, count);
-        ASSERT_EQ(close(), 0);
-    }
+    programtest::onWorker([&] {
+        for (const auto& [type, count] : {std::pair{10, 50.0}, std::pair{11, 44.0}}) {
+            open(TillId, type, 1, 0, 0, 0, now, 1);
+            add(100, count);
+            ASSERT_EQ(close(), 0);
+        }
+    });
     ASSERT_EQ(number(QStringLiteral("select count(*) from tblTillUpdate where UpdateTypeID = 26")), 1) << state().toStdString();
     mark = int(sim->records().size());
     constexpr int kQueued = 3000;
-    for (int i = 0; i < kQueued; ++i)
-        ::SetTillUpdate2(TillId, 37, QByteArray("Line ").append(QByteArray::number(i)).constData(), 100);
+    programtest::onWorker([&] {
+        for (int i = 0; i < kQueued; ++i)
+            ::SetTillUpdate2(TillId, 37, QByteArray("Line ").append(QByteArray::number(i)).constData(), 100);
+    });
     ASSERT_EQ(number(QStringLiteral("select count(*) from tblTillUpdate where UpdateTypeID = 37")), kQueued) << state().toStdString();
     services::RequestTillUpdatesNow();
     std::set<QByteArray> shown;
@@ -441,11 +445,13 @@ TEST_P(ProgramSqlTillUpdates, ASeatUpdateToATillCarriesTheStoredRanges) {
     startOnline();
 
     objects::venue::TSeatAssignment seats;
-    seats.LoadFromReferenceFlag = false;
-    seats.ID = 61;
-    seats.Load();
-    ASSERT_TRUE(seats.DB->IsLoaded());
-    seats.ActivateSubjects(true, true);
+    programtest::onWorker([&] {
+        seats.LoadFromReferenceFlag = false;
+        seats.ID = 61;
+        seats.Load();
+        ASSERT_TRUE(seats.DB->IsLoaded());
+        seats.ActivateSubjects(true, true);
+    });
     ASSERT_EQ(seats.RowRanges->GetCount(), 1);
     objects::venue::TSeatAssignmentRange* more = seats.RowRanges->Add();
     more->RangeStartQty = QStringLiteral("M");
@@ -456,7 +462,7 @@ TEST_P(ProgramSqlTillUpdates, ASeatUpdateToATillCarriesTheStoredRanges) {
     const QString lastLocationRow = QStringLiteral("select max(ID) from tblTillUpdate where TillID = 207 and UpdateTypeID = 5");
     const qint64 before = number(lastLocationRow);
     mark = int(sim->records().size());
-    seats.Save();
+    programtest::onWorker([&] { seats.Save(); });
     const qint64 row = number(lastLocationRow);
     ASSERT_GT(row, std::max<qint64>(before, 0)) << "the save queues the location update; " << state().toStdString();
     services::RequestTillUpdatesNow();
@@ -748,7 +754,9 @@ TEST_P(ProgramSqlTillUpdatesFar, ABusyUpdateQueueAtADistance) {
         std::map<uint16_t, int> before;
         for (uint16_t t : tills) {
             before[t] = snoops(t);
-            for (int i = 0; i < rowsPerTill; ++i) ::SetTillUpdate2(t, 23, "1,5", 100);
+            programtest::onWorker([&] {
+                for (int i = 0; i < rowsPerTill; ++i) ::SetTillUpdate2(t, 23, "1,5", 100);
+            });
         }
         proxy->setDelayMs(delay);
         QElapsedTimer since, clock;
@@ -810,7 +818,7 @@ TEST_P(ProgramSqlTillUpdatesFar, TheTillsAreAnsweredWhileEveryDataAccessCallWait
     // queued, for the request made while the link holds.
     const qint64 tax = queue(2, "");
     ASSERT_TRUE(waitFor([&] { return lastOf(tax) && lastOf(tax)->message == QByteArray("J"); })) << state().toStdString();
-    ::SetTillUpdate2(TillId, 23, "1,5", 100);
+    programtest::onWorker([&] { ::SetTillUpdate2(TillId, 23, "1,5", 100); });
     const int snoopsBefore = snoops(TillId);
 
     // Should the main thread wait in the link, the link forwards again after
@@ -879,8 +887,10 @@ TEST_P(ProgramSqlTillUpdatesFar, TheTillsAreAnsweredWhileEveryDataAccessCallWait
     EXPECT_GE(snoopAt, repliedBy.back()) << "the row's message came after every presence reply";
 
     // The module's timed pass, a tick a second, on its own thread.
-    ::UpdateState(1, 1);
-    ::SetTillUpdate2(TillId, 23, "1,5", 100);
+    programtest::onWorker([&] {
+        ::UpdateState(1, 1);
+        ::SetTillUpdate2(TillId, 23, "1,5", 100);
+    });
     proxy->setMode(testsupport::DelayProxy::Mode::BlackHole);
     ASSERT_NO_FATAL_FAILURE(answered("the timed pass", [] {}, true));
     proxy->setMode(testsupport::DelayProxy::Mode::Forward);

@@ -113,50 +113,52 @@ protected:
 
 TEST_P(ProgramSuiteOrders, ACompletedTillOrderPostsOneSaleAndChargesItsCustomer) {
     programtest::startInProcess(window);
-    ASSERT_NE(SuiteOrderRef, nullptr) << "the program installs the suite orders";
-    ASSERT_NE(CustomerRef, nullptr);
-    TCustomer customer;
-    customer.LogicalID = 12;
-    customer.Name = QStringLiteral("Acme");
-    customer.Save();
-    ASSERT_TRUE(customer.DB->IsLoaded());
+    programtest::onWorker([&] {
+        ASSERT_NE(SuiteOrderRef, nullptr) << "the program installs the suite orders";
+        ASSERT_NE(CustomerRef, nullptr);
+        TCustomer customer;
+        customer.LogicalID = 12;
+        customer.Name = QStringLiteral("Acme");
+        customer.Save();
+        ASSERT_TRUE(customer.DB->IsLoaded());
 
-    TmgrSuiteOrder orders;
-    orders.LoadFromReferenceFlag = false;
-    TSuiteOrder* o = orders.Add();
-    o->ActivateSubjects(true, false);
-    o->OrderType = soEventDayOrder;
-    o->OrderState = ssPending;
-    o->GenerateUniqueOrderNumber();
-    o->DetermineOrderNumberPrefixByOrderType();
-    o->Customer.Assign(&customer);
-    o->Suite.ID = 1;
-    o->Suite.Load();
-    o->Event.ID = 7;
-    o->Event.Load();
-    o->RequestType = rtTill;
-    o->GenerateUniqueTableNumber();
-    o->ReconcileActiveTaxLevelsFromConfig();
-    objects::TStock platter;
-    platter.ID = 401;
-    platter.Load();
-    o->PostOrderItem(platter, true, false, 0, 2)->GenericPantryID = 1; // prepared in the kitchen
-    objects::TPriceLevel level;
-    o->DeterminePriceLevelByCustomerAndOrderType(level);
-    o->GeneratePriceLevelPrices(level);
-    o->ReconcileTax(false);
-    o->Save();
-    ASSERT_TRUE(o->DB->IsLoaded());
-    EXPECT_EQ(value(QStringLiteral("select OrderNumber from tblSuiteOrder")).toString(), QStringLiteral("1"));
+        TmgrSuiteOrder orders;
+        orders.LoadFromReferenceFlag = false;
+        TSuiteOrder* o = orders.Add();
+        o->ActivateSubjects(true, false);
+        o->OrderType = soEventDayOrder;
+        o->OrderState = ssPending;
+        o->GenerateUniqueOrderNumber();
+        o->DetermineOrderNumberPrefixByOrderType();
+        o->Customer.Assign(&customer);
+        o->Suite.ID = 1;
+        o->Suite.Load();
+        o->Event.ID = 7;
+        o->Event.Load();
+        o->RequestType = rtTill;
+        o->GenerateUniqueTableNumber();
+        o->ReconcileActiveTaxLevelsFromConfig();
+        objects::TStock platter;
+        platter.ID = 401;
+        platter.Load();
+        o->PostOrderItem(platter, true, false, 0, 2)->GenericPantryID = 1; // prepared in the kitchen
+        objects::TPriceLevel level;
+        o->DeterminePriceLevelByCustomerAndOrderType(level);
+        o->GeneratePriceLevelPrices(level);
+        o->ReconcileTax(false);
+        o->Save();
+        ASSERT_TRUE(o->DB->IsLoaded());
+        EXPECT_EQ(value(QStringLiteral("select OrderNumber from tblSuiteOrder")).toString(), QStringLiteral("1"));
 
-    o->PostDynamicTransaction(true, ptCash, {}, {}, {}, 0, 50, true, true, 0);
-    o->OrderState = ssComplete;
-    o->Save();
-    EXPECT_TRUE(o->Adjusted);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from tblSale")).toLongLong(), 1);
-    EXPECT_EQ(value(QStringLiteral("select SaleNumber from tblSale")).toString(), QString::number(o->ID));
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select Balance from tblCustomer")).toDouble(), 90 - 50);
-    EXPECT_EQ(value(QStringLiteral("select AddedToSale from tblSuiteOrderTransaction")).toString(), QStringLiteral("Y"));
+        o->PostDynamicTransaction(true, ptCash, {}, {}, {}, 0, 50, true, true, 0);
+        o->OrderState = ssComplete;
+        o->Save();
+        EXPECT_TRUE(o->Adjusted);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from tblSale")).toLongLong(), 1);
+        EXPECT_EQ(value(QStringLiteral("select SaleNumber from tblSale")).toString(), QString::number(o->ID));
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("select Balance from tblCustomer")).toDouble(), 90 - 50);
+        EXPECT_EQ(value(QStringLiteral("select AddedToSale from tblSuiteOrderTransaction")).toString(), QStringLiteral("Y"));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramSuiteOrders, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),

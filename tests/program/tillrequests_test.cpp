@@ -321,7 +321,7 @@ TEST_P(ProgramTillRequests, ASaleDatapacketOnTheReceiptWorkerPrintsAtTheTillOnly
 
     // No sale procedure yet: read and dropped, though it asks for printing
     // (the worker's step, run here so the procedure cannot come first).
-    worker->ProcessXML(packet(60, "<PRINTRECEIPT/> <DETAILED/>"));
+    programtest::onWorker([&] { worker->ProcessXML(packet(60, "<PRINTRECEIPT/> <DETAILED/>")); });
     EXPECT_EQ(printed(), QString());
     worker->InitializeSaleProc([&](const QStringList& lines, double value) { handed.push_back({lines, value}); });
     // Without <PRINTRECEIPT/>: the procedure has the one summary line, the till nothing.
