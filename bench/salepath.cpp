@@ -1060,8 +1060,11 @@ int main(int argc, char** argv) {
         }
         contended = true;
         ::sched_setaffinity(0, sizeof rest, &rest);
-        std::printf("contended: the server side on cores %d and %d with %d busy processes there\n", cores[0], cores[1],
-                    busy);
+        std::printf("contended: the server side (the program's every thread, the raw servers' own threads) on cores "
+                    "%d and %d with %d busy processes there; the interfaces on this process's other cores\n",
+                    cores[0], cores[1], busy);
+    } else {
+        std::printf("uncontended: the program, the raw servers and the interfaces share this process's cores\n");
     }
 
     const QString exe = programtest::programPath();
@@ -1120,7 +1123,13 @@ int main(int argc, char** argv) {
                 "till's next sale leaves just after a pump and waits for the next (about 500 ms).\n"
                 "8888: both servers answer an interface's poll; a poll that finds nothing waits %d ms.\n"
                 "CPU and ready: every thread of the server, both sides; main: the program's main thread; gen: the "
-                "share of a core the interfaces' own thread took (near 1 it, not the server, sets the pace).\n",
+                "share of a core the interfaces' own thread took (near 1 it, not the server, sets the pace).\n"
+                "corvix: the program in file mode, sales intake and Ethernet tills on, its own storage of each sale.\n"
+                "raw: per sale one write of the till's buffer and its fsync, the daily file's bytes appended, one "
+                "SQLite transaction (WAL, synchronous FULL) of a header, three items and two media in tables of the "
+                "program's local layout with its indexes; 8885 on one thread with the send pump; 8888 a thread a "
+                "connection storing each sale where it reads it, one sale at a time, so that connection's polls wait "
+                "while its sale is stored.\n",
                 qPrintable(exe), pid, seconds, PumpMs, IdlePollMs);
     std::map<Port, std::vector<uint16_t>> saleNumbers;
     for (Port port : ports) saleNumbers[port].assign(size_t(maxTills), 0);

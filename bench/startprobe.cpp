@@ -545,6 +545,19 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The median and the range of each round's ratio of `ours` to `anchor`.
+struct Ratios {
+    double median = 0, low = 0, high = 0;
+};
+Ratios ratiosOf(const std::vector<double>& ours, const std::vector<double>& anchor) {
+    std::vector<double> r;
+    for (size_t i = 0; i < ours.size() && i < anchor.size(); ++i)
+        if (anchor[i] > 0) r.push_back(ours[i] / anchor[i]);
+    if (r.empty()) return {};
+    std::sort(r.begin(), r.end());
+    return {r[r.size() / 2], r.front(), r.back()};
+}
+
 double loadAverage() {
     double l[1] = {0};
     return ::getloadavg(l, 1) == 1 ? l[0] : -1;
@@ -653,8 +666,18 @@ int main(int argc, char** argv) {
                 "before, %.1f after\n",
                 qPrintable(exe), unsigned(bench::PluCount), unsigned(Tills), unsigned(Keypads),
                 callgrind ? "callgrind" : "medians", rounds, loadBefore, loadAverage());
+    std::printf("ours: the program, file mode, offscreen; floor: a bare Qt program reading every file of the "
+                "folder whole, showing one line of text and listening on the port; anchor: the floor's work and the "
+                "first start's databases made by plain SQLite calls; %s\n",
+                callgrind ? "counted to the end" : "each timed from the fork to its first accept on the till port");
+    // Each round's own ratio (its runs saw the same load): median and range.
+    const auto eachRound = [](const std::vector<double>& ours, const std::vector<double>& anchor) {
+        const Ratios r = ratiosOf(ours, anchor);
+        std::printf("   each round: median %5.2f, range %.2f-%.2f\n", r.median, r.low, r.high);
+    };
     std::printf("first start  %9.1f %s   floor %8.1f   ratio %5.2f\n", median(first) * scale, unit,
                 median(floorFirst) * scale, median(first) / median(floorFirst));
+    if (!callgrind) eachRound(first, floorFirst);
     if (!callgrind) {
         size_t rows = 0, indexes = 0;
         for (const LearntDatabase& d : made) {
@@ -665,8 +688,10 @@ int main(int argc, char** argv) {
                     "indexes made by plain SQLite calls)\n",
                     median(first) * scale, unit, median(anchorFirst) * scale, median(first) / median(anchorFirst),
                     made.size(), rows, indexes);
+        eachRound(first, anchorFirst);
     }
     std::printf("second start %9.1f %s   floor %8.1f   ratio %5.2f\n", median(second) * scale, unit,
                 median(floorSecond) * scale, median(second) / median(floorSecond));
+    if (!callgrind) eachRound(second, floorSecond);
     return 0;
 }
