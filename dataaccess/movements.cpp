@@ -1,6 +1,8 @@
 // Movement posting: open, add lines, close by movement type.
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "dataaccess/logtext.h"
 #include "dataaccess/module.h"
@@ -155,17 +157,39 @@ TMovementLine& TDataAccessModuleInterface::appendLine() {
     return line;
 }
 
+namespace {
+// Where a line's row holds the columns it copies from the header.
+struct THeaderPlaces {
+    int clerk, till, location, type, date, member, account, sale, stock;
+};
+const THeaderPlaces& headerPlaces() {
+    static const THeaderPlaces places = [] {
+        const TRowSpec& s = LocationStockMovementSpec();
+        const auto at = [&s](const char* column) {
+            const int i = s.IndexOf(QLatin1String(column));
+            if (i < 0)
+                throw std::logic_error(std::string("no movement column ") + column);
+            return i;
+        };
+        return THeaderPlaces{at("ClerkID"),  at("TillID"),    at("LocationID"), at("MoveTypeID"), at("MoveDate"),
+                             at("MemberID"), at("AccountID"), at("SaleNumber"), at("StockID")};
+    }();
+    return places;
+}
+} // namespace
+
 void TDataAccessModuleInterface::copyHeaderInto(TMovementLine& line) {
     TLocationStockMovement& r = line.row;
-    r.Set(QStringLiteral("ClerkID"), Movement.clerk.ID);
-    r.Set(QStringLiteral("TillID"), Movement.till.ID);
-    r.Set(QStringLiteral("LocationID"), Movement.location.ID);
-    r.Set(QStringLiteral("MoveTypeID"), Movement.type.ID);
-    r.Set(QStringLiteral("MoveDate"), Movement.moveDate);
-    r.Set(QStringLiteral("MemberID"), Movement.member.ID);
-    r.Set(QStringLiteral("AccountID"), Movement.accountID);
-    r.Set(QStringLiteral("SaleNumber"), Movement.saleNumber);
-    r.Set(QStringLiteral("StockID"), line.stock.ID);
+    const THeaderPlaces& at = headerPlaces();
+    r.SetAt(at.clerk, Movement.clerk.ID);
+    r.SetAt(at.till, Movement.till.ID);
+    r.SetAt(at.location, Movement.location.ID);
+    r.SetAt(at.type, Movement.type.ID);
+    r.SetAt(at.date, Movement.moveDate);
+    r.SetAt(at.member, Movement.member.ID);
+    r.SetAt(at.account, Movement.accountID);
+    r.SetAt(at.sale, Movement.saleNumber);
+    r.SetAt(at.stock, line.stock.ID);
 }
 
 void TDataAccessModuleInterface::rejectLine(const QString& name, int32_t stockID) {
@@ -205,11 +229,17 @@ namespace {
 bool countsInDataInputUnits(int32_t movementType) {
     return movementType == 8 || (movementType >= 10 && movementType <= 15);
 }
+// Whether MovementClose posts this type's lines by the normal close.
+bool closesNormally(int32_t movementType) { return (movementType < 8 || movementType > 15) && movementType != 18; }
 } // namespace
 
 void TDataAccessModuleInterface::addStockLine(int32_t stockID, double quantity, bool byDatabaseID) {
     TMovementLine& line = appendLine();
-    if (byDatabaseID)
+    // A line the normal close posts reads only its stock's units and short
+    // description; the other closes read more of the row.
+    if (closesNormally(Movement.type.ID))
+        byDatabaseID ? line.stock.LoadLineByID(stockID) : line.stock.LoadLineByLogicalID(stockID);
+    else if (byDatabaseID)
         line.stock.LoadByID(stockID);
     else
         line.stock.LoadByLogicalID(stockID);

@@ -48,6 +48,7 @@ void settleLocalTimeZone() {
 }
 
 Clock& clock() { Clock* c = current.load(); return c ? *c : realClock(); }
+bool systemClockInUse() { return current.load(std::memory_order_relaxed) == nullptr; }
 
 ScopedClock::ScopedClock(Clock* c) : previous_(current.exchange(c)) {}
 ScopedClock::~ScopedClock() { current.store(previous_); }

@@ -19,6 +19,8 @@ public:
 };
 
 Clock& clock();
+// Whether the system's own clock is read: no clock is put in its place.
+bool systemClockInUse();
 
 class ScopedClock {
 public:

@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <deque>
 #include <thread>
-#include <typeinfo>
 #include <vector>
 #include <QLocale>
 
@@ -245,13 +244,12 @@ void TDWLogRecord::Assign(const TDWLogRecord* other) {
 // ---- TDWTraceDirector ------------------------------------------------------
 
 void TDWTraceDirector::SendData(TDWLogType type, const QString& category, const QString& text) {
-    // A clock put in place of the real one (a test's) stamps the record itself.
-    const platform::Clock& c = platform::clock();
-    if (typeid(c) == typeid(platform::Clock)) {
+    // A clock put in place of the system's (a test's) stamps the record itself.
+    if (platform::systemClockInUse()) {
         sender().push(PendingRecord{0, type, category, text, WindowClassName, QDateTime::currentMSecsSinceEpoch(), true});
         return;
     }
-    sender().push(PendingRecord{platform::toDateTimeValue(c.now()), type, category, text, WindowClassName});
+    sender().push(PendingRecord{platform::toDateTimeValue(platform::clock().now()), type, category, text, WindowClassName});
 }
 
 bool TraceFlush(int timeoutMs) { return sender().flush(timeoutMs); }

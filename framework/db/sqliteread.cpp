@@ -1,6 +1,7 @@
 #include "framework/db/sqliteread.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include <QSet>
@@ -20,6 +21,18 @@ QString engineText(const void* text, int bytes) {
     return QString(static_cast<const QChar*>(text), bytes / qsizetype(sizeof(QChar)));
 }
 
+// The texts of one ASCII character, made once and shared: flags and type
+// codes ('Y', 'N', 'S', 'B' ...) are most of the texts a row reads.
+const QString& asciiCharacter(unsigned char c) {
+    static const std::array<QString, 128> texts = [] {
+        std::array<QString, 128> t;
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = QString(QChar(char16_t(i)));
+        return t;
+    }();
+    return texts[c];
+}
+
 // A text column of the current row, as the driver reads it.
 QString columnText(sqlite3_stmt* s, int i) {
     // A text of ASCII alone, as most stored texts are, is taken from the
@@ -28,6 +41,8 @@ QString columnText(sqlite3_stmt* s, int i) {
     // the UTF-16 read gives), is read as UTF-16.
     const auto* bytes = sqlite3_column_text(s, i);
     const int n = sqlite3_column_bytes(s, i);
+    if (bytes && n == 1 && bytes[0] < 0x80)
+        return asciiCharacter(bytes[0]);
     if (bytes && n > 0 && std::all_of(bytes, bytes + n, [](unsigned char c) { return c < 0x80; }))
         return QString::fromLatin1(reinterpret_cast<const char*>(bytes), n);
     const void* text = sqlite3_column_text16(s, i);

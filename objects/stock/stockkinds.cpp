@@ -86,6 +86,41 @@ TUnitQuantities TStock::Quantities() const {
     return q;
 }
 
+namespace {
+// The columns of a movement line's stock, in the order its selects answer them.
+constexpr const char* kLineColumns[] = {"ShortDescription", "SellingUnitType", "DataInputUnitType", "TransferUnitBaseQty",
+                                        "StockUnitBaseQty", "DS_SupplyUnitBaseQty"};
+const std::vector<int>& linePlaces() {
+    static const std::vector<int> places = [] {
+        std::vector<int> p;
+        for (const char* c : kLineColumns)
+            p.push_back(StockSpec().IndexOf(QLatin1String(c)));
+        return p;
+    }();
+    return places;
+}
+QStringList lineSelect(const char* condition) {
+    QString sql = QStringLiteral("select ID");
+    for (const char* c : kLineColumns)
+        sql += QStringLiteral(", ") + QLatin1String(c);
+    return {sql + QStringLiteral(" from tblStock where (") + QLatin1String(condition) + QStringLiteral(" = ?)")};
+}
+} // namespace
+
+bool TStock::LoadLineByLogicalID(qint32 plu) {
+    static const QStringList select = lineSelect("PLU");
+    return LoadColumns(select, {{QStringLiteral("PLU"), SqlInt(plu)}}, linePlaces());
+}
+
+bool TStock::LoadLineByID(qint32 id) {
+    if (id == 0) {
+        Clear();
+        return false;
+    }
+    static const QStringList select = lineSelect("ID");
+    return LoadColumns(select, {{QStringLiteral("ID"), SqlInt(id)}}, linePlaces());
+}
+
 qint32 TStock::StockType() const { return ReturnCharAsStockType(Text(QStringLiteral("StockType"))); }
 
 namespace {

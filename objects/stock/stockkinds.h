@@ -36,6 +36,11 @@ class TStock : public TRow<StockSpec> {
 public:
     // A till's logical number for a stock item is its PLU.
     bool LoadByLogicalID(qint32 plu) { return LoadWhere(QStringLiteral("PLU"), framework::db::SqlInt(plu)); }
+    // The row LoadByLogicalID (by PLU) or LoadByID finds, with only the
+    // columns a posted movement line reads of its stock: the units
+    // (SellingUnitQuantity, BaseQuantityOf) and the short description.
+    bool LoadLineByLogicalID(qint32 plu);
+    bool LoadLineByID(qint32 id);
     qint32 LogicalID() const { return Int(QStringLiteral("PLU")); }
     qint32 StockType() const;
     bool IsRecipe() const { return StockType() == stRecipe; }

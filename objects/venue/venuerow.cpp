@@ -119,15 +119,25 @@ TVenueRow::TVenueRow(const TRowSpec& spec) : spec_(&spec) {
     Clear();
 }
 
+void TVenueRow::checkRead(int index) const {
+    if (unread_ >> index & 1)
+        throw std::logic_error(("column " + spec_->columns[size_t(index)].name + " of " + spec_->table +
+                                " was not read").toStdString());
+}
+
 QVariant TVenueRow::Get(const QString& column) const {
     int i;
     columnOf(*spec_, column, i);
+    if (unread_)
+        checkRead(i);
     return values_[size_t(i)];
 }
 
 QVariant TVenueRow::At(int index) const {
     if (index < 0 || size_t(index) >= values_.size())
         throw std::logic_error(("no column at " + QString::number(index) + " in " + spec_->table).toStdString());
+    if (unread_)
+        checkRead(index);
     return values_[size_t(index)];
 }
 
@@ -141,13 +151,24 @@ bool TVenueRow::Flag(const QString& column) const { return IsFlagText(Text(colum
 void TVenueRow::Set(const QString& column, const QVariant& value) {
     int i;
     columnOf(*spec_, column, i);
-    values_[size_t(i)] = value;
+    SetAt(i, value);
+}
+
+void TVenueRow::SetAt(int index, const QVariant& value) {
+    if (index < 0 || size_t(index) >= values_.size())
+        throw std::logic_error(("no column at " + QString::number(index) + " in " + spec_->table).toStdString());
+    values_[size_t(index)] = value;
+    cleared_ = false;
+    unread_ &= ~(quint64(1) << index);
 }
 
 void TVenueRow::Assign(const TBASEObject* source) {
     TBASEObject::Assign(source);
-    if (auto* s = dynamic_cast<const TVenueRow*>(source); s && s->spec_ == spec_)
+    if (auto* s = dynamic_cast<const TVenueRow*>(source); s && s->spec_ == spec_) {
         values_ = s->values_;
+        cleared_ = s->cleared_;
+        unread_ = s->unread_;
+    }
 }
 
 namespace {
@@ -191,7 +212,11 @@ const std::vector<QVariant>& emptyValues(const TRowSpec& spec) {
 void TVenueRow::Clear() {
     TBASEObject::Clear();
     ID = 0;
-    values_ = emptyValues(*spec_);
+    unread_ = 0;
+    if (!cleared_) {
+        values_ = emptyValues(*spec_);
+        cleared_ = true;
+    }
     if (DB)
         DB->SetNew();
 }
@@ -212,15 +237,34 @@ bool TVenueRow::LoadWhere(const std::vector<TRowCondition>& conditions) {
         static_cast<TVenueRowDB&>(*DB).LoadByPlace();
     else
         DB->Load();
-    if (DB->IsLoadErr()) {
-        // The statement that failed names what could not be read.
-        TSQLStrings lines;
-        DB->GenerateSQL(lines);
-        Where.clear();
-        throw TRowLoadError(QStringLiteral("%1 could not be read: %2")
-                                .arg(Spec().table, lines.Literal().join(QLatin1Char(' ')).simplified()));
-    }
+    if (DB->IsLoadErr())
+        throwLoadFailure(conditions);
     Where.clear();
+    return DB->IsLoaded() && ID != 0;
+}
+
+void TVenueRow::throwLoadFailure(const std::vector<TRowCondition>& conditions) {
+    // The row's select of the conditions names what could not be read.
+    Where = conditions;
+    TSQLStrings lines;
+    DB->GenerateSQL(lines);
+    Where.clear();
+    throw TRowLoadError(QStringLiteral("%1 could not be read: %2")
+                            .arg(Spec().table, lines.Literal().join(QLatin1Char(' ')).simplified()));
+}
+
+bool TVenueRow::LoadColumns(const QStringList& select, const std::vector<TRowCondition>& conditions,
+                            const std::vector<int>& places) {
+    auto* db = dynamic_cast<TVenueRowDB*>(DB.get());
+    if (!db)
+        throw std::logic_error(("a row of " + Spec().table + " with a companion of its own cannot be read in part").toStdString());
+    Clear();
+    TSqlValues values;
+    values.reserve(conditions.size());
+    for (const TRowCondition& c : conditions)
+        values.push_back(c.value);
+    if (!db->LoadColumnsByPlace(select, values, places))
+        throwLoadFailure(conditions);
     return DB->IsLoaded() && ID != 0;
 }
 
@@ -281,6 +325,8 @@ void TVenueRowDB::SetFieldStrings(TSQLStrings& lines) {
 }
 
 void TVenueRowDB::SetObjectStrings(TSQLStrings& lines) {
+    if (row_->unread_)
+        throw std::logic_error(("a partly read row of " + row_->Spec().table + " cannot be stored").toStdString());
     lines.Clear();
     const auto& columns = row_->Spec().columns;
     lines.Lines = columnListsOf(row_->Spec()).marks;
@@ -375,6 +421,8 @@ void TVenueRowDB::LoadObject(TBASEQuery& query) {
             return;
         }
     TBASEObjectDB::LoadObject(query);
+    row_->cleared_ = false;
+    row_->unread_ = 0;
     for (size_t i = 0; i < columns.size(); ++i)
         row_->values_[i] = columnValue(columns[i], query.FieldByName(columns[i].name));
 }
@@ -382,6 +430,8 @@ void TVenueRowDB::LoadObject(TBASEQuery& query) {
 void TVenueRowDB::LoadObjectAt(TBASEQuery& query, int idColumn, const std::vector<int>& columns) {
     row_->ID = query.Field(idColumn).AsInteger();
     State = psLoaded;
+    row_->cleared_ = false;
+    row_->unread_ = 0;
     const auto& spec = row_->Spec().columns;
     for (size_t i = 0; i < spec.size(); ++i)
         row_->values_[i] = columnValue(spec[i], query.Field(columns[i]));
@@ -423,6 +473,44 @@ QVariant cellValue(const TRowColumn& c, const TRowCells& cells, int i) {
 }
 } // namespace
 
+bool TVenueRowDB::readFirstRow(const TSQLStrings& lines, const std::vector<int>* places) {
+    // A run tried again reads its rows again: what an earlier try read is
+    // let go.
+    const auto& spec = row_->Spec().columns;
+    bool found = false, read = false;
+    TRowSink sink;
+    sink.firstRowOnly = true;
+    sink.start = [&] {
+        if (read) {
+            row_->values_ = emptyValues(row_->Spec());
+            row_->cleared_ = true;
+            row_->ID = 0;
+        }
+        found = read = false;
+    };
+    sink.row = [&](const TRowCells& cells) {
+        if (found)
+            return;
+        read = true;
+        row_->cleared_ = false;
+        row_->ID = cells.Integer(0);
+        const size_t count = places ? places->size() : spec.size();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = places ? size_t((*places)[k]) : k;
+            row_->values_[i] = cellValue(spec[i], cells, int(k) + 1);
+        }
+        found = true;
+    };
+    auto q = ExecuteSQL(lines, sink);
+    if (!q->IsSuccessful()) {
+        State = psLoadErr;
+        return false;
+    }
+    if (found)
+        State = psLoaded;
+    return found;
+}
+
 void TVenueRowDB::LoadByPlace() {
     if (State == psLoaded || !DatabaseDirector())
         return;
@@ -432,35 +520,34 @@ void TVenueRowDB::LoadByPlace() {
             State = psLoadErr;
             return;
         }
-        // A run tried again reads its rows again: what an earlier try read
-        // is let go.
-        bool found = false, read = false;
-        TRowSink sink;
-        sink.firstRowOnly = true;
-        sink.start = [&] {
-            if (read)
-                row_->values_ = emptyValues(row_->Spec());
-            found = read = false;
-        };
-        sink.row = [&](const TRowCells& cells) {
-            if (found)
-                return;
-            const auto& spec = row_->Spec().columns;
-            read = true;
-            row_->ID = cells.Integer(0);
-            for (size_t i = 0; i < spec.size(); ++i)
-                row_->values_[i] = cellValue(spec[i], cells, int(i) + 1);
-            found = true;
-        };
-        auto q = ExecuteSQL(lines, sink);
-        if (!q->IsSuccessful()) {
-            State = psLoadErr;
-            return;
-        }
-        if (found)
-            State = psLoaded;
+        readFirstRow(lines, nullptr);
     } catch (...) {
         State = psLoadErr;
+    }
+}
+
+bool TVenueRowDB::LoadColumnsByPlace(const QStringList& select, const TSqlValues& values, const std::vector<int>& places) {
+    const auto& spec = row_->Spec().columns;
+    if (spec.size() > 64)
+        throw std::logic_error(("a row of " + row_->Spec().table + " is too wide to be read in part").toStdString());
+    quint64 unread = spec.size() == 64 ? ~quint64(0) : (quint64(1) << spec.size()) - 1;
+    for (int p : places) {
+        if (p < 0 || size_t(p) >= spec.size())
+            throw std::logic_error(("no column at " + QString::number(p) + " in " + row_->Spec().table).toStdString());
+        unread &= ~(quint64(1) << p);
+    }
+    if (!DatabaseDirector())
+        return true;
+    try {
+        TSQLStrings lines;
+        lines.Lines = select;
+        lines.Values = values;
+        if (readFirstRow(lines, &places))
+            row_->unread_ = unread;
+        return !IsLoadErr();
+    } catch (...) {
+        State = psLoadErr;
+        return false;
     }
 }
 

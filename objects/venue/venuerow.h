@@ -85,6 +85,8 @@ public:
     bool Flag(const QString& column) const;
     QByteArray Bytes(const QString& column) const { return Get(column).toByteArray(); }
     void Set(const QString& column, const QVariant& value);
+    // Set of the declared column at that place.
+    void SetAt(int index, const QVariant& value);
     void SetFlag(const QString& column, bool on) { Set(column, on ? QStringLiteral("Y") : QStringLiteral("N")); }
 
     // True when the row was found (the object then holds it); a new, empty
@@ -93,6 +95,14 @@ public:
     bool LoadWhere(const std::vector<TRowCondition>& conditions);
     bool LoadWhere(const QString& column, const framework::db::TSqlValue& value) { return LoadWhere({{column, value}}); }
     bool Exists() const { return ID != 0; }
+    // LoadWhere for a caller that reads a few columns of a wide row: the
+    // select's lines answer the ID, then the declared columns at these
+    // places in their order, of the rows meeting the conditions. The other
+    // columns stay empty and reading one throws, until it is set; such a row
+    // is never stored. A caller keeps its lines, so the statement's text is
+    // worked out once for them. A failure throws TRowLoadError as LoadWhere
+    // does, naming the row's own select of the conditions.
+    bool LoadColumns(const QStringList& select, const std::vector<TRowCondition>& conditions, const std::vector<int>& places);
     // Stores the row (insert when new, else update); throws TRowLoadError
     // when the server refused it.
     void Store();
@@ -108,6 +118,14 @@ private:
     friend class TVenueRowDB;
     const TRowSpec* spec_;
     std::vector<QVariant> values_;
+    // values_ hold the declaration's empty values and nothing has written
+    // them since: a clear has nothing to copy (rows clear again and again
+    // before each load and at each reuse).
+    bool cleared_ = false;
+    // The declared columns a partial load did not read (by place).
+    quint64 unread_ = 0;
+    void checkRead(int index) const;
+    [[noreturn]] void throwLoadFailure(const std::vector<TRowCondition>& conditions);
 };
 
 class TVenueRowDB : public framework::bo::TFieldListObjectDB {
@@ -123,10 +141,16 @@ public:
     // Load() of the row's own select (its ID, then the declared columns in
     // order), the first row's cells taken by place as they are read.
     void LoadByPlace();
+    // TVenueRow::LoadColumns's read.
+    bool LoadColumnsByPlace(const QStringList& select, const TSqlValues& values, const std::vector<int>& places);
     void GetWhereSQL(framework::bo::TSQLStrings& lines) override;
     void GetAuditDeleteSQL(framework::bo::TSQLStrings& lines) override { lines.Clear(); }
 
 private:
+    // The first row of the lines' select: its ID, then the declared columns
+    // at these places in their order (every one, in order, without).
+    // Whether a row was found; a failed run marks the load failed.
+    bool readFirstRow(const framework::bo::TSQLStrings& lines, const std::vector<int>* places);
     TVenueRow* row_;
 };
 

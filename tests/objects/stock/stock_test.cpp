@@ -221,16 +221,22 @@ TEST_P(StockItemTest, GenericItemIsTheStockOfOptionOneHundredSix) {
 // The movement calls' row of an item reads the columns the item wrote: the
 // PLU, the type and unit codes, the unit quantities, the unit names and the
 // family links.
-TEST_P(StockItemTest, TheMovementRowOfAnItemReadsWhatTheItemWrote) {
-    TStock s;
-    s.Code = QStringLiteral("K1");
-    s.Description = QStringLiteral("Keg lager");
-    s.PLU = 600;
+// A keg saved with its PLU: transfer units of 50, stock units of 6,
+// counted in transfer units and sold in stock units.
+void saveKeg(TStock& s, const QString& code, const QString& description, qint32 plu) {
+    s.Code = code;
+    s.Description = description;
+    s.PLU = plu;
     s.TransferUnitBaseQty = 50;
     s.StockUnitBaseQty = 6;
     s.DataInputUnitType.Value = suTransfer;
     s.SellingUnitType.Value = suStock;
     s.Save();
+}
+
+TEST_P(StockItemTest, TheMovementRowOfAnItemReadsWhatTheItemWrote) {
+    TStock s;
+    saveKeg(s, QStringLiteral("K1"), QStringLiteral("Keg lager"), 600);
     ASSERT_TRUE(s.DB->IsLoaded());
 
     rows::TStock r;
@@ -276,6 +282,43 @@ TEST_P(StockItemTest, TheMovementRowOfAnItemReadsWhatTheItemWrote) {
     back.Load();
     ASSERT_TRUE(back.DB->IsLoaded());
     EXPECT_DOUBLE_EQ(back.TotalQuantityOnHand, 12.5);
+}
+
+// A movement line's stock reads a few columns of the row: the row it finds
+// and what the line reads of it are the whole row's; any other column is
+// refused until it is set, and such a row is never stored.
+TEST_P(StockItemTest, AMovementLinesStockReadsWhatTheWholeRowReads) {
+    TStock s;
+    s.ShortDescription = QStringLiteral("Stout");
+    saveKeg(s, QStringLiteral("K2"), QStringLiteral("Keg stout"), 620);
+    ASSERT_TRUE(s.DB->IsLoaded());
+    for (int round = 0; round < 2; ++round)
+        for (bool byID : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(byID ? "by ID" : "by PLU").arg(round).toStdString());
+            rows::TStock whole, line;
+            ASSERT_TRUE(byID ? whole.LoadByID(s.ID) : whole.LoadByLogicalID(620));
+            ASSERT_TRUE(byID ? line.LoadLineByID(s.ID) : line.LoadLineByLogicalID(620));
+            EXPECT_EQ(line.ID, whole.ID);
+            EXPECT_DOUBLE_EQ(line.SellingUnitQuantity(), whole.SellingUnitQuantity());
+            EXPECT_DOUBLE_EQ(line.BaseQuantityOf(2), whole.BaseQuantityOf(2));
+            EXPECT_EQ(line.DataInputUnitType(), whole.DataInputUnitType());
+            EXPECT_EQ(line.Text(QStringLiteral("ShortDescription")), QStringLiteral("Stout"));
+            EXPECT_THROW(line.Text(QStringLiteral("Code")), std::logic_error);
+            EXPECT_THROW(line.At(line.Spec().IndexOf(QStringLiteral("PLU"))), std::logic_error);
+            EXPECT_THROW(line.Store(), std::logic_error) << "a partly read row is never stored";
+            rows::TStock copy;
+            copy.Assign(&line);
+            EXPECT_THROW(copy.Text(QStringLiteral("Code")), std::logic_error);
+            line.Set(QStringLiteral("Code"), QStringLiteral("set"));
+            EXPECT_EQ(line.Text(QStringLiteral("Code")), QStringLiteral("set")) << "a column set is read";
+            // A whole load after a partial one reads every column again.
+            ASSERT_TRUE(line.LoadByLogicalID(620));
+            EXPECT_EQ(line.Text(QStringLiteral("Code")), QStringLiteral("K2"));
+            EXPECT_FALSE(byID ? line.LoadLineByID(s.ID + 100) : line.LoadLineByLogicalID(621));
+            EXPECT_EQ(line.ID, 0);
+            EXPECT_EQ(line.Text(QStringLiteral("Code")), QString()) << "a row not found is empty and whole";
+            EXPECT_FALSE(line.LoadLineByID(0));
+        }
 }
 
 // Items read from results of different column orders, one after another
