@@ -93,6 +93,17 @@
 // 0.14), PostgreSQL 2.07x -> 1.52-1.94x (the anchor's own time swings
 // 1.2-1.8 ms with the machine's load; ours' process CPU 1.68 -> 1.1 ms,
 // the anchor's 0.45).
+// Then (callgrind, SQLite, instructions a movement, ours): 0.97 -> 0.78
+// million (the anchor 0.27). A line the normal close posts reads six of
+// its stock's columns, not twenty-one; a row cleared again with nothing
+// written since copies no values; one-character texts are shared; the
+// trace stamps no longer went through a local-time conversion on every
+// call line (the real clock had become a kind of its own, which the
+// sender's check for a clock put in place no longer knew). Release,
+// cores 4-7, alternating with the code before, three runs each, load
+// 7-8: SQLite 2.11-2.20x -> 1.88-1.92x (0.25 ms against 0.13),
+// PostgreSQL 1.46-1.56x -> 1.40-1.48x (our process CPU 0.93-0.99 ->
+// 0.88-0.92 ms, the anchor's 0.40-0.48).
 //   bin/corvix_bench --benchmark_filter=DataAccess
 #include <cstdio>
 #include <ctime>
