@@ -761,7 +761,10 @@ TEST_P(ProgramSqlTables, TheMenusTableRestoreSendsTheChosenProfileOnly) {
     EXPECT_EQ(answers.asked, QStringList{backoffice::RestoreWarning});
     EXPECT_TRUE(answers.shown.isEmpty()) << answers.shown.join('\n').toStdString();
     EXPECT_EQ(awaitReply(QByteArray("nQ\xFF\0\0", 5)), QByteArray("nQ\xFF\0\0", 5) + first);
-    EXPECT_EQ(awaitReply(QByteArray("nQ\xFF\0\0", 5), 2000), QByteArray()) << "the other profile stays";
+    // Everything the restore queued has arrived: none of it is the other profile.
+    ASSERT_TRUE(sim->earlierRecordsArrived(TillId));
+    for (int i = seen; i < sim->records().size(); ++i)
+        EXPECT_FALSE(sim->records()[i].message.startsWith(QByteArray("nQ", 2))) << "the other profile stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlTables, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
