@@ -161,11 +161,11 @@ TEST_F(Dialler, AScheduledDialOutConnectsAndTheHangupTimerHangsUp) {
     // timer with the record's TimeoutSec, and one idle second later the
     // line is dropped.
     m.modem->remote().queueFrame(7, "F\x01");
-    ASSERT_TRUE(waitFor([&] { return m.slot->HangupTimer && m.slot->HangupTimer->interval() == 1000; }, 10000));
-    ASSERT_TRUE(waitFor([&] { return m.modem->hangups() == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return m.slot->HangupTimer && m.slot->HangupTimer->interval() == 1000; }));
+    ASSERT_TRUE(waitFor([&] { return m.modem->hangups() == 1; }, testsupport::WaitLimitAfter(20000)));
     EXPECT_EQ(m.slot->HangupInterval, 5000u) << "after a hang-up";
     EXPECT_EQ(m.slot->DialRecord, 0u);
-    ASSERT_TRUE(saw("Connection terminated", 20000));
+    ASSERT_TRUE(saw("Connection terminated", testsupport::WaitLimitAfter(20000)));
     EXPECT_FALSE(m.slot->GetOpen());
     EXPECT_EQ(m.slot->HangupTimer, nullptr);
     EXPECT_TRUE(sawNone("Unexpected modem hangup"));
@@ -189,12 +189,12 @@ TEST_F(Dialler, TheHangupTimerOfAConnectedCallRunsAtTheRecordsTimeout) {
     EXPECT_EQ(m.slot->HangupTimer->interval(), 90000);
     ASSERT_TRUE(saw("Connected at 9600"));
     m.modem->remote().queueFrame(7, "F\x01");
-    ASSERT_TRUE(waitFor([&] { return m.slot->HangupTimer->interval() == 60000; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return m.slot->HangupTimer->interval() == 60000; }));
     EXPECT_TRUE(m.slot->HangupTimer->isActive());
     // Its expiry, without waiting the minute.
     m.slot->HangupTimerTimer();
-    ASSERT_TRUE(waitFor([&] { return m.modem->hangups() == 1; }, 20000));
-    ASSERT_TRUE(saw("Connection terminated", 20000));
+    ASSERT_TRUE(waitFor([&] { return m.modem->hangups() == 1; }));
+    ASSERT_TRUE(saw("Connection terminated"));
 }
 
 TEST_F(Dialler, BusyAndNoCarrierFollowTheRedialTable) {
@@ -272,7 +272,7 @@ TEST_F(Dialler, TheSearchStartsAfterThePortToAvoid) {
         ASSERT_TRUE(waitFor([&] { return c.first->slot->GetOpen(); })) << c.avoid;
         EXPECT_TRUE(c.first->slot->TapiDevice->Connected());
         c.first->slot->HangUp();
-        ASSERT_TRUE(waitFor([&] { return !c.first->slot->GetOpen(); }, 20000))
+        ASSERT_TRUE(waitFor([&] { return !c.first->slot->GetOpen(); }, testsupport::WaitLimitAfter(20000)))
             << c.avoid << " online " << c.first->modem->online() << " state "
             << int(c.first->slot->TapiDevice ? int(c.first->slot->TapiDevice->State()) : -1) << " "
             << c.first->modem->commands().join('|').toStdString() << " / "

@@ -224,7 +224,7 @@ TEST_F(EcmServer, OneMessageInFlightWithResendsReplyPairingAndTheHighBitRule) {
     const qint64 upAt = sim.elapsedMs();
     sim.send(hex("04 05 00 00 00"));
     ASSERT_TRUE(waitFor([&] { return online(5); }));
-    ASSERT_TRUE(waitFor([&] { return sink.failed.size() == 1; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return sink.failed.size() == 1; }, testsupport::WaitLimitAfter(15000)));
     const QList<EcmSimulator::Item> tries = sim.frames();
     ASSERT_EQ(tries.size(), 3);
     for (const auto& t : tries) EXPECT_EQ(t.wire, hex("09 05000000 0100 52"));
@@ -616,7 +616,7 @@ TEST_F(EcmServer, EndlessStreamIsHeldToTheReadBoundWhileAnotherEcmIsServed) {
     QTcpSocket hostile;
     hostile.bind(testsupport::nextLoopbackAddress());
     hostile.connectToHost(address, ecm().serverPort());
-    ASSERT_TRUE(hostile.waitForConnected(3000));
+    ASSERT_TRUE(hostile.waitForConnected(testsupport::WaitLimitMs));
     ASSERT_TRUE(waitFor([&] { return ecm().clients().size() == 1; }));
     QTcpSocket* side = ecm().clients()[0]->socket();
     EXPECT_EQ(side->readBufferSize(), TWEZUZuvuro::ReadBufferBytes);

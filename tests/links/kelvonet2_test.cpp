@@ -109,7 +109,7 @@ TEST_F(QueueLine, UnansweredRequestGoesOutExactlyAttemptsTimes) {
         net.SetAttempts(uint16_t(attempts));
         if (online == 0) openOnline();
         ASSERT_TRUE(net.SendRx(7, 8, 9, 0x1234, 0, QByteArray("R")));
-        ASSERT_TRUE(waitFor([&] { return results.size() == 1; }, 8000)) << attempts;
+        ASSERT_TRUE(waitFor([&] { return results.size() == 1; }, testsupport::WaitLimitAfter(8000))) << attempts;
         EXPECT_EQ(results[0].reason, sfNoHighAck);
         EXPECT_EQ(results[0].tag, 7u);
         EXPECT_EQ(results[0].device, 0x1234);
@@ -138,7 +138,7 @@ TEST_F(QueueLine, HighBitTypesAwaitTheirReplyWithoutResendsAndPresenceReplyKeeps
     ASSERT_TRUE(net.SendRx(2, 0, 18, 0x1234, 2, hex("8A")));
     ASSERT_TRUE(net.SendRx(3, 0, 18, 0x1234, 2, hex("81 02")));   // never answered
     ASSERT_TRUE(net.SendRx(4, 0, 18, 0x1234, 2, hex("80")));      // never answered
-    ASSERT_TRUE(waitFor([&] { return results.size() == 3 && net.Ready(); }, 8000));
+    ASSERT_TRUE(waitFor([&] { return results.size() == 3 && net.Ready(); }, testsupport::WaitLimitAfter(8000)));
     EXPECT_EQ(sim.framePayloadsFor(0x1234), (QList<QByteArray>{hex("05 01"), hex("8A"), hex("01 02"), hex("80"), hex("80")}));
     EXPECT_EQ(results[0].tag, 1u);
     EXPECT_EQ(results[0].reason, -1) << "the reply settled it";
@@ -218,7 +218,7 @@ TEST_F(QueueLine, ReplyPairing) {
     EXPECT_EQ(results[2].reason, -1);
     net.SetAttempts(1);
     ASSERT_TRUE(net.SendRx(4, 0, 0, 9, 0, hex("50 01")));
-    ASSERT_TRUE(waitFor([&] { return results.size() == 4; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return results.size() == 4; }, testsupport::WaitLimitAfter(3000)));
     EXPECT_EQ(results[3].reason, sfNoHighAck) << "the 'S' restarted the wait but did not answer 'P'";
 
     // 'Z' is a refusal.
@@ -252,7 +252,7 @@ TEST_F(QueueLine, UnknownDeviceLosesItsQueue) {
     // Traffic on the line since the hand-over makes the refusal final at once.
     sim.queueFrame(0x0055, hex("46"));
     openOnline();
-    ASSERT_TRUE(waitFor([&] { return sim.framePayloadsFor(0x0044).size() == 1 && net.Ready(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return sim.framePayloadsFor(0x0044).size() == 1 && net.Ready(); }, testsupport::WaitLimitAfter(5000)));
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0].reason, sfUnknownID);
     EXPECT_EQ(results[0].tag, 0u);
@@ -266,7 +266,7 @@ TEST_F(QueueLine, RefusalOnAQuietLineIsSettledByTheReplyTime) {
     openOnline();
     sim.answer = [](const TillSimulator::HostFrame&) { return hex("12"); };
     ASSERT_TRUE(net.SendRx(5, 0, 0, 0x0033, 0, hex("81")));
-    ASSERT_TRUE(waitFor([&] { return results.size() == 1; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return results.size() == 1; }, testsupport::WaitLimitAfter(3000)));
     EXPECT_EQ(results[0].reason, sfNoHighAck);
 }
 
@@ -276,13 +276,13 @@ TEST_F(QueueLine, MessageDroppedByAnOfflineLineIsFailedNotLost) {
     sim.setSilent(true);
     ASSERT_TRUE(net.SendRx(42, 0, 0, 0x1234, 0, QByteArray("R")));
     ASSERT_TRUE(waitFor([&] { return offline >= 1; }));
-    ASSERT_TRUE(waitFor([&] { return !results.isEmpty(); }, 8000));
+    ASSERT_TRUE(waitFor([&] { return !results.isEmpty(); }, testsupport::WaitLimitAfter(8000)));
     EXPECT_EQ(results[0].tag, 42u);
     EXPECT_TRUE(results[0].reason == sfMessageStuck || results[0].reason == sfTimeout ||
                 results[0].reason == sfNoHighAck)
         << results[0].reason;
     sim.setSilent(false);
-    ASSERT_TRUE(waitFor([&] { return online >= 2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return online >= 2; }, testsupport::WaitLimitAfter(5000)));
     ASSERT_TRUE(net.SendRx(43, 0, 0, 0x1234, 0, QByteArray("Q")));
     EXPECT_TRUE(waitFor([&] { return sim.framePayloadsFor(0x1234).contains(QByteArray("Q")); }));
 }

@@ -247,7 +247,7 @@ TEST_F(KelvoNetLine, TimeoutFailureCarriesTheFailingMessagesTags) {
     ASSERT_TRUE(waitFor([&] { return oks.size() == 1; }));
     sim.answer = [](const TillSimulator::HostFrame&) { return QByteArray(); };   // frames unanswered
     ASSERT_TRUE(link.SendMsg(21, 22, 23, 0x1234, "P2", false));
-    ASSERT_TRUE(waitFor([&] { return fails.size() == 1; }, 8000));
+    ASSERT_TRUE(waitFor([&] { return fails.size() == 1; }, testsupport::WaitLimitAfter(8000)));
     EXPECT_EQ(fails[0].reason, fsTimeout);
     EXPECT_EQ(fails[0].tag, 21u);
     EXPECT_EQ(fails[0].dbTag, 22u);
@@ -282,7 +282,7 @@ TEST_F(KelvoNetLine, DeadLineGoesOfflineAndBackToTrains) {
 TEST_F(KelvoNetLine, HeldOutputTakesTheLineOfflineAndItCarriesOnWhenOutputFlows) {
     openOnline();
     pty.suspendOutput(true);
-    ASSERT_TRUE(waitFor([&] { return offline == 1; }, 10000)) << "the link stalled on output it cannot send";
+    ASSERT_TRUE(waitFor([&] { return offline == 1; }, testsupport::WaitLimitAfter(10000))) << "the link stalled on output it cannot send";
     const uint32_t trains = link.FOpenCount;
     const qsizetype onWire = sim.received().size();
     ASSERT_TRUE(waitFor([&] { return link.FOpenCount >= trains + 3; })) << "it keeps sending ENQ trains";
@@ -317,7 +317,7 @@ TEST_F(KelvoNetLine, AfterIcmPlusOutputWaitsForCtsAndRtsStaysAsSet) {
     port->injectCts(true);
     ASSERT_TRUE(waitFor([&] { return sim.received().size() > onWire; }));
     ASSERT_TRUE(link.SendMsg(2, 0, 0, 0x1234, "P2", false));
-    EXPECT_TRUE(waitFor([&] { return oks.contains(2u); }, 8000));
+    EXPECT_TRUE(waitFor([&] { return oks.contains(2u); }, testsupport::WaitLimitAfter(8000)));
 }
 
 TEST_F(KelvoNetLine, IcmPlusAfterSixteenCtsChanges) {
@@ -396,7 +396,7 @@ TEST_F(KelvoNetDefaultLine, TrainsWaitTheirFullTimeOut) {
     ASSERT_TRUE(waitFor([&] {
         if (trains.isEmpty() || trains.last().first != link.FOpenCount) trains.append({link.FOpenCount, link.OpenTick()});
         return link.FOpenCount >= 7;
-    }, 8000));
+    }, testsupport::WaitLimitAfter(8000)));
     int checked = 0;
     for (int i = 1; i < trains.size(); ++i) {
         const auto [n, tick] = trains[i - 1];

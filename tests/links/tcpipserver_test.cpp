@@ -192,12 +192,12 @@ TEST_F(ThreadedServer, VersionAbove120GetsTheQueuedLayoutAHundredRecordsPerPoll)
     ASSERT_TRUE(waitFor([&] { return online(12); }));
     for (int i = 0; i < 149; ++i) ASSERT_TRUE(queue(12, QByteArray("M") + QByteArray::number(i), 5, i + 1));
     sim.poll();
-    ASSERT_TRUE(waitFor([&] { return sim.syncCount() == 1; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return sim.syncCount() == 1; }));
     ASSERT_EQ(sim.records().size(), 100);
     EXPECT_TRUE(sim.items().back().sync);
     EXPECT_EQ(sim.records()[0].wire, hex("09 01000000 00000000 05000000 0C00 01 0200") + "M0");
     sim.poll();
-    ASSERT_TRUE(waitFor([&] { return sim.syncCount() == 2; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return sim.syncCount() == 2; }));
     EXPECT_EQ(sim.records().size(), 150);
     EXPECT_EQ(sim.records().back().message, QByteArray("R"));
     EXPECT_FALSE(sim.protocolError());
@@ -282,7 +282,7 @@ TEST_F(ThreadedServer, ManyConnectionsWithRandomDisconnectsLeaveNoTillOnlineWith
         for (int i = 0; i < Connections * Tills; ++i)
             if (!online(uint16_t(1000 + i))) return false;
         return true;
-    }, 20000));
+    }));
     std::vector<int> dropped;
     for (int c = 0; c < Connections; ++c) {
         if (random() % 3 == 0) {
@@ -293,7 +293,7 @@ TEST_F(ThreadedServer, ManyConnectionsWithRandomDisconnectsLeaveNoTillOnlineWith
             sims[size_t(c)]->poll();
         }
     }
-    ASSERT_TRUE(waitFor([&] { return server().clients().size() == size_t(Connections) - dropped.size(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == size_t(Connections) - dropped.size(); }));
     for (int c : dropped)
         for (int t = 0; t < Tills; ++t) EXPECT_FALSE(online(uint16_t(1000 + c * Tills + t))) << c;
     for (int c = 0; c < Connections; ++c) {
@@ -450,7 +450,7 @@ TEST_F(ThreadedServer, GarbageDeviceUpClosesTheConnectionAndAddsNoTill) {
         if (k.adds) {
             EXPECT_TRUE(waitFor([&] { return online(k.till); })) << k.bytes;
         } else {
-            EXPECT_TRUE(closedByServer(fd, 3000)) << k.bytes;
+            EXPECT_TRUE(closedByServer(fd, testsupport::WaitLimitAfter(3000))) << k.bytes;
             EXPECT_TRUE(waitFor([&] { return server().clients().empty(); })) << k.bytes;
             EXPECT_FALSE(online(k.till)) << k.bytes;
         }
@@ -582,10 +582,10 @@ TEST_F(ThreadedServer, RandomBytesOnManyConnectionsHandNoStrangersMessageToTheDi
     };
     for (int i = 0; i < 20; ++i) {
         good.message(21, 0, QByteArray::number(i));
-        ASSERT_TRUE(waitFor([&] { return goodGot(QByteArray::number(i)); }, 10000)) << i;
+        ASSERT_TRUE(waitFor([&] { return goodGot(QByteArray::number(i)); })) << i;
     }
     // Every hostile connection read to its end; none was offered as a message.
-    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }, 15000)) << server().clients().size();
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }, testsupport::WaitLimitAfter(15000))) << server().clients().size();
     QStringList strangers;
     for (const auto& m : sink.messages)
         if (m.socket.Address != goodAddress) strangers << QStringLiteral("till %1 from %2").arg(m.till).arg(m.socket.Address);
@@ -895,7 +895,7 @@ TEST_F(ThreadedServer, ANewConnectionClosesOnlyTheOpenOneOfItsOwnAddress) {
                    open.size() == (s.closes >= 0 ? before : before + 1);
         })) << fds.size();
         if (s.closes >= 0) {
-            EXPECT_TRUE(closedByServer(fds[size_t(s.closes)], 2000)) << fds.size();
+            EXPECT_TRUE(closedByServer(fds[size_t(s.closes)], testsupport::WaitLimitAfter(2000))) << fds.size();
             EXPECT_TRUE(linePosted("Closing existing Ethernet connection: " + s.from->toString())) << fds.size();
         } else {
             EXPECT_FALSE(linePosted("Closing existing Ethernet connection")) << fds.size();
@@ -929,14 +929,14 @@ TEST_F(ThreadedServer, ConnectionsBeyondTheCapAreRefusedButAReconnectIsTakenIn) 
 
     const QHostAddress stranger = testsupport::nextLoopbackAddress();
     const int refused = rawConnectFrom(stranger, address, server().serverPort());
-    EXPECT_TRUE(closedByServer(refused, 2000));
+    EXPECT_TRUE(closedByServer(refused, testsupport::WaitLimitAfter(2000)));
     EXPECT_TRUE(linePosted("Ethernet connection refused (too many connections): " + stranger.toString()));
     EXPECT_EQ(server().clients().size(), 3u);
     ::close(refused);
 
     // The interface of the first address reconnects while its old connection is open.
     const int again = rawConnectFrom(from[0], address, server().serverPort());
-    EXPECT_TRUE(closedByServer(fds[0], 2000));
+    EXPECT_TRUE(closedByServer(fds[0], testsupport::WaitLimitAfter(2000)));
     EXPECT_TRUE(waitFor([&] {
         const auto open = server().clients();
         return open.size() == 3 && open.back()->peerAddress() == from[0].toString();
@@ -966,7 +966,7 @@ TEST_F(ThreadedServer, AnAddressOutsideItsListIsRefusedWithALine) {
     platform::SettingsStore::machine().writeString(SystemKey, "ThreadedTillServerHosts", listed.toString() + ";10.1.1.1");
     start();
     const int refused = rawConnectFrom(other, address, server().serverPort());
-    EXPECT_TRUE(closedByServer(refused, 2000));
+    EXPECT_TRUE(closedByServer(refused, testsupport::WaitLimitAfter(2000)));
     EXPECT_TRUE(waitFor([&] {
         return linePosted("Ethernet connection refused (address not in ThreadedTillServerHosts): " + other.toString());
     }));
@@ -1005,7 +1005,7 @@ TEST_F(ThreadedServer, ConnectsWaitingForTheMainThreadStopAtTheirBound) {
     EXPECT_TRUE(waitOffMain([&] { return server().boundLooks() >= looks + 2; }));
     EXPECT_EQ(server().pendingConnections(), TTCPIPServer::PendingBound);
     EXPECT_EQ(TTCPIPServer::RunningReaders(), TTCPIPServer::PendingBound);
-    EXPECT_TRUE(waitFor([&] { return server().clients().size() == size_t(total); }, 10000))
+    EXPECT_TRUE(waitFor([&] { return server().clients().size() == size_t(total); }))
         << server().clients().size();
     EXPECT_EQ(server().pendingConnections(), 0);
     for (int fd : fds) ::close(fd);
@@ -1019,7 +1019,7 @@ TEST_F(ThreadedServer, HundredsOfIdleConnectionsStayOpenUntilTheirSilenceEnds) {
     const int total = 300;
     std::vector<int> fds;
     for (int i = 0; i < total; ++i) fds.push_back(rawConnect(address, server().serverPort()));
-    ASSERT_TRUE(waitFor([&] { return server().clients().size() == size_t(total); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == size_t(total); }))
         << server().clients().size();
     EXPECT_EQ(TTCPIPServer::RunningReaders(), total);
     // Every one is still served: a poll on each is answered with the sync

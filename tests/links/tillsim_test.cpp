@@ -26,7 +26,7 @@ struct Line {
     QByteArray exchange(const QByteArray& out, int expect) {
         in.clear();
         port.write(out);
-        waitFor([&] { return in.size() >= expect; }, 2000);
+        waitFor([&] { return in.size() >= expect; });
         return in;
     }
 };
@@ -51,7 +51,7 @@ TEST(TillSimulator, AnswersPollsAndFrames) {
     line.exchange("\x15", 0);   // NAK: the frame is offered again
     EXPECT_EQ(line.exchange("\x05", 6), QByteArray::fromHex("02" "01341251" "98"));
     line.exchange(QByteArray::fromHex("0616"), 0);
-    waitFor([&] { return line.sim.hostAnswers().size() == 2 && line.sim.hostAnswers()[1].size() == 2; }, 2000);
+    waitFor([&] { return line.sim.hostAnswers().size() == 2 && line.sim.hostAnswers()[1].size() == 2; });
     EXPECT_EQ(line.sim.hostAnswers(), (QList<QByteArray>{"\x15", QByteArray::fromHex("0616")}));
     EXPECT_EQ(line.sim.framesWaiting(), 0);
     EXPECT_EQ(line.exchange("\x05", 1), QByteArray("\x03", 1));

@@ -103,7 +103,7 @@ TEST_F(InterfaceServer, DeviceDownSendsADequeueNoticeOnlyFromVersion200) {
         sim.version(version);
         sim.send(hex("04 07 00 00 00 00"));
         sim.send(hex("04 08 00 00 00 00"));
-        ASSERT_TRUE(waitFor([&] { return sim.records().size() == 2; }, 3000)) << version;
+        ASSERT_TRUE(waitFor([&] { return sim.records().size() == 2; })) << version;
         sim.clearRecords();
         sim.send(hex("05 07 00 00 00 00"));
         // A marker behind the notice: a message for till 8 at low priority.
@@ -114,7 +114,7 @@ TEST_F(InterfaceServer, DeviceDownSendsADequeueNoticeOnlyFromVersion200) {
         tillstore::SRMStruct eight;
         ASSERT_TRUE(tillstore::OnlineTills()->FindTill(8, eight));
         ASSERT_TRUE(tillstore::QueueTillMessage(18, 0, 0, 8, 1, reinterpret_cast<const uint8_t*>("Q"), &eight, 0, 1));
-        ASSERT_TRUE(waitFor([&] { return !sim.records().isEmpty() && sim.records().back().tillId == 8; }, 3000));
+        ASSERT_TRUE(waitFor([&] { return !sim.records().isEmpty() && sim.records().back().tillId == 8; }));
         const bool warned = linePosted("Unable to do Code upgrades with this version of ZUVAvazer. Requires v2.0.13+ "
                                        "or v2.1.0.1+");
         if (version >= 200) {
@@ -138,7 +138,7 @@ TEST_F(InterfaceServer, RecordsSentOneBytePerWriteAreDispatchedOnce) {
     const QByteArray message = hex("06 0000 09000000") + full + hex("00 04");
     sim.sendBytewise(message + hex("07 01000000 02000000 03000000 0900 0000 05") +
                      hex("08 01000000 02000000 03000000 0900 0000 06 0A000000 0B000000"));
-    ASSERT_TRUE(waitFor([&] { return sink.sent.size() == 1; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return sink.sent.size() == 1; }));
     ASSERT_EQ(sink.messages.size(), 1);
     EXPECT_EQ(sink.messages[0].till, 9);
     EXPECT_EQ(sink.messages[0].message, full);
@@ -172,7 +172,7 @@ TEST_F(InterfaceServer, SecondConnectionFromAnAddressSupersedesTheFirstAndTillsS
     InterfaceSimulator& older = connectSim(host);
     ASSERT_TRUE(waitFor([&] { return clientCount() == 1; }));
     older.deviceUp(21, 0);
-    ASSERT_TRUE(waitFor([&] { return !older.records().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !older.records().isEmpty(); }));
     InterfaceSimulator& newer = connectSim(host);
     ASSERT_TRUE(waitFor([&] { return clientCount() == 2; }));
     const auto& clients = servers->InterfaceServer()->clients();
@@ -238,7 +238,7 @@ TEST_F(InterfaceServer, RefusedBindIsReportedAndAShortWriteShutsTheConnection) {
     ASSERT_TRUE(waitFor([&] { return clientCount() == 1; }));
     layer.cutWrites = true;
     sim.deviceUp(31, 0);
-    ASSERT_TRUE(waitFor([&] { return sim.disconnected(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return sim.disconnected(); }));
     EXPECT_TRUE(sim.records().isEmpty());
 }
 
@@ -253,11 +253,11 @@ TEST_F(InterfaceServer, TwoHundredConnectionsCarryEveryMessageOnceToItsTill) {
     for (int i = 0; i < Connections / 4; ++i) hosts.push_back(testsupport::nextLoopbackAddress());
     std::vector<InterfaceSimulator*> list;
     for (int c = 0; c < Connections; ++c) list.push_back(&connectSim(hosts[size_t(c / 4)]));
-    ASSERT_TRUE(waitFor([&] { return clientCount() == size_t(Connections); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return clientCount() == size_t(Connections); }));
     const auto tillOf = [](int c, int t) { return uint16_t(1000 + c * TillsEach + t); };
     for (int c = 0; c < Connections; ++c)
         for (int t = 0; t < TillsEach; ++t) list[size_t(c)]->deviceUp(tillOf(c, t), uint8_t(t));
-    ASSERT_TRUE(waitFor([&] { return tillstore::OnlineTills()->Count() == Connections * TillsEach; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return tillstore::OnlineTills()->Count() == Connections * TillsEach; }));
     // Wait for the information requests, then count only what follows.
     ASSERT_TRUE(waitFor(
         [&] {
@@ -386,7 +386,7 @@ TEST_F(InterfaceServer, GarbageDeviceUpClosesTheConnectionAndBringsNoTillUp) {
         platform::takeUnsunkActivity();
         c->write(hex(k.bytes));
         if (k.line) {
-            EXPECT_TRUE(closedByServer(*c, 3000)) << k.bytes;
+            EXPECT_TRUE(closedByServer(*c, testsupport::WaitLimitAfter(3000))) << k.bytes;
             EXPECT_TRUE(linePosted(QStringLiteral("Closing Ethernet connection ") + k.line)) << k.bytes;
             EXPECT_FALSE(online(9)) << k.bytes;
         } else {
@@ -451,7 +451,7 @@ TEST_F(InterfaceServer, AConnectionWhoseAnswersPileUpWaitsToBeReadUntilTheyGoOut
     EXPECT_EQ(hostile->state(), QAbstractSocket::ConnectedState);
     // Once its answers have gone (below half the bound) it is read again.
     side->queue(1)->RemoveIf([](const QByteArray&) { return true; });
-    EXPECT_TRUE(waitFor([&] { return online(9); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return online(9); }));
     EXPECT_FALSE(side->readHeld);
 }
 
@@ -469,7 +469,7 @@ TEST_F(InterfaceServer, CapsCloseTheOldestSupersededConnectionFirstAndThenRefuse
     auto a2 = rawClient(address, port, a);
     ASSERT_TRUE(waitFor([&] { return clientCount() == 2; }));
     auto a3 = rawClient(address, port, a);
-    EXPECT_TRUE(closedByServer(*a1, 3000));
+    EXPECT_TRUE(closedByServer(*a1, testsupport::WaitLimitAfter(3000)));
     ASSERT_TRUE(waitFor([&] { return clientCount() == 2; }));
     EXPECT_EQ(a2->state(), QAbstractSocket::ConnectedState);
     EXPECT_TRUE(linePosted("Closing Ethernet connection (too many connections from that address)"));
@@ -477,7 +477,7 @@ TEST_F(InterfaceServer, CapsCloseTheOldestSupersededConnectionFirstAndThenRefuse
     auto b = rawClient(address, port);
     ASSERT_TRUE(waitFor([&] { return clientCount() == 3; }));
     auto c = rawClient(address, port);
-    EXPECT_TRUE(closedByServer(*a2, 3000));
+    EXPECT_TRUE(closedByServer(*a2, testsupport::WaitLimitAfter(3000)));
     ASSERT_TRUE(waitFor([&] { return clientCount() == 3; }));
     // ... and with none superseded left, and a till up on each, a fourth is refused.
     uint16_t till = 21;
@@ -485,7 +485,7 @@ TEST_F(InterfaceServer, CapsCloseTheOldestSupersededConnectionFirstAndThenRefuse
     ASSERT_TRUE(waitFor([&] { return online(21) && online(22) && online(23); }));
     platform::takeUnsunkActivity();
     auto d = rawClient(address, port);
-    EXPECT_TRUE(closedByServer(*d, 3000));
+    EXPECT_TRUE(closedByServer(*d, testsupport::WaitLimitAfter(3000)));
     EXPECT_TRUE(linePosted("Ethernet connection refused (too many connections): "));
     EXPECT_EQ(clientCount(), 3);
     for (QTcpSocket* s : {a3.get(), b.get(), c.get()}) EXPECT_EQ(s->state(), QAbstractSocket::ConnectedState);
@@ -509,7 +509,7 @@ TEST_F(InterfaceServer, AConnectionThatBringsNoTillUpMakesRoomAtTheCapAndGoesInT
     ASSERT_TRUE(waitFor([&] { return clientCount() == 3; }));
     platform::takeUnsunkActivity();
     auto joiner = rawClient(address, port);
-    EXPECT_TRUE(closedByServer(*silent1, 3000));
+    EXPECT_TRUE(closedByServer(*silent1, testsupport::WaitLimitAfter(3000)));
     EXPECT_TRUE(linePosted("Closing Ethernet connection (too many connections): " + silent1->localAddress().toString()));
     joiner->write(links::MakeInDeviceUp(links::Dialect::Current, 32, 0));
     EXPECT_TRUE(waitFor([&] { return online(32); }));
@@ -524,7 +524,7 @@ TEST_F(InterfaceServer, AConnectionThatBringsNoTillUpMakesRoomAtTheCapAndGoesInT
     silent->write(hex("0B D2 00"));
     up->write(hex("0B D2 00") + links::MakeInDeviceUp(links::Dialect::Current, 33, 0));
     ASSERT_TRUE(waitFor([&] { return online(33); }));
-    EXPECT_TRUE(closedByServer(*silent, 5000));
+    EXPECT_TRUE(closedByServer(*silent, testsupport::WaitLimitAfter(5000)));
     EXPECT_TRUE(linePosted("Closing Ethernet connection (no till up since it connected): " +
                            silent->localAddress().toString()));
     // The interface with a till is served on, past its own time: two
@@ -546,7 +546,7 @@ TEST_F(InterfaceServer, ADeviceDownCountsOnlyFromTheConnectionTheTillIsUpOn) {
     const QHostAddress host = testsupport::nextLoopbackAddress();
     InterfaceSimulator& own = connectSim(host);
     own.deviceUp(7, 0);
-    ASSERT_TRUE(waitFor([&] { return !own.records().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !own.records().isEmpty(); }));
     own.clearRecords();
     // The send timer holds the queue while the strangers speak.
     servers->Timer2()->stop();
@@ -571,7 +571,7 @@ TEST_F(InterfaceServer, ADeviceDownCountsOnlyFromTheConnectionTheTillIsUpOn) {
         EXPECT_EQ(queued(), 1) << "the till's message is still queued";
     }
     servers->Timer2()->start();
-    ASSERT_TRUE(waitFor([&] { return !own.records().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !own.records().isEmpty(); }));
     EXPECT_EQ(own.records()[0].message, hex("8A"));
 
     // Its own connection gone, the newer one of that address takes it down.
@@ -666,7 +666,7 @@ TEST_F(InterfaceServer, WaitingConnectsAreTakenInBatchesAndAnOpenInterfaceIsRead
     const int flood = 8 * TWTCPIPServer::AcceptBatch;
     const std::vector<int> fds = connectsInTheBacklog(address, servers->InterfaceServer()->serverPort(), flood);
     good.message(7, 0, hex("0A"));
-    ASSERT_TRUE(waitFor([&] { return clientCount() == size_t(1 + flood) && !counting.messages.isEmpty(); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return clientCount() == size_t(1 + flood) && !counting.messages.isEmpty(); }))
         << clientCount();
     EXPECT_LE(counting.atMessage, size_t(1 + 3 * TWTCPIPServer::AcceptBatch));
     links::InstallTillEventSink(&sink);
