@@ -321,8 +321,8 @@ TEST_F(ProgramCommsSetup, ATlsChangeOnTheConnectedSiteTakesEffectAtOk) {
     comms::RunFtpSchedule();
     comms::TFtpClient* client = comms::ProgramFtpClient();
     ASSERT_NE(client, nullptr);
-    ASSERT_TRUE(waitFor([&] { return journalText(home).contains("Processed sales data..."); }, 30000));
-    ASSERT_TRUE(waitFor([&] { return client->Connected() && client->UserSubMode == 0 && !client->Busy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return journalText(home).contains("Processed sales data..."); }));
+    ASSERT_TRUE(waitFor([&] { return client->Connected() && client->UserSubMode == 0 && !client->Busy(); }));
     EXPECT_EQ(ftp.protectedSessions(), 0);
     ASSERT_NO_FATAL_FAILURE(addLocalSale());
     ASSERT_TRUE(drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
@@ -334,8 +334,8 @@ TEST_F(ProgramCommsSetup, ATlsChangeOnTheConnectedSiteTakesEffectAtOk) {
         d.cmbOK->click();
     }));
     const QString zip = "/DevazOdur/Sales/12/" + QDate::currentDate().toString("yyyyMMdd") + "/Devazodur.zip";
-    ASSERT_TRUE(waitFor([&] { return ftp.protectedSessions() == 1 && ftp.exists(zip); }, 30000)) << journalText(home).toStdString();
-    ASSERT_TRUE(waitFor([&] { return comms::FtpSalesMarker() == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return ftp.protectedSessions() == 1 && ftp.exists(zip); })) << journalText(home).toStdString();
+    ASSERT_TRUE(waitFor([&] { return comms::FtpSalesMarker() == 1; }));
     EXPECT_TRUE(client->Connected());
     EXPECT_TRUE(client->UseTls);
 }
@@ -373,7 +373,7 @@ TEST_F(ProgramCommsSetup, AnUpdateFetchedShortIsFetchedAgainOnTheNextRun) {
     };
     ASSERT_TRUE(connect());
     const QString cut = QStringLiteral("FTP: /DevazOdur/Updates/12/20261201/a.zip came short, 60 of %1 bytes").arg(bytes.size());
-    ASSERT_TRUE(waitFor([&] { return journalText(home).contains(cut); }, 30000)) << journalText(home).toStdString();
+    ASSERT_TRUE(waitFor([&] { return journalText(home).contains(cut); })) << journalText(home).toStdString();
     comms::TFtpClient* client = comms::ProgramFtpClient();
     // The run is over once the client is idle. Whether the session then
     // stays connected and runs again by itself is the permanent site's
@@ -416,7 +416,7 @@ TEST_F(ProgramCommsSetup, TheNextStartOpensThePortsAsTheGridSavedThem) {
     EXPECT_EQ(port->Net->AckResponseTimeout(), 150);
     EXPECT_EQ(port->Net->MessagePollRate(), 100);
     EXPECT_EQ(tillstore::SystemSettings().portSlot(1).portType(), 1);
-    EXPECT_FALSE(line.readExactly(1, 5000).isEmpty());
+    EXPECT_FALSE(line.readExactly(1).isEmpty());
 }
 
 TEST_F(ProgramCommsSetup, TheCreditAndMemberCommandsOpenTheirDialogs) {
@@ -547,7 +547,7 @@ TEST_F(ProgramCommsSetup, CodeUpgradeSendsTheCodeFileToTheEcmByTftp) {
                                     ecm.local.toString(), received.path()});
     ASSERT_TRUE(tftp.waitForStarted(testsupport::WaitLimitMs));
     // Python's start-up can take seconds on a machine busy with other test shards.
-    ASSERT_TRUE(waitFor([&] { return tftp.canReadLine() || tftp.state() == QProcess::NotRunning; }, 30000) &&
+    ASSERT_TRUE(waitFor([&] { return tftp.canReadLine() || tftp.state() == QProcess::NotRunning; }) &&
                 tftp.canReadLine())
         << tftp.readAllStandardError().constData();
     platform::SettingsStore::machine().writeInteger(SystemKey, "ECMTftpPort", tftp.readLine().trimmed().toInt());

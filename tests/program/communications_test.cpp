@@ -204,7 +204,7 @@ QList<QByteArray> upgradeTill7(testsupport::TillSimulator& till, const std::func
                 out << m;
         return out;
     };
-    if (!waitFor([&] { return !fromReset().isEmpty() && fromReset().last().startsWith('@'); }, 30000))
+    if (!waitFor([&] { return !fromReset().isEmpty() && fromReset().last().startsWith('@'); }))
         ADD_FAILURE() << "no go code: " << journal().toStdString();
     return fromReset();
 }
@@ -231,7 +231,7 @@ TEST_F(ProgramCommunications, OpensThePortAndTheServersAndShowsThemInTheStatusBa
     EXPECT_EQ(port->Net->Attempts(), 3);
     EXPECT_EQ(port->Net->TimeoutFactor(), 2);
     EXPECT_EQ(tillstore::SystemSettings().portSlot(1).portObjectIndex(), 0);
-    EXPECT_FALSE(line.readExactly(1, 5000).isEmpty());
+    EXPECT_FALSE(line.readExactly(1).isEmpty());
 
     // The Ethernet slot after it; the till interface server listens.
     ASSERT_NE(links::PortSlots().at(1), nullptr);
@@ -598,7 +598,7 @@ TEST_F(ProgramDialOut, AnIdleLineIsHungUpOnceItsTillHasNoSaleLeft) {
     ASSERT_TRUE(waitFor([&] { return modem.remote().framePayloadsFor(7).contains("h"); })) << journal().toStdString();
     ASSERT_TRUE(waitFor([&] { return reminderCounter(7) == 0; })) << journal().toStdString();
 
-    ASSERT_TRUE(waitFor([&] { return modem.hangups() == 1; }, 30000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return modem.hangups() == 1; })) << journal().toStdString();
     ASSERT_TRUE(waitFor([&] { return !port->GetOpen(); }));
     const QString text = journal();
     for (const char* line : {"Found available remote port3", "Selected tapi device - Office modem on port3",
@@ -635,7 +635,7 @@ TEST_F(ProgramDialOut, APromptUpdateOnTheModemLineSendsFivePromptsToAMessage) {
             if (m.startsWith('w') || m == "J") out << m;
         return out;
     };
-    ASSERT_TRUE(waitFor([&] { return update().contains("J"); }, 30000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return update().contains("J"); })) << journal().toStdString();
     const QList<QByteArray> got = update();
     ASSERT_EQ(got.size(), 19);
     EXPECT_EQ(got.last(), "J");

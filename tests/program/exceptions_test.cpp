@@ -148,7 +148,7 @@ TEST_F(ProgramExceptions, APageNamesTheClerkAndAreaAndIsPacedOnTheSerialLine) {
     sent.start();
     sendSale(9, itemSale(12, 0, 1));
     const QByteArray expected = "\r1234\rM from " + QByteArray(13, ' ') + "Sam in Bar\r";
-    const auto got = readPager(sent, int(expected.size()), 20000);
+    const auto got = readPager(sent, int(expected.size()), testsupport::WaitLimitMs);
     QByteArray bytes;
     for (const auto& a : got) bytes += a.byte;
     ASSERT_EQ(bytes, expected);

@@ -106,7 +106,7 @@ TEST_F(ProgramRoomInterface, LinkIsMadeAtTheStartAndSendsTheKeptPosting) {
     home->write("RoomPostings.dat", "4 7 1012 -250\n");
     start();
     EXPECT_TRUE(journalHas(home->path(), "Room Interface: Created port, 3")) << stderrText();
-    const QByteArray posting = pty.readExactly(147, 10000);
+    const QByteArray posting = pty.readExactly(147);
     EXPECT_EQ(posting, comms::room::PostingFrame(1, 1012, 500, 7, -250));
     pty.write(QByteArray(1, char(comms::room::ACK)));
     EXPECT_TRUE(testsupport::waitFor([&] { return home->read("RoomPostings.dat").trimmed().isEmpty(); }));
@@ -133,7 +133,7 @@ TEST_P(ProgramRoomInterfaceRate, LinkRunsAtItsConfiguredRate) {
     home->write("RoomPostings.dat", "4 7 1012 -250\n");
     start();
     EXPECT_TRUE(journalHas(home->path(), "Room Interface: Created port, 3")) << stderrText();
-    const QByteArray posting = pty.readExactly(147, 10000);
+    const QByteArray posting = pty.readExactly(147);
     EXPECT_EQ(posting, comms::room::PostingFrame(1, 1012, 500, 7, -250));
     termios t{};
     ASSERT_EQ(tcgetattr(pty.slaveFd(), &t), 0);

@@ -73,7 +73,7 @@ protected:
         ASSERT_EQ(::rename(QFile::encodeName(part).constData(), QFile::encodeName(home.file(name)).constData()), 0);
     }
     bool imported() {
-        return testsupport::waitFor([&] { return !home.exists("Corvix.rpl"); }, 30000) &&
+        return testsupport::waitFor([&] { return !home.exists("Corvix.rpl"); }) &&
                journalHas(home.path(), "Processed RPL file");
     }
     // A head office's file of n product lines (30 bytes each), with a last
@@ -178,7 +178,7 @@ TEST_F(HostileInput, ADropFileThatIsAHardLinkIsNamedOnceAndLeft) {
 TEST_F(HostileInput, ADropFileRenamedOverOneBeingImportedIsImportedNext) {
     start();
     const std::unique_ptr<QFile> first = dropKept("first.part", productLines(300000, "eN, 3, \"First\"\r\n"));
-    ASSERT_TRUE(testsupport::waitFor([&] { return heldByTheProgram(first->handle()); }, 30000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return heldByTheProgram(first->handle()); }))
         << "the import did not start";
     drop("eN, 3, \"Second\"\r\n");
     ASSERT_TRUE(testsupport::waitFor([&] { return journalCount("Processed RPL file") == 2; }, 60000));
@@ -208,7 +208,7 @@ TEST_F(HostileInput, ASaleDuringALargeImportIsAnsweredWithoutWaitingForTheImport
     std::vector<qint64> before, during;
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(timedTrade(before));
     const std::unique_ptr<QFile> big = dropKept("big.part", productLines(600000, "; end\r\n"));
-    ASSERT_TRUE(testsupport::waitFor([&] { return heldByTheProgram(big->handle()); }, 30000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return heldByTheProgram(big->handle()); }))
         << "the import did not start";
     int answeredDuring = 0;
     while (heldByTheProgram(big->handle())) {

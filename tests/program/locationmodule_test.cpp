@@ -34,6 +34,7 @@
 #include "tests/program/inprocess.h"
 #include "tests/program/sqlbackoffice.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
 
 #include "corvixversion.h"
 
@@ -156,7 +157,7 @@ TEST_P(ProgramLocationModule, TheLocationsCommandOpensTheModuleAndALocationAdded
     // Before log-off the launcher asks the module, which is ready and closes.
     EXPECT_EQ(DialogUnloadReady(), 1);
     EXPECT_EQ(DialogClose(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(moduleDialog() == nullptr, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(moduleDialog() == nullptr, testsupport::WaitLimitAfter(3000));
 
     // The window's end finalises the module.
     programtest::endInProcess(window);

@@ -60,7 +60,7 @@ protected:
             if ((p.size() == 1 && p[0] == 'Q') || (p.size() == 5 && p[0] == 'A')) out << p;
         return out;
     }
-    QByteArray nextAnswer(uint16_t id, int timeoutMs = 20000) {
+    QByteArray nextAnswer(uint16_t id, int timeoutMs = testsupport::WaitLimitMs) {
         QByteArray got;
         testsupport::waitFor(
             [&] {

@@ -186,7 +186,7 @@ protected:
             if (r.kind == 9) sim->sent(r.count, r.dbTag, r.type, uint16_t(r.tillId), 0, 1, 1);
         }
     }
-    bool waitRows(const QString& sql, qint64 want, int ms = 20000) {
+    bool waitRows(const QString& sql, qint64 want, int ms = testsupport::WaitLimitMs) {
         return waitFor([&] {
             confirmAll();
             return number(sql) == want;
@@ -1510,7 +1510,7 @@ TEST_P(ProgramSqlSales, ASaleDuringABackOfficeLockIsAcknowledgedOnlyOnceStoredAn
     }
     sellNext(cashSale(742));
     sellNext(cashSale(743));
-    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (741, 742)"), 2, 30000))
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (741, 742)"), 2))
         << journal().toStdString();
     EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 742,")); }))
         << journal().toStdString();
@@ -1656,7 +1656,7 @@ TEST_P(ProgramSqlSalesOutage, SalesDuringAnOutageWaitAtTheTillAndArePostedOnceTh
     EXPECT_EQ(activityLines(QStringLiteral("Back office outage over after ")), 0);
     allowConnections(true);
     for (uint16_t sale : {702, 703, 704, 705}) sellNext(cashSale(sale));
-    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (701, 702, 703, 704)"), 4, 30000))
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (701, 702, 703, 704)"), 4))
         << journal().toStdString();
     for (int sale : {700, 701, 702, 703, 704})
         EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale)), 1) << sale;

@@ -168,7 +168,7 @@ protected:
                                          [&] { return number(QStringLiteral("select count(*) from tblTillOnline")); });
     }
     // The next message the server sends the till whose bytes start with `head`.
-    QByteArray awaitReply(const QByteArray& head, int ms = 15000) {
+    QByteArray awaitReply(const QByteArray& head, int ms = testsupport::WaitLimitMs) {
         QByteArray found;
         waitFor([&] {
             for (; seen < sim->records().size(); ++seen) {

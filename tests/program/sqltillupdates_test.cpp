@@ -195,7 +195,7 @@ protected:
             if (sim->records()[i].kind == 9 && sim->records()[i].dbTag == uint32_t(row)) last = &sim->records()[i];
         return last;
     }
-    bool waitClosed(qint64 row, int ms = 15000) {
+    bool waitClosed(qint64 row, int ms = testsupport::WaitLimitMs) {
         return waitFor([&] {
             confirmAll();
             return rowGone(row);
@@ -419,7 +419,7 @@ TEST_P(ProgramSqlTillUpdates, ThousandsOfUpdatesQueuedAfterAVarianceCloseAllReac
     }, 600000)) << shown.size() << " shown; " << state().right(3000).toStdString();
     for (int i = 0; i < kQueued; i += 999)
         EXPECT_EQ(shown.count(QByteArray("Line ").append(QByteArray::number(i))), 1u) << i;
-    EXPECT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillUpdate")) == 0; }, 30000))
+    EXPECT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillUpdate")) == 0; }))
         << state().right(3000).toStdString();
 }
 

@@ -232,8 +232,8 @@ TEST_F(ProgramTillManager, MarksAreSentByTheUpdatePassAfterApply) {
         EXPECT_EQ(liveTill(4).update(tillstore::ukCodeReset), 1);
         w.cmbCancel->click();
     }));
-    ASSERT_TRUE(waitFor([&] { return sentStartingWith(3, "N") || sentStartingWith(3, "P"); }, 30000));
-    ASSERT_TRUE(waitFor([&] { return sentStartingWith(4, QByteArray("\x21\x00\x00\xA5\xA5", 5)); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return sentStartingWith(3, "N") || sentStartingWith(3, "P"); }));
+    ASSERT_TRUE(waitFor([&] { return sentStartingWith(4, QByteArray("\x21\x00\x00\xA5\xA5", 5)); }));
     EXPECT_FALSE(sentStartingWith(4, "N"));
 }
 
@@ -260,7 +260,7 @@ TEST_F(ProgramTillManager, MismatchUpgradeStartsTheCodeUpgrade) {
         w.cmbOK->click();
     }));
     EXPECT_EQ(liveTill(5).update(tillstore::ukCodeUpgrade) >= 1, true);
-    EXPECT_TRUE(waitFor([&] { return sentStartingWith(5, QByteArray("\x21\x00\x00\xA5\xA5", 5)); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return sentStartingWith(5, QByteArray("\x21\x00\x00\xA5\xA5", 5)); }));
 }
 
 // A job for a printer till that is offline, whose backup is offline too,

@@ -171,7 +171,7 @@ protected:
             if (r.kind == 9) sim->sent(r.count, r.dbTag, r.type, uint16_t(r.tillId), 0, 1, 1);
         }
     }
-    bool waitRows(const QString& sql, qint64 want, int ms = 20000) {
+    bool waitRows(const QString& sql, qint64 want, int ms = testsupport::WaitLimitMs) {
         return waitFor([&] {
             confirmAll();
             return number(sql) == want;

@@ -205,7 +205,7 @@ TEST_P(ProgramVending, AReceiptGoesTwiceToTheDeviceTheCommDevicesSettingNames) {
     ASSERT_FALSE(copy.isEmpty());
     std::optional<bool> result;
     EXPECT_TRUE(order.PrintReceipt(true, [&](bool ok) { result = ok; }));
-    EXPECT_EQ(pty.readExactly(copy.size() * 2, 5000), copy + copy);
+    EXPECT_EQ(pty.readExactly(copy.size() * 2), copy + copy);
     ASSERT_TRUE(testsupport::waitFor([&] { return result.has_value(); }));
     EXPECT_TRUE(*result);
 }
