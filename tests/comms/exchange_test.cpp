@@ -439,7 +439,7 @@ TEST_F(Exchange, HandStartedRunsOnAPermanentSite) {
     server.mkdir("/DevazOdur/Updates/12");
     ASSERT_TRUE(exchange->FtpConnect(Site));
     comms::TFtpClient* c = exchange->client();
-    ASSERT_TRUE(waitFor([&] { return c->Connected() && c->UserSubMode == 0 && !c->Busy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return c->Connected() && c->UserSubMode == 0 && !c->Busy(); }));
     ASSERT_TRUE(waitFor([&] { return lines().contains("Processed sales data..."); }));
     EXPECT_TRUE(c->Connected()) << "the session of a permanent site stays open";
 
@@ -451,7 +451,7 @@ TEST_F(Exchange, HandStartedRunsOnAPermanentSite) {
     exchange->FtpRunSalesNow();
     EXPECT_EQ(c->ActionMode, comms::ActionSalesByHand);
     EXPECT_TRUE(lines().contains("FTP: process busy..."));
-    ASSERT_TRUE(waitFor([&] { return c->UserSubMode == 0 && !c->Busy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return c->UserSubMode == 0 && !c->Busy(); }));
     EXPECT_EQ(c->ActionMode, comms::ActionScheduled);
     EXPECT_TRUE(server.exists("/DevazOdur/Sales/12/" + today() + "/Devazodur.zip"));
     EXPECT_EQ(comms::FtpSalesMarker(), 1);
@@ -463,7 +463,7 @@ TEST_F(Exchange, HandStartedRunsOnAPermanentSite) {
     // An updates run by hand on the idle session fetches what is there.
     server.put("/DevazOdur/Updates/12/20250105/u.zip", archive({{"u.rpl", "u"}}));
     exchange->FtpRunUpdatesNow();
-    ASSERT_TRUE(waitFor([&] { return ran.size() == 1 && c->UserSubMode == 0 && !c->Busy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return ran.size() == 1 && c->UserSubMode == 0 && !c->Busy(); }));
     EXPECT_TRUE(lines().contains("Processed update data..."));
     EXPECT_FALSE(server.exists("/DevazOdur/Updates/12/20250105"));
 }
@@ -487,7 +487,7 @@ TEST_F(Exchange, ScheduleConnectsOneSiteAMinute) {
     EXPECT_EQ(siteOf(Site).connected(), 1);
     EXPECT_EQ(siteOf(Site + 1).connected(), 0);
     comms::TFtpClient* c = exchange->client();
-    ASSERT_TRUE(waitFor([&] { return c->Connected() && c->UserSubMode == 0 && !c->Busy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return c->Connected() && c->UserSubMode == 0 && !c->Busy(); }));
     exchange->RunFtpSchedule();
     EXPECT_EQ(siteOf(Site + 1).connectRequest(), 1);
     EXPECT_TRUE(exchange->IsFtpSiteConnected(Site));
@@ -498,7 +498,7 @@ TEST_F(Exchange, ScheduleConnectsOneSiteAMinute) {
     siteOf(Site).setEndTime(1);
     exchange->RunFtpSchedule();
     EXPECT_EQ(siteOf(Site).connected(), 0);
-    ASSERT_TRUE(waitFor([&] { return !c->Connected() && !c->Busy(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !c->Connected() && !c->Busy(); }));
     // The next minute the marked site connects, and its count becomes 2.
     exchange->RunFtpSchedule();
     EXPECT_TRUE(c->UserData == Site + 1 || siteOf(Site + 1).connected() == 1);
@@ -514,7 +514,7 @@ TEST_F(Exchange, FtpsSiteRefusesAPlainServer) {
     comms::TFtpClient* c = exchange->client();
     EXPECT_TRUE(c->UseTls);
     EXPECT_EQ(c->PassWord, QStringLiteral("secret"));
-    ASSERT_TRUE(waitFor([&] { return c->UserData == 0 && !c->Busy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return c->UserData == 0 && !c->Busy(); }));
     EXPECT_FALSE(c->Connected());
     const QStringList l = lines();
     EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const QString& s) { return s.startsWith("FTP:Error \""); }))
@@ -546,7 +546,7 @@ TEST_F(Exchange, FtpsSiteLogsInToATlsServerItsCertificateTrusts) {
     // No certificate to trust the server by: refused, nothing made.
     ASSERT_TRUE(exchange->FtpConnect(Site));
     comms::TFtpClient* c = exchange->client();
-    ASSERT_TRUE(waitFor([&] { return c->UserData == 0 && !c->Busy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return c->UserData == 0 && !c->Busy(); }));
     EXPECT_FALSE(c->Connected());
     EXPECT_FALSE(tls.exists("/DevazOdur"));
     const QStringList refused = lines();
@@ -557,10 +557,10 @@ TEST_F(Exchange, FtpsSiteLogsInToATlsServerItsCertificateTrusts) {
     machine.writeString(key, "FtpTlsCaFile", keys.filePath("server.crt"));
     seen.clear();
     ASSERT_TRUE(exchange->FtpConnect(Site));
-    ASSERT_TRUE(waitFor([&] { return tls.exists("/DevazOdur/Sales/12"); }, 20000)) << lines().join('\n').toStdString();
+    ASSERT_TRUE(waitFor([&] { return tls.exists("/DevazOdur/Sales/12"); })) << lines().join('\n').toStdString();
     EXPECT_TRUE(tls.exists("/DevazOdur/Updates"));
     EXPECT_TRUE(lines().contains("FTP: Getting active directory"));
-    ASSERT_TRUE(waitFor([&] { return !c->Busy() && c->UserSubMode == 0; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !c->Busy() && c->UserSubMode == 0; }));
     machine.removeValue(key, "FtpTlsCaFile");
 }
 
@@ -779,7 +779,7 @@ TEST_F(Exchange, ATlsChangeOnAConnectedPermanentSiteAppliesToItsNextSession) {
     QObject::connect(c, &comms::TFtpClient::SessionConnected, [&](int) { ++sessions; });
     ASSERT_TRUE(comms::SetFtpSiteSecret(Site, {QString(), true}));
     exchange->FtpSiteSettingsChanged(Site);
-    ASSERT_TRUE(waitFor([&] { return sessions == 2 && c->Connected() && c->UserSubMode == 0 && !c->Busy(); }, 30000))
+    ASSERT_TRUE(waitFor([&] { return sessions == 2 && c->Connected() && c->UserSubMode == 0 && !c->Busy(); }))
         << lines().join('\n').toStdString();
     EXPECT_EQ(either.protectedSessions(), 1);
     EXPECT_TRUE(c->UseTls);
@@ -789,7 +789,7 @@ TEST_F(Exchange, ATlsChangeOnAConnectedPermanentSiteAppliesToItsNextSession) {
 
     ASSERT_TRUE(comms::SetFtpSiteSecret(Site, {QString(), false}));
     exchange->FtpSiteSettingsChanged(Site);
-    ASSERT_TRUE(waitFor([&] { return sessions == 3 && c->Connected() && c->UserSubMode == 0 && !c->Busy(); }, 30000))
+    ASSERT_TRUE(waitFor([&] { return sessions == 3 && c->Connected() && c->UserSubMode == 0 && !c->Busy(); }))
         << lines().join('\n').toStdString();
     EXPECT_FALSE(c->UseTls);
     EXPECT_EQ(either.protectedSessions(), 1);

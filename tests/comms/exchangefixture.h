@@ -108,7 +108,7 @@ protected:
     }
     // Connects, waits until the run is back at idle, and ends the session
     // when the run left it open (a failed step keeps the session idle).
-    bool runOnce(int timeoutMs = 30000) {
+    bool runOnce(int timeoutMs = testsupport::WaitLimitMs) {
         int connectedBefore = connections;
         if (!exchange->FtpConnect(Site)) return false;
         comms::TFtpClient* c = exchange->client();

@@ -61,7 +61,7 @@ protected:
         r.till[0] = 7;
         r.range = range;
         ASSERT_TRUE(StartLoyaltyThread(r));
-        ASSERT_TRUE(waitFor([] { return RunningLoyaltyThreads() == 0; }, 20000));
+        ASSERT_TRUE(waitFor([] { return RunningLoyaltyThreads() == 0; }));
     }
     QStringList args() const { return QString::fromLatin1(home.read("node/args")).split('\n', Qt::SkipEmptyParts); }
     testsupport::TempProgramFolder home;
@@ -219,7 +219,7 @@ TEST_F(MemberNode, DoorRequestOpensTheDoorForAMemberTypeOfLevel48) {
         t.setName(QStringLiteral("Door"));
         t.setAreaNumber(8);
         EXPECT_TRUE(StartLoyaltyThread(r));
-        EXPECT_TRUE(waitFor([] { return RunningLoyaltyThreads() == 0; }, 20000));
+        EXPECT_TRUE(waitFor([] { return RunningLoyaltyThreads() == 0; }));
         return platform::takeUnsunkActivity();
     };
     const QStringList opened = door("5,\"Smith\",3,15.9,10\r\n");

@@ -512,7 +512,7 @@ TEST(FtpPage, ConnectActsOnTheSelectedSiteOnlyWhileTheClientIsFreeOrServesIt) {
     EXPECT_EQ(d.dlg.btnFTPConnect->text(), "Connect");
     QTest::mouseClick(d.dlg.btnFTPConnect, Qt::LeftButton);
     ASSERT_TRUE(ex.client());
-    ASSERT_TRUE(testsupport::waitFor([&] { return ex.settled() && ex.client()->Connected(); }, 30000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return ex.settled() && ex.client()->Connected(); }));
     EXPECT_EQ(ex.client()->UserData, 3);
     g->MoveActiveCell(rowOfKey(g, 4), 0);
     EXPECT_EQ(d.dlg.btnFTPConnect->text(), "Connect");
@@ -529,12 +529,12 @@ TEST(FtpPage, ConnectActsOnTheSelectedSiteOnlyWhileTheClientIsFreeOrServesIt) {
     QTest::mouseClick(d.dlg.btnFTPConnect, Qt::LeftButton);
     EXPECT_TRUE(platform::takeUnsunkActivity().contains("Closing connection, " + ex.server.address()));
     EXPECT_EQ(d.dlg.btnFTPConnect->text(), "Connect");
-    ASSERT_TRUE(testsupport::waitFor([&] { return !ex.client()->Connected() && !ex.client()->Busy(); }, 30000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !ex.client()->Connected() && !ex.client()->Busy(); }));
     // Free again: site 4 is connected.
     g->MoveActiveCell(rowOfKey(g, 4), 0);
     QTest::mouseClick(d.dlg.btnFTPConnect, Qt::LeftButton);
     EXPECT_EQ(ex.client()->UserData, 4);
-    ASSERT_TRUE(testsupport::waitFor([&] { return ex.settled() && !ex.client()->Connected(); }, 30000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return ex.settled() && !ex.client()->Connected(); }))
         << "site 4's run ends its session";
 }
 

@@ -22,7 +22,7 @@ public:
         QStringList args{QStringLiteral(TFTP_SERVER), QStringLiteral("127.0.0.1"), folder};
         if (refuse) args << QStringLiteral("--refuse");
         process.start(QStringLiteral("/usr/bin/python3"), args);
-        if (!process.waitForStarted(5000) || !testsupport::waitFor([this] { return process.canReadLine(); }, 10000))
+        if (!process.waitForStarted(testsupport::WaitLimitMs) || !testsupport::waitFor([this] { return process.canReadLine(); }))
             return;
         port = process.readLine().trimmed().toInt();
     }
@@ -69,7 +69,7 @@ TEST(EcmCodeUpgrade, TheCodeFileReachesTheEcmWholeByTftpAndTheSentLineIsPosted) 
     const int workers = services::RegisteredWorkerCount();
     Upgrade u;
     ASSERT_TRUE(StartEcmCodeUpgrade("127.0.0.1", home.file("ecm210.bin") + " {ROM}", u.done()));
-    ASSERT_TRUE(testsupport::waitFor([&] { return u.ended; }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return u.ended; }));
     EXPECT_TRUE(u.result.sent) << u.result.reason.toStdString();
     QFile got(received.path() + "/ecm210.bin");
     ASSERT_TRUE(got.open(QIODevice::ReadOnly));
@@ -110,7 +110,7 @@ TEST(EcmCodeUpgrade, ATransferTheEcmRefusesIsReportedAsFailed) {
     home.write("ecm.bin", QByteArray(100, 'x'));
     Upgrade u;
     ASSERT_TRUE(StartEcmCodeUpgrade("127.0.0.1", home.file("ecm.bin"), u.done()));
-    ASSERT_TRUE(testsupport::waitFor([&] { return u.ended; }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return u.ended; }));
     EXPECT_FALSE(u.result.sent);
     const QStringList lines = platform::takeUnsunkActivity();
     ASSERT_FALSE(lines.isEmpty());
