@@ -80,7 +80,7 @@ protected:
         EXPECT_TRUE(testsupport::waitFor([&] {
             std::lock_guard<std::mutex> g(m);
             return traces.size() > before;
-        }, 20000));
+        }));
         std::lock_guard<std::mutex> g(m);
         if (traces.size() <= before) return {};
         const auto& t = traces.back();
@@ -322,7 +322,7 @@ protected:
         EXPECT_TRUE(testsupport::waitFor([&] {
             std::lock_guard<std::mutex> g(m);
             return traces.size() > before;
-        }, 20000));
+        }));
         std::lock_guard<std::mutex> g(m);
         if (traces.size() <= before) return {};
         lastLog_ = traces.back().logLines;
@@ -707,7 +707,7 @@ TEST_P(EDOOrders, AnOrderAndItsTillTableAreSavedTogetherOrNotAtAll) {
         EXPECT_TRUE(testsupport::waitFor([&] {
             std::lock_guard<std::mutex> g(m);
             return traces.size() > before;
-        }, 20000));
+        }));
         std::lock_guard<std::mutex> g(m);
         return traces.empty() ? backoffice::TEDOADOThread::Trace{} : traces.back();
     };

@@ -27,6 +27,7 @@
 #include "sales/salerecords.h"
 #include "tests/sales/salefixture.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
 #include "tests/tillstore/tillfakes.h"
 #include "tillstore/daterecords.h"
 #include "tillstore/datedfiles.h"
@@ -588,7 +589,7 @@ TEST_F(SaleExport, TheSubmissionIsSentOnItsWorkerAndTheAnswerDoesNotWaitForIt) {
     EXPECT_FALSE(exportRecords(sale, 30));
     {
         std::unique_lock lk(gateMu);
-        ASSERT_TRUE(gateCv.wait_for(lk, std::chrono::seconds(10), [&] { return entered; }));
+        ASSERT_TRUE(gateCv.wait_for(lk, std::chrono::milliseconds(testsupport::WaitLimitMs), [&] { return entered; }));
     }
     EXPECT_FALSE(backoffice::WaitForSaleSubmissions(0)) << "still being sent";
     EXPECT_EQ(libs.submitted.size(), 1u) << "the back office was given the sale without waiting";
@@ -631,7 +632,7 @@ TEST_F(SaleExport, ASubmissionStillWaitingAtCloseIsJournalledAndTheNextStartSend
     EXPECT_TRUE(exportRecords(sale, 41));
     {
         std::unique_lock lk(gateMu);
-        ASSERT_TRUE(gateCv.wait_for(lk, std::chrono::seconds(10), [&] { return entered; }));
+        ASSERT_TRUE(gateCv.wait_for(lk, std::chrono::milliseconds(testsupport::WaitLimitMs), [&] { return entered; }));
     }
     platform::takeUnsunkActivity();
     std::thread closing([] { EXPECT_TRUE(backoffice::StopSaleSubmissions(10000)); });

@@ -517,7 +517,7 @@ TEST_P(Tables, TheOrderWorkerRefusesSuiteTableZeroAndAcknowledgesIt) {
     ASSERT_TRUE(testsupport::waitFor([&] {
         std::lock_guard<std::mutex> g(m);
         return !traces.empty();
-    }, 10000));
+    }));
     QCoreApplication::processEvents();
     EXPECT_EQ(traces[0].tillTexts, QStringList{"Invalid table number"});
     QList<QByteArray> out = sent();
@@ -618,7 +618,7 @@ TEST_P(Tables, EventDayOrderWorkerShowsItsTextsAndAcknowledgesOnce) {
         ASSERT_TRUE(testsupport::waitFor([&] {
             std::lock_guard<std::mutex> g(m);
             return traces.size() > before;
-        }, 10000));
+        }));
     };
     struct Case {
         int kind;

@@ -259,7 +259,7 @@ TEST_F(CardWorkerTest, Type1ApprovalRenamesTheAnswer) {
     Waits().answer = std::chrono::milliseconds(5000);
     QByteArray request;
     std::thread program([&] {
-        testsupport::waitFor([&] { return QFile::exists(input + "Q234789.inp"); }, 5000);
+        testsupport::waitFor([&] { return QFile::exists(input + "Q234789.inp"); });
         request = readAll(input + "Q234789.inp");
         QList<QByteArray> l(16, QByteArray());
         l[0] = "V1.0";

@@ -42,7 +42,7 @@ TEST_F(CardWorkerTest, StopEndsWaitingWorkersWithinTheLimit) {
     ASSERT_TRUE(workers.Start(record(cardtest::tableBlock({}))));
     ASSERT_TRUE(testsupport::waitFor([&] { return workers.Serving() == 1; }));
     workers.Stop();
-    EXPECT_TRUE(testsupport::waitFor([&] { return workers.Running() == 0; }, 3000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return workers.Running() == 0; }));
 }
 
 TEST_F(CardWorkerTest, TillRequestsCarryTheSettingsOfTheMoment) {

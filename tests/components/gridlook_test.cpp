@@ -398,7 +398,7 @@ TEST(RecordGridLook, HeadingHintIsWrappedAtFiftyPixels) {
     // cursor comes from beside the point.
     QTest::mouseMove(header->viewport(), over + QPoint(3, 0));
     QTest::mouseMove(header->viewport(), over);
-    ASSERT_TRUE(testsupport::waitFor([&] { return QToolTip::isVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return QToolTip::isVisible(); }, testsupport::WaitLimitAfter(5000)));
     EXPECT_EQ(QToolTip::text(), wrapped);
     QToolTip::hideText();
 }

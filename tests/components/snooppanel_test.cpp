@@ -261,7 +261,7 @@ TEST_F(SnoopPanel, RecordsAndReplaysItsKeyPresses) {
     // Play at the end starts from the first key press, 10 ms apart.
     p.trkReplyRate->setValue(10);
     p.tbtnPlay->click();
-    ASSERT_TRUE(testsupport::waitFor([&] { return !p.tmrPlayback->isActive(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !p.tmrPlayback->isActive(); }, testsupport::WaitLimitAfter(10000)));
     EXPECT_EQ(sentKeys(), (QList<int>{3, 2, 1, 0}));
     EXPECT_FALSE(p.tbtnPlay->isChecked());
     EXPECT_EQ(p.recorded().size(), 4u) << "replays are not recorded";
@@ -283,7 +283,7 @@ TEST_F(SnoopPanel, RecordsAndReplaysItsKeyPresses) {
     // An empty recording plays nothing and stops.
     queue.sent.clear();
     p.tbtnPlay->click();
-    ASSERT_TRUE(testsupport::waitFor([&] { return !p.tmrPlayback->isActive(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !p.tmrPlayback->isActive(); }, testsupport::WaitLimitAfter(10000)));
     EXPECT_TRUE(queue.sent.empty());
 }
 

@@ -293,7 +293,7 @@ TEST_P(Handler, ARowFailedAfterItWasTakenWaitsForTheTimedPass) {
     setAnswer(nullptr);
     q().UpdateState(0, 1); // a tick a second, every row at the tick's pass
     q().UpdateTimer(1);
-    ASSERT_TRUE(testsupport::waitFor([&] { return Ids().size() == 3; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return Ids().size() == 3; }));
     EXPECT_EQ(Ids().back(), 71);
 }
 

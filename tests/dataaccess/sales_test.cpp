@@ -371,7 +371,7 @@ TEST_P(Sales, TheReceiptsItemNamesComeFromTheDynamicStockReference) {
     if (Number(QStringLiteral("select count(*) from tblTABLESTATES where TableName = 'tblStock'")) == 0)
         Exec(QStringLiteral("insert into tblTABLESTATES (TableName, KeyValue) values ('tblStock', 1)"));
     Exec(QStringLiteral("update tblTABLESTATES set LastUpdate = %1 where TableName = 'tblStock'").arg(db_->Dialect().ServerTime()));
-    EXPECT_TRUE(testsupport::waitFor([&] { return name(100) == QLatin1String("Pils"); }, 15000)) << "never read again";
+    EXPECT_TRUE(testsupport::waitFor([&] { return name(100) == QLatin1String("Pils"); }, testsupport::WaitLimitAfter(15000))) << "never read again";
     EXPECT_EQ(name(700), QStringLiteral("Stout"));
 
     // The library's own save has the reference read again at once: the

@@ -265,7 +265,7 @@ TEST_F(PrintRedirectionTest, DestinationOnePrintsOnTheServer) {
     EXPECT_EQ(storedParts(Source, 1, 2), 0u);
     EXPECT_EQ(window.opened, 0);
     const QDir prints(platform::pdfPrintFolder());
-    ASSERT_TRUE(testsupport::waitFor([&] { return prints.entryList({"*.pdf"}, QDir::Files).size() == 1; }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return prints.entryList({"*.pdf"}, QDir::Files).size() == 1; }));
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
             for (const QString& l : platform::takeUnsunkActivity())

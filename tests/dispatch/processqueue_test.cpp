@@ -190,7 +190,7 @@ TEST_F(ProcessQueueTest, TerminatingWithMessagesQueuedLeavesThemUnprocessed) {
     for (uint32_t i = 0; i < 5; ++i) t.Queue().Push(message(i + 1), 0);
     t.Terminate();
     t.start();
-    ASSERT_TRUE(t.wait(5000));
+    ASSERT_TRUE(t.wait(testsupport::WaitLimitMs));
     EXPECT_EQ(rec.count(), 0u);
     EXPECT_EQ(t.Queue().Count(), 5u);
 }

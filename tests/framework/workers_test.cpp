@@ -78,13 +78,13 @@ TEST(QueueWorker, TextsFromManyThreadsArriveOnceInLockOrder) {
     ASSERT_TRUE(waitFor([&] {
         std::lock_guard lk(worker->mu);
         return worker->seen.size() == 80000;
-    }, 20000));
+    }));
     {
         std::lock_guard lk(worker->mu);
         EXPECT_EQ(worker->seen, order);
     }
     worker->SetTerminating();
-    EXPECT_TRUE(waitFor([&] { return owner.load() == nullptr; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return owner.load() == nullptr; }));
     EXPECT_TRUE(gone.load());
 }
 
@@ -109,7 +109,7 @@ TEST(QueueWorker, AFailingTextIsLoggedAndTheNextIsProcessed) {
     EXPECT_EQ(worker->Count(), 0);
     EXPECT_TRUE(worker->Next().isEmpty());
     worker->SetTerminating();
-    ASSERT_TRUE(waitFor([&] { return owner.load() == nullptr; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return owner.load() == nullptr; }));
     SetWorkLogSink(nullptr);
     EXPECT_EQ(logged, QStringList{"TBASEStringListThread|ProcessXML failed: bad packet"});
 }
@@ -139,7 +139,7 @@ TEST(QueueWorker, TextsLeftAtTheStopAreCountedInOneLine) {
     for (int i = 0; i < 3; ++i) worker->AddXML("later");
     worker->SetTerminating();
     worker->release = true;
-    ASSERT_TRUE(waitFor([&] { return owner.load() == nullptr; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return owner.load() == nullptr; }));
     SetWorkLogSink(nullptr);
     EXPECT_EQ(logged, QStringList{"Stopped with 3 texts not processed"});
 }

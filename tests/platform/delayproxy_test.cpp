@@ -107,7 +107,7 @@ void sendText(int fd, const std::string& text) {
 
 // Reads until `count` bytes or the peer's close; the limit only ends a wait
 // that has already failed.
-std::string receive(int fd, size_t count, int limitMs = 30000) {
+std::string receive(int fd, size_t count, int limitMs = testsupport::WaitLimitMs) {
     std::string got;
     while (got.size() < count) {
         pollfd p{fd, POLLIN, 0};

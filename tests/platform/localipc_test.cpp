@@ -74,7 +74,7 @@ TEST_F(LocalIpcTest, SeveralMessagesInOneWriteAndSplitWritesAllArrive) {
     attach(trace);
     QLocalSocket s;
     s.connectToServer(trace.path());
-    ASSERT_TRUE(s.waitForConnected(1000));
+    ASSERT_TRUE(s.waitForConnected(testsupport::WaitLimitMs));
     QByteArray two = encodeLocalMessage(1, "one") + encodeLocalMessage(2, "two");
     QByteArray three = encodeLocalMessage(3, QByteArray(1000, 'z'));
     s.write(two + three.left(5));
@@ -94,7 +94,7 @@ TEST_F(LocalIpcTest, OversizedLengthEndsTheConnection) {
     attach(main);
     QLocalSocket s;
     s.connectToServer(main.path());
-    ASSERT_TRUE(s.waitForConnected(1000));
+    ASSERT_TRUE(s.waitForConnected(testsupport::WaitLimitMs));
     s.write(QByteArray("\x01\x00\x00\x00\xff\xff\xff\xff", 8));
     s.flush();
     EXPECT_TRUE(testsupport::waitFor([&] { return s.state() == QLocalSocket::UnconnectedState; }));
@@ -195,7 +195,7 @@ TEST_F(LocalIpcTest, AKeptConnectionCarriesEveryMessageAndIsMadeAgainAfterTheEnd
     LocalSender s(1000);
     ASSERT_TRUE(s.send("TfrmMain", 8, {"a"}));
     ASSERT_TRUE(testsupport::waitFor([&] { return got.size() == 1; }));
-    ASSERT_TRUE(testsupport::waitFor([&] { return main.connectionCount() == 0; }, 3000)) << "dropped when idle";
+    ASSERT_TRUE(testsupport::waitFor([&] { return main.connectionCount() == 0; }, testsupport::WaitLimitAfter(3000))) << "dropped when idle";
     EXPECT_TRUE(s.send("TfrmMain", 8, {"b"}));
     ASSERT_TRUE(testsupport::waitFor([&] { return got.size() == 2; }));
     EXPECT_EQ(got[1].payload, QByteArray("b"));
@@ -215,11 +215,11 @@ TEST_F(LocalIpcTest, EveryFrameOfASenderThatHasGoneIsTaken) {
     {
         QLocalSocket s;
         s.connectToServer(main.path());
-        ASSERT_TRUE(s.waitForConnected(1000));
+        ASSERT_TRUE(s.waitForConnected(testsupport::WaitLimitMs));
         QByteArray frames;
         for (int i = 0; i < 200; ++i) frames += encodeLocalMessage(9, QByteArray::number(i));
         s.write(frames);
-        ASSERT_TRUE(s.waitForBytesWritten(1000));
+        ASSERT_TRUE(s.waitForBytesWritten(testsupport::WaitLimitMs));
         s.disconnectFromServer();
     }
     ASSERT_TRUE(testsupport::waitFor([&] { return got.size() == 200; })) << got.size();
@@ -242,7 +242,7 @@ TEST_F(LocalIpcTest, TricklingFrameTimesOutAndTheOldestIdleConnectionYields) {
 
     QLocalSocket slow;
     slow.connectToServer(main.path());
-    ASSERT_TRUE(slow.waitForConnected(2000));
+    ASSERT_TRUE(slow.waitForConnected(testsupport::WaitLimitMs));
     const QByteArray frame = encodeLocalMessage(0x8065, QByteArray(4, 'x'));
     QElapsedTimer t;
     t.start();

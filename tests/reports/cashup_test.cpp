@@ -307,8 +307,8 @@ TEST(CashUpTips, CommitSendsOpenCardTipsFiveAtATimeEachOnce) {
         first.BusySlot->store(0);
         first.ApprovalListCallback(first.Block.bytes(), QByteArray(69, '\0'), 1);
         EXPECT_EQ(d.rowOf(d.dlg.ggTips, 1), 0);
-        ASSERT_TRUE(testsupport::waitFor([&] { return started.size() == 6; }, 3000));
-        ASSERT_TRUE(testsupport::waitFor([&] { return !d.dlg.Committing(); }, 3000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return started.size() == 6; }));
+        ASSERT_TRUE(testsupport::waitFor([&] { return !d.dlg.Committing(); }));
         std::vector<int> refs;
         for (const auto& r : started) refs.push_back(r.Block.u16(cards::table::CardRef));
         EXPECT_EQ(refs, (std::vector<int>{1, 2, 3, 4, 5, 6}));
@@ -316,7 +316,7 @@ TEST(CashUpTips, CommitSendsOpenCardTipsFiveAtATimeEachOnce) {
         // Pressed again, nothing is sent twice.
         for (auto& r : started) r.BusySlot->store(0);
         QTest::mouseClick(d.dlg.Button3, Qt::LeftButton);
-        ASSERT_TRUE(testsupport::waitFor([&] { return !d.dlg.Committing(); }, 3000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return !d.dlg.Committing(); }));
         EXPECT_EQ(started.size(), 6u);
         d.ok();
     }

@@ -742,7 +742,7 @@ TEST(FileModeStore, SalesCommitSyncedAndTheUsualSettingComesBackWhenTheyStop) {
     EXPECT_EQ(settings, 1);
     EXPECT_EQ(s.count("tblSaleHeader"), 4);
 
-    EXPECT_TRUE(testsupport::waitFor([&] { return pragma("synchronous") == 1; }, 3000)) << "NORMAL again";
+    EXPECT_TRUE(testsupport::waitFor([&] { return pragma("synchronous") == 1; }, testsupport::WaitLimitAfter(3000))) << "NORMAL again";
     EXPECT_EQ(pragma("wal_autocheckpoint"), 1000);
 
     ASSERT_TRUE(send());

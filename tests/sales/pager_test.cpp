@@ -98,7 +98,7 @@ TEST_F(PagerLine, AFrameIsWrittenOnTheWorkerWithTwentyMillisecondsPerCharacter) 
 TEST_F(PagerLine, APortThatCannotBeOpenedSendsNothingAndTheNextFrameGoesOut) {
     ASSERT_TRUE(sales::QueuePagerFrame(5, "\r1\rX\r"));
     ASSERT_TRUE(sales::QueuePagerFrame(4, "\r2\rY\r"));
-    EXPECT_EQ(pty.readExactly(5, 10000), QByteArray("\r2\rY\r"));
+    EXPECT_EQ(pty.readExactly(5), QByteArray("\r2\rY\r"));
     ASSERT_TRUE(sales::WaitForPagerIdle(5000));
     EXPECT_TRUE(activity().join('\n').contains("Pager text not sent, COM5 cannot be opened"))
         << activity().join('\n').toStdString();

@@ -249,7 +249,7 @@ TEST(LaunchFlood, ABoxOpenAtATimeAndTheRestWaitForIt) {
     ASSERT_TRUE(commands.listen());
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(SendLaunchDialog(9, 0));
     ASSERT_TRUE(SendLaunchDialog(10, 1));
-    ASSERT_TRUE(testsupport::waitFor([&] { return host.calls.contains("activity 1"); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return host.calls.contains("activity 1"); }));
     EXPECT_EQ(host.deepest, 1) << "no box opened inside another";
     EXPECT_EQ(host.calls.count("confirm Are you sure you wish to Quit?"), 3);
     EXPECT_EQ(host.calls.last(), "activity 1") << "later commands wait their turn";
@@ -267,14 +267,14 @@ TEST(LaunchFlood, MoreThanCanWaitIsDroppedWithALine) {
     ASSERT_TRUE(commands.listen());
     QLocalSocket s;
     s.connectToServer(platform::localEndpointPath(kMainWindowClass));
-    ASSERT_TRUE(s.waitForConnected(2000));
+    ASSERT_TRUE(s.waitForConnected(testsupport::WaitLimitMs));
     QByteArray flood;
     for (int i = 0; i < 3 * kPendingLaunchLimit; ++i)
         flood += platform::encodeLocalMessage(WM_LAUNCH_DIALOG, EncodeLaunchDialog(99, i));
     s.write(flood);
-    ASSERT_TRUE(s.waitForBytesWritten(2000));
+    ASSERT_TRUE(s.waitForBytesWritten(testsupport::WaitLimitMs));
     ASSERT_TRUE(testsupport::waitFor(
-        [&] { return platform::takeUnsunkActivity().filter("launch commands were dropped").size() > 0; }, 10000));
+        [&] { return platform::takeUnsunkActivity().filter("launch commands were dropped").size() > 0; }));
     EXPECT_EQ(host.deepest, 0);
     commands.close();
     platform::setLocalEndpointFolder(QString());
@@ -319,10 +319,10 @@ TEST(LaunchWhileModal, CommandsAreCarriedOutInsideTheModalForm) {
         ASSERT_TRUE(SendLaunchDialog(2, 0));
         ASSERT_TRUE(SendLaunchDialog(9, 1));
         ASSERT_TRUE(SendLaunchDialog(10, 1));
-        inside = testsupport::waitFor([&] { return host.calls.contains("activity 1"); }, 10000);
+        inside = testsupport::waitFor([&] { return host.calls.contains("activity 1"); });
     };
     ASSERT_TRUE(SendLaunchDialog(4, 0));
-    ASSERT_TRUE(testsupport::waitFor([&] { return host.calls.contains("closed"); }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return host.calls.contains("closed"); }));
     EXPECT_TRUE(inside);
     EXPECT_EQ(host.calls, QStringList({"open 4", "open 4", "raise modal", "open 2", "raise modal", "closeModuleDialogs",
                                        "warning Close all dialogs before exiting!|Warning", "activity 1", "closed"}));

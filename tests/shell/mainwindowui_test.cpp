@@ -150,5 +150,5 @@ TEST_F(MainWindowUi, SalesCheckMarkFollowsTheSettingOnTheSecondTick) {
 
     tillstore::SystemSettings().setSalesIntake(0);
     window->Timer1->start();
-    EXPECT_TRUE(testsupport::waitFor([&] { return !item("Sales2")->isChecked(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !item("Sales2")->isChecked(); }, testsupport::WaitLimitAfter(10000)));
 }

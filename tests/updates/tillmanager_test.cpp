@@ -257,13 +257,13 @@ TEST_F(TillManagerTest, OnlineStatesFollowTheOnlineList) {
     EXPECT_EQ(onlineOf(rowOf(w.ggTill, 4, 1)), QStringLiteral("Offline"));
     goOnline(4);
     online.TillOffline(3);
-    EXPECT_TRUE(testsupport::waitFor([&] { return onlineOf(rowOf(w.ggTill, 4, 1)) == QStringLiteral("Online"); }, 3000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return onlineOf(rowOf(w.ggTill, 4, 1)) == QStringLiteral("Online"); }, testsupport::WaitLimitAfter(3000)));
     EXPECT_EQ(onlineOf(rowOf(w.ggTill, 3, 1)), QStringLiteral("Offline"));
     EXPECT_EQ(w.ggTill->topLevelItemCount(), 4);
     // A till recorded while the window is open gets a row.
     addTill(8, "Annex", 1);
     goOnline(8);
-    ASSERT_TRUE(testsupport::waitFor([&] { return rowOf(w.ggTill, 8, 1) != nullptr; }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return rowOf(w.ggTill, 8, 1) != nullptr; }, testsupport::WaitLimitAfter(3000)));
     EXPECT_EQ(rowOf(w.ggTill, 8, 1)->text(3), QStringLiteral(" <None>"));
     EXPECT_EQ(onlineOf(rowOf(w.ggTill, 8, 1)), QStringLiteral("Online"));
 }

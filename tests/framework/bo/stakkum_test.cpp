@@ -342,7 +342,7 @@ TEST_P(LoaderThreadTest, ABackgroundLoadFillsOnTheMainThreadAndEnds) {
         t->InitializeEndProc([&] { ended = true; });
         EXPECT_EQ(m.GetDirectorCode(), QStringLiteral("LOADER"));
         t->ReLoad(&var);
-        ASSERT_TRUE(testsupport::waitFor([&] { return var.load() == nullptr; }, 20000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return var.load() == nullptr; }));
         EXPECT_EQ(updates, c.updates);
         EXPECT_EQ(ended, c.ends);
         EXPECT_TRUE(onMain);
@@ -372,7 +372,7 @@ TEST_P(LoaderThreadTest, LoadOnItsOwnDirectorWhileTheMainThreadInserts) {
     t->ReLoad(&var);
     for (int i = 1; i <= 20; ++i)
         store(i, QStringLiteral("main%1").arg(i));
-    ASSERT_TRUE(testsupport::waitFor([&] { return var.load() == nullptr; }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return var.load() == nullptr; }));
     EXPECT_EQ(m.GetCount(), 200);
     for (int i = 0; i < m.GetCount(); ++i)
         ASSERT_EQ(m.GetItem(i)->DB->GetDirectorCode(), QStringLiteral("LOADER")) << i;

@@ -57,7 +57,7 @@ TEST_F(Launcher, EachCallWritesOneLaunchCommandWithItsNumberAndValueUnchecked) {
     EXPECT_NE(launch(4), 0);
     EXPECT_NE(launchPlus(11, 5), 0);  // a number the main window does not know goes out too
     EXPECT_NE(launchPlus(-3, 0), 0);
-    ASSERT_TRUE(testsupport::waitFor([&] { return received.size() == 3; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return received.size() == 3; }));
 
     const QByteArray expected[] = {QByteArray::fromHex("0400000000000000"), QByteArray::fromHex("0b00000005000000"),
                                    QByteArray::fromHex("fdffffff00000000")};

@@ -14,6 +14,7 @@
 #include "libs/reportmodule/engine/engine.h"
 #include "libs/reportmodule/reportlanguage.h"
 #include "tests/libs/reportmodule/reportfixture.h"
+#include "tests/support/waitfor.h"
 
 using namespace reportmodule::engine;
 
@@ -86,7 +87,7 @@ protected:
     QString pdfText(const QString& pdf) {
         QProcess p;
         p.start("pdftotext", {"-layout", pdf, "-"});
-        EXPECT_TRUE(p.waitForFinished(20000));
+        EXPECT_TRUE(p.waitForFinished(testsupport::WaitLimitMs));
         EXPECT_EQ(p.exitCode(), 0);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
@@ -309,7 +310,7 @@ TEST_F(EngineTest, ThePrintedPageIsLaidOutAsThePreview) {
     // The preview shows 1.25 pixels a point: 90 dots an inch.
     QProcess raster;
     raster.start("pdftoppm", {"-png", "-r", "90", "-f", "1", "-l", "1", "-singlefile", pdf, folder.file("printed")});
-    ASSERT_TRUE(raster.waitForFinished(20000));
+    ASSERT_TRUE(raster.waitForFinished(testsupport::WaitLimitMs));
     ASSERT_EQ(raster.exitCode(), 0);
     const QImage page(folder.file("printed.png"));
     ASSERT_FALSE(page.isNull());

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "tests/libs/reportmodule/reportfixture.h"
+#include "tests/support/waitfor.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(BrekkonLibrary, ExportsTheModuleEntriesAndShowsTheReportForm) {
     ASSERT_EQ(pdfs.size(), 1);
     QProcess text;
     text.start("pdftotext", {"-layout", folder.file("Prints/" + pdfs.first()), "-"});
-    ASSERT_TRUE(text.waitForFinished(20000));
+    ASSERT_TRUE(text.waitForFinished(testsupport::WaitLimitMs));
     EXPECT_TRUE(text.readAllStandardOutput().contains("Media, Clerk & Group Summary"));
     qunsetenv("CORVIX_HOME");
 }

@@ -11,6 +11,7 @@
 
 #include "modules/location/corvixmodule.h"
 #include "tests/modules/location/locfixture.h"
+#include "tests/support/waitfor.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST_P(ModuleLibrary, HostsOpenPollAndCloseTheModuleThroughItsExports) {
 
     // Closing flags the dialog; the close timer frees it.
     EXPECT_EQ(m.close(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(dialog() == nullptr, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog() == nullptr, testsupport::WaitLimitAfter(3000));
 
     // Another host embeds the corporate tabs in its own window.
     QWidget host;

@@ -11,6 +11,7 @@
 #include "framework/common/prompter.h"
 #include "modules/location/moduleinterface.h"
 #include "tests/modules/location/locfixture.h"
+#include "tests/support/waitfor.h"
 
 using namespace modules::location;
 
@@ -108,7 +109,7 @@ TEST_F(ModuleInterface, FinalizeWaitsForTheDialogThenFinalizesOnce) {
     EXPECT_NE(framework::AppMgr, nullptr);
     // The user closes it; the next tick frees it.
     m.closed = true;
-    QTRY_COMPARE_WITH_TIMEOUT(m.freed, 1, 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(m.freed, 1, testsupport::WaitLimitAfter(2500));
     EXPECT_EQ(m.DialogCount, 0);
     m.Finalize();
     EXPECT_EQ(m.ResultID(), 0);

@@ -16,6 +16,7 @@
 #include "platform/datetime.h"
 #include "platform/settings.h"
 #include "tests/modules/location/locfixture.h"
+#include "tests/support/waitfor.h"
 
 using namespace modules::location;
 using modules::framework::TdxTreeList;
@@ -262,7 +263,7 @@ TEST_P(Sites, LastSaleColoursFollowTheOptionsAndAlarmRowsBlink) {
     EXPECT_EQ(tab.AlarmDays, 3);
     tab.Flash = false;
     EXPECT_EQ(tab.SiteColour(never), QColor(Qt::red));
-    QTRY_VERIFY_WITH_TIMEOUT(tab.Flash, 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(tab.Flash, testsupport::WaitLimitAfter(1500));
     EXPECT_EQ(tab.SiteColour(never), QColor(Qt::white));
     EXPECT_FALSE(tab.SiteColour(recent).has_value());
     // The tree paints the site's cells so.

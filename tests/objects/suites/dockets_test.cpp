@@ -161,7 +161,7 @@ TEST_P(DocketTest, AMissingNamedPrinterIsFoundOnTheMainThreadAndItsLinesStayUnpr
         o->PerformReceiptPrinting(false, true);
         done = true;
     });
-    const bool ended = testsupport::waitFor([&] { return done.load(); }, 20000);
+    const bool ended = testsupport::waitFor([&] { return done.load(); });
     worker.join();
     ASSERT_TRUE(ended);
     EXPECT_FALSE(printed);

@@ -529,7 +529,7 @@ TEST_P(ReceiptPrinting, TheTextGoesOutTwiceEachLineEndingLFCR) {
     const QByteArray copy = TAproComPortDirector::Encode(text);
     std::optional<bool> result;
     EXPECT_TRUE(o->PrintReceipt(true, [&](bool ok) { result = ok; }));
-    const QByteArray got = pty.readExactly(copy.size() * 2, 5000);
+    const QByteArray got = pty.readExactly(copy.size() * 2);
     ASSERT_TRUE(testsupport::waitFor([&] { return result.has_value(); }));
     EXPECT_TRUE(*result);
     EXPECT_EQ(got, copy + copy);
@@ -615,7 +615,7 @@ TEST_P(ReceiptPrinting, ALineStoppedOrHungUpMidCopyFailsOnceWithThePortSetForThe
             ASSERT_GE(::dup2(devNull, pty.masterFd()), 0);
             ::close(devNull);
         }
-        ASSERT_TRUE(testsupport::waitFor([&] { return result.has_value(); }, 15000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return result.has_value(); }));
         EXPECT_FALSE(*result);
         EXPECT_TRUE(onMainThread);
         EXPECT_EQ(handler().information.size(), 1);
@@ -639,7 +639,7 @@ TEST_P(ReceiptPrinting, EachCopyOpensThePortOnce) {
     const QByteArray copy = TAproComPortDirector::Encode(text);
     std::optional<bool> result;
     EXPECT_TRUE(o->PrintReceipt(true, [&](bool ok) { result = ok; }));
-    EXPECT_EQ(pty.readExactly(copy.size() * 2, 5000).size(), copy.size() * 2);
+    EXPECT_EQ(pty.readExactly(copy.size() * 2).size(), copy.size() * 2);
     ASSERT_TRUE(testsupport::waitFor([&] { return result.has_value(); }));
     EXPECT_TRUE(*result);
     int opens = 0;
@@ -672,7 +672,7 @@ TEST_P(ReceiptPrinting, SendCharQueuesOneByteAndRefusesAFullBuffer) {
     EXPECT_FALSE(port.SendChar('!'));
     EXPECT_FALSE(port.ErrorText().isEmpty());
     pty.suspendOutput(false);
-    const QByteArray got = pty.readExactly(sent.size(), 5000);
+    const QByteArray got = pty.readExactly(sent.size());
     EXPECT_EQ(got, sent) << "the refused byte is not sent";
     ASSERT_TRUE(testsupport::waitFor([&] { return port.SendChar('Z'); }));
     EXPECT_EQ(pty.readExactly(1), QByteArray("Z"));

@@ -278,7 +278,7 @@ TEST_F(RplRunTest, AnExportBetweenTheSlicesOfAnImportWritesThePromptLines) {
     ASSERT_TRUE(RPLImportRunning());
     ASSERT_GE(RPLImportTillTextFile(), 0);
     EXPECT_TRUE(ExportRPLIntoProgramFolder(QStringLiteral("FERROW.rpl"), AllRplSections));
-    ASSERT_TRUE(testsupport::waitFor([&] { return !RPLImportRunning(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !RPLImportRunning(); }));
     SetRPLSliceMilliseconds(20);
     const QByteArray out = home.read(QStringLiteral("FERROW.rpl"));
     EXPECT_TRUE(out.contains("\r\neN,    3, \"Sub Total\"")) << out.right(2000).constData();

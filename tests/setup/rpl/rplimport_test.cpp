@@ -277,7 +277,7 @@ TEST_F(RplRunTest, TheDropFileWaitsUntilItStandsStillAndIsImportedInSlices) {
     EXPECT_TRUE(store(tillstore::StoreKind::PLU).IsMemoryOnly());
     EXPECT_EQ(tillstore::SystemSettings().updateOptions(), 0);
     RunProgramRPLFile();  // a tick during the run starts nothing
-    ASSERT_TRUE(testsupport::waitFor([&] { return !RPLImportRunning(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !RPLImportRunning(); }));
     SetRPLSliceMilliseconds(20);
     EXPECT_FALSE(home.exists(QStringLiteral("Corvix.rpl")));
     EXPECT_EQ(tillstore::SystemSettings().roundingAmount(), 9);

@@ -194,7 +194,7 @@ TEST(MaintenancePage, NowRunsTheCleanUpProgramAndSaysSoWhenItIsMissing) {
     tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     d.find<QPushButton>("btnManATWNow")->click();
     EXPECT_EQ(d.warnings.size(), 1);
-    ASSERT_TRUE(testsupport::waitFor([&] { return QFile::exists(out) && QFileInfo(out).size() > 0; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFile::exists(out) && QFileInfo(out).size() > 0; }));
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QString dir = platform::programFolder();
