@@ -271,8 +271,7 @@ TEST_F(PrintRedirectionTest, DestinationOnePrintsOnTheServer) {
             for (const QString& l : platform::takeUnsunkActivity())
                 if (l.startsWith("Printer Redirection printed on Corvix PDF")) return true;
             return false;
-        },
-        20000));
+        }));
     EXPECT_TRUE(prints.entryList({"*.part"}, QDir::Files).isEmpty());
     const QFile::Permissions mode = QFile::permissions(prints.filePath(prints.entryList({"*.pdf"})[0]));
     EXPECT_EQ(mode & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());

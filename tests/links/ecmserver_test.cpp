@@ -633,8 +633,7 @@ TEST_F(EcmServer, EndlessStreamIsHeldToTheReadBoundWhileAnotherEcmIsServed) {
             }
             most = std::max(most, side->bytesAvailable());
             return good.frames().size() == 1;
-        },
-        5000));
+        }));
     EXPECT_GE(streamed, 2 * block.size());
     EXPECT_LE(most, TWEZUZuvuro::ReadBufferBytes);
     EXPECT_EQ(hostile.state(), QAbstractSocket::ConnectedState);

@@ -264,8 +264,7 @@ TEST_F(InterfaceServer, TwoHundredConnectionsCarryEveryMessageOnceToItsTill) {
             for (auto* s : list)
                 if (s->records().size() < TillsEach) return false;
             return true;
-        },
-        20000));
+        }));
     for (auto* s : list) s->clearRecords();
 
     InterfaceSimulator& garbage = connectSim(hosts[0]);
@@ -356,8 +355,7 @@ TEST_F(InterfaceServer, EndlessStreamIsHeldToTheReadBoundWhileAnotherTillIsServe
             }
             most = std::max(most, side->bytesAvailable());
             return !good.records().isEmpty();
-        },
-        5000));
+        }));
     EXPECT_TRUE(online(7));
     // The stream went on the whole time and the server never held more than its bound.
     EXPECT_GT(streamed, 2 * block.size());

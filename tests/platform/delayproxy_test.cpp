@@ -128,12 +128,6 @@ bool sawClose(int fd) {
     return recv(fd, &byte, 1, 0) <= 0;
 }
 
-// Nothing arrives within a short look; only for checks that something is held.
-bool quietFor(int fd, int ms) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, ms) == 0;
-}
-
 class DelayProxyTest : public ::testing::Test {
 protected:
     void open(int delayMs, DelayProxy::Mode mode = DelayProxy::Mode::Forward) {
@@ -211,9 +205,12 @@ TEST_F(DelayProxyTest, ABlackHoleHoldsOpenAndNewConnectionsAndReleasesThemInOrde
     int during = client();
     ASSERT_GE(during, 0) << "a hole accepts connections";
     sendText(during, "c");
-    ASSERT_TRUE(waitFor([&] { return proxy->acceptedConnections() == 2; }));
-    EXPECT_TRUE(quietFor(before, 300));
-    EXPECT_TRUE(quietFor(during, 1));
+    ASSERT_TRUE(waitFor([&] { return proxy->acceptedConnections() == 2 && proxy->bytesFromClients() == 3; }));
+    // A change returns once the proxy has ended the pass that read "b" and
+    // "c": whatever that pass forwarded has been written by then.
+    proxy->setMode(DelayProxy::Mode::BlackHole);
+    EXPECT_EQ(proxy->bytesToTarget(), 1) << "nothing goes on through a hole";
+    EXPECT_EQ(proxy->bytesToClients(), 1);
     EXPECT_EQ(echo.accepted(), 1) << "nothing reaches the target through a hole";
     EXPECT_EQ(proxy->openConnections(), 2);
 

@@ -255,7 +255,7 @@ TEST_F(LocalIpcTest, TricklingFrameTimesOutAndTheOldestIdleConnectionYields) {
             }
             return slow.state() == QLocalSocket::UnconnectedState;
         },
-        3000));
+        testsupport::WaitLimitAfter(3000)));
     EXPECT_LT(sent, frame.size());
     EXPECT_TRUE(got.empty());
 

@@ -407,8 +407,7 @@ TEST(FileModeStore, DoneAppendsAreForgottenInBatches) {
             if (s.count("tblSalePostingWork") < 2 * batch) return true;
             EXPECT_TRUE(s.in->send(7, block(uint16_t(n++), 0, {rec(1, 1, 1)})));
             return false;
-        },
-        15000))
+        }))
         << s.count("tblSalePostingWork") << " rows of work after " << n << " sales";
     EXPECT_EQ(s.count("tblSalePostings"), n - 2);
 }

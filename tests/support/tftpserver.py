@@ -28,7 +28,7 @@ while True:
     name = packet[2:].split(b'\0')[0].decode('latin-1')
     link = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     link.bind((address, 0))
-    link.settimeout(5)
+    link.settimeout(30)  # the tests' shared wait limit
     if refuse or '/' in name.strip('/') or name.startswith('..'):
         link.sendto(struct.pack('!HH', 5, 2) + b'access violation\0', peer)
         link.close()

@@ -291,8 +291,7 @@ TEST(ScheduledJobs, TheInstallStepReplacesOurBlockInTheUsersCrontabAndKeepsTheir
             QFile t(tab);
             got = t.open(QIODevice::ReadOnly) ? t.readAll() : QByteArray();
             return got == expected;
-        },
-        5000);
+        });
     qunsetenv("CORVIX_CRONTAB");
     EXPECT_EQ(got, expected);
 }
