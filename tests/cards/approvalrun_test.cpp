@@ -198,10 +198,19 @@ TEST_F(CardWorkerTest, Type0Refusals) {
 }
 
 TEST_F(CardWorkerTest, Type0TimeOutLeavesTheProgramAndKeepsItsLateAnswer) {
+    // The program answers only once the time-out's refusal is out, so the
+    // short wait running out early or late cannot change the course.
     Waits().program = std::chrono::milliseconds(200);
     answerWith("1003,0\n3,4111111111111111\n6,99\n");
-    standIn("STANDIN_SLEEP_MS", "700");
-    call = std::make_unique<fTrans_Thread_Call>(record(cardtest::tableBlock({})));
+    const QString release = folder->file(QStringLiteral("release"));
+    standIn("STANDIN_HOLD", release.toLocal8Bit());
+    cards::Thread_Struct r = record(cardtest::tableBlock({}));
+    r.ReplyCallback = [this, reply = r.ReplyCallback](auto&&... a) {
+        const bool sent = reply(a...);
+        folder->write(QStringLiteral("release"), {});
+        return sent;
+    };
+    call = std::make_unique<fTrans_Thread_Call>(r);
     call->Execute();
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].bytes.mid(6, 7), QByteArray("Timeout"));
@@ -256,7 +265,6 @@ TEST_F(CardWorkerTest, Type1ApprovalRenamesTheAnswer) {
     r.CardRefNumber = 56789;
     r.MerchantIndex = 8;
     r.CardMask = "************";
-    Waits().answer = std::chrono::milliseconds(5000);
     QByteArray request;
     std::thread program([&] {
         testsupport::waitFor([&] { return QFile::exists(input + "Q234789.inp"); });
@@ -289,6 +297,9 @@ TEST_F(CardWorkerTest, Type1WithoutAnAnswerIsRefused) {
     cards::Thread_Struct r = record(cardtest::tableBlock({}));
     r.ApprovalSoftwareType = 1;
     r.InputFolder = input;
+    // Nothing ever answers, so a short wait that runs out early cannot
+    // change the outcome.
+    Waits().answer = std::chrono::milliseconds(300);
     run(r);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].bytes.mid(6), QByteArray("No Approval S/W") + blanks(18));

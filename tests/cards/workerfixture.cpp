@@ -24,10 +24,10 @@ void CardWorkerTest::SetUp() {
     dispatch::InstallLocalPortTextSender();
     cards::ResetCardLibraryBindings();
     savedWaits = cards::Waits();
-    cards::Waits().program = std::chrono::milliseconds(3000);
-    cards::Waits().answer = std::chrono::milliseconds(300);
+    // The workers keep the contract's waits for the programs (a shorter one
+    // ran out on a loaded machine before a stand-in that answers had); only
+    // the pace of the looks for a type 1 answer is quicker.
     cards::Waits().poll = std::chrono::milliseconds(20);
-    cards::Waits().lateAnswer = std::chrono::milliseconds(5000);
     QDir().mkpath(pbFolder());
     const QString program = pbFolder() + QStringLiteral("approval");
     ASSERT_TRUE(QFile::copy(QStringLiteral(CARDS_STANDIN_DIR "/approval"), program));

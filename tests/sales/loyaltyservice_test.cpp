@@ -29,10 +29,12 @@ QByteArray response(const char* op, const QByteArray& result = {}, const QByteAr
 
 class LoyaltyClient : public ::testing::Test {
 protected:
-    LoyaltyServiceSoap client() {
+    // The client's own time-out: a shorter one could run out on a loaded
+    // machine before the stub's answer came.
+    LoyaltyServiceSoap client(int timeoutMs = LoyaltyServiceSettings().timeoutMs) {
         LoyaltyServiceSettings s;
         s.ns = Ns;
-        s.timeoutMs = 1500;
+        s.timeoutMs = timeoutMs;
         return LoyaltyServiceSoap(s, server.url(LoyaltyServicePath), false);
     }
     static KLSSale sale() {
@@ -143,8 +145,9 @@ TEST_F(LoyaltyClient, AnswersThatAreErrors) {
     }
     // A server that never answers: an error once the client's own time-out
     // has run, and no sooner.
+    // Nothing ever answers, so a short time-out cannot run out too early.
     server.silent();
-    LoyaltyServiceSoap c = client();
+    LoyaltyServiceSoap c = client(1500);
     QElapsedTimer t;
     t.start();
     const SoapResult<Nothing> r = c.SubmitSale(sale());

@@ -52,7 +52,8 @@ void BoTest::SetUp() {
     RegisterFrameworkQueries();
     DeclareFrameworkTables();
     InstallSampleKind();
-    global()->LockWaitMs = 50;
+    // The director keeps its own lock wait: a shorter one turned a slow
+    // transaction of another connection on a loaded machine into a failure.
     ASSERT_TRUE(global()->Connect()) << global()->LastError.toStdString();
     const TSetupResult r = SetupBackOfficeSchema(*global());
     ASSERT_TRUE(r.ok) << r.error.toStdString();

@@ -28,7 +28,6 @@ protected:
         ASSERT_TRUE(SetupBackOfficeSchema(*db_).ok);
         writeSettings();
         ds_ = std::make_unique<TdsdZavarUviager>();
-        ds_->Global()->LockWaitMs = 50;
         rec_.logs.clear();
     }
     void TearDown() override {
