@@ -1,6 +1,9 @@
 #include "reports/emailreports.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <QCoreApplication>
 #include <QTimer>
@@ -8,7 +11,9 @@
 #include "framework/app/appmgr.h"
 #include "platform/bytes.h"
 #include "platform/datetime.h"
+#include "platform/mainthread.h"
 #include "reports/docketmanager.h"
+#include "services/workers.h"
 #include "tillstore/systemsettings.h"
 
 using namespace framework::bo;
@@ -91,9 +96,27 @@ std::unique_ptr<TmgrEmailReport> LoadScheduledEmailReports() {
     return m;
 }
 
+// A pass reads through the back office: it is one of the program's
+// workers while it runs, so the program's end joins it before it frees the
+// back office (the schedule itself lives as long as the application).
 struct TEmailReportSchedule::Pass {
     std::thread thread;
     std::atomic<bool> done{false};
+    int workerId = 0;
+    std::mutex mu;
+    std::condition_variable ended;
+    void end() {
+        {
+            std::lock_guard lk(mu);
+            done = true;
+        }
+        ended.notify_all();
+        services::UnregisterWorker(workerId);
+    }
+    bool join(std::chrono::milliseconds limit) {
+        std::unique_lock lk(mu);
+        return ended.wait_for(lk, limit, [this] { return done.load(); });
+    }
 };
 
 TEmailReportSchedule::TEmailReportSchedule(EmailReportLoader load, EmailReportSender send)
@@ -118,6 +141,8 @@ void TEmailReportSchedule::Tick(const QDateTime& now) {
         }
     }
     auto pass = std::make_shared<Pass>();
+    pass->workerId = services::RegisterWorker(services::WorkerEntry{
+        QStringLiteral("E-mail reports"), {}, [pass](std::chrono::milliseconds limit) { return pass->join(limit); }});
     pass->thread = std::thread([pass = pass.get(), from, minute, load = load_, send = send_] {
         const std::unique_ptr<TmgrEmailReport> list = load();
         if (list) {
@@ -128,7 +153,7 @@ void TEmailReportSchedule::Tick(const QDateTime& now) {
                     if (EmailReportDue(*r, m)) send(0, IOEmailReportFromEmailReport(*r));
                 }
         }
-        pass->done = true;
+        pass->end();
     });
     passes_ << pass;
 }
@@ -150,7 +175,10 @@ void InstallEmailReportSchedule() {
     auto* timer = new QTimer(app);
     timer->setInterval(TEmailReportSchedule::TickMs);
     QObject::connect(timer, &QTimer::timeout, app, [schedule] {
-        if (tillstore::SystemSettings().sqlMode() == 0 || !framework::AppMgr || !framework::AppMgr->DatasourceDirector)
+        // Once the program's end has begun its workers are joined: a pass
+        // started then would read a back office about to go.
+        if (platform::shutdownBegun() || tillstore::SystemSettings().sqlMode() == 0 || !framework::AppMgr ||
+            !framework::AppMgr->DatasourceDirector)
             return;
         schedule->Tick(QDateTime::currentDateTime());
     });

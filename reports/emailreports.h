@@ -74,7 +74,9 @@ private:
 };
 
 // The program's scheduler: a main-thread timer ticking every minute while a
-// back office is connected in SQL mode; its workers are joined at exit.
+// back office is connected in SQL mode. Each tick's worker is one of the
+// program's workers while it runs (joined at the program's end, before the
+// back office goes); the schedule joins the rest at exit.
 void InstallEmailReportSchedule();
 
 } // namespace reports

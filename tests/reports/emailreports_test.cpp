@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <QFile>
 
@@ -11,7 +13,9 @@
 #include "platform/libraries.h"
 #include "reports/docketmanager.h"
 #include "reports/emailreports.h"
+#include "services/workers.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
 
 namespace {
 
@@ -96,6 +100,42 @@ TEST(EmailReportSchedule, EveryMinuteSinceTheLastTickIsEvaluatedOnce) {
     std::sort(sent.ids.begin(), sent.ids.end());  // each tick sends from a worker of its own
     EXPECT_EQ(sent.ids, QList<int>({1, 2, 4}));
     EXPECT_EQ(loads, 4);  // the repeated minute reads nothing
+}
+
+// A tick's worker reads through the back office, which the program frees
+// at its end: while it runs it is one of the program's workers, so the
+// end's join waits for it (the schedule outlives the program's runs).
+TEST(EmailReportSchedule, ATicksWorkerIsJoinedWithTheProgramsWorkers) {
+    std::mutex mu;
+    std::condition_variable changed;
+    bool started = false, release = false;
+    std::atomic<bool> loaded{false};
+    reports::TEmailReportSchedule schedule(
+        [&] {
+            std::unique_lock lk(mu);
+            started = true;
+            changed.notify_all();
+            changed.wait(lk, [&] { return release; });
+            loaded = true;
+            return std::make_unique<reports::TmgrEmailReport>();
+        },
+        [](int32_t, const reports::TIOEmailReport&) { return 0; });
+    const int before = services::RegisteredWorkerCount();
+    schedule.Tick(at(2024, 3, 5, 10, 0));
+    {
+        std::unique_lock lk(mu);
+        ASSERT_TRUE(changed.wait_for(lk, std::chrono::milliseconds(testsupport::WaitLimitMs), [&] { return started; }));
+    }
+    EXPECT_EQ(services::RegisteredWorkerCount(), before + 1) << "the pass under way is a worker";
+    {
+        std::lock_guard lk(mu);
+        release = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(services::StopAllWorkers(std::chrono::milliseconds(testsupport::WaitLimitMs)).isEmpty());
+    EXPECT_TRUE(loaded) << "joined once its read was done";
+    schedule.Wait();
+    EXPECT_EQ(services::RegisteredWorkerCount(), 0);
 }
 
 TEST(EmailReportSchedule, ADueReportReachesTheDocketModuleAsItsRecord) {
