@@ -159,7 +159,9 @@ void TVenueRow::SetAt(int index, const QVariant& value) {
         throw std::logic_error(("no column at " + QString::number(index) + " in " + spec_->table).toStdString());
     values_[size_t(index)] = value;
     cleared_ = false;
-    unread_ &= ~(quint64(1) << index);
+    // Only a row of at most 64 columns is ever partly read.
+    if (unread_)
+        unread_ &= ~(quint64(1) << index);
 }
 
 void TVenueRow::Assign(const TBASEObject* source) {
